@@ -1,0 +1,27 @@
+#include "support/scripted_seam.h"
+
+namespace testsupport {
+namespace {
+
+class RecordingProgress final : public ui::Progress {
+ public:
+  explicit RecordingProgress(ScriptedSeam& s) : s_(s) { ++s_.progressOpen; }
+  ~RecordingProgress() override { --s_.progressOpen; }
+  void setCaption(const QString& c) override { s_.lastProgressCaption = c; }
+  void setMaximum(long long m) override { s_.lastProgressMaximum = m; }
+  void setPosition(long long p) override { s_.positions.push_back(p); }
+
+ private:
+  ScriptedSeam& s_;
+};
+
+}  // namespace
+
+std::unique_ptr<ui::Progress> ScriptedSeam::openProgress(const QString& caption, long long maximum) {
+  events.push_back({SeamEvent::ProgressOpened, caption, QString()});
+  lastProgressCaption = caption;
+  lastProgressMaximum = maximum;
+  return std::make_unique<RecordingProgress>(*this);
+}
+
+}  // namespace testsupport

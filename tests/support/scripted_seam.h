@@ -1,0 +1,54 @@
+#pragma once
+// A message seam for tests: records every beep, box and question, answers
+// questions from a script (first button when the script is empty), and
+// records progress windows.
+#include "platform/ui/message_seam.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct SeamEvent {
+  enum Kind { Information, Question, SystemError, ProgressOpened } kind;
+  QString caption;
+  QString text;
+};
+
+class ScriptedSeam final : public ui::MessageSeam {
+ public:
+  int beeps = 0;
+  std::vector<SeamEvent> events;
+  std::deque<bool> answers;  // true = first button
+  // Progress record: every position set, the last caption and maximum.
+  std::vector<long long> positions;
+  QString lastProgressCaption;
+  long long lastProgressMaximum = -1;
+  int progressOpen = 0;
+
+  void beep() override { ++beeps; }
+  void information(const QString& caption, const QString& text) override {
+    events.push_back({SeamEvent::Information, caption, text});
+  }
+  bool question(const QString& caption, const QString& text, const QString&, const QString&) override {
+    events.push_back({SeamEvent::Question, caption, text});
+    if (answers.empty()) return true;
+    bool a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void systemError(const QString& caption, const QString& text) override {
+    events.push_back({SeamEvent::SystemError, caption, text});
+  }
+  std::unique_ptr<ui::Progress> openProgress(const QString& caption, long long maximum) override;
+
+  int count(SeamEvent::Kind k) const {
+    int n = 0;
+    for (const auto& e : events) n += e.kind == k;
+    return n;
+  }
+  QString lastText() const { return events.empty() ? QString() : events.back().text; }
+};
+
+}  // namespace testsupport
