@@ -24,25 +24,32 @@ struct SeenBox {
   QSize size;
 };
 
-void whenBoxShown(SeenBox& seen, std::function<void(TMessageForm&)> act) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [&seen, act, poll] {
+// Polls for the modal box while it is shown and acts on it once.
+class BoxDriver {
+ public:
+  BoxDriver(SeenBox& seen, std::function<void(TMessageForm&)> act) : seen_(seen), act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(5);
+  }
+
+ private:
+  void poll() {
     auto* form = qobject_cast<TMessageForm*>(QApplication::activeModalWidget());
-    if (!form) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
-    seen.caption = form->windowTitle();
-    seen.okText = form->OKButton->text();
-    seen.cancelText = form->CancelButton->text();
-    seen.cancelVisible = form->CancelButton->isVisible();
-    seen.okLeft = form->OKButton->x();
-    seen.message = form->messageText;
-    seen.size = form->size();
-    act(*form);
-  };
-  QTimer::singleShot(0, *poll);
-}
+    if (!form) return;
+    timer_.stop();
+    seen_.caption = form->windowTitle();
+    seen_.okText = form->OKButton->text();
+    seen_.cancelText = form->CancelButton->text();
+    seen_.cancelVisible = form->CancelButton->isVisible();
+    seen_.okLeft = form->OKButton->x();
+    seen_.message = form->messageText;
+    seen_.size = form->size();
+    act_(*form);
+  }
+  SeenBox& seen_;
+  std::function<void(TMessageForm&)> act_;
+  QTimer timer_;
+};
 
 class SystemBoxes : public ::testing::Test {
  protected:
@@ -51,7 +58,7 @@ class SystemBoxes : public ::testing::Test {
 
 TEST_F(SystemBoxes, InfoBoxHasOneCentredButton) {
   SeenBox seen;
-  whenBoxShown(seen, [](TMessageForm& f) { f.OKButton->click(); });
+  BoxDriver driver(seen, [](TMessageForm& f) { f.OKButton->click(); });
   showInfo(QStringLiteral("第一行\r\n第二行\r\n第三行"));
   EXPECT_EQ(seen.caption, QStringLiteral("提示信息"));
   EXPECT_EQ(seen.okText, QStringLiteral("&Y.确定"));
@@ -75,7 +82,7 @@ TEST_F(SystemBoxes, QuestionAnswersAndCaptions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SeenBox seen;
-    whenBoxShown(seen, c.act);
+    BoxDriver driver(seen, c.act);
     int answer = askConfirm(QStringLiteral("继续汇总吗?"), QStringLiteral("是"), QStringLiteral("否"));
     EXPECT_EQ(answer, c.expected);
     EXPECT_EQ(seen.caption, QStringLiteral("提示信息"));
