@@ -1,5 +1,6 @@
 #include "tables/layout_model.h"
 
+#include "data/messages.h"
 #include "platform/ui/message_seam.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ bool TCBETABModel::buildGrid(int x0, int y0, int rows, int columns, int w, int h
   if (right > maxCoord || bottom > maxCoord) return false;
   if (cells > pool_->freeCount()) {
     ui::errorBeep();
-    ui::seam().information(QStringLiteral("提示信息"), QStringLiteral("单元数超过限制"));
+    showInfo(QStringLiteral("单元数超过限制"));
     return false;
   }
 

@@ -1,5 +1,6 @@
 #include "tables/layout_reader.h"
 
+#include "data/messages.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/byte_order.h"
@@ -23,11 +24,9 @@ constexpr std::size_t itemTextLimit = 255;
 // Largest fixed-text array a load makes (rows x columns entries).
 constexpr std::int64_t fixTextLimit = std::int64_t{1} << 22;
 
-const QString infoCaption = QStringLiteral("提示信息");
-
-void showInfo(const QString& text) {
+void beepAndShow(const QString& text) {
   ui::errorBeep();
-  ui::seam().information(infoCaption, text);
+  showInfo(text);
 }
 
 std::string bytesText(std::span<const std::uint8_t> b, std::size_t at, std::size_t n, std::size_t limit) {
@@ -41,17 +40,17 @@ diskTable::diskTable(std::string path) : path_(std::move(path)) {}
 bool diskTable::readFile() {
   QFile f(QString::fromStdString(path_));
   if (!f.open(QIODevice::ReadOnly)) {
-    ui::seam().systemError(QStringLiteral("用户端信息"), f.errorString());
+    showError(f.errorString());
     return false;
   }
   const qint64 size = f.size();
   if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
-    ui::seam().systemError(QStringLiteral("用户端信息"), QStringLiteral("文件格式不对"));
+    showError(QStringLiteral("文件格式不对"));
     return false;
   }
   QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) {
-    ui::seam().systemError(QStringLiteral("用户端信息"), f.errorString());
+    showError(f.errorString());
     return false;
   }
   image_.assign(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
@@ -93,7 +92,7 @@ bool diskTable::run(TCBETABModel& model, const LayoutLoadContext& context, bool 
   merged_ = 0;
   if (!ok) {
     model.ClearAllTable();
-    if (!messageShown_) showInfo(QStringLiteral("文件格式不对"));
+    if (!messageShown_) beepAndShow(QStringLiteral("文件格式不对"));
     return false;
   }
   storePageSetup();
@@ -116,6 +115,13 @@ diskTable::Outcome diskTable::readHead(const LayoutLoadContext& context) {
   for (float m : head_.margins)
     if (!std::isfinite(m)) return Outcome::refused;
   if (context.columns < 0 || context.rows < 0) return Outcome::refused;
+  auto lines = codec_.ReadHeng();
+  auto cells = codec_.ReadCell();
+  auto attrs = codec_.readExpandCell();
+  if (!lines || !cells || !attrs) return Outcome::refused;
+  lines_ = std::move(*lines);
+  cells_ = std::move(*cells);
+  attrs_ = std::move(*attrs);
   if (merged_) {
     // The data area is the last rows x (columns + 2) cells, its lines the
     // last rows lines: the file must hold them.
@@ -139,10 +145,8 @@ void diskTable::storePageSetup() const {
 }
 
 diskTable::Outcome diskTable::readLines(TCBETABModel& model) {
-  auto lines = codec_.ReadHeng();
-  if (!lines) return Outcome::refused;
   hx* last = nullptr;
-  for (const hengStruct& r : *lines) {
+  for (const hengStruct& r : lines_) {
     hx* l = model.Inithx();
     l->left = r.left;
     l->y = r.y;
@@ -162,7 +166,7 @@ diskTable::Outcome diskTable::allocCells(TCBETABModel& model) {
   MyMem& pool = model.pool();
   pool.reset();
   if (build > pool.freeCount()) {
-    showInfo(QStringLiteral("单元数超过限制"));
+    beepAndShow(QStringLiteral("单元数超过限制"));
     messageShown_ = true;
     return Outcome::refused;
   }
@@ -181,10 +185,8 @@ std::int32_t diskTable::cellIndex(std::int32_t n) const {
 }
 
 diskTable::Outcome diskTable::readCells(TCBETABModel& model) {
-  auto cells = codec_.ReadCell();
-  if (!cells) return Outcome::refused;
-  for (std::size_t i = 0; i < cells->size(); ++i) {
-    const baseStruct& r = (*cells)[i];
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    const baseStruct& r = cells_[i];
     bx c;
     std::int32_t slot = cellSlots_[i];
     if (!model.readVMMCell(slot, c)) continue;
@@ -202,14 +204,12 @@ diskTable::Outcome diskTable::readCells(TCBETABModel& model) {
 }
 
 diskTable::Outcome diskTable::linkLines(TCBETABModel& model) {
-  auto lines = codec_.ReadHeng();
-  if (!lines) return Outcome::refused;
   std::vector<hx*> list;
   for (hx* l = model.firstLine; l; l = l->next) list.push_back(l);
-  if (list.size() != lines->size()) return Outcome::refused;
+  if (list.size() != lines_.size()) return Outcome::refused;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i + 1 < list.size()) list[i]->firstBelow = cellIndex((*lines)[i].firstBelow);
-    list[i]->firstAbove = cellIndex((*lines)[i].firstAbove);
+    if (i + 1 < list.size()) list[i]->firstBelow = cellIndex(lines_[i].firstBelow);
+    list[i]->firstAbove = cellIndex(lines_[i].firstAbove);
   }
 
   // Hang every cell from its line and stand it on its line. A cell met twice
@@ -270,14 +270,12 @@ diskTable::Outcome diskTable::linkLines(TCBETABModel& model) {
 }
 
 diskTable::Outcome diskTable::readAttributes(TCBETABModel& model) {
-  auto attrs = codec_.readExpandCell();
-  if (!attrs) return Outcome::refused;
   // The n-th record belongs to the n-th cell of the file.
-  for (std::size_t i = 0; i < attrs->size(); ++i) {
+  for (std::size_t i = 0; i < attrs_.size(); ++i) {
     std::int32_t slot = cellSlots_[i];
     bx c;
     if (!model.readVMMCell(slot, c)) continue;
-    const Ver100_expandStruct& r = (*attrs)[i];
+    const Ver100_expandStruct& r = attrs_[i];
     c.attr4 = r.valueD;
     c.topType = static_cast<std::uint8_t>(r.topType);
     c.bottomType = static_cast<std::uint8_t>(r.bottomType);

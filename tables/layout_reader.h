@@ -60,6 +60,11 @@ class diskTable {
 
   TDOSRead codec_;
   std::vector<std::uint8_t> image_;
+  // The line, cell and attribute records, read (and checked against the
+  // file) before anything is built.
+  std::vector<hengStruct> lines_;
+  std::vector<baseStruct> cells_;
+  std::vector<Ver100_expandStruct> attrs_;
   tableHead head_;
   float customWidth_ = 0, customHeight_ = 0;
   std::vector<std::int32_t> cellSlots_;

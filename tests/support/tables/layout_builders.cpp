@@ -1,7 +1,7 @@
 #include "support/tables/layout_builders.h"
 
 #include "platform/text/gb2312.h"
-#include "tables/file_replace.h"
+#include "platform/os/atomic_file.h"
 #include "tables/layout_codec.h"
 
 #include <algorithm>
@@ -162,7 +162,8 @@ std::vector<std::uint8_t> layoutImage(const LayoutSketch& s) {
 }
 
 bool writeLayoutFile(const std::string& path, const LayoutSketch& sketch) {
-  return replaceFileContents(path, layoutImage(sketch));
+  auto image = layoutImage(sketch);
+  return os::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 LayoutSketch standardLayout(const StandardLayoutSpec& spec) {
