@@ -37,7 +37,7 @@ for base, dirs, files in sorted(os.walk(root)):
             print(os.path.relpath(path, root), n)
 )";
   QProcess p;
-  p.start("python3", {"-c", script, dir});
+  p.start("/usr/bin/python3", {"-c", script, dir});
   std::map<std::string, int> counts;
   if (!p.waitForFinished(60000) || p.exitCode() != 0) {
     ADD_FAILURE() << p.readAllStandardError().toStdString();

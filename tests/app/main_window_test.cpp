@@ -90,7 +90,7 @@ TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
   ASSERT_TRUE(os::setInstPath(f.dir("inst")));
   std::string seen;
   zemb::Launchers launchers{};
-  launchers[zemb::btChoiceBase] = [&](zemb::TZEMBForm& form) {
+  launchers[zemb::btChoiceBase] = [&](zemb::TZEMBForm&) {
     ASSERT_TRUE(CurDiskTab);
     CurDiskTab->readTableRow();
     seen = CurDiskTab->code;
@@ -150,7 +150,9 @@ TEST(MainWindow, AnEmptyOrMissingTableListLeavesOnlyBeepingButtons) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("报表处理(2002年度)"));
     EXPECT_EQ(form.tableRecordCount(), 0);
     EXPECT_EQ(form.tableGrid == nullptr, missing);
-    if (!missing) EXPECT_EQ(form.tableGrid->rowCount(), 0);
+    if (!missing) {
+      EXPECT_EQ(form.tableGrid->rowCount(), 0);
+    }
     const int beeps = f.seam.beeps;
     for (int i = 0; i < zemb::launcherButtonCount; ++i)
       QTest::mouseClick(form.button(zemb::MainButtonId(i)), Qt::LeftButton);
