@@ -87,7 +87,8 @@ TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {
   } wants[] = {{"C10101", '1', 4, 3, 2, 3}, {"A20101", '0', 3, 4, 2, 3}};
   ASSERT_EQ(d4top(list), 0);
   for (const Want& w : wants) {
-    def.readTableRow();
+    auto field = [&](int j) { return std::string(d4fieldJ(list, j)->str()); };
+    def.setTableRow(field(1), field(2), field(3)[0], field(4)[0], field(5)[0], field(6)[0]);
     EXPECT_EQ(def.code, w.code);
     EXPECT_EQ(def.baseKind, w.baseKind);
     EXPECT_EQ(def.colCount, w.columns);

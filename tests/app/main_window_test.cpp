@@ -90,10 +90,12 @@ TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
   ASSERT_TRUE(os::setInstPath(f.dir("inst")));
   std::string seen;
   zemb::Launchers launchers{};
-  launchers[zemb::btChoiceBase] = [&](zemb::TZEMBForm&) {
+  launchers[zemb::btChoiceBase] = [&](zemb::TZEMBForm& form) {
+    // The selected row is the table list's current record, which the
+    // current table definition reads.
     ASSERT_TRUE(CurDiskTab);
-    CurDiskTab->readTableRow();
-    seen = CurDiskTab->code;
+    EXPECT_EQ(CurDiskTab->tableList, form.tableList);
+    seen = d4fieldJ(form.tableList, 1)->str();
   };
   {
     zemb::TZEMBForm form(launchers);
