@@ -1,0 +1,3 @@
+#include "data/cur_knl.h"
+
+INPUTKnl* curKnl = nullptr;

@@ -1,0 +1,22 @@
+#pragma once
+// The formula engine's evaluation state is process-wide and not re-entrant.
+// Code that uses the table engine while a formula is being evaluated (block
+// reads and writes, which walk index tags whose keys the formula engine
+// evaluates) saves that state first and restores it last. The formula engine
+// installs the two copy operations; until it does, saving and restoring keep
+// nothing.
+#include <array>
+
+// Room for the engine's state: five pointers.
+struct SavedExprState {
+  std::array<void*, 5> slots{};
+};
+
+struct ExprStateAccess {
+  void (*save)(SavedExprState& into) = nullptr;
+  void (*restore)(const SavedExprState& from) = nullptr;
+};
+
+void installExprStateAccess(ExprStateAccess access);
+void saveCurrentExprState(SavedExprState& into);
+void restoreCurrentExprState(const SavedExprState& from);
