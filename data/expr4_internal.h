@@ -138,8 +138,13 @@ inline std::int32_t getInt(const char* p) {
 inline void putInt(char* p, std::int32_t i) { std::memcpy(p, &i, sizeof i); }
 inline void putLogical(char* p, bool b) { putInt(p, b ? 1 : 0); }
 
+
 namespace expr4 {
-// Reports an engine error through the expression's settings object.
-int report(Code4* code, int error, const char* d1 = nullptr, const char* d2 = nullptr,
-           const char* d3 = nullptr);
+// The number written at the start of a text (leading blanks skipped, at most
+// 49 characters looked at); 0 when there is none.
+double leadingNumber(std::string_view text);
+// The 8-byte index key of a number: bytes from the most significant, the top
+// bit inverted for values of at least 0, every bit inverted for negative
+// values, so that byte order is numeric order. Negative zero is keyed as zero.
+std::string orderedKey(double value);
 }  // namespace expr4

@@ -1,5 +1,6 @@
 #include "data/formula_check.h"
 
+#include "data/messages.h"
 #include "platform/ui/message_seam.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ bool readNumber(std::string_view w, std::size_t& pos, long long& value) {
 
 void refuse(const char* message) {
   ui::errorBeep();
-  ui::seam().information(QStringLiteral("提示信息"), QString::fromUtf8(message));
+  showInfo(QString::fromUtf8(message));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
-#include "data/error4_texts.h"
+#include "data/error4.h"
+
+#include "data/messages.h"
+#include "platform/dbf/code4.h"
 
 #include "platform/text/gb2312.h"
 
@@ -108,4 +111,38 @@ QString error4message(int code, const char* detail1, const char* detail2, const 
     message += QStringLiteral("\r\n") + text::decode(detail);
   }
   return message;
+}
+
+namespace {
+void showError4(int code, const char* d1, const char* d2, const char* d3) {
+  showInfo(error4message(code, d1, d2, d3));
+}
+}  // namespace
+
+void error4install() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  dbf::setErrorReporter([](Code4&, int code, const char* d1, const char* d2, const char* d3) {
+    showError4(code, d1, d2, d3);
+  });
+}
+
+int error4show(Code4* settings, int code, const char* detail1, const char* detail2, const char* detail3) {
+  if (!settings) {
+    showError4(code, detail1, detail2, detail3);
+    return code;
+  }
+  if (code < 0) settings->errorCode = code;
+  if (!settings->errOff) showError4(code, detail1, detail2, detail3);
+  return code;
+}
+
+int error4raise(Code4* settings, int code, const char* detail) { return error4show(settings, code, detail); }
+
+int error4setCode(Code4* settings, int code) {
+  if (!settings) return 0;
+  int previous = settings->errorCode;
+  settings->errorCode = code;
+  return previous;
 }
