@@ -9,7 +9,7 @@
 
 // Room for the engine's state: five pointers.
 struct SavedExprState {
-  std::array<void*, 5> slots{};
+  std::array<void*, 5> parts{};
 };
 
 struct ExprStateAccess {
@@ -20,3 +20,15 @@ struct ExprStateAccess {
 void installExprStateAccess(ExprStateAccess access);
 void saveCurrentExprState(SavedExprState& into);
 void restoreCurrentExprState(const SavedExprState& from);
+
+// Saves the state into `slot` for the life of a scope and restores it at the end.
+class ExprStateScope {
+ public:
+  explicit ExprStateScope(SavedExprState& slot) : slot_(slot) { saveCurrentExprState(slot_); }
+  ~ExprStateScope() { restoreCurrentExprState(slot_); }
+  ExprStateScope(const ExprStateScope&) = delete;
+  ExprStateScope& operator=(const ExprStateScope&) = delete;
+
+ private:
+  SavedExprState& slot_;
+};

@@ -1,5 +1,7 @@
 #include "platform/os/atomic_file.h"
 
+#include "platform/os/paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +52,8 @@ bool AtomicFile::fail(const std::string& what) {
 bool AtomicFile::open() {
   if (fd_ >= 0 || committed_) return fail("file " + target_ + " is already open");
   if (target_.empty() || target_.back() == '/') return fail("no file name in " + target_);
+  // An existing file spelled in another case is the one replaced.
+  target_ = resolveCase(target_);
   // A hidden name beside the target, with a random part so that two writers
   // never share it; O_EXCL makes sure an existing file is never reused.
   std::random_device rd;

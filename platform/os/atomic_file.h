@@ -18,8 +18,10 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file beside the target. False (with error filled)
-  // when it cannot be created, e.g. in an unwritable directory.
+  // Creates the temporary file beside the target. The target's existing
+  // directories and file are found without regard to case (targetPath() then
+  // names them as they are on disk). False (with error filled) when the
+  // temporary file cannot be created, e.g. in an unwritable directory.
   bool open();
   // Appends bytes; false once anything failed (then every later call fails).
   bool write(std::string_view bytes);

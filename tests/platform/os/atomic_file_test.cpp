@@ -64,6 +64,11 @@ TEST_F(AtomicFileTest, ReplacesWholeFileAndKeepsPermissions) {
     return sink("ab") && sink("") && sink("cd");
   }));
   EXPECT_EQ(readAll(created), "abcd");
+
+  // An existing file spelled in another case is replaced, not doubled.
+  ASSERT_TRUE(os::writeFileAtomic(dir + "/layout.tab", "lower"));
+  EXPECT_EQ(readAll(target), "lower");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"LAYOUT.TAB", "new.txt"}));
 }
 
 TEST_F(AtomicFileTest, FailedWritesLeaveOldFileAndNoTemporary) {

@@ -1,0 +1,28 @@
+#include "platform/ui/font_faces.h"
+
+#include "platform/text/gb2312.h"
+
+#include <cstdlib>
+
+namespace ui {
+
+QString mappedFamily(std::string_view gbFace) {
+  QString face = text::decode(text::trim(gbFace));
+  if (face.endsWith(QStringLiteral("_GB2312"), Qt::CaseInsensitive)) face.chop(7);
+  if (face.compare(QStringLiteral("Fixedsys"), Qt::CaseInsensitive) == 0) return kFamilyFixed;
+  if (face == QString::fromUtf8("楷体") || face == QString::fromUtf8("仿宋")) return kFamilyKai;
+  if (face == QString::fromUtf8("黑体")) return kFamilyHei;
+  return kFamilySong;
+}
+
+QFont makeFont(const FontSpec& spec) {
+  QFont font(mappedFamily(spec.face));
+  int height = std::abs(spec.pixelHeight);
+  font.setPixelSize(height == 0 ? 16 : height);
+  font.setBold(spec.bold);
+  font.setItalic(spec.italic);
+  font.setUnderline(spec.underline);
+  return font;
+}
+
+}  // namespace ui

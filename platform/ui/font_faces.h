@@ -1,0 +1,28 @@
+#pragma once
+// Face names as layouts and forms store them (GB2312 bytes) mapped onto the
+// installed fonts whose ASCII characters are exactly half as wide as a Han
+// character, and fonts made by pixel height.
+#include "platform/ui/text_metrics.h"
+
+#include <QFont>
+#include <QString>
+#include <string_view>
+
+namespace ui {
+
+// The installed families the faces map to.
+inline constexpr const char* kFamilyFixed = "Unifont";            // "Fixedsys"
+inline constexpr const char* kFamilySong = "AR PL UMing CN";      // "宋体", and any other face
+inline constexpr const char* kFamilyKai = "AR PL UKai CN";        // "楷体", "仿宋"
+inline constexpr const char* kFamilyHei = "WenQuanYi Zen Hei Mono";  // "黑体"
+
+// The family for a stored face name. Latin names match without regard to
+// case, a trailing "_GB2312" is ignored, and an unknown face gets the Song
+// family.
+QString mappedFamily(std::string_view gbFace);
+
+// The font of a face, with its pixel height (a negative height counts by its
+// absolute value, 0 gives 16), bold, italic and underline.
+QFont makeFont(const FontSpec& spec);
+
+}  // namespace ui
