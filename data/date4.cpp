@@ -1,5 +1,6 @@
 #include "data/date4.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -109,13 +110,15 @@ double date4parse(std::string_view text, std::string_view picture) {
     while (run < picture.size() && picture[run] == letter) ++run;
     if (letter == 'C' || letter == 'Y' || letter == 'M' || letter == 'D') {
       if (letter == 'M' && run - i >= 3) {
-        std::string_view name = text.substr(std::min(i, text.size()), run - i);
+        // a month name, or enough of it to tell (at least three letters)
+        std::string name;
+        for (std::size_t p = i; p < run && p < text.size(); ++p)
+          if (text[p] != ' ') name += static_cast<char>(std::toupper(static_cast<unsigned char>(text[p])));
         month = 0;
-        for (int k = 0; k < 12; ++k) {
-          std::string_view full(monthNames[k]);
-          if (name.size() >= 3 && full.substr(0, std::min(full.size(), name.size())) ==
-                                      name.substr(0, std::min(full.size(), name.size())))
-            month = k + 1;
+        for (int k = 0; k < 12 && name.size() >= 3; ++k) {
+          std::string full(monthNames[k]);
+          for (char& c : full) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+          if (full.compare(0, name.size(), name) == 0) month = k + 1;
         }
         if (month == 0) return -1;
       } else {

@@ -88,7 +88,7 @@ int expr4keyValue(Expr4* e, char** key) {
     case 'N': k = expr4::orderedKey(expr4::leadingNumber(std::string_view(r.ptr, e->len))); break;
     case 'n':
     case 'd': k = expr4::orderedKey(getDouble(r.ptr)); break;
-    case 'L': k = getInt(r.ptr) == 1 ? "T" : "F"; break;
+    case 'L': k.assign(1, getInt(r.ptr) == 1 ? 'T' : 'F'); break;
     case 'A':
       if (r.range) {
         k = r.range->refText;

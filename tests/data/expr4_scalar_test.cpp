@@ -136,6 +136,9 @@ TEST_F(Evaluate, Dates) {
   EXPECT_EQ(value("TIME()").size(), 8u);
   EXPECT_EQ(date4format(date4days("19990315"), "CCYY-MMM-DD"), "1999-Mar-15");
   EXPECT_EQ(date4format(date4days("19990315"), "DD MMMMMMMMM YYYY"), "15 March     1999");
+  EXPECT_EQ(date4text(date4parse("15 march     1999", "DD MMMMMMMMM YYYY")), "19990315");
+  EXPECT_EQ(date4parse("15 Maz 1999", "DD MMM YYYY"), -1);
+  EXPECT_EQ(date4text(date4parse("1999-03-15", "CCYY-MM-DD")), "19990315");
 }
 
 TEST_F(Evaluate, TrueChecksTheTypeFirst) {
