@@ -161,10 +161,7 @@ int readTableHeader(int fd, std::uint64_t fileSize, TableHeader& h, std::string&
     reason = "record length does not match the fields";
     return kErrData;
   }
-  if (isVisualFoxPro(h.version) && !anyMemo) h.memo = MemoKind::None;
-  if (h.version == 0xF5 || h.version == 0xFB) {
-    if (!anyMemo) h.memo = MemoKind::None;
-  }
+  if (!anyMemo) h.memo = MemoKind::None;  // a memo flag without memo fields needs no memo file
   if (anyMemo && h.memo == MemoKind::None) {
     // A memo field in a file whose version claims none: FoxPro's layout is
     // the most common among such files.
