@@ -4,6 +4,7 @@
 #include "data/column_formats.h"
 #include "data/cur_knl.h"
 #include "data/input_knl.h"
+#include "data/no_meaning_cells.h"
 #include "data/process_values.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -305,8 +306,20 @@ long CBGridCore::rowRecord(int32_t k) {
   return rec;
 }
 
-bool CBGridCore::isFixedCell(int32_t row, int gridColumn) const {
-  return kernelMode() && fixedText && fixedText(row, gridColumn).has_value();
+std::optional<std::string> CBGridCore::fixedTextOf(int32_t row, int gridColumn) const {
+  if (!kernelMode() || row < 0 || gridColumn < 1) return std::nullopt;
+  const NoMeaningCells* cells = currentNoMeaningCells();
+  if (!cells) return std::nullopt;
+  const std::size_t index =
+      static_cast<std::size_t>(row) * static_cast<std::size_t>(columnCount()) + static_cast<std::size_t>(gridColumn - 1);
+  const std::string* t = cells->textAt(index);
+  return t ? std::optional<std::string>(*t) : std::nullopt;
+}
+
+int CBGridCore::columnWidth(int gridColumn) const {
+  const colInfo* c = column(gridColumn);
+  if (!c) return 64;
+  return std::max(8 * c->len + 4, 8 * static_cast<int>(c->caption.size()) + 4);
 }
 
 std::string CBGridCore::lookupText(const colInfo& c, const std::string& trimmed) {
@@ -320,9 +333,7 @@ std::string CBGridCore::lookupText(const colInfo& c, const std::string& trimmed)
 std::optional<std::string> CBGridCore::cellText(int32_t k, int gridColumn) {
   const colInfo* c = column(gridColumn);
   if (!c || !dataFile || recordCount <= 0) return std::nullopt;
-  if (kernelMode() && fixedText) {
-    if (auto t = fixedText(k, gridColumn)) return t;
-  }
+  if (auto t = fixedTextOf(k, gridColumn)) return t;
   const long rec = rowRecord(k);
   if (rec < 1) return std::nullopt;
   Mark m = savePlace();
@@ -520,6 +531,7 @@ void CBGridCore::locateWithMaster() {
   if (!kernelMode()) return;
   const int a = knl->row;
   knl->syncToMaster();
+  knl->sync();  // the unit's first row, whatever the kernel found
   if (keepCursor) {
     const int32_t rows = std::max<int32_t>(1, visibleRows);
     recordPos = std::clamp<int32_t>(a + 1, 1, std::max<int32_t>(1, kernelRows));

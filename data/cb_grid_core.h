@@ -95,9 +95,13 @@ class CBGridCore {
   bool rowMarked(int32_t k);
   // The current cell's text for the editor.
   std::string editTextFor(int gridColumn);
-  // The layout's fixed text of row k, column c in kernel mode, or none.
-  std::function<std::optional<std::string>(int32_t row, int gridColumn)> fixedText;
-  bool isFixedCell(int32_t row, int gridColumn) const;
+  // Kernel mode: the fixed text the current layout gives the data cell of
+  // unit row `row` (from 0), grid column c, or none.
+  std::optional<std::string> fixedTextOf(int32_t row, int gridColumn) const;
+  bool isFixedCell(int32_t row, int gridColumn) const { return fixedTextOf(row, gridColumn).has_value(); }
+  // The text a lookup file gives a code of column c (empty when the code is
+  // not there).
+  std::string lookupTextOf(const colInfo& c, const std::string& trimmed) { return lookupText(c, trimmed); }
 
   // Writes an edited text into the current record's field of grid column c.
   // 1 written, 0 nothing to write, -1 refused (a number too wide: beeped,
@@ -173,6 +177,8 @@ class CBGridCore {
   virtual void setCurrentColumn(int c) { currentColumn_ = c; }
   virtual void columnsChanged() {}
   virtual bool raisedTitles() const { return true; }
+  // Screen width of grid column c.
+  virtual int columnWidth(int gridColumn) const;
 
   // --- Fields named as the grid's own. -----------------------------------------
   std::function<void()> OnRecordMove;
