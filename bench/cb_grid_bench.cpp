@@ -94,7 +94,7 @@ void BM_DrawScreen(benchmark::State& state) {
     grid.forgetRows();
     for (int r = 1; r <= kScreenRows; ++r)
       for (int c = 1; c <= grid.columnCount(); ++c)
-        benchmark::DoNotOptimize(grid.cellText(grid.window().indexOfRow(r), c));
+        benchmark::DoNotOptimize(grid.cellText(grid.rowWindow().indexOfRow(r), c));
   }
 }
 

@@ -165,7 +165,7 @@ int32_t CBGridCore::recCount() {
 
 void CBGridCore::setRecNo() {
   forgetRows();
-  RowWindow w = window();
+  RowWindow w = rowWindow();
   const bool last = clampPosition(w);
   recordPos = w.recordPos;
   if (!dataFile || recordCount <= 0) return;
@@ -190,10 +190,10 @@ void CBGridCore::setWindow(const RowWindow& w) {
 
 void CBGridCore::MoveBy(int32_t distance) {
   if (!dataFile) return;
-  MovePlan plan = planMove(window(), distance, kernelMode());
+  MovePlan plan = planMove(rowWindow(), distance, kernelMode());
   if (plan.nextColumn) wrapToNextColumn();
   if (plan.distance == 0 && !plan.nextColumn) return;
-  RowWindow w = window();
+  RowWindow w = rowWindow();
   const int32_t shift = applyMove(w, plan.distance);
   setWindow(w);
   if (plan.distance != 0) {
@@ -234,7 +234,7 @@ void CBGridCore::top() {
 void CBGridCore::Adjust() {
   recCount();
   setRecNo();
-  RowWindow w = window();
+  RowWindow w = rowWindow();
   adjustWindow(w);
   setWindow(w);
   UpdateRowCount();
@@ -245,7 +245,7 @@ void CBGridCore::Adjust() {
 
 void CBGridCore::AdjustBottom() {
   recCount();
-  RowWindow w = window();
+  RowWindow w = rowWindow();
   windowAtBottom(w);
   setWindow(w);
   if (dataFile && recordCount > 0) {

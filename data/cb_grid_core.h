@@ -61,7 +61,7 @@ class CBGridCore {
   int32_t recCount();
   // Positions dataFile on the record at recordPos (held to the file).
   void setRecNo();
-  RowWindow window() const { return {recordPos, recordCount, windowRow, visibleRows}; }
+  RowWindow rowWindow() const { return {recordPos, recordCount, windowRow, visibleRows}; }
   void setWindow(const RowWindow& w);
   // Moves the current record by distance records (the widget asks the
   // leave-cell question and saves first). In kernel mode the kernel's row

@@ -116,7 +116,7 @@ void CBGridCore::Delete() {
   setRecNo();
   UpdateRowCount();
   UpdateScrollBar();
-  RowWindow w = window();
+  RowWindow w = rowWindow();
   adjustWindow(w);  // valid positions also when the file became empty
   setWindow(w);
   repaintAll();

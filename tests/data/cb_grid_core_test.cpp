@@ -43,7 +43,7 @@ struct GridFile : ::testing::Test {
     std::vector<std::string> out;
     g.forgetRows();
     for (int r = 1; r <= std::min(g.visibleRows, g.recordCount); ++r)
-      out.push_back(g.cellText(g.window().indexOfRow(r), 1).value_or("?"));
+      out.push_back(g.cellText(g.rowWindow().indexOfRow(r), 1).value_or("?"));
     return out;
   }
 };
