@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -229,4 +231,37 @@ TEST(PaperDialog, CancelKeepsTheSize) {
   QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
   EXPECT_EQ(dlg.okFlag, 0);
   EXPECT_EQ(dlg.width, 34.0);
+}
+
+namespace {
+// Clicks a button of the modal dialog that the next call opens.
+void clickInModalSoon(const char* which) {
+  QTimer::singleShot(0, [which] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    for (auto* b : modal->findChildren<QPushButton*>())
+      if (b->text().contains(QString::fromUtf8(which))) b->click();
+  });
+}
+}  // namespace
+
+TEST(PaperDialog, ShownModallyWritesBackOnlyOnOk) {
+  double w = 34, h = 28;
+  clickInModalSoon("确定");
+  EXPECT_EQ(showPaperDlg(&w, &h), 1);
+  EXPECT_EQ(w, 34.0);
+  EXPECT_EQ(h, 28.0);
+  clickInModalSoon("取消");
+  w = 10;
+  EXPECT_EQ(showPaperDlg(&w, &h), 0);
+  EXPECT_EQ(w, 10.0);
+}
+
+TEST_F(PageSetupForm, ShownModallyReturnsTheOkFlag) {
+  PagePrinterValues values{5, 5, 5, 5, 100};
+  clickInModalSoon("确定");
+  EXPECT_EQ(showPrintSetupForm(values, nullptr), 1);
+  EXPECT_FLOAT_EQ(pageSetup.margins[0], 0.5f);
+  clickInModalSoon("取消");
+  EXPECT_EQ(showPrintSetupForm(values, nullptr), 0);
 }
