@@ -10,6 +10,7 @@
 #include "platform/dbf/codes.h"
 #include "platform/dbf/data_impl.h"
 #include "platform/dbf/file_io.h"
+#include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
 namespace dbf {
@@ -77,7 +78,7 @@ Data4* DataImpl::open(Code4& code, const char* pathIn) {
     code.openError(kErrOpen, "d4open()", "");
     return nullptr;
   }
-  std::string want = pathIn;
+  std::string want = os::slashPath(pathIn);
   std::string found = findFileNoCase(want);
   if (found.empty() && !hasExtension(want)) found = findFileNoCase(want + ".DBF");
   if (found.empty()) {
@@ -183,9 +184,10 @@ Data4* DataImpl::create(Code4& code, const char* pathIn, const FIELD4INFO* info,
     code.error(kErrRecordLength, "d4create()", pathIn);
     return nullptr;
   }
-  std::string target = pathIn;
+  std::string target = os::slashPath(pathIn);
   if (!hasExtension(target)) target += ".DBF";
   std::string existing = findFileNoCase(target);
+  if (existing.empty()) target = os::resolveCase(target);  // the directory as it is spelled on disk
   if (!existing.empty()) {
     if (code.safety) {
       code.error(kErrCreate, "d4create()", existing.c_str(), "file exists");
