@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zemb {
@@ -52,6 +53,7 @@ TZEMBForm::~TZEMBForm() {
 void TZEMBForm::buildControls() {
   setWindowTitle(QStringLiteral("报表处理"));
   resize(640, 450);
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
 
   LMDGroupBox1 = new QGroupBox(QStringLiteral("请选择报表"), this);
