@@ -2,6 +2,7 @@
 
 #include "app/install_dir.h"
 #include "app/table_list_view.h"
+#include "data/error4.h"
 #include "data/file_names.h"
 #include "data/messages.h"
 #include "data/process_values.h"
@@ -117,6 +118,7 @@ void TZEMBForm::FormCreate() {
     return;
   }
   instPathBuffer = inst;
+  error4install();  // the engine's failures show in the program's message box
   if (!initSystem()) return;
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   openTableList();
