@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Starts ZEMB on a demo installation.
+# Installs what is needed, builds ZEMB (without the sanitizers) and starts it.
+# Arguments are passed to the program ("Y" the yearly-report mode, "P" the
+# remote package mailbox).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-echo "ZEMB is not built yet: this command will start it on a demo installation once the program exists." >&2
-exit 1
+
+build=${BUILD_DIR:-build-run}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEMB_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target zemb
+
+exec "$build/app/zemb" "$@"

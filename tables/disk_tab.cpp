@@ -7,6 +7,7 @@
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
+#include "tables/layout_reader.h"
 
 #include <QFile>
 #include <algorithm>
@@ -57,6 +58,18 @@ std::string sectionText(const unsigned char* p, std::size_t length) {
 }  // namespace
 
 void setLayoutLoader(LayoutLoader loader) { layoutLoader() = std::move(loader); }
+
+bool diskTab::loadLayout(const std::string& path) const {
+  if (layoutLoader()) return layoutLoader()(path);
+  LayoutLoadContext context;
+  context.columns = colCount;
+  context.rows = rowCount;
+  context.baseKind = baseKind;
+  context.baseTableMode = BaseTableMode != 0;
+  context.analysisMode = AnalysisMode != 0;
+  context.resultViewMode = ResultViewMode != 0;
+  return loadLayoutFile(path, context);
+}
 
 diskTab::diskTab(Data4* list) : root(dataDir()), tableList(list) {}
 
@@ -424,16 +437,14 @@ int diskTab::loadTAB() {
   if (path.empty()) {
     ui::errorBeep();
     showInfo(QStringLiteral("表号不合法:%1").arg(text::decode(code)));
-    return 1;
+    return 0;
   }
-  if (layoutLoader()) layoutLoader()(path);
-  return 1;
+  return loadLayout(path) ? 1 : 0;
 }
 
 int diskTab::loadAB() {
   readCountsEp();
   const std::string path = tableFilePath("._AB");
-  if (path.empty()) return 1;  // readCountsEp has said why
-  if (layoutLoader()) layoutLoader()(path);
-  return 1;
+  if (path.empty()) return 0;  // readCountsEp has said why
+  return loadLayout(path) ? 1 : 0;
 }

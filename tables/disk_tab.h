@@ -112,8 +112,11 @@ class diskTab {
   int readCounts();
   int readCountsEp();
 
-  // Loads the layout file "<root><code>/<code>.TAB" (or "._AB") through the
-  // layout reader installed with setLayoutLoader. Return 1.
+  // Loads the layout file "<root><code>/<code>.TAB" (or "._AB") into the
+  // current layout control (merged while a data-entry window is open), or
+  // through the loader installed with setLayoutLoader. Return 1 when the
+  // layout loaded, 0 when the code is not valid or the file could not be
+  // loaded (the reader has said why).
   int loadTAB();
   int loadAB();
 
@@ -168,6 +171,7 @@ class diskTab {
 
  private:
   int open(bool ep);
+  bool loadLayout(const std::string& path) const;
   void zeroCounts();
   void clearDirectory();
   // The bytes of a section found by id; false when absent or empty. A
@@ -180,7 +184,7 @@ class diskTab {
 // The current table definition, published by the window that owns it.
 extern diskTab* CurDiskTab;
 
-// The layout reader installs the function that reads a layout file into the
-// current layout control; loadTAB and loadAB call it with the file's path.
-using LayoutLoader = std::function<void(const std::string& path)>;
+// A function installed here replaces the layout reader for loadTAB and
+// loadAB (tests); it gets the file's path and returns true when it loaded.
+using LayoutLoader = std::function<bool(const std::string& path)>;
 void setLayoutLoader(LayoutLoader loader);

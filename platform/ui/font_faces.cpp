@@ -15,13 +15,13 @@ QString mappedFamily(std::string_view gbFace) {
   return kFamilySong;
 }
 
-QFont makeFont(const FontSpec& spec) {
-  QFont font(mappedFamily(spec.face));
-  int height = std::abs(spec.pixelHeight);
+QFont makeFont(const FontSpec& wanted) {
+  QFont font(mappedFamily(wanted.face));
+  int height = std::abs(wanted.pixelHeight);
   font.setPixelSize(height == 0 ? 16 : height);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+  font.setBold(wanted.bold);
+  font.setItalic(wanted.italic);
+  font.setUnderline(wanted.underline);
   return font;
 }
 

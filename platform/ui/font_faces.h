@@ -23,6 +23,6 @@ QString mappedFamily(std::string_view gbFace);
 
 // The font of a face, with its pixel height (a negative height counts by its
 // absolute value, 0 gives 16), bold, italic and underline.
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& wanted);
 
 }  // namespace ui

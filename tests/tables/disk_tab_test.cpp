@@ -395,7 +395,10 @@ TEST_F(DiskTabFiles, TextsWithoutTerminatingNul) {
 
 TEST_F(DiskTabFiles, LayoutFilesGoThroughTheInstalledReader) {
   std::vector<std::string> loaded;
-  setLayoutLoader([&](const std::string& p) { loaded.push_back(p); });
+  setLayoutLoader([&](const std::string& p) {
+    loaded.push_back(p);
+    return true;
+  });
   ASSERT_TRUE(writeRepFile(repPath("._ep"), sampleDefinition()));
   auto tab = makeTab();
     diskTab& t = *tab;
@@ -404,7 +407,7 @@ TEST_F(DiskTabFiles, LayoutFilesGoThroughTheInstalledReader) {
   EXPECT_EQ(t.loadAB(), 1);
   EXPECT_EQ(t.colCount, 2);  // loadAB reads the upward-report counts
   select(t, "../x/y");
-  EXPECT_EQ(t.loadTAB(), 1);
+  EXPECT_EQ(t.loadTAB(), 0);  // no path is built from a bad code
   setLayoutLoader(nullptr);
   ASSERT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded[0], root + "D10101/D10101.TAB");

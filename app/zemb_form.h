@@ -1,0 +1,81 @@
+#pragma once
+// The main window of ZEMB: the working year's table list and one button per
+// processing function. Each launcher button hands the selected table to its
+// feature; with an empty table list every launcher button only beeps. The
+// window also holds the four filter texts the aggregations fill and read.
+#include "app/main_buttons.h"
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+class QGroupBox;
+class QPushButton;
+
+namespace zemb {
+
+class TZEMBForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TZEMBForm(Launchers launchers = programLaunchers(), QWidget* parent = nullptr);
+  ~TZEMBForm() override;
+
+  // Opens the table list and builds the grid and the current table
+  // definition over it; 1 when done, 0 when the list cannot be opened.
+  int openTableList();
+
+  // Records in the table list (0 when none is open).
+  long tableRecordCount() const;
+
+  // The button of a launcher.
+  QPushButton* button(MainButtonId id) const { return launcherButtons_[id]; }
+
+  QGroupBox* LMDGroupBox1 = nullptr;
+  QWidget* Panel = nullptr;
+  QPushButton* ChoiceBaseButton = nullptr;
+  QPushButton* BaseInputButton = nullptr;
+  QPushButton* BaseTotalButton = nullptr;
+  QPushButton* ChoiceCompButton = nullptr;
+  QPushButton* CompInputBtton = nullptr;
+  QPushButton* CompTotalButton = nullptr;
+  QPushButton* MakeUpREPButton = nullptr;
+  QPushButton* BTCheckButton = nullptr;
+  QPushButton* CompPackButton = nullptr;
+  QPushButton* CompReceiveButton = nullptr;
+  QPushButton* ZhiBaoButton = nullptr;
+  QPushButton* CompZhibaoButton = nullptr;
+  QPushButton* CloseButton = nullptr;
+
+  // Filter texts of the aggregations (at most 255 bytes each): cell
+  // condition, classification condition, unit-code condition, description.
+  std::string cellFilter;
+  std::string classFilter;
+  std::string unitFilter;
+  std::string filterNote;
+
+ public slots:
+  void ChoiceBaseButtonClick() { launch(btChoiceBase); }
+  void BaseInputButtonClick() { launch(btBaseInput); }
+  void BaseTotalButtonClick() { launch(btBaseTotal); }
+  void ChoiceCompButtonClick() { launch(btChoiceComp); }
+  void CompInputBttonClick() { launch(btCompInput); }
+  void CompTotalButtonClick() { launch(btCompTotal); }
+  void MakeUpREPButtonClick() { launch(btMakeUpREP); }
+  void BTCheckButtonClick() { launch(btBTCheck); }
+  void CompPackButtonClick() { launch(btCompPack); }
+  void CompReceiveButtonClick() { launch(btCompReceive); }
+  void ZhiBaoButtonClick() { launch(btZhiBao); }
+  void CompZhibaoButtonClick() { launch(btCompZhibao); }
+  void CloseButtonClick();
+
+ private:
+  void buildControls();
+  void FormCreate();
+  void launch(MainButtonId id);
+
+  Launchers launchers_;
+  std::array<QPushButton*, launcherButtonCount> launcherButtons_{};
+};
+
+}  // namespace zemb

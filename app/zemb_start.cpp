@@ -1,0 +1,52 @@
+#include "app/zemb_start.h"
+
+#include "app/zemb_form.h"
+#include "data/messages.h"
+#include "platform/os/instance_lock.h"
+#include "platform/ui/message_seam.h"
+
+#include <QApplication>
+#include <exception>
+#include <memory>
+
+namespace zemb {
+
+int runStartMode(StartMode mode, const ModeRunners& runners) {
+  std::unique_ptr<os::InstanceLock> lock = os::InstanceLock::tryAcquire(lockNameOf(mode));
+  // Without a usable runtime directory no lock can be taken at all; the mode
+  // then runs unguarded rather than never.
+  if (!lock && !os::runtimeDir().empty()) return 0;
+  try {
+    const std::function<void()>& run = mode == StartMode::Year     ? runners.yearReport
+                                       : mode == StartMode::Remote ? runners.remotePack
+                                                                   : runners.mainWindow;
+    if (run) run();
+  } catch (const std::exception& e) {
+    ui::errorBeep();
+    ui::seam().systemError(QStringLiteral("报表处理"), QString::fromLocal8Bit(e.what()));
+  }
+  return 0;
+}
+
+namespace {
+
+void notBuiltYet(const QString& window) {
+  ui::errorBeep();
+  showInfo(QStringLiteral("%1尚未完成!").arg(window));
+}
+
+}  // namespace
+
+ModeRunners programRunners() {
+  ModeRunners r;
+  r.mainWindow = [] {
+    TZEMBForm form;
+    form.show();
+    QApplication::exec();
+  };
+  r.yearReport = [] { notBuiltYet(QStringLiteral("年报处理窗口")); };
+  r.remotePack = [] { notBuiltYet(QStringLiteral("远程数据信箱窗口")); };
+  return r;
+}
+
+}  // namespace zemb

@@ -1,0 +1,790 @@
+#include "platform/dbf/data4.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbf/byte_order.h"
+#include "platform/dbf/codes.h"
+#include "platform/dbf/data_impl.h"
+#include "platform/dbf/file_io.h"
+#include "platform/text/gb2312.h"
+
+namespace dbf {
+
+namespace {
+
+constexpr std::size_t kCacheBytes = 1 << 20;
+
+bool hasExtension(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t dot = path.rfind('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+         dot + 1 < path.size();
+}
+
+std::string baseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+bool extensionIsLower(const std::string& path) {
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  for (std::size_t i = dot + 1; i < path.size(); ++i)
+    if (path[i] >= 'a' && path[i] <= 'z') return true;
+  return false;
+}
+
+std::string memoPathFor(const std::string& dataPath, MemoKind kind) {
+  std::string ext = kind == MemoKind::Fpt ? ".FPT" : ".DBT";
+  if (extensionIsLower(dataPath)) ext = kind == MemoKind::Fpt ? ".fpt" : ".dbt";
+  return replaceExtension(dataPath, ext);
+}
+
+}  // namespace
+
+std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x80) {
+      ++i;
+      continue;
+    }
+    if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
+  while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+  return a.size() == b.size() && upperAscii(a) == upperAscii(b);
+}
+
+int DataImpl::fail(int rc, const char* d1, const char* d2, const char* d3) {
+  return code->error(rc, d1, d2 ? d2 : path.c_str(), d2 ? d3 : nullptr);
+}
+
+Data4* DataImpl::open(Code4& code, const char* pathIn) {
+  if (!pathIn || !*pathIn) {
+    code.openError(kErrOpen, "d4open()", "");
+    return nullptr;
+  }
+  std::string want = pathIn;
+  std::string found = findFileNoCase(want);
+  if (found.empty() && !hasExtension(want)) found = findFileNoCase(want + ".DBF");
+  if (found.empty()) {
+    code.openError(kErrOpen, "d4open()", pathIn);
+    return nullptr;
+  }
+  bool readOnly = false;
+  int fd = ::open(found.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+    readOnly = true;
+  }
+  if (fd < 0) {
+    code.openError(kErrOpen, "d4open()", found.c_str());
+    return nullptr;
+  }
+  auto impl = std::make_unique<DataImpl>();
+  std::string reason;
+  int rc = readTableHeader(fd, fileSizeOf(fd), impl->header, reason);
+  if (rc < 0) {
+    ::close(fd);
+    code.error(rc, "d4open()", found.c_str(), reason.c_str());
+    return nullptr;
+  }
+  if (impl->header.memo != MemoKind::None) {
+    std::string memoPath = findFileNoCase(memoPathFor(found, impl->header.memo));
+    if (memoPath.empty() && impl->header.memo != MemoKind::Fpt)
+      memoPath = findFileNoCase(memoPathFor(found, MemoKind::Fpt));
+    if (memoPath.empty()) {
+      ::close(fd);
+      code.error(kErrOpen, "d4open()", memoPathFor(found, impl->header.memo).c_str(),
+                 "memo file missing");
+      return nullptr;
+    }
+    rc = MemoFile::open(memoPath, impl->header.memo, readOnly, impl->memo, reason);
+    if (rc < 0) {
+      ::close(fd);
+      code.error(rc, "d4open()", memoPath.c_str(), reason.c_str());
+      return nullptr;
+    }
+  }
+  impl->code = &code;
+  impl->fd = fd;
+  impl->readOnly = readOnly;
+  impl->path = found;
+  impl->alias = upperAscii(text::cut(baseName(found), 10));
+  for (std::size_t i = 0; i < impl->header.fields.size(); ++i)
+    if (!impl->header.fields[i].hidden) impl->visible.push_back(static_cast<int>(i));
+  impl->record.assign(impl->header.recordLength, ' ');
+  impl->memos.resize(impl->visible.size());
+  impl->blankBuffer();
+  DataImpl* raw = impl.get();
+  Data4* data = new Data4(std::move(impl));
+  raw->self = data;
+  for (std::size_t j = 0; j < raw->visible.size(); ++j)
+    raw->handles.emplace_back(*data, static_cast<int>(j + 1));
+  code.attach(data);
+  return data;
+}
+
+Data4* DataImpl::create(Code4& code, const char* pathIn, const FIELD4INFO* info, const TAG4INFO* tags) {
+  if (!pathIn || !*pathIn || !info) {
+    code.error(kErrCreate, "d4create()", pathIn ? pathIn : "");
+    return nullptr;
+  }
+  std::vector<FieldDesc> fields;
+  int offset = 1;
+  for (const FIELD4INFO* f = info; f->name; ++f) {
+    FieldDesc d;
+    d.name = upperAscii(f->name);
+    while (!d.name.empty() && d.name.back() == ' ') d.name.pop_back();
+    d.type = f->type >= 'a' && f->type <= 'z' ? static_cast<char>(f->type - 'a' + 'A') : f->type;
+    d.len = f->len;
+    d.dec = f->dec;
+    bool ok = !d.name.empty() && d.name.size() <= 10 && d.name.find('\0') == std::string::npos;
+    switch (d.type) {
+      case 'C': ok = ok && d.len >= 1 && d.len <= 254; d.dec = 0; break;
+      case 'N':
+      case 'F': ok = ok && d.len >= 1 && d.len <= 20 && d.dec >= 0 && d.dec <= 15 &&
+                     (d.dec == 0 || d.dec <= d.len - 2); break;
+      case 'D': d.len = 8; d.dec = 0; break;
+      case 'L': d.len = 1; d.dec = 0; break;
+      case 'M': d.len = 10; d.dec = 0; break;
+      default:
+        code.error(kErrFieldType, "d4create()", pathIn, f->name);
+        return nullptr;
+    }
+    for (const FieldDesc& other : fields)
+      if (sameName(other.name, d.name)) ok = false;
+    if (!ok) {
+      code.error(kErrParameter, "d4create()", pathIn, f->name);
+      return nullptr;
+    }
+    d.offset = offset;
+    offset += d.len;
+    fields.push_back(std::move(d));
+  }
+  if (fields.empty()) {
+    code.error(kErrParameter, "d4create()", pathIn, "no fields");
+    return nullptr;
+  }
+  if (offset > 65535) {
+    code.error(kErrRecordLength, "d4create()", pathIn);
+    return nullptr;
+  }
+  std::string target = pathIn;
+  if (!hasExtension(target)) target += ".DBF";
+  std::string existing = findFileNoCase(target);
+  if (!existing.empty()) {
+    if (code.safety) {
+      code.error(kErrCreate, "d4create()", existing.c_str(), "file exists");
+      return nullptr;
+    }
+    target = existing;
+    for (Data4* d : code.openFiles()) {
+      if (d->impl().path == target) {
+        code.error(kErrCreate, "d4create()", target.c_str(), "file is open");
+        return nullptr;
+      }
+    }
+  }
+  bool memo = std::any_of(fields.begin(), fields.end(), [](const FieldDesc& f) { return f.type == 'M'; });
+  if (memo) {
+    std::string memoTarget = memoPathFor(target, MemoKind::Fpt);
+    std::string oldMemo = findFileNoCase(memoTarget);
+    if (!oldMemo.empty()) memoTarget = oldMemo;
+    std::string tmp;
+    int mfd = createTempBeside(memoTarget, tmp);
+    if (mfd < 0) {
+      code.error(kErrCreate, "d4create()", memoTarget.c_str());
+      return nullptr;
+    }
+    bool ok = MemoFile::writeEmptyFpt(mfd) && commitTemp(mfd, tmp, memoTarget);
+    ::close(mfd);
+    if (!ok) {
+      ::unlink(tmp.c_str());
+      code.error(kErrCreate, "d4create()", memoTarget.c_str());
+      return nullptr;
+    }
+  }
+  std::vector<unsigned char> head = buildTableHeader(fields, 0);
+  head.push_back(0x1A);
+  std::string tmp;
+  int tfd = createTempBeside(target, tmp);
+  if (tfd < 0) {
+    code.error(kErrCreate, "d4create()", target.c_str());
+    return nullptr;
+  }
+  bool ok = writeFully(tfd, 0, head.data(), head.size()) && commitTemp(tfd, tmp, target);
+  ::close(tfd);
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    code.error(kErrCreate, "d4create()", target.c_str());
+    return nullptr;
+  }
+  int savedOpen = code.errOpen;
+  code.errOpen = 1;
+  Data4* data = open(code, target.c_str());
+  code.errOpen = savedOpen;
+  if (data && tags && tags->name) {
+    if (!i4create(data, nullptr, tags)) {
+      d4close(data);
+      return nullptr;
+    }
+  }
+  return data;
+}
+
+int DataImpl::close() {
+  int rc = flush();
+  if (modified && !readOnly) {
+    unsigned char head[8];
+    if (readFully(fd, 0, head, 8)) {
+      stampHeaderDate(head + 1);
+      putLe32(head + 4, header.recordCount);
+      if (!writeFully(fd, 0, head, 8) && rc == 0) rc = fail(kErrWrite, "d4close()");
+    }
+  }
+  selected = nullptr;
+  indexes.clear();
+  memo.reset();
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  code->detach(self);
+  return rc;
+}
+
+// ---- record buffer and file -------------------------------------------------
+
+void DataImpl::blankBuffer() {
+  std::fill(record.begin(), record.end(), ' ');
+  for (const FieldDesc& f : header.fields) {
+    if (f.hidden || (f.type == 'M' && f.len == 4))
+      std::fill(record.begin() + f.offset, record.begin() + f.offset + f.len, '\0');
+  }
+}
+
+int DataImpl::readRecord(long n, char* dst) {
+  const std::size_t rl = header.recordLength;
+  if (n >= cacheFirst && n < cacheFirst + cacheCount) {
+    std::memcpy(dst, cache.data() + std::size_t(n - cacheFirst) * rl, rl);
+    lastLoaded = n;
+    return 0;
+  }
+  long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
+  long first = n, cnt = 1;
+  if (n == lastLoaded + 1) {
+    cnt = std::min(cap, count() - n + 1);
+  } else if (n == lastLoaded - 1) {
+    cnt = std::min(cap, n);
+    first = n - cnt + 1;
+  }
+  if (cache.size() < std::size_t(cnt) * rl) cache.resize(std::size_t(cnt) * rl);
+  std::uint64_t off = header.headerLength + std::uint64_t(first - 1) * rl;
+  if (!readFully(fd, off, cache.data(), std::size_t(cnt) * rl)) {
+    dropCache();
+    return kErrRead;
+  }
+  cacheFirst = first;
+  cacheCount = cnt;
+  std::memcpy(dst, cache.data() + std::size_t(n - first) * rl, rl);
+  lastLoaded = n;
+  return 0;
+}
+
+int DataImpl::writeRecord(long n, const char* src) {
+  if (readOnly) return kErrWrite;
+  const std::size_t rl = header.recordLength;
+  std::uint64_t off = header.headerLength + std::uint64_t(n - 1) * rl;
+  if (!writeFully(fd, off, src, rl)) return kErrWrite;
+  if (n >= cacheFirst && n < cacheFirst + cacheCount)
+    std::memcpy(cache.data() + std::size_t(n - cacheFirst) * rl, src, rl);
+  return 0;
+}
+
+int DataImpl::flush() {
+  if (!changed || appending) return 0;
+  if (eof || recNo < 1 || recNo > count()) {
+    changed = false;
+    return 0;
+  }
+  if (readOnly) return fail(kErrWrite, "d4flush()", path.c_str(), "file is read only");
+  int rc = writeMemos(false);
+  if (rc < 0) return rc;
+  rc = writeRecord(recNo, record.data());
+  if (rc < 0) return fail(rc, "d4flush()");
+  changed = false;
+  modified = true;
+  return tagsRecordWritten(recNo);
+}
+
+int DataImpl::load(long n) {
+  int rc = readRecord(n, record.data());
+  if (rc < 0) return fail(rc, "d4go()");
+  recNo = n;
+  eof = bof = false;
+  appending = false;
+  changed = false;
+  resetMemos();
+  return 0;
+}
+
+int DataImpl::setEof() {
+  recNo = count() + 1;
+  eof = true;
+  bof = false;
+  appending = false;
+  changed = false;
+  blankBuffer();
+  resetMemos();
+  return r4eof;
+}
+
+int DataImpl::rewrite(const std::function<bool(long, const char*)>& keep) {
+  if (readOnly) return fail(kErrWrite, "d4pack()", path.c_str(), "file is read only");
+  const std::size_t rl = header.recordLength;
+  std::vector<unsigned char> head(header.headerLength);
+  if (!readFully(fd, 0, head.data(), head.size())) return fail(kErrRead, "d4pack()");
+  std::string tmp;
+  int tfd = createTempBeside(path, tmp);
+  if (tfd < 0) return fail(kErrCreate, "d4pack()", tmp.c_str());
+  auto abandon = [&](int rc) {
+    ::close(tfd);
+    ::unlink(tmp.c_str());
+    return fail(rc, "d4pack()");
+  };
+  long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
+  std::vector<char> in(std::size_t(cap) * rl);
+  std::vector<char> out;
+  out.reserve(in.size());
+  std::uint64_t outPos = head.size();
+  std::uint32_t kept = 0;
+  for (long first = 1; first <= count(); first += cap) {
+    long cnt = std::min(cap, count() - first + 1);
+    if (!readFully(fd, header.headerLength + std::uint64_t(first - 1) * rl, in.data(), std::size_t(cnt) * rl))
+      return abandon(kErrRead);
+    out.clear();
+    for (long i = 0; i < cnt; ++i) {
+      const char* rec = in.data() + std::size_t(i) * rl;
+      if (keep(first + i, rec)) {
+        out.insert(out.end(), rec, rec + rl);
+        ++kept;
+      }
+    }
+    if (!out.empty() && !writeFully(tfd, outPos, out.data(), out.size())) return abandon(kErrWrite);
+    outPos += out.size();
+  }
+  const char eofMark = 0x1A;
+  stampHeaderDate(head.data() + 1);
+  putLe32(head.data() + 4, kept);
+  if (!writeFully(tfd, outPos, &eofMark, 1) || !writeFully(tfd, 0, head.data(), head.size()))
+    return abandon(kErrWrite);
+  if (!commitTemp(tfd, tmp, path)) {
+    ::close(tfd);
+    return fail(kErrRename, "d4pack()");
+  }
+  ::close(fd);
+  fd = tfd;
+  header.recordCount = kept;
+  modified = false;
+  dropCache();
+  recNo = -1;
+  eof = bof = false;
+  changed = false;
+  resetMemos();
+  return 0;
+}
+
+// ---- navigation --------------------------------------------------------------
+
+int DataImpl::top() {
+  int rc = flush();
+  if (rc < 0) return rc;
+  if (selected) {
+    if (selected->order.empty()) return setEof();
+    return load(selected->order.front());
+  }
+  if (count() == 0) return setEof();
+  return load(1);
+}
+
+int DataImpl::bottom() {
+  int rc = flush();
+  if (rc < 0) return rc;
+  if (selected) {
+    if (selected->order.empty()) return setEof();
+    return load(selected->order.back());
+  }
+  if (count() == 0) return setEof();
+  return load(count());
+}
+
+int DataImpl::go(long n) {
+  int rc = flush();
+  if (rc < 0) return rc;
+  if (n < 1 || n > count()) {
+    std::string num = std::to_string(n);
+    return fail(kErrParameter, "d4go()", path.c_str(), num.c_str());
+  }
+  return load(n);
+}
+
+int DataImpl::skip(long n) {
+  if (appending) return fail(kErrParameter, "d4skip()", path.c_str(), "record being appended");
+  if (recNo < 0) return fail(kErrParameter, "d4skip()", path.c_str(), "no current record");
+  int rc = flush();
+  if (rc < 0) return rc;
+  if (n == 0) return eof ? r4eof : 0;
+  long size, target;
+  if (selected) {
+    size = static_cast<long>(selected->order.size());
+    if (eof) {
+      target = size + n;
+    } else {
+      long pos = selected->find(static_cast<std::uint32_t>(recNo));
+      if (pos >= 0) {
+        target = pos + n;
+      } else {
+        long lb = static_cast<long>(selected->lowerBound(static_cast<std::uint32_t>(recNo)));
+        target = n > 0 ? lb + n - 1 : lb + n;
+      }
+    }
+  } else {
+    size = count();
+    target = (eof ? count() + 1 : recNo) + n - 1;  // as a position from 0
+  }
+  if (target >= size) return setEof();
+  if (target < 0) {
+    if (size == 0) {
+      setEof();
+      bof = true;
+      return r4bof;
+    }
+    rc = load(selected ? static_cast<long>(selected->order.front()) : 1);
+    if (rc < 0) return rc;
+    bof = true;
+    return r4bof;
+  }
+  return load(selected ? static_cast<long>(selected->order[std::size_t(target)]) : target + 1);
+}
+
+// ---- memos -----------------------------------------------------------------
+
+std::uint32_t DataImpl::memoBlock(int index) const {
+  const FieldDesc& f = field(index);
+  const char* p = record.data() + f.offset;
+  if (f.len == 4) return getLe32(reinterpret_cast<const unsigned char*>(p));
+  std::uint64_t v = 0;
+  for (int i = 0; i < f.len; ++i) {
+    char c = p[i];
+    if (c >= '0' && c <= '9') v = v * 10 + std::uint64_t(c - '0');
+    else if (c != ' ' && c != '\0') return 0xFFFFFFFFu;  // not a pointer
+    if (v > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+  }
+  return static_cast<std::uint32_t>(v);
+}
+
+void DataImpl::setMemoBlock(int index, std::uint32_t block) {
+  const FieldDesc& f = field(index);
+  char* p = record.data() + f.offset;
+  if (f.len == 4) {
+    putLe32(reinterpret_cast<unsigned char*>(p), block);
+    return;
+  }
+  std::string text = block == 0 ? std::string() : std::to_string(block);
+  std::string padded(static_cast<std::size_t>(f.len) - text.size(), ' ');
+  padded += text;
+  std::memcpy(p, padded.data(), static_cast<std::size_t>(f.len));
+}
+
+int DataImpl::memoText(int index, std::string& out) {
+  MemoSlot& slot = memos[static_cast<std::size_t>(index)];
+  if (slot.loaded) {
+    out = slot.text;
+    return 0;
+  }
+  out.clear();
+  if (!memo) return fail(kErrData, "memo", path.c_str(), "no memo file");
+  std::uint32_t block = memoBlock(index);
+  std::string reason;
+  int rc = block == 0xFFFFFFFFu ? kErrData : memo->read(block, slot.text, reason);
+  if (block == 0xFFFFFFFFu) reason = "bad memo pointer";
+  if (rc < 0) {
+    slot.text.clear();
+    std::string where = field(index).name + " #" + std::to_string(recNo);
+    return fail(rc, reason.c_str(), path.c_str(), where.c_str());
+  }
+  slot.loaded = true;
+  out = slot.text;
+  return 0;
+}
+
+int DataImpl::setMemoText(int index, std::string_view text) {
+  if (!memo || !memo->writable())
+    return fail(kErrWrite, "memo", path.c_str(), "memo file cannot be written");
+  MemoSlot& slot = memos[static_cast<std::size_t>(index)];
+  slot.text.assign(text);
+  slot.loaded = true;
+  slot.changed = true;
+  changed = true;
+  return 0;
+}
+
+int DataImpl::writeMemos(bool fresh) {
+  for (std::size_t i = 0; i < memos.size(); ++i) {
+    MemoSlot& slot = memos[i];
+    if (!slot.changed) continue;
+    std::uint32_t old = fresh ? 0 : memoBlock(static_cast<int>(i));
+    if (old == 0xFFFFFFFFu) old = 0;
+    std::uint32_t block = 0;
+    int rc = memo ? memo->write(old, slot.text, block) : kErrWrite;
+    if (rc < 0) return fail(rc, "memo", path.c_str(), field(static_cast<int>(i)).name.c_str());
+    setMemoBlock(static_cast<int>(i), block);
+    slot.changed = false;
+  }
+  return 0;
+}
+
+void DataImpl::resetMemos() {
+  for (MemoSlot& s : memos) {
+    s.loaded = false;
+    s.changed = false;
+    s.text.clear();
+  }
+}
+
+int DataImpl::forEachRecord(const std::function<int(long)>& fn) {
+  std::vector<char> saved = record;
+  std::vector<MemoSlot> savedMemos = memos;
+  long savedRec = recNo;
+  bool savedEof = eof, savedBof = bof, savedChanged = changed, savedAppending = appending;
+  int rc = 0;
+  for (long n = 1; n <= count() && rc >= 0; ++n) {
+    rc = readRecord(n, record.data());
+    if (rc < 0) {
+      rc = fail(rc, "index");
+      break;
+    }
+    recNo = n;
+    resetMemos();
+    rc = fn(n);
+  }
+  record = saved;
+  memos = savedMemos;
+  recNo = savedRec;
+  eof = savedEof;
+  bof = savedBof;
+  changed = savedChanged;
+  appending = savedAppending;
+  return rc;
+}
+
+}  // namespace dbf
+
+// ---- public operations ---------------------------------------------------------
+
+using dbf::DataImpl;
+
+Data4::Data4(std::unique_ptr<DataImpl> impl) : impl_(std::move(impl)) {}
+
+Data4::~Data4() {
+  if (impl_ && impl_->fd >= 0) impl_->close();
+}
+
+Code4& Data4::code() const { return *impl_->code; }
+
+Data4* d4open(Code4& c, const char* path) { return DataImpl::open(c, path); }
+Data4* d4open(Code4* c, const char* path) { return c ? DataImpl::open(*c, path) : nullptr; }
+Data4* d4create(Code4& c, const char* path, const FIELD4INFO* f, const TAG4INFO* t) {
+  return DataImpl::create(c, path, f, t);
+}
+Data4* d4create(Code4* c, const char* path, const FIELD4INFO* f, const TAG4INFO* t) {
+  return c ? DataImpl::create(*c, path, f, t) : nullptr;
+}
+Data4* d4create(Code4& c, const char* path, const Field4info& f, const TAG4INFO* t) {
+  return DataImpl::create(c, path, f.fields(), t);
+}
+Data4* d4create(Code4* c, const char* path, const Field4info& f, const TAG4INFO* t) {
+  return c ? DataImpl::create(*c, path, f.fields(), t) : nullptr;
+}
+
+int d4close(Data4* d) {
+  if (!d) return 0;
+  int rc = d->impl().close();
+  delete d;
+  return rc;
+}
+
+int d4flush(Data4* d) { return d ? d->impl().flush() : dbf::kErrParameter; }
+const char* d4fileName(const Data4* d) { return d ? d->impl().path.c_str() : ""; }
+const char* d4alias(const Data4* d) { return d ? d->impl().alias.c_str() : ""; }
+Code4* d4code(const Data4* d) { return d ? d->impl().code : nullptr; }
+
+int d4top(Data4* d) { return d ? d->impl().top() : dbf::kErrParameter; }
+int d4bottom(Data4* d) { return d ? d->impl().bottom() : dbf::kErrParameter; }
+int d4skip(Data4* d, long n) { return d ? d->impl().skip(n) : dbf::kErrParameter; }
+int d4go(Data4* d, long n) { return d ? d->impl().go(n) : dbf::kErrParameter; }
+long d4recNo(const Data4* d) { return d ? d->impl().recNo : -1; }
+long d4recCount(const Data4* d) { return d ? d->impl().count() : 0; }
+int d4eof(const Data4* d) { return d && d->impl().eof ? 1 : 0; }
+int d4bof(const Data4* d) { return d && d->impl().bof ? 1 : 0; }
+
+int d4deleted(const Data4* d) { return d && d->impl().record[0] == '*' ? 1 : 0; }
+
+static int setDeletionMark(Data4* d, char mark, const char* op) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (!m.hasRecord()) return m.fail(dbf::kErrParameter, op, m.path.c_str(), "no current record");
+  if (m.record[0] != mark) {
+    m.record[0] = mark;
+    m.changed = true;
+  }
+  return 0;
+}
+
+int d4delete(Data4* d) { return setDeletionMark(d, '*', "d4delete()"); }
+int d4recall(Data4* d) { return setDeletionMark(d, ' ', "d4recall()"); }
+
+int d4appendStart(Data4* d, int useMemo) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4appendStart()", m.path.c_str(), "file is read only");
+  int rc = m.flush();
+  if (rc < 0) return rc;
+  for (std::size_t i = 0; i < m.memos.size(); ++i) {
+    if (m.field(static_cast<int>(i)).type != 'M') continue;
+    std::string text;
+    if (useMemo && m.hasRecord()) {
+      if (m.memoText(static_cast<int>(i), text) < 0) text.clear();
+    }
+    m.setMemoBlock(static_cast<int>(i), 0);
+    m.memos[i].text = text;
+    m.memos[i].loaded = true;
+    m.memos[i].changed = !text.empty();
+  }
+  m.appending = true;
+  m.eof = m.bof = false;
+  m.recNo = m.count() + 1;
+  return 0;
+}
+
+int d4blank(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  m.blankBuffer();
+  for (dbf::MemoSlot& s : m.memos) {
+    s.text.clear();
+    s.loaded = true;
+    s.changed = false;
+  }
+  m.changed = true;
+  return 0;
+}
+
+int d4append(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (!m.appending) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "no d4appendStart");
+  if (m.count() >= 0x7FFFFFFFL) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "too many records");
+  int rc = m.writeMemos(true);
+  if (rc < 0) return rc;
+  const std::size_t rl = m.header.recordLength;
+  std::vector<char> out(m.record);
+  out.push_back(0x1A);
+  long n = m.count() + 1;
+  std::uint64_t off = m.header.headerLength + std::uint64_t(n - 1) * rl;
+  if (!dbf::writeFully(m.fd, off, out.data(), out.size()))
+    return m.fail(dbf::kErrWrite, "d4append()");
+  unsigned char cnt[4];
+  dbf::putLe32(cnt, static_cast<std::uint32_t>(n));
+  if (!dbf::writeFully(m.fd, 4, cnt, 4)) return m.fail(dbf::kErrWrite, "d4append()");
+  m.header.recordCount = static_cast<std::uint32_t>(n);
+  m.appending = false;
+  m.changed = false;
+  m.modified = true;
+  m.recNo = n;
+  m.eof = m.bof = false;
+  return m.tagsRecordWritten(n);
+}
+
+int d4appendBlank(Data4* d) {
+  int rc = d4appendStart(d, 0);
+  if (rc < 0) return rc;
+  d4blank(d);
+  return d4append(d);
+}
+
+int d4pack(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  int rc = m.flush();
+  if (rc < 0) return rc;
+  rc = m.rewrite([](long, const char* rec) { return rec[0] != '*'; });
+  if (rc < 0) return rc;
+  rc = m.rebuildTags();
+  if (rc < 0) return rc;
+  rc = m.top();
+  return rc < 0 ? rc : 0;
+}
+
+int d4zap(Data4* d, long first, long last) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  int rc = m.flush();
+  if (rc < 0) return rc;
+  first = std::max(first, 1L);
+  last = std::min(last, m.count());
+  if (first > last) return 0;
+  rc = m.rewrite([first, last](long n, const char*) { return n < first || n > last; });
+  if (rc < 0) return rc;
+  rc = m.rebuildTags();
+  if (rc < 0) return rc;
+  rc = m.top();
+  return rc < 0 ? rc : 0;
+}
+
+int d4changed(Data4* d, int flag) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  int old = m.changed ? 1 : 0;
+  if (flag >= 0) m.changed = flag != 0;
+  return old;
+}
+
+char* d4record(Data4* d) { return d ? d->impl().record.data() : nullptr; }
+int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }
+
+int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }
+
+Field4* d4fieldJ(Data4* d, int j) {
+  if (!d || j < 1 || j > d4numFields(d)) return nullptr;
+  return &d->impl().handles[static_cast<std::size_t>(j - 1)];
+}
+
+int d4fieldNumber(Data4* d, const char* name) {
+  if (!d || !name) return dbf::kErrFieldName;
+  DataImpl& m = d->impl();
+  for (std::size_t j = 0; j < m.visible.size(); ++j)
+    if (dbf::sameName(m.field(static_cast<int>(j)).name, name)) return static_cast<int>(j + 1);
+  return dbf::kErrFieldName;
+}
+
+Field4* d4field(Data4* d, const char* name) {
+  if (!d) return nullptr;
+  int j = d4fieldNumber(d, name);
+  if (j > 0) return d4fieldJ(d, j);
+  DataImpl& m = d->impl();
+  if (m.code->errFieldName) m.fail(dbf::kErrFieldName, name ? name : "", m.path.c_str());
+  return nullptr;
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Inner state of an open data file, its indexes and tags (engine-private).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/data4.h"
+#include "platform/dbf/key_evaluator.h"
+#include "platform/dbf/memo_file.h"
+#include "platform/dbf/table_header.h"
+
+namespace dbf {
+class TagData;
+struct DataImpl;
+}  // namespace dbf
+
+class Index4 {
+ public:
+  Data4* data = nullptr;
+  std::string name;  // upper-cased base name
+  std::vector<std::unique_ptr<dbf::TagData>> tags;
+};
+
+namespace dbf {
+
+// One tag: the key of every record (kept also for records its filter hides,
+// so that a hidden current record still has a place to skip from), which
+// records are in the tag, and their order.
+class TagData {
+ public:
+  Index4* index = nullptr;
+  std::string name, expr, filterText;
+  bool unique = false;
+  bool descending = false;
+  std::unique_ptr<KeyEvaluator> key;
+  std::unique_ptr<FilterEvaluator> filter;
+  std::function<bool(Data4&)> filterFn;
+  int keyLen = 0;
+  char keyType = 'C';
+
+  std::vector<char> keys;              // keyLen bytes per record (record n at n - 1)
+  std::vector<unsigned char> passes;   // 1 when record n passes the filter
+  std::vector<unsigned char> member;   // 1 when record n is in the tag
+  std::vector<std::uint32_t> order;    // record numbers in tag order
+
+  const char* keyOf(std::uint32_t rec) const { return keys.data() + std::size_t(rec - 1) * keyLen; }
+  int compareKeys(const char* a, const char* b) const;  // tag order (descending applied)
+  bool before(std::uint32_t a, std::uint32_t b) const;  // key, then record number
+  // First position whose entry is not before (key of rec, rec).
+  std::size_t lowerBound(std::uint32_t rec) const;
+  // First position whose key is not before key (a key of keyLen bytes).
+  std::size_t lowerBoundKey(const char* key) const;
+  long find(std::uint32_t rec) const;  // position or -1
+
+  // Key and filter of the file's current record buffer.
+  int evaluate(Data4& data, std::string& keyOut, bool& pass);
+  // Builds keys and order over every record of the file.
+  int build(DataImpl& d);
+  // After record rec was written (appended when it is new) from the buffer.
+  int recordWritten(DataImpl& d, std::uint32_t rec);
+  // Order (and membership) from keys and passes.
+  void sortAll();
+};
+
+struct MemoSlot {
+  bool loaded = false;
+  bool changed = false;
+  std::string text;
+};
+
+struct DataImpl {
+  Data4* self = nullptr;
+  Code4* code = nullptr;
+  std::string path;
+  std::string alias;
+  int fd = -1;
+  bool readOnly = false;
+  TableHeader header;
+  std::vector<int> visible;       // header.fields index of each visible field
+  std::vector<Field4> handles;    // one per visible field
+  std::vector<char> record;       // the record buffer (never reallocated)
+  long recNo = -1;
+  bool eof = false;
+  bool bof = false;
+  bool changed = false;
+  bool appending = false;
+  bool modified = false;
+  std::unique_ptr<MemoFile> memo;
+  std::vector<MemoSlot> memos;    // per visible field
+  std::vector<char> cache;
+  long cacheFirst = 0;
+  long cacheCount = 0;
+  long lastLoaded = -10;
+  std::vector<std::unique_ptr<Index4>> indexes;
+  TagData* selected = nullptr;
+
+  static Data4* open(Code4& code, const char* path);
+  static Data4* create(Code4& code, const char* path, const FIELD4INFO* fields, const TAG4INFO* tags);
+  int close();
+
+  long count() const { return static_cast<long>(header.recordCount); }
+  const FieldDesc& field(int index) const { return header.fields[static_cast<std::size_t>(visible[static_cast<std::size_t>(index)])]; }
+  bool hasRecord() const { return appending || (!eof && recNo >= 1 && recNo <= count()); }
+  int fail(int code, const char* d1, const char* d2 = nullptr, const char* d3 = nullptr);
+
+  // Records.
+  int flush();
+  int load(long n);
+  int setEof();
+  void blankBuffer();
+  int readRecord(long n, char* dst);
+  int writeRecord(long n, const char* src);
+  void dropCache() { cacheCount = 0; lastLoaded = -10; }
+  int rewrite(const std::function<bool(long rec, const char* bytes)>& keep);
+
+  // Navigation.
+  int top();
+  int bottom();
+  int skip(long n);
+  int go(long n);
+
+  // Memos.
+  int memoText(int index, std::string& out);
+  int setMemoText(int index, std::string_view text);
+  std::uint32_t memoBlock(int index) const;
+  void setMemoBlock(int index, std::uint32_t block);
+  int writeMemos(bool fresh);
+  void resetMemos();
+
+  // Tags.
+  TagData* seekTag();
+  int seekKey(const std::string& key);
+  int tagsRecordWritten(long rec);
+  int rebuildTags();
+  // Runs fn with each record in record order loaded into the buffer; the
+  // current record, buffer and state are restored afterwards.
+  int forEachRecord(const std::function<int(long rec)>& fn);
+};
+
+// ASCII upper case, leaving the bytes of double-byte characters alone.
+std::string upperAscii(std::string_view s);
+// Names equal without regard to ASCII case (trailing blanks ignored).
+bool sameName(std::string_view a, std::string_view b);
+
+}  // namespace dbf

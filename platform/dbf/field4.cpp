@@ -1,0 +1,235 @@
+#include "platform/dbf/field4.h"
+
+#include <cstring>
+
+#include "platform/dbf/codes.h"
+#include "platform/dbf/data_impl.h"
+#include "platform/dbf/key_evaluator.h"
+#include "platform/dbf/number_text.h"
+#include "platform/text/gb2312.h"
+
+using dbf::DataImpl;
+using dbf::FieldDesc;
+
+namespace {
+
+const FieldDesc& desc(const Data4* d, int index) { return d->impl().field(index); }
+
+char* fieldBytes(Data4* d, int index) {
+  return d->impl().record.data() + desc(d, index).offset;
+}
+
+// Writes exactly len bytes into the field and marks the record changed.
+void store(Data4* d, int index, std::string_view bytes) {
+  std::memcpy(fieldBytes(d, index), bytes.data(), bytes.size());
+  d->impl().changed = true;
+}
+
+int refuse(Data4* d, int index, const char* op, const std::string& value) {
+  std::string detail = desc(d, index).name + " = " + value;
+  return d->impl().fail(dbf::kErrParameter, op, detail.c_str(), "value does not fit the field");
+}
+
+}  // namespace
+
+Field4::Field4(Data4& data, int j) { init(data, j); }
+Field4::Field4(Data4& data, const char* name) { init(data, name); }
+
+int Field4::init(Data4& data, int j) {
+  if (j < 1 || j > d4numFields(&data)) {
+    data_ = nullptr;
+    index_ = -1;
+    return dbf::kErrParameter;
+  }
+  data_ = &data;
+  index_ = j - 1;
+  return 0;
+}
+
+int Field4::init(Data4& data, const char* name) {
+  int j = d4fieldNumber(&data, name);
+  if (j < 0) {
+    data_ = nullptr;
+    index_ = -1;
+    DataImpl& m = data.impl();
+    if (m.code->errFieldName) m.fail(dbf::kErrFieldName, name ? name : "", m.path.c_str());
+    return dbf::kErrFieldName;
+  }
+  return init(data, j);
+}
+
+const char* Field4::name() const { return data_ ? desc(data_, index_).name.c_str() : ""; }
+char Field4::type() const { return data_ ? desc(data_, index_).type : '\0'; }
+int Field4::len() const { return data_ ? desc(data_, index_).len : 0; }
+int Field4::decimals() const { return data_ ? desc(data_, index_).dec : 0; }
+int Field4::offset() const { return data_ ? desc(data_, index_).offset : 0; }
+const char* Field4::ptr() const { return data_ ? fieldBytes(data_, index_) : ""; }
+
+std::string Field4::str() const {
+  if (!data_) return {};
+  return std::string(ptr(), static_cast<std::size_t>(len()));
+}
+
+int Field4::assign(std::string_view text) {
+  if (!data_) return dbf::kErrParameter;
+  const std::size_t width = static_cast<std::size_t>(len());
+  switch (type()) {
+    case 'M':
+      return data_->impl().setMemoText(index_, text);
+    case 'N':
+    case 'F': {
+      auto value = dbf::parseNumber(text);
+      if (!value) return refuse(data_, index_, "Str4::assign()", std::string(text));
+      if (text.find_first_not_of(' ') == std::string_view::npos) {
+        store(data_, index_, std::string(width, ' '));
+        return 0;
+      }
+      return assignDouble(*value);
+    }
+    case 'L': {
+      char c = text.empty() ? ' ' : text[0];
+      if (c == 't' || c == 'y') c = static_cast<char>(c - 'a' + 'A');
+      if (c == 'f' || c == 'n') c = static_cast<char>(c - 'a' + 'A');
+      if (c != 'T' && c != 'F' && c != 'Y' && c != 'N' && c != ' ' && c != '?')
+        return refuse(data_, index_, "Str4::assign()", std::string(text));
+      store(data_, index_, std::string(1, c));
+      return 0;
+    }
+    default:
+      store(data_, index_, text::padRight(text, width));
+      return 0;
+  }
+}
+
+int Field4::assignDouble(double value) {
+  if (!data_) return dbf::kErrParameter;
+  char t = type();
+  if (t == 'M' || t == 'L' || t == 'D') {
+    return refuse(data_, index_, "Str4::assignDouble()", std::to_string(value));
+  }
+  auto text = dbf::formatNumber(value, len(), decimals());
+  if (!text) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals(), value);
+    return refuse(data_, index_, "Str4::assignDouble()", buf);
+  }
+  store(data_, index_, *text);
+  return 0;
+}
+
+int Field4::assignLong(long value) { return assignDouble(static_cast<double>(value)); }
+
+int Field4::assignField(const Field4& from) {
+  if (!data_ || !from.data_) return dbf::kErrParameter;
+  char to = type(), fr = from.type();
+  if (fr == 'M' || to == 'M') {
+    std::string textValue;
+    if (fr == 'M') {
+      int rc = from.data_->impl().memoText(from.index_, textValue);
+      if (rc < 0) return rc;
+    } else {
+      textValue = text::trimRight(from.str());
+    }
+    return to == 'M' ? data_->impl().setMemoText(index_, textValue) : assign(textValue);
+  }
+  bool toNum = to == 'N' || to == 'F';
+  bool fromNum = fr == 'N' || fr == 'F';
+  if (toNum && fromNum) {
+    std::string raw = from.str();
+    if (raw.find_first_not_of(' ') == std::string::npos) return assign("");
+    if (len() == from.len() && decimals() == from.decimals()) {
+      store(data_, index_, raw);
+      return 0;
+    }
+    return assignDouble(from.getDouble());
+  }
+  if (toNum) return assign(text::trim(from.str()));
+  return assign(from.str());
+}
+
+double Field4::getDouble() const {
+  if (!data_) return 0;
+  if (type() == 'D') return static_cast<double>(dbf::dateToDays(str()));
+  if (type() == 'L') return isTrue() ? 1 : 0;
+  return dbf::leadingNumber(str());
+}
+
+long Field4::getLong() const { return static_cast<long>(getDouble()); }
+
+bool Field4::isTrue() const {
+  if (!data_ || len() < 1) return false;
+  char c = ptr()[0];
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+std::string Field4memo::str() const {
+  if (!data_) return {};
+  if (type() != 'M') return Field4::str();
+  std::string out;
+  data_->impl().memoText(index_, out);
+  return out;
+}
+
+int Field4memo::assign(std::string_view text) {
+  if (!data_) return dbf::kErrParameter;
+  if (type() != 'M') return Field4::assign(text);
+  return data_->impl().setMemoText(index_, text);
+}
+
+int Field4memo::memoLen() const { return static_cast<int>(str().size()); }
+
+// ---- Field4info ------------------------------------------------------------------
+
+Field4info::Field4info(Data4& data) {
+  for (int j = 1; j <= d4numFields(&data); ++j) add(*d4fieldJ(&data, j));
+}
+
+Field4info::Field4info(const Field4info& other) : entries_(other.entries_) {}
+
+Field4info& Field4info::operator=(const Field4info& other) {
+  entries_ = other.entries_;
+  view_.clear();
+  return *this;
+}
+
+int Field4info::add(const char* name, char type, int len, int dec) {
+  if (!name) return dbf::kErrParameter;
+  entries_.push_back({name, type, len, dec});
+  return 0;
+}
+
+int Field4info::add(const Field4& f) {
+  if (!f.isValid()) return dbf::kErrParameter;
+  return add(f.name(), f.type(), f.len(), f.decimals());
+}
+
+const FIELD4INFO* Field4info::fields() const {
+  view_.clear();
+  for (const Entry& e : entries_) view_.push_back({e.name.c_str(), e.type, e.len, e.dec});
+  view_.push_back({nullptr, 0, 0, 0});
+  return view_.data();
+}
+
+// ---- C-style forms ---------------------------------------------------------------
+
+const char* f4name(const Field4* f) { return f ? f->name() : ""; }
+char f4type(const Field4* f) { return f ? f->type() : '\0'; }
+int f4len(const Field4* f) { return f ? f->len() : 0; }
+int f4decimals(const Field4* f) { return f ? f->decimals() : 0; }
+int f4offset(const Field4* f) { return f ? f->offset() : 0; }
+int f4number(const Field4* f) { return f ? f->number() : 0; }
+std::string f4str(const Field4* f) { return f ? f->str() : std::string(); }
+const char* f4ptr(const Field4* f) { return f ? f->ptr() : ""; }
+int f4assign(Field4* f, std::string_view text) { return f ? f->assign(text) : dbf::kErrParameter; }
+int f4assignDouble(Field4* f, double v) { return f ? f->assignDouble(v) : dbf::kErrParameter; }
+int f4assignLong(Field4* f, long v) { return f ? f->assignLong(v) : dbf::kErrParameter; }
+int f4assignField(Field4* to, const Field4* from) {
+  return to && from ? to->assignField(*from) : dbf::kErrParameter;
+}
+double f4double(const Field4* f) { return f ? f->getDouble() : 0; }
+long f4long(const Field4* f) { return f ? f->getLong() : 0; }
+int f4true(const Field4* f) { return f && f->isTrue() ? 1 : 0; }
+std::string f4memoStr(const Field4* f) { return f ? Field4memo(*f).str() : std::string(); }
+int f4memoAssign(Field4* f, std::string_view text) {
+  return f ? Field4memo(*f).assign(text) : dbf::kErrParameter;
+}

@@ -1,0 +1,100 @@
+#include "platform/dbf/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace dbf {
+
+std::optional<std::string> formatNumber(double value, int width, int dec) {
+  if (!std::isfinite(value) || width <= 0 || dec < 0 || dec > 30) return std::nullopt;
+  bool negative = value < 0;
+  double mag = std::fabs(value);
+  // 15 significant digits: d.dddddddddddddde+XX
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14e", mag);
+  std::string digits;
+  int exp10 = 0;
+  {
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') digits.push_back(*p);
+    if (*p == 'e') exp10 = std::atoi(p + 1);
+  }
+  // digits[0] has weight 10^exp10. Integer part holds digits with weight >= 0.
+  // Build the digit string with a fixed point at position intLen.
+  int intLen = exp10 + 1;  // number of digits before the point (may be <= 0)
+  std::string all;         // integer digits followed by fraction digits
+  if (intLen <= 0) {
+    all = std::string(static_cast<std::size_t>(1 - intLen), '0') + digits;  // "0" integer part
+    intLen = 1;
+  } else {
+    all = digits;
+    if (static_cast<int>(all.size()) < intLen) all.append(static_cast<std::size_t>(intLen) - all.size(), '0');
+  }
+  int keep = intLen + dec;
+  if (static_cast<int>(all.size()) < keep) all.append(static_cast<std::size_t>(keep) - all.size(), '0');
+  bool roundUp = static_cast<int>(all.size()) > keep && all[static_cast<std::size_t>(keep)] >= '5';
+  all.resize(static_cast<std::size_t>(keep));
+  if (roundUp) {
+    int i = keep - 1;
+    while (i >= 0) {
+      if (all[static_cast<std::size_t>(i)] == '9') {
+        all[static_cast<std::size_t>(i)] = '0';
+        --i;
+      } else {
+        ++all[static_cast<std::size_t>(i)];
+        break;
+      }
+    }
+    if (i < 0) {
+      all.insert(all.begin(), '1');
+      ++intLen;
+    }
+  }
+  std::string intPart = all.substr(0, static_cast<std::size_t>(intLen));
+  std::string frac = all.substr(static_cast<std::size_t>(intLen));
+  std::size_t nz = intPart.find_first_not_of('0');
+  intPart = nz == std::string::npos ? "0" : intPart.substr(nz);
+  bool zero = intPart == "0" && frac.find_first_not_of('0') == std::string::npos;
+  std::string out = (negative && !zero) ? "-" : "";
+  out += intPart;
+  if (dec > 0) out += "." + frac;
+  if (static_cast<int>(out.size()) > width) return std::nullopt;
+  return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (b == e) return 0.0;
+  std::string s(text.substr(b, e - b));
+  std::size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') ++i;
+  bool digits = false, dot = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') digits = true;
+    else if (s[i] == '.' && !dot) dot = true;
+    else return std::nullopt;
+  }
+  if (!digits) return std::nullopt;
+  return std::strtod(s.c_str(), nullptr);
+}
+
+double leadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string s;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) s.push_back(text[i++]);
+  bool dot = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') s.push_back(c);
+    else if (c == '.' && !dot) { dot = true; s.push_back(c); }
+    else break;
+  }
+  return std::strtod(s.c_str(), nullptr);
+}
+
+}  // namespace dbf

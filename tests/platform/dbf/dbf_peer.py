@@ -1,0 +1,50 @@
+"""Independent DBF peer for the table engine's interop tests (python3-dbf).
+
+  dbf_peer.py read PATH    prints the table as JSON (fields, records)
+  dbf_peer.py write PATH   writes a FoxPro table (cp936) with known contents
+"""
+import datetime
+import json
+import sys
+
+import dbf
+
+
+def read(path):
+    table = dbf.Table(path)
+    table.open(dbf.READ_ONLY)
+    fields = []
+    for name in table.field_names:
+        info = table.field_info(name)
+        fields.append([name.upper(), chr(info.field_type) if isinstance(info.field_type, int) else str(info.field_type),
+                       info.length, info.decimal])
+    records = []
+    for rec in table:
+        values = []
+        for name in table.field_names:
+            v = rec[name]
+            if isinstance(v, datetime.date):
+                v = v.strftime('%Y%m%d')
+            elif v is not None and not isinstance(v, (str, bool, int, float)):
+                v = str(v)
+            values.append(v)
+        records.append({'deleted': bool(dbf.is_deleted(rec)), 'values': values})
+    result = {'count': len(table), 'codepage': table.codepage.name, 'fields': fields, 'records': records}
+    table.close()
+    sys.stdout.write(json.dumps(result, ensure_ascii=True))
+
+
+def write(path):
+    table = dbf.Table(path, 'CODE C(6); NAME C(12); AMOUNT N(12,2); QTY N(5,0); DAY D; OK L; NOTE M',
+                      dbf_type='fp', codepage='cp936')
+    table.open(dbf.READ_WRITE)
+    table.append(('A01', '北京市', 1234.5, 7, datetime.date(2024, 1, 31), True, '第一行备注'))
+    table.append(('A02', 'Shanghai', -0.25, -3, None, False, ''))
+    table.append(('A03', '天津', 0, 0, datetime.date(1999, 12, 31), None, '长备注' * 200))
+    table.append(('A04', 'gone', 1, 1, datetime.date(2000, 2, 29), True, 'x'))
+    dbf.delete(table[3])
+    table.close()
+
+
+if __name__ == '__main__':
+    {'read': read, 'write': write}[sys.argv[1]](sys.argv[2])

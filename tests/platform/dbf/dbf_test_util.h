@@ -1,0 +1,109 @@
+#pragma once
+// Helpers of the table engine tests: a scratch directory, small tables and
+// walks over a file in its current order.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/dbf.h"
+#include "platform/text/gb2312.h"
+
+namespace dbftest {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string templ = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    templ += "/dbftest.XXXXXX";
+    path_ = ::mkdtemp(templ.data());
+  }
+  ~TempDir() {
+    if (DIR* d = ::opendir(path_.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") ::unlink((path_ + "/" + n).c_str());
+      }
+      ::closedir(d);
+    }
+    ::rmdir(path_.c_str());
+  }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    if (DIR* d = ::opendir(path_.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+      }
+      ::closedir(d);
+    }
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// GB2312 bytes of a UTF-8 text.
+inline std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
+
+// A settings object as every caller sets it up.
+inline void quiet(Code4& c) {
+  c.autoOpen = 0;
+  c.safety = 0;
+  c.errOpen = 0;
+  c.errOff = 1;
+}
+
+// A table CODE C(6), NAME C(10), VALUE N(10,2) with the given rows
+// (code, value); names are "N" + code.
+inline Data4* codesTable(Code4& c, const std::string& path,
+                         const std::vector<std::pair<std::string, double>>& rows) {
+  FIELD4INFO fields[] = {{"CODE", 'C', 6, 0}, {"NAME", 'C', 10, 0}, {"VALUE", 'N', 10, 2}, {nullptr, 0, 0, 0}};
+  Data4* d = d4create(c, path.c_str(), fields);
+  if (!d) return nullptr;
+  for (const auto& [code, value] : rows) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    d4fieldJ(d, 1)->assign(code);
+    d4fieldJ(d, 2)->assign("N" + code);
+    d4fieldJ(d, 3)->assignDouble(value);
+    d4append(d);
+  }
+  return d;
+}
+
+// Trimmed text of field j of every record from top to the end, in the current order.
+inline std::vector<std::string> walk(Data4* d, int j = 1) {
+  std::vector<std::string> out;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) out.push_back(text::trim(d4fieldJ(d, j)->str()));
+  return out;
+}
+
+// Record numbers from top to the end, in the current order.
+inline std::vector<long> walkRecNos(Data4* d) {
+  std::vector<long> out;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) out.push_back(d4recNo(d));
+  return out;
+}
+
+}  // namespace dbftest

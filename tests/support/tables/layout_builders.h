@@ -1,0 +1,89 @@
+#pragma once
+// Builders of real table-layout files for tests and the demo installation.
+// A LayoutSketch names the lines (in list order) and the cells by their
+// rectangles; the builder hangs each cell from the line segment at its top
+// and stands it on the segment at its bottom, numbers the cells in file
+// order, links the neighbours, and writes everything through the layout
+// codec's write operations.
+#include "tables/layout_cell.h"
+#include "tables/layout_records.h"
+#include "tables/page_setup.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct SketchLine {
+  std::int32_t left, y, right;
+};
+
+struct SketchCell {
+  LayoutRect rect;
+  std::string text;  // GB2312
+  std::uint8_t topType = borderThin, bottomType = borderThin, leftType = borderThin,
+               rightType = borderThin;
+  std::int16_t fontHeight = 16;
+  std::int16_t faceCode = 0;
+  std::int16_t alignCode = 1;
+  std::int16_t valueD = 0, valueE = 0, valueF = 0;
+};
+
+struct SketchTextBox {
+  LayoutRect rect;
+  std::string text;  // GB2312
+  std::int16_t alignCode = 1;
+  std::int16_t faceCode = 0;
+  std::int16_t fontHeight = 16;
+};
+
+struct LayoutSketch {
+  std::vector<SketchLine> lines;
+  std::vector<SketchCell> cells;
+  std::vector<SketchTextBox> textBoxes;
+  std::vector<others> items;
+  PageSetup page;
+};
+
+// GB2312 bytes of a UTF-8 text (the text must be encodable).
+std::string gb(const char* utf8);
+
+// The cells of a sketch in file order (line by line, left to right).
+std::vector<SketchCell> cellsInFileOrder(const LayoutSketch& sketch);
+// The sketch written through the codec: the whole file's bytes.
+std::vector<std::uint8_t> layoutImage(const LayoutSketch& sketch);
+// Writes the file; false when it cannot be written.
+bool writeLayoutFile(const std::string& path, const LayoutSketch& sketch);
+
+// A standard report layout: the top-left cell over the two stub columns and
+// both head rows, one caption cell and one unit cell per data column, the
+// label row "甲", "序号", "1", "2", ..., then one row per data row with its
+// stub text, its sequence cell and the data cells (fixed texts optional).
+struct StandardLayoutSpec {
+  std::vector<std::string> captions;  // UTF-8; one per data column
+  std::vector<std::string> units;     // UTF-8; may be shorter than captions
+  std::vector<std::string> rowNames;  // UTF-8; one per data row
+  // Fixed texts of data cells: {row (1-based), column (1-based), UTF-8 text}.
+  struct Fixed {
+    int row, column;
+    std::string text;
+  };
+  std::vector<Fixed> fixedTexts;
+  std::string corner = "项目";  // text of the top-left cell
+  std::int32_t left = 56, top = 120;
+  std::int32_t stubWidth = 160, seqWidth = 40, columnWidth = 80;
+  std::int32_t captionHeight = 40, unitHeight = 24, labelHeight = 24, rowHeight = 36;
+};
+LayoutSketch standardLayout(const StandardLayoutSpec& spec);
+// Cell counts of a standard layout of c columns and r rows: head cells
+// (before the data rows) and all cells; its line count is r + 4.
+inline int standardHeadCells(int c) { return 3 * c + 3; }
+inline int standardCellCount(int c, int r) { return standardHeadCells(c) + r * (c + 2); }
+
+// A layout of one row of `headCells` equal cells over the full width, then
+// `rows` rows of columns + 2 cells, each cell's text its file number ("1",
+// "2", ...), when numberTexts is set.
+LayoutSketch blockLayout(int headCells, int columns, int rows, bool numberTexts);
+
+}  // namespace testsupport
