@@ -1,6 +1,7 @@
 #include "data/ivar_construction.h"
 
 #include "data/file_names.h"
+#include "data/system_info.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
@@ -42,13 +43,7 @@ const ivarItem* IVARConstruction::find(char letter) const {
   return nullptr;
 }
 
-int IVARConstruction::open() {
-  if (dataDir().empty()) {
-    release();
-    return 0;
-  }
-  return openFile(os::joinPath(dataDir(), fileNameTable[fnIvar]));
-}
+int IVARConstruction::open() { return openFile(makeYearPath(fileNameTable[fnIvar])); }
 
 int IVARConstruction::openFile(const std::string& path) {
   release();

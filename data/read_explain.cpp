@@ -1,6 +1,7 @@
 #include "data/read_explain.h"
 
 #include "data/file_names.h"
+#include "data/system_info.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
@@ -34,10 +35,7 @@ readExplain::~readExplain() {
   settings->closeAll();
 }
 
-int readExplain::open() {
-  if (dataDir().empty()) return 0;
-  return openFile(os::joinPath(dataDir(), fileNameTable[fnControl]));
-}
+int readExplain::open() { return openFile(makeYearPath(fileNameTable[fnControl])); }
 
 int readExplain::openFile(const std::string& controlPath) {
   if (control) {

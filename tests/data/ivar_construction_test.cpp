@@ -1,9 +1,10 @@
-#include "data/file_names.h"
+#include "data/system_info.h"
 #include "data/ivar_construction.h"
 #include "data/op_code.h"
 #include "support/dbf_tables.h"
 #include "support/scripted_seam.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,12 +41,19 @@ TEST_F(IvarFile, LoadsVariablesAndWritesUpperCasedLettersBack) {
 }
 
 TEST_F(IvarFile, OpenReadsTheYearDirectorysFile) {
-  writeDbf(path(), ivarFields, std::vector<std::vector<std::string>>{{"A", "a", "2", ""}});
-  const std::string saved = dataDir();
-  dataDir() = dir.path().toStdString() + "/";
+  ASSERT_TRUE(QDir(dir.path()).mkpath("2002"));
+  writeDbf(dir.filePath("2002/Ivar.dbf").toStdString(), ivarFields,
+           std::vector<std::vector<std::string>>{{"A", "a", "2", ""}});
+  auto saved = std::move(sysInfo);
+  sysInfo = std::make_unique<SysInfo>();
+  sysInfo->instPath = dir.path().toStdString();
+  sysInfo->year = "2002";
   EXPECT_EQ(vars.open(), 1);
   EXPECT_EQ(vars.itemCount(), 1);
-  dataDir() = saved;
+  sysInfo->year = "2003";
+  EXPECT_EQ(vars.open(), 0);
+  EXPECT_EQ(vars.itemCount(), 0);
+  sysInfo = std::move(saved);
 }
 
 TEST_F(IvarFile, AnInvalidFileLeavesNoVariables) {

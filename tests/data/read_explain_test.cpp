@@ -1,7 +1,8 @@
-#include "data/file_names.h"
+#include "data/system_info.h"
 #include "data/read_explain.h"
 #include "support/dbf_tables.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,14 +39,18 @@ TEST_F(ControlFile, CaptionsOfTheFirstGroupOfTheFileWhateverTheCase) {
 }
 
 TEST_F(ControlFile, OpensTheControlFileOfTheYearDirectory) {
-  write({{"slist.dbf", "代码"}});
-  const std::string saved = dataDir();
-  dataDir() = dir.path().toStdString() + "/";
-  readExplain r(dataDir() + "SLIST.DBF");
+  ASSERT_TRUE(QDir(dir.path()).mkpath("2002"));
+  writeDbf(dir.filePath("2002/control.dbf").toStdString(), {{"DATABASE", 'C', 12}, {"Explain", 'C', 30}},
+           std::vector<std::vector<std::string>>{{"slist.dbf", "代码"}});
+  auto saved = std::move(sysInfo);
+  sysInfo = std::make_unique<SysInfo>();
+  sysInfo->instPath = dir.path().toStdString();
+  sysInfo->year = "2002";
+  readExplain r(makeYearPath("SLIST.DBF"));
   EXPECT_EQ(r.open(), 1);
   r.read();
   EXPECT_EQ(r.captions, std::vector<std::string>{"代码"});
-  dataDir() = saved;
+  sysInfo = std::move(saved);
 }
 
 TEST_F(ControlFile, CaptionsAreBounded) {
