@@ -19,7 +19,17 @@ TCBETABModel::TCBETABModel(bool display, std::int32_t poolSlots)
   pool_->init(poolSlots);
 }
 
-TCBETABModel::~TCBETABModel() = default;
+TCBETABModel::~TCBETABModel() {
+  if (currentNoMeaningCells() == &fixTextTable_) setCurrentNoMeaningCells(nullptr);
+  if (CurCBETAB == this) CurCBETAB = nullptr;
+}
+
+std::size_t LayoutFixTexts::size() const { return model_.fixTexts.size(); }
+
+const std::string* LayoutFixTexts::textAt(std::size_t index) const {
+  if (index >= model_.fixTexts.size() || model_.fixTexts[index].empty()) return nullptr;
+  return &model_.fixTexts[index];
+}
 
 bool TCBETABModel::readVMMCell(std::int32_t slot, bx& buffer) const {
   const bx* p = pool_->at(slot);

@@ -4,6 +4,7 @@
 // layout control widget derives from this class (as `class TCBETAB : public
 // QWidget, public TCBETABModel`) and overrides the hooks at the end, so every
 // model operation can be driven and tested without a window.
+#include "data/no_meaning_cells.h"
 #include "tables/cell_pool.h"
 #include "tables/layout_cell.h"
 
@@ -13,6 +14,21 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class Data4;
+class TCBETABModel;
+
+// The fixed texts of a layout's data cells as the kernels see them (an empty
+// text is none).
+class LayoutFixTexts final : public NoMeaningCells {
+ public:
+  explicit LayoutFixTexts(const TCBETABModel& model) : model_(model) {}
+  std::size_t size() const override;
+  const std::string* textAt(std::size_t index) const override;
+
+ private:
+  const TCBETABModel& model_;
+};
 
 class TCBETABModel {
  public:
@@ -61,12 +77,17 @@ class TCBETABModel {
   // Number of line records in the list from firstLine.
   int lineCount() const;
 
+  // The fixed texts for the kernels: a window that shows this layout
+  // publishes it with setCurrentNoMeaningCells (withdrawn when the model goes).
+  NoMeaningCells& fixTextTable() { return fixTextTable_; }
+
   MyMem& pool() { return *pool_; }
   const MyMem& pool() const { return *pool_; }
 
   // --- fields of the control ---------------------------------------------
   std::int32_t hPos = 0, hMax = 0, vPos = 0, vMax = 0;
   std::int32_t hPage = 0, vPage = 0;  // page sizes last given to the scroll bars
+  LayoutRect scrollRect;
   std::int32_t autoScroll = 0;
   std::int32_t timerInterval = 50;
   LayoutPoint blockFrom, blockTo;
@@ -83,6 +104,8 @@ class TCBETABModel {
   LayoutRect cellRect;
   std::vector<std::unique_ptr<bx>> textBoxes;  // free text boxes (文字框)
   std::vector<std::unique_ptr<bx>> itemBoxes;  // supplementary-item boxes
+  Data4* fxRowFile = nullptr;  // files of the analysis-layout generator; not owned
+  Data4* fxColFile = nullptr;
   std::int32_t activeCell = noSlot;
   std::int32_t gridCell = noSlot;
   bx curCell;  // working copy shared by the operations
@@ -119,6 +142,7 @@ class TCBETABModel {
 
   std::unique_ptr<MyMem> pool_;
   std::vector<std::unique_ptr<hx>> lineStore_;
+  LayoutFixTexts fixTextTable_{*this};
 };
 
 // The current layout (none while no window shows one).

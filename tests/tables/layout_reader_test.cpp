@@ -424,3 +424,73 @@ TEST_F(LayoutReader, LoadTABLoadsIntoTheCurrentLayout) {
   EXPECT_EQ(m.firstLine, nullptr);
   CurCBETAB = nullptr;
 }
+
+// Random damage anywhere in a file never crashes the reader or makes it read
+// outside the file (the sanitizers watch); a refused file leaves nothing.
+TEST_F(LayoutReader, RandomlyDamagedFilesLoadOrAreRefused) {
+  testsupport::StandardLayoutSpec spec;
+  spec.captions = {"a", "b", "c"};
+  spec.rowNames = {"r1", "r2", "r3"};
+  spec.fixedTexts = {{2, 2, "f"}};
+  auto sketch = testsupport::standardLayout(spec);
+  testsupport::SketchTextBox box;
+  box.rect = {1, 2, 3, 4};
+  box.text = "box";
+  sketch.textBoxes = {box, box};
+  others item;
+  item.name = "n";
+  sketch.items = {item};
+  const auto good = testsupport::layoutImage(sketch);
+  std::uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFF;
+  };
+  for (int round = 0; round < 150; ++round) {
+    auto bad = good;
+    const int flips = 1 + static_cast<int>(next() % 4);
+    for (int f = 0; f < flips; ++f) {
+      // Half of the damage hits the head, where the counts and addresses are.
+      std::size_t at = next() % 2 ? next() % 461 : next() % bad.size();
+      bad[at] = static_cast<std::uint8_t>(next());
+    }
+    const bool merged = round % 2 == 1;
+    TCBETABModel m(false, 512);
+    seam.events.clear();
+    const bool loaded = loadLayoutFile(writeBytes(bad), m, {3, 3, '0'}, merged);
+    if (!loaded) {
+      EXPECT_EQ(m.firstLine, nullptr) << round;
+      EXPECT_EQ(m.pool().freeCount(), 512) << round;
+      EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 1) << round;
+    } else {
+      // Every kept cell hangs from one line and stands on one line.
+      int reached = 0;
+      for (hx* l = m.firstLine; l; l = l->next)
+        EXPECT_TRUE(m.walkTopChain(l->firstBelow, [&](std::int32_t s) {
+          bx c;
+          m.readVMMCell(s, c);
+          EXPECT_EQ(c.topLine, l);
+          EXPECT_NE(c.bottomLine, nullptr);
+          ++reached;
+        }));
+      EXPECT_EQ(reached, 512 - m.pool().freeCount()) << round;
+    }
+  }
+}
+
+TEST_F(LayoutReader, FixedTextsArePublishedForTheKernels) {
+  auto sketch = testsupport::blockLayout(3, 4, 2, true);
+  {
+    TCBETABModel m;
+    ASSERT_TRUE(loadLayoutFile(write(sketch), m, {4, 2, '0'}, true));
+    setCurrentNoMeaningCells(&m.fixTextTable());
+    NoMeaningCells* cells = currentNoMeaningCells();
+    ASSERT_EQ(cells->size(), 8u);
+    ASSERT_TRUE(cells->isFixed(0));
+    EXPECT_EQ(*cells->textAt(0), "6");
+    m.fixTexts[1].clear();
+    EXPECT_FALSE(cells->isFixed(1));
+    EXPECT_FALSE(cells->isFixed(8));
+  }
+  EXPECT_EQ(currentNoMeaningCells(), nullptr);  // withdrawn with the layout
+}
