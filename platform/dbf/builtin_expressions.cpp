@@ -67,7 +67,7 @@ class FieldsKey : public KeyEvaluator {
         break;
       case 'L': {
         char c = f.bytes()[0];
-        key = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "T" : "F";
+        key.assign(1, (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 'T' : 'F');
         break;
       }
       default:

@@ -557,6 +557,7 @@ int DataImpl::writeMemos(bool fresh) {
 }
 
 void DataImpl::resetMemos() {
+  if (!memo) return;
   for (MemoSlot& s : memos) {
     s.loaded = false;
     s.changed = false;
@@ -700,7 +701,8 @@ int d4append(Data4* d) {
   int rc = m.writeMemos(true);
   if (rc < 0) return rc;
   const std::size_t rl = m.header.recordLength;
-  std::vector<char> out(m.record);
+  std::vector<char>& out = m.appendBuffer;
+  out.assign(m.record.begin(), m.record.end());
   out.push_back(0x1A);
   long n = m.count() + 1;
   std::uint64_t off = m.header.headerLength + std::uint64_t(n - 1) * rl;

@@ -90,6 +90,7 @@ struct DataImpl {
   std::unique_ptr<MemoFile> memo;
   std::vector<MemoSlot> memos;    // per visible field
   std::vector<char> cache;
+  std::vector<char> appendBuffer;
   long cacheFirst = 0;
   long cacheCount = 0;
   long lastLoaded = -10;

@@ -149,9 +149,10 @@ int Field4::assignField(const Field4& from) {
 
 double Field4::getDouble() const {
   if (!data_) return 0;
-  if (type() == 'D') return static_cast<double>(dbf::dateToDays(str()));
+  std::string_view raw(ptr(), static_cast<std::size_t>(len()));
+  if (type() == 'D') return static_cast<double>(dbf::dateToDays(raw));
   if (type() == 'L') return isTrue() ? 1 : 0;
-  return dbf::leadingNumber(str());
+  return dbf::leadingNumber(raw);
 }
 
 long Field4::getLong() const { return static_cast<long>(getDouble()); }

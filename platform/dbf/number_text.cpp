@@ -1,5 +1,6 @@
 #include "platform/dbf/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,16 +86,16 @@ std::optional<double> parseNumber(std::string_view text) {
 double leadingNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  std::string s;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) s.push_back(text[i++]);
-  bool dot = false;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9') s.push_back(c);
-    else if (c == '.' && !dot) { dot = true; s.push_back(c); }
-    else break;
-  }
-  return std::strtod(s.c_str(), nullptr);
+  if (i < text.size() && text[i] == '+') ++i;
+  double value = 0;
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  // Only plain decimal digits count: no exponent, no "inf" or "nan".
+  const char* end = first;
+  if (end < last && *end == '-') ++end;
+  while (end < last && ((*end >= '0' && *end <= '9') || *end == '.')) ++end;
+  if (std::from_chars(first, end, value, std::chars_format::fixed).ec != std::errc()) return 0;
+  return value;
 }
 
 }  // namespace dbf

@@ -441,7 +441,7 @@ int d4seekN(Data4* d, const char* text, int len) {
       break;
     case 'L': {
       char c = sought.empty() ? 'F' : sought[0];
-      key = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? "T" : "F";
+      key.assign(1, (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 'T' : 'F');
       break;
     }
     default:

@@ -390,3 +390,36 @@ TEST(LayoutCodec, CellFontsOfTheStubColumn) {
   ASSERT_TRUE(r.readCellFont(one, oneFace));
   EXPECT_EQ(one[0], 16);
 }
+
+TEST(LayoutCodecGolden, SupplementaryItemRecord) {
+  testsupport::LayoutSketch s;
+  others item;
+  item.code = "BZ01";
+  item.typeLetter = 'C';
+  item.width = 10;
+  item.decimals = 2;
+  item.name = "Name";
+  item.unit = "Unit";
+  item.nameX = 100;
+  item.nameY = 50;
+  item.nameEndX = 132;
+  item.nameEndY = 50;
+  item.unitX = 228;
+  item.unitY = 50;
+  s.items = {item};
+  Bytes e = defaultHead(461 + 8 + 103);
+  for (std::size_t at : {82, 86, 90, 94, 118, 207}) e.w32(at, 461);
+  e.w16(205, 1);
+  e.hex(461, "0000090000000000");  // head: number 0, kind 9, 0, length 0
+  const std::size_t r = 469;
+  std::memcpy(e.b.data() + r, "BZ01", 4);
+  e.b[r + 11] = 'C';
+  e.w16(r + 12, 10);
+  e.w16(r + 14, 2);
+  std::memcpy(e.b.data() + r + 17, "Name", 4);
+  std::memcpy(e.b.data() + r + 58, "Unit", 4);
+  e.hex(r + 91, "6400320084003200e4003200");
+  auto image = testsupport::layoutImage(s);
+  ASSERT_EQ(image.size(), e.b.size());
+  EXPECT_EQ(firstDifference(image, e.b), -1);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// TInplaceEdit: the one-line editor a grid places over its current cell. The
+// grid decides when it shows and where; the grid's descendant supplies the
+// text (GetEditText), takes it back (SetEditText) and vetoes keys and typing
+// (GridAcceptsKey, CanEditAcceptKey, EditorMayModify).
+//
+// Texts are GB2312 byte strings on the grid's side; the editor holds Qt text
+// and every character that enters it (typed, composed by an input method,
+// pasted) must have a GB2312 form and fit MaxLength bytes.
+#include <QLineEdit>
+#include <QRect>
+#include <cstdint>
+#include <string>
+
+class TQZ_CustomGrid;
+
+class TInplaceEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TInplaceEdit(TQZ_CustomGrid* owner);
+
+  // The owning grid, set by AttachGrid right after creation.
+  TQZ_CustomGrid* Grid = nullptr;
+  // Time (ms) of the last left-button press on the grid; 0 after use. A
+  // press on the editor soon after counts as a double click.
+  qint64 ClickTime = 0;
+  // The cell's edit mask as the grid gives it (kept for descendants).
+  std::string EditMask;
+  // Limit in GB2312 bytes: 0 no limit, -1 the text may not be changed.
+  int32_t MaxLength = 0;
+
+  void AttachGrid(TQZ_CustomGrid* grid);
+  // Whether the text may be changed: the grid's EditorMayModify().
+  virtual bool MayModify() const;
+  // Places the text for a 16-pixel line in the vertical middle of the editor,
+  // 2 pixels in from the left.
+  virtual void FitTextRect();
+  // Loads the current cell's text, mask and limit from the grid.
+  virtual void LoadCellText();
+
+  // Caret to the end of the text, nothing selected.
+  void DropSelection();
+  // Repaints the editor and the part of the grid under it.
+  void RepaintBoth();
+  // Hides the editor; when it had the focus the grid takes it.
+  void HideWindow();
+  // Shows the editor on a client rectangle of the grid (an empty rectangle
+  // hides it); when the grid has the focus the editor takes it.
+  void PlaceAt(const QRect& r, bool redraw);
+  void MoveTo(const QRect& r) { PlaceAt(r, true); }
+  void FollowCell(const QRect& r) { PlaceAt(r, false); }
+
+  // Text typed on the grid that opened the editor: it goes through the same
+  // character filters as a key typed into the editor.
+  void TypeText(const QString& text);
+
+ protected:
+  // Key handling before the edit's own: hands navigation keys to the grid
+  // (the key becomes 0) and drops changes the grid forbids.
+  virtual void KeyDown(int& key, Qt::KeyboardModifiers shift);
+  // Character filter; false when the character is dropped. chars holds the
+  // GB2312 bytes of one typed character (or one control code).
+  virtual bool KeyPress(std::string& chars);
+  virtual void DblClick();
+
+  bool event(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void customEvent(QEvent* e) override;
+
+ private:
+  bool Insertable(const QString& text, std::string& chars);
+};
