@@ -84,8 +84,8 @@ Data4* DataImpl::open(Code4& code, const char* pathIn) {
     code.openError(kErrOpen, "d4open()", pathIn);
     return nullptr;
   }
-  bool readOnly = false;
-  int fd = ::open(found.c_str(), O_RDWR | O_CLOEXEC);
+  bool readOnly = code.readOnly != 0;
+  int fd = readOnly ? -1 : ::open(found.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
     readOnly = true;
@@ -647,6 +647,7 @@ static int setDeletionMark(Data4* d, char mark, const char* op) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
   if (!m.hasRecord()) return m.fail(dbf::kErrParameter, op, m.path.c_str(), "no current record");
+  if (m.readOnly) return m.fail(dbf::kErrWrite, op, m.path.c_str(), "file is read only");
   if (m.record[0] != mark) {
     m.record[0] = mark;
     m.changed = true;
@@ -683,6 +684,7 @@ int d4appendStart(Data4* d, int useMemo) {
 int d4blank(Data4* d) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4blank()", m.path.c_str(), "file is read only");
   m.blankBuffer();
   for (dbf::MemoSlot& s : m.memos) {
     s.text.clear();
