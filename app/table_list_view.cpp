@@ -32,6 +32,7 @@ TableListView::TableListView(QWidget* parent) : QTableWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  horizontalHeader()->setStretchLastSection(true);
   connect(this, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int, int) { rowChanged(row); });
 }

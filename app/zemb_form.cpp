@@ -2,6 +2,7 @@
 
 #include "app/install_dir.h"
 #include "app/table_list_view.h"
+#include "data/error4.h"
 #include "data/file_names.h"
 #include "data/messages.h"
 #include "data/process_values.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zemb {
@@ -52,6 +54,7 @@ TZEMBForm::~TZEMBForm() {
 void TZEMBForm::buildControls() {
   setWindowTitle(QStringLiteral("报表处理"));
   resize(640, 450);
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
 
   LMDGroupBox1 = new QGroupBox(QStringLiteral("请选择报表"), this);
@@ -115,6 +118,7 @@ void TZEMBForm::FormCreate() {
     return;
   }
   instPathBuffer = inst;
+  error4install();  // the engine's failures show in the program's message box
   if (!initSystem()) return;
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   openTableList();

@@ -18,6 +18,8 @@
 
 class Code4;
 class Data4;
+class Index4;
+class NoMeaningCells;
 
 class INPUTKnl {
  public:
@@ -55,8 +57,11 @@ class INPUTKnl {
   void saveExprState();
   void restoreExprState();
 
-  // True when open() succeeded and the files are there to be read.
+  // True when the data file is open (open() succeeded).
   bool isOpen() const { return dataFile != nullptr; }
+  // True while the data file stands on a row of the current unit. False when
+  // the unit list names a unit the data file lacks, or past the unit's rows.
+  virtual bool onCurrentUnit() const;
 
   Code4* settings = nullptr;  // the kernel's own database settings, owned
   Data4* otherFile = nullptr;
@@ -76,4 +81,40 @@ class INPUTKnl {
  protected:
   struct Engine;  // temporary indexes and tag descriptions
   std::unique_ptr<Engine> engine_;
+
+  // Where the kernel stands, to go back there after a block of another unit.
+  struct Position {
+    std::string unitCode;
+    int row = 0;
+    int unitPos = 1;
+    bool unitFound = false;
+    long unitListRec = -1;
+    long dataRec = -1;
+    long otherRec = -1;
+  };
+
+  void setKey(const std::string& key);
+  bool makeDataIndex();
+  void markUnitFound(bool found);
+  bool unitsOpen() const { return dataFile != nullptr && unitList != nullptr; }
+  void closeFiles();
+  Index4* makeIndex(Data4* data);
+  void takeUnitCode();
+  void seekUnit(bool report);
+  Position savePosition() const;
+  void restorePosition(const Position& p);
+
+  // The data file's field that holds range column j (a field number as the
+  // formula engine gives it: report column n is n + 2).
+  virtual int blockField(int j) const { return j; }
+  // Bounds every block must meet before anything moves: rows from 1, report
+  // columns from 1 (field 3), fields that exist, a unit number not negative.
+  bool rangeFits(const cellRange& range) const;
+  // Moves to the range's unit and first row; false when that unit has no
+  // rows in the data file or the first row is beyond them.
+  bool placeUnit(const cellRange& range);
+  // From the current row on, row by row while the rows are the current unit's.
+  void readRows(cellRange& range, const NoMeaningCells* fixed);
+  bool writeRows(const cellRange& range, const NoMeaningCells* fixed);
+  static bool isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow);
 };

@@ -623,9 +623,12 @@ void TQZ_CustomGrid::BarAction(int bar, int action) {
     case QAbstractSlider::SliderPageStepAdd: code = scPageDown; break;
     case QAbstractSlider::SliderToMinimum: code = scTop; break;
     case QAbstractSlider::SliderToMaximum: code = scBottom; break;
-    default: break;  // thumb moves come through sliderMoved and sliderReleased
+    default: break;
   }
   QScrollBar* sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
+  // A dragged thumb reports through sliderMoved and sliderReleased; any other
+  // move of the bar (the wheel over it) asks for its new thumb position.
+  if (action == QAbstractSlider::SliderMove && !sb->isSliderDown()) code = scThumbPosition;
   if (code >= 0) Guarded([&] { bar == 0 ? WMHScroll(code, sb->sliderPosition()) : WMVScroll(code, sb->sliderPosition()); });
   // The bar shows what the grid decided, not what the action proposed.
   sb->setSliderPosition(sb->value());

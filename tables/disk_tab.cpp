@@ -361,6 +361,7 @@ int diskTab::unpackCheckFormulas() {
 }
 
 int diskTab::readColumns() {
+  if (AnalysisMode) return readAnalysisColumns();
   if (useEp == 1) return readColumnsEp();
   repColumns.clear();
   colCount = 0;

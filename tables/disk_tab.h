@@ -98,6 +98,8 @@ class diskTab {
   // Each returns 1 when the list was loaded from the file, 0 when the file is
   // missing, damaged or the table code is not a valid one.
   int readColumns();
+  // In analysis mode: the columns of the analysis table's COL.DBF.
+  int readAnalysisColumns();
   int readColumnsEp();
   int readRows();
   int readTextItems();

@@ -152,6 +152,12 @@ TEST(MainWindow, AnEmptyOrMissingTableListLeavesOnlyBeepingButtons) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("报表处理(2002年度)"));
     EXPECT_EQ(form.tableRecordCount(), 0);
     EXPECT_EQ(form.tableGrid == nullptr, missing);
+    // A table list that cannot be opened is reported by the engine's box.
+    EXPECT_EQ(f.seam.count(SeamEvent::Information), missing ? 1 : 0);
+    if (missing) {
+      EXPECT_TRUE(f.seam.lastText().contains("Error Number")) << f.seam.lastText().toStdString();
+      EXPECT_TRUE(f.seam.lastText().contains("TABLIST")) << f.seam.lastText().toStdString();
+    }
     if (!missing) {
       EXPECT_EQ(form.tableGrid->rowCount(), 0);
     }

@@ -130,3 +130,38 @@ TEST(CondiMatch, EmptyConditionsAndFilesWithoutARecordMatch) {
 }
 
 }  // namespace
+
+#include "data/expr4_tag_engine.h"
+
+namespace {
+
+TEST(CondiMatch, TestsTheCurrentRecordThroughTheFormulaEngine) {
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped(seam);
+  installFormulaEngine();
+  dbftest::TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  FIELD4INFO f[] = {{"A", 'C', 6, 0}, {"B", 'C', 1, 0}, {nullptr, 0, 0, 0}};
+  Data4* data = d4create(code, dir.file("u.dbf").c_str(), f);
+  for (auto [a, b] : {std::pair{"110203", "2"}, std::pair{"150000", "2"}}) {
+    d4appendStart(data, 0);
+    d4blank(data);
+    d4fieldJ(data, 1)->assign(a);
+    d4fieldJ(data, 2)->assign(b);
+    d4append(data);
+  }
+  condiVariables() = lookupAB;
+  d4go(data, 1);
+  EXPECT_EQ(condiMatch("A(11-13)B(2)", data), 1);
+  EXPECT_EQ(condiMatch("A(15)", data), 0);
+  d4go(data, 2);
+  EXPECT_EQ(condiMatch("A(15)", data), 1);
+  EXPECT_EQ(condiMatch("A(11-13,16)", data), 0);
+  EXPECT_EQ(d4recNo(data), 2);
+  condiVariables() = nullptr;
+  dbf::setExpressionEngine(nullptr);
+  dbf::setErrorReporter({});
+}
+
+}  // namespace

@@ -288,6 +288,12 @@ TEST(CustomGrid, ScrollBarsDriveTheGrid) {
   EXPECT_EQ(h->value(), 127);
   EXPECT_EQ(h->sliderPosition(), 127);
 
+  // The wheel over a bar proposes a new thumb position.
+  v->setSliderPosition(0);
+  v->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_EQ(g.TopRow(), 1);
+  EXPECT_EQ(v->value(), 0);
+
   // When everything fits both bars are empty and page down changes nothing.
   g.SetColCount(3);
   g.SetRowCount(3);
