@@ -1,6 +1,7 @@
 #include "data/system_info.h"
 
 #include "data/file_names.h"
+#include "data/ivar_construction.h"
 #include "data/messages.h"
 #include "data/process_values.h"
 #include "platform/dbf/dbf.h"
@@ -82,6 +83,7 @@ SysInfo* initSysInfo() {
 
 bool initSystem() {
   SysInfo* info = initSysInfo();
+  if (info) classVariables().open();
   workBuffer.assign(workBufferSize, 0);
   if (!info) {
     showError(QString::fromStdString(sysInitError()));

@@ -1,6 +1,7 @@
 // Start-up over small installations: both system tables, each one missing,
 // and a year that is not one.
 #include "data/file_names.h"
+#include "data/ivar_construction.h"
 #include "data/process_values.h"
 #include "data/system_info.h"
 
@@ -50,6 +51,7 @@ TEST_F(SystemStart, ReadsYearAndLevel) {
   EXPECT_EQ(dataDir(), root + "/2002/");
   EXPECT_EQ(sysInfo->edition, "TUVO401A");
   EXPECT_EQ(workBuffer.size(), 17664u);
+  EXPECT_EQ(classVariables().itemCount(), 2);
   EXPECT_TRUE(std::filesystem::is_directory(root + "/2002/TEMP"));
   EXPECT_EQ(helpFilePath(), root + "/HELP/Tuvo5.hlp");
   EXPECT_EQ(seam.events.size(), 0u);
