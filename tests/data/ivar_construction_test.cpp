@@ -1,4 +1,5 @@
 #include "data/system_info.h"
+#include "data/code_level_filter.h"
 #include "data/expr4_tag_engine.h"
 #include "data/ivar_construction.h"
 #include "data/op_code.h"
