@@ -6,12 +6,13 @@
 // side lives in CBGridCore; this class is the window: drawing, keys, mouse,
 // the in-place editor and the scroll bar.
 #include "data/cb_grid_core.h"
+#include "data/op_code.h"
 #include "data/qz_custom_grid.h"
 
 #include <functional>
 #include <string>
 
-class TCBGrid : public TQZ_CustomGrid, public CBGridCore {
+class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   Q_OBJECT
 
  public:
@@ -63,6 +64,10 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore {
 
   void PrintGrid();
   void OPCodeTag(const std::string& name, const std::string& key, const std::string& filter, bool redraw);
+  // A code walk (OPCode) rebuilds the grid's one-tag index and redraws.
+  void rebuildTag(const std::string& name, const std::string& key, const std::string& filter, bool redraw) override {
+    OPCodeTag(name, key, filter, redraw);
+  }
 
   // Grid base hooks.
   void DrawCell(QPainter& Canvas, int32_t ACol, int32_t ARow, const QRect& ARect, DrawState AState) override;

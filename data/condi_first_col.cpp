@@ -1,5 +1,6 @@
 #include "data/condi_first_col.h"
 
+#include "data/ivar_construction.h"
 #include "data/messages.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
@@ -183,8 +184,25 @@ int condiFirstCol::compile() {
   return 0;
 }
 
+namespace {
+
+// The process-wide classification variables, letters compared exactly.
+std::optional<CondiVariable> classVariable(char letter) {
+  const ivarItem* item = classVariables().find(letter);
+  if (!item || item->letter != letter) return std::nullopt;
+  CondiVariable v;
+  v.letter = item->letter;
+  v.codeLength = item->codeLength;
+  v.segCount = item->segCount;
+  v.segStart = item->segStart;
+  v.segLen = item->segLen;
+  return v;
+}
+
+}  // namespace
+
 CondiVariableLookup& condiVariables() {
-  static CondiVariableLookup lookup;
+  static CondiVariableLookup lookup = classVariable;
   return lookup;
 }
 
