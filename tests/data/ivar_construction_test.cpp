@@ -1,4 +1,6 @@
 #include "data/system_info.h"
+#include "data/code_level_filter.h"
+#include "data/expr4_tag_engine.h"
 #include "data/ivar_construction.h"
 #include "data/op_code.h"
 #include "support/dbf_tables.h"
@@ -157,6 +159,41 @@ TEST_F(CodeList, DrillFromAGivenCodeNeitherSavesNorRedraws) {
   op2.init(data, &grid, &two, 0, 1, "IB01", "IB02");
   op2.drillDown(2);
   EXPECT_EQ(seam.beeps, 1);
+}
+
+// The filters select the codes of one level under one parent.
+TEST(CodeLevelFilterSelection, EachLevelSelectsItsCodes) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("ICODE.DBF").toStdString();
+  writeDbf(path, {{"IB01", 'C', 1}, {"IB02", 'C', 7}},
+           std::vector<std::vector<std::string>>{{"H", "1300000"},
+                                                 {"H", "1302000"},
+                                                 {"H", "1302001"},
+                                                 {"H", "1302002"},
+                                                 {"H", "1303000"},
+                                                 {"H", "1400000"},
+                                                 {"H", "1401000"},
+                                                 {"G", "1300000"}});
+  installFormulaEngine();
+  auto h = *makeIvarItem("H", "7", "223");
+  auto select = [&](const std::string& filter) {
+    Code4 settings;
+    Data4* data = d4open(settings, path.c_str());
+    EXPECT_NE(data, nullptr);
+    TAG4INFO tags[2] = {{"MYTAG", "IB02", filter.c_str(), 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    EXPECT_NE(i4create(data, nullptr, tags), nullptr);
+    d4tagSelect(data, Tag4(*data, "MYTAG"));
+    std::vector<std::string> codes;
+    for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1)) codes.push_back(d4fieldJ(data, 2)->str());
+    d4close(data);
+    return codes;
+  };
+  EXPECT_EQ(select(codeLevelFilter(h, 0, "", "IB01", "IB02")), (std::vector<std::string>{"1300000", "1400000"}));
+  EXPECT_EQ(select(codeLevelFilter(h, 1, "1300000", "IB01", "IB02")),
+            (std::vector<std::string>{"1302000", "1303000"}));
+  EXPECT_EQ(select(codeLevelFilter(h, 2, "1302000", "IB01", "IB02")),
+            (std::vector<std::string>{"1302001", "1302002"}));
+  dbf::setExpressionEngine(nullptr);
 }
 
 }  // namespace
