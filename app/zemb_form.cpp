@@ -1,8 +1,14 @@
 #include "app/zemb_form.h"
 
 #include "app/install_dir.h"
+#include "app/table_list_view.h"
+#include "data/file_names.h"
 #include "data/messages.h"
+#include "data/process_values.h"
+#include "data/system_info.h"
+#include "tables/disk_tab.h"
 #include "platform/os/settings.h"
+#include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 
@@ -13,13 +19,35 @@
 
 namespace zemb {
 
+namespace {
+
+// A code table of the table list from UTF-8 pairs; the shown texts become
+// GB2312 like every text of the grid.
+CodeTable codeTable(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+  CodeTable table;
+  for (const auto& [stored, shown] : pairs)
+    table.emplace_back(stored, text::encode(QString::fromUtf8(shown)).value_or(std::string()));
+  return table;
+}
+
+}  // namespace
+
 TZEMBForm::TZEMBForm(Launchers launchers, QWidget* parent)
     : QWidget(parent), launchers_(std::move(launchers)) {
+  CurDiskTab = nullptr;
   buildControls();
   FormCreate();
 }
 
-TZEMBForm::~TZEMBForm() = default;
+TZEMBForm::~TZEMBForm() {
+  delete tableGrid;
+  tableGrid = nullptr;
+  d4close(tableList);
+  tableList = nullptr;
+  code4close(&code4);
+  if (CurDiskTab == tableDef.get()) CurDiskTab = nullptr;
+  tableDef.reset();
+}
 
 void TZEMBForm::buildControls() {
   setWindowTitle(QStringLiteral("报表处理"));
@@ -76,6 +104,9 @@ void TZEMBForm::buildControls() {
 }
 
 void TZEMBForm::FormCreate() {
+  // An install directory that is not set or does not exist is reported with
+  // where it is set; what is wrong inside it, initSystem reports. Either way
+  // the window opens with an empty list, where every button only beeps.
   const std::string inst = os::instPath();
   const InstallState state = checkInstallDir(inst);
   if (state != InstallState::Ok) {
@@ -83,12 +114,37 @@ void TZEMBForm::FormCreate() {
     showInfo(installProblemText(state, inst));
     return;
   }
+  instPathBuffer = inst;
+  if (!initSystem()) return;
+  setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   openTableList();
 }
 
-int TZEMBForm::openTableList() { return 0; }
+int TZEMBForm::openTableList() {
+  systemMode = 1;
+  code4.autoOpen = 0;
+  code4.safety = 0;
+  tableList = d4open(code4, makeYearPath(fileNameTable[fnTablist]).c_str());
+  if (code4.errorCode != 0 || !tableList) {
+    error4set(&code4, 0);
+    d4close(tableList);
+    tableList = nullptr;
+    return 0;
+  }
+  tableDef = std::make_unique<diskTab>(tableList);
+  CurDiskTab = tableDef.get();
 
-long TZEMBForm::tableRecordCount() const { return 0; }
+  tableGrid = new TableListView(Panel);
+  Panel->layout()->addWidget(tableGrid);
+  tableGrid->SetDataFile(tableList);
+  tableGrid->setEnum(3, codeTable({{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}}));
+  tableGrid->setEnum(4, codeTable({{"1", "当期数据"}, {"2", "累计数据"}}));
+  tableGrid->setEnum(5, codeTable({{"1", "是"}, {"2", "否"}}));
+  for (int column = 1; column <= 6; ++column) tableGrid->Lock(column);
+  return 1;
+}
+
+long TZEMBForm::tableRecordCount() const { return tableList ? d4recCount(tableList) : 0; }
 
 void TZEMBForm::launch(MainButtonId id) {
   if (tableRecordCount() <= 0 || !launchers_[id]) {

@@ -4,15 +4,20 @@
 // feature; with an empty table list every launcher button only beeps. The
 // window also holds the four filter texts the aggregations fill and read.
 #include "app/main_buttons.h"
+#include "platform/dbf/dbf.h"
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 
 class QGroupBox;
 class QPushButton;
+class diskTab;
 
 namespace zemb {
+
+class TableListView;
 
 class TZEMBForm : public QWidget {
   Q_OBJECT
@@ -46,6 +51,14 @@ class TZEMBForm : public QWidget {
   QPushButton* ZhiBaoButton = nullptr;
   QPushButton* CompZhibaoButton = nullptr;
   QPushButton* CloseButton = nullptr;
+
+  // The table-list grid on Panel (none until the table list is open), the
+  // window's own database settings, the open table list and the current
+  // table definition built over it (published as CurDiskTab).
+  TableListView* tableGrid = nullptr;
+  Code4 code4;
+  Data4* tableList = nullptr;
+  std::unique_ptr<diskTab> tableDef;
 
   // Filter texts of the aggregations (at most 255 bytes each): cell
   // condition, classification condition, unit-code condition, description.

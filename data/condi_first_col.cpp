@@ -1,6 +1,7 @@
 #include "data/condi_first_col.h"
 
 #include "data/messages.h"
+#include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 
@@ -199,4 +200,22 @@ void condiToFilter(std::string& text, std::string& out) {
   condiFirstCol c(text, condiVariables());
   c.compile();
   out = c.filter();
+}
+
+int condiMatch(std::string_view text, Data4* data) {
+  if (!data || d4recNo(data) < 1 || d4eof(data)) return 1;
+  const std::string condition = text::trim(text);
+  if (condition.empty()) return 1;
+  condiFirstCol c(condition, condiVariables());
+  if (!c.compileQuiet()) return 0;
+  const long saved = d4recNo(data);
+  Code4* code = d4code(data);
+  int result = 0;
+  {
+    auto filter = dbf::expressionEngine().compileFilter(*data, c.filter());
+    if (filter) result = filter->evaluate() > 0 ? 1 : 0;
+  }
+  if (code && code->errorCode != 0) error4set(code, 0);
+  if (d4recNo(data) != saved && saved <= d4recCount(data)) d4go(data, saved);
+  return result;
 }

@@ -72,3 +72,10 @@ int condiCheck(std::string_view text);
 // text trimmed of blanks in place; out receives the compiled filter (empty
 // for an empty text; after an error, what was built up to the error).
 void condiToFilter(std::string& text, std::string& out);
+
+class Data4;
+// 1 when the data file's current record satisfies the condition (also when
+// the file has no current record or the condition is empty); 0 when it does
+// not, or when the filter cannot be evaluated on that file. The file stays
+// on its record. The condition must have passed condiCheck.
+int condiMatch(std::string_view text, Data4* data);

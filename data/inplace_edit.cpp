@@ -47,7 +47,7 @@ TInplaceEdit::TInplaceEdit(TQZ_CustomGrid* owner) : QLineEdit(owner ? owner->vie
   setValidator(new GbTextValidator(this));
   // Every change of the text goes to the grid at once.
   connect(this, &QLineEdit::textChanged, this, [this] {
-    if (Grid) Grid->Guarded([this] { Grid->StoreEditorText(); });
+    if (Grid && !loading_) Grid->Guarded([this] { Grid->StoreEditorText(); });
   });
 }
 
@@ -62,6 +62,13 @@ void TInplaceEdit::FitTextRect() {
 }
 
 void TInplaceEdit::LoadCellText() {
+  // Emptying and refilling the editor for the next cell must not hand an
+  // empty text to that cell before its own text is read.
+  struct Loading {
+    bool& flag;
+    ~Loading() { flag = false; }
+  } loading{loading_};
+  loading_ = true;
   setText(QString());
   if (!Grid) return;
   const CellCoord c = Grid->CurCell();

@@ -74,5 +74,6 @@ class TInplaceEdit : public QLineEdit {
   void customEvent(QEvent* e) override;
 
  private:
+  bool loading_ = false;  // the text changes while a cell is loaded are not edits
   bool Insertable(const QString& text, std::string& chars);
 };

@@ -73,7 +73,8 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   void SetLineWidth(int32_t w);
   uint8_t BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(uint8_t s);
-  uint8_t ScrollStyle() const { return scrollStyle_; }
+  // Reads 0 while the scroll ranges are being set.
+  uint8_t ScrollStyle() const { return syncingRange_ ? 0 : scrollStyle_; }
   void SetScrollStyle(uint8_t k);
   QColor Color() const { return color_; }
   void SetColor(const QColor& c);

@@ -5,6 +5,7 @@
 
 #include "platform/dbf/codes.h"
 #include "platform/dbf/data_impl.h"
+#include "platform/text/gb2312.h"
 
 namespace dbf {
 
@@ -33,6 +34,7 @@ int Code4::init() {
   errTagName = 1;
   autoOpen = 0;
   safety = 1;
+  readOnly = 0;
   dateFormat = "MM/DD/YY";
   memSizeMemoExpr = 1024;
   return 0;
@@ -56,7 +58,7 @@ int Code4::initUndo() {
 }
 
 Data4* Code4::data(std::string_view alias) const {
-  std::string want = dbf::upperAscii(alias.substr(0, std::min<std::size_t>(alias.size(), 10)));
+  std::string want = dbf::upperAscii(text::cut(alias, 10));
   while (!want.empty() && want.back() == ' ') want.pop_back();
   for (Data4* d : files_) {
     if (want == d4alias(d)) return d;

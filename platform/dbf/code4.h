@@ -46,6 +46,7 @@ class Code4 {
   int errTagName = 1;    // Tag4::init reports an unknown tag name
   int autoOpen = 0;      // production indexes are never opened by d4open; kept for callers
   int safety = 1;        // d4create refuses to replace an existing file while set
+  int readOnly = 0;      // d4open opens files for reading only (every change is refused)
 
   // Used by the expression engine: DTOC/CTOD picture, memo length in
   // expressions, and the buffers it shares among all expressions compiled

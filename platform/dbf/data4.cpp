@@ -10,6 +10,7 @@
 #include "platform/dbf/codes.h"
 #include "platform/dbf/data_impl.h"
 #include "platform/dbf/file_io.h"
+#include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
 namespace dbf {
@@ -77,15 +78,15 @@ Data4* DataImpl::open(Code4& code, const char* pathIn) {
     code.openError(kErrOpen, "d4open()", "");
     return nullptr;
   }
-  std::string want = pathIn;
+  std::string want = os::slashPath(pathIn);
   std::string found = findFileNoCase(want);
   if (found.empty() && !hasExtension(want)) found = findFileNoCase(want + ".DBF");
   if (found.empty()) {
     code.openError(kErrOpen, "d4open()", pathIn);
     return nullptr;
   }
-  bool readOnly = false;
-  int fd = ::open(found.c_str(), O_RDWR | O_CLOEXEC);
+  bool readOnly = code.readOnly != 0;
+  int fd = readOnly ? -1 : ::open(found.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
     fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
     readOnly = true;
@@ -183,9 +184,10 @@ Data4* DataImpl::create(Code4& code, const char* pathIn, const FIELD4INFO* info,
     code.error(kErrRecordLength, "d4create()", pathIn);
     return nullptr;
   }
-  std::string target = pathIn;
+  std::string target = os::slashPath(pathIn);
   if (!hasExtension(target)) target += ".DBF";
   std::string existing = findFileNoCase(target);
+  if (existing.empty()) target = os::resolveCase(target);  // the directory as it is spelled on disk
   if (!existing.empty()) {
     if (code.safety) {
       code.error(kErrCreate, "d4create()", existing.c_str(), "file exists");
@@ -647,6 +649,7 @@ static int setDeletionMark(Data4* d, char mark, const char* op) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
   if (!m.hasRecord()) return m.fail(dbf::kErrParameter, op, m.path.c_str(), "no current record");
+  if (m.readOnly) return m.fail(dbf::kErrWrite, op, m.path.c_str(), "file is read only");
   if (m.record[0] != mark) {
     m.record[0] = mark;
     m.changed = true;
@@ -683,6 +686,7 @@ int d4appendStart(Data4* d, int useMemo) {
 int d4blank(Data4* d) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4blank()", m.path.c_str(), "file is read only");
   m.blankBuffer();
   for (dbf::MemoSlot& s : m.memos) {
     s.text.clear();

@@ -19,10 +19,14 @@ char* fieldBytes(Data4* d, int index) {
   return d->impl().record.data() + desc(d, index).offset;
 }
 
-// Writes exactly len bytes into the field and marks the record changed.
-void store(Data4* d, int index, std::string_view bytes) {
+// Writes exactly len bytes into the field and marks the record changed; a
+// file opened read-only refuses every change at once.
+int store(Data4* d, int index, std::string_view bytes) {
+  DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
   std::memcpy(fieldBytes(d, index), bytes.data(), bytes.size());
-  d->impl().changed = true;
+  m.changed = true;
+  return 0;
 }
 
 int refuse(Data4* d, int index, const char* op, const std::string& value) {
@@ -81,8 +85,7 @@ int Field4::assign(std::string_view text) {
       auto value = dbf::parseNumber(text);
       if (!value) return refuse(data_, index_, "Str4::assign()", std::string(text));
       if (text.find_first_not_of(' ') == std::string_view::npos) {
-        store(data_, index_, std::string(width, ' '));
-        return 0;
+        return store(data_, index_, std::string(width, ' '));
       }
       return assignDouble(*value);
     }
@@ -92,12 +95,10 @@ int Field4::assign(std::string_view text) {
       if (c == 'f' || c == 'n') c = static_cast<char>(c - 'a' + 'A');
       if (c != 'T' && c != 'F' && c != 'Y' && c != 'N' && c != ' ' && c != '?')
         return refuse(data_, index_, "Str4::assign()", std::string(text));
-      store(data_, index_, std::string(1, c));
-      return 0;
+      return store(data_, index_, std::string(1, c));
     }
     default:
-      store(data_, index_, text::padRight(text, width));
-      return 0;
+      return store(data_, index_, text::padRight(text, width));
   }
 }
 
@@ -113,8 +114,7 @@ int Field4::assignDouble(double value) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals(), value);
     return refuse(data_, index_, "Str4::assignDouble()", buf);
   }
-  store(data_, index_, *text);
-  return 0;
+  return store(data_, index_, *text);
 }
 
 int Field4::assignLong(long value) { return assignDouble(static_cast<double>(value)); }
@@ -138,8 +138,7 @@ int Field4::assignField(const Field4& from) {
     std::string raw = from.str();
     if (raw.find_first_not_of(' ') == std::string::npos) return assign("");
     if (len() == from.len() && decimals() == from.decimals()) {
-      store(data_, index_, raw);
-      return 0;
+      return store(data_, index_, raw);
     }
     return assignDouble(from.getDouble());
   }

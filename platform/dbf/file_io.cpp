@@ -1,13 +1,14 @@
 #include "platform/dbf/file_io.h"
 
-#include <dirent.h>
+#include "platform/os/paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <cstdlib>
-#include <strings.h>
 
 namespace dbf {
 
@@ -48,24 +49,8 @@ bool fileExists(const std::string& path) {
 
 std::string findFileNoCase(const std::string& path) {
   if (fileExists(path)) return path;
-  std::size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      std::string candidate = slash == std::string::npos ? std::string(e->d_name)
-                                                          : path.substr(0, slash + 1) + e->d_name;
-      if (fileExists(candidate)) {
-        found = candidate;
-        break;
-      }
-    }
-  }
-  ::closedir(d);
-  return found;
+  std::optional<std::string> found = os::findExisting(path);
+  return found && fileExists(*found) ? *found : std::string();
 }
 
 std::string replaceExtension(const std::string& path, const std::string& ext) {

@@ -13,8 +13,8 @@ bool writeFully(int fd, std::uint64_t offset, const void* buf, std::size_t n);
 std::uint64_t fileSizeOf(int fd);
 bool fileExists(const std::string& path);
 
-// path when it exists; otherwise the entry of its directory whose name
-// equals the last component without regard to ASCII case; empty when none.
+// path when it exists; otherwise the existing file whose path equals it
+// without regard to ASCII case (any component); empty when none.
 std::string findFileNoCase(const std::string& path);
 
 // The path with its extension replaced by ext (ext given with its dot).

@@ -1,5 +1,9 @@
+#include "app/table_list_view.h"
 #include "app/zemb_form.h"
+#include "platform/dbf/dbf.h"
 #include "platform/os/settings.h"
+#include "support/demo/demo_installation.h"
+#include "tables/disk_tab.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 
@@ -73,6 +77,90 @@ TEST(MainWindow, ButtonsOfFeaturesNotBuiltAreDisabledAndAnEmptyListOnlyBeeps) {
   EXPECT_EQ(called, 0);
   EXPECT_EQ(f.seam.beeps - beepsAtStart, 4);
   EXPECT_EQ(f.seam.events.size(), eventsAtStart);
+}
+
+QString cell(const zemb::TZEMBForm& form, int row, int column) {
+  const QTableWidgetItem* item = form.tableGrid->item(row, column);
+  return item ? item->text() : QString();
+}
+
+TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
+  Fixture f;
+  ASSERT_TRUE(testsupport::writeDemoInstallation(f.dir("inst")));
+  ASSERT_TRUE(os::setInstPath(f.dir("inst")));
+  std::string seen;
+  zemb::Launchers launchers{};
+  launchers[zemb::btChoiceBase] = [&](zemb::TZEMBForm& form) {
+    // The selected row is the table list's current record, which the
+    // current table definition reads.
+    ASSERT_TRUE(CurDiskTab);
+    EXPECT_EQ(CurDiskTab->tableList, form.tableList);
+    seen = d4fieldJ(form.tableList, 1)->str();
+  };
+  {
+    zemb::TZEMBForm form(launchers);
+    EXPECT_TRUE(f.seam.events.empty()) << f.seam.lastText().toStdString();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("报表处理(2002年度)"));
+    ASSERT_TRUE(form.tableGrid);
+    EXPECT_EQ(form.tableRecordCount(), 2);
+    ASSERT_EQ(form.tableGrid->rowCount(), 2);
+    ASSERT_EQ(form.tableGrid->columnCount(), 6);
+    // Captions from CONTROL.DBF; columns 3 to 5 through their code tables.
+    const QStringList headers = {"表号", "表名", "基层表", "数据类型", "是否上报", "定义级别"};
+    for (int c = 0; c < 6; ++c)
+      EXPECT_EQ(form.tableGrid->horizontalHeaderItem(c)->text(), headers[c]);
+    const QStringList first = {"C10101", "工业企业生产情况季报", "只有一行", "当期数据", "是", "A"};
+    const QStringList second = {"A20101", "统计单位基本情况年报", "无基层表", "累计数据", "是", "A"};
+    for (int c = 0; c < 6; ++c) {
+      EXPECT_EQ(cell(form, 0, c), first[c]);
+      EXPECT_EQ(cell(form, 1, c), second[c]);
+    }
+    EXPECT_EQ(CurDiskTab, form.tableDef.get());
+
+    // The launcher reads the selected row through the current table definition.
+    form.tableGrid->setCurrentCell(1, 0);
+    QTest::mouseClick(form.ChoiceBaseButton, Qt::LeftButton);
+    EXPECT_EQ(seen, "A20101");
+    form.tableGrid->setCurrentCell(0, 2);
+    form.ChoiceBaseButtonClick();
+    EXPECT_EQ(seen, "C10101");
+    EXPECT_EQ(f.seam.beeps, 0);
+  }
+  EXPECT_EQ(CurDiskTab, nullptr);
+}
+
+TEST(MainWindow, AnEmptyOrMissingTableListLeavesOnlyBeepingButtons) {
+  for (bool missing : {false, true}) {
+    Fixture f;
+    const std::string inst = f.dir("inst");
+    ASSERT_TRUE(testsupport::writeDemoInstallation(inst));
+    const std::string list = inst + "/2002/TABLIST.DBF";
+    if (missing) {
+      ASSERT_TRUE(QFile::remove(QString::fromStdString(list)));
+    } else {
+      Code4 settings;
+      Data4* data = d4open(settings, list.c_str());
+      ASSERT_TRUE(data);
+      ASSERT_EQ(d4zap(data, 1, d4recCount(data)), 0);
+      d4close(data);
+    }
+    ASSERT_TRUE(os::setInstPath(inst));
+    int called = 0;
+    zemb::Launchers all;
+    for (auto& l : all) l = [&](zemb::TZEMBForm&) { ++called; };
+    zemb::TZEMBForm form(all);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("报表处理(2002年度)"));
+    EXPECT_EQ(form.tableRecordCount(), 0);
+    EXPECT_EQ(form.tableGrid == nullptr, missing);
+    if (!missing) {
+      EXPECT_EQ(form.tableGrid->rowCount(), 0);
+    }
+    const int beeps = f.seam.beeps;
+    for (int i = 0; i < zemb::launcherButtonCount; ++i)
+      QTest::mouseClick(form.button(zemb::MainButtonId(i)), Qt::LeftButton);
+    EXPECT_EQ(called, 0);
+    EXPECT_EQ(f.seam.beeps - beeps, zemb::launcherButtonCount);
+  }
 }
 
 TEST(MainWindow, TheCloseButtonClosesTheWindow) {

@@ -1,5 +1,6 @@
 #include "data/condi_first_col.h"
 
+#include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/support/scripted_seam.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,26 @@ TEST(CondiFirstCol, CheckAndToFilterShowErrorsThroughTheSeam) {
   condiToFilter(text, out);
   EXPECT_EQ(out, "");
   condiVariables() = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CondiMatch, EmptyConditionsAndFilesWithoutARecordMatch) {
+  EXPECT_EQ(condiMatch("A(11)", nullptr), 1);
+  dbftest::TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  Data4* data = dbftest::codesTable(code, dir.file("c.dbf"), {{"11", 1}});
+  d4top(data);
+  EXPECT_EQ(condiMatch("   ", data), 1);
+  condiVariables() = lookupAB;
+  EXPECT_EQ(condiMatch("a(11)", data), 0);  // does not compile: no match, no message
+  condiVariables() = nullptr;
+  EXPECT_EQ(d4recNo(data), 1);
+  d4skip(data, 1);
+  EXPECT_EQ(condiMatch("A(11)", data), 1);  // past the end: no current record
 }
 
 }  // namespace

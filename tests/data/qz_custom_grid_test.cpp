@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -364,6 +365,36 @@ TEST(CustomGrid, PressingCellsSelects) {
   EXPECT_EQ(g.MouseState(), msNormal);
 }
 
+TEST(CustomGrid, MovingAColumnByItsTitle) {
+  struct MoveGrid : TestGrid {
+    std::vector<std::pair<int, int>> moved;
+    void ColumnMoved(int32_t from, int32_t to) override { moved.push_back({from, to}); }
+  } g;
+  g.SetOptions(g.Options() | goColMoving);
+  g.SetColWidths(1, 41);
+  ShowActive(g);
+  QWidget* vp = g.viewport();
+  Press(vp, {60, 10});  // title of column 1
+  EXPECT_EQ(g.MouseState(), msColMoving);
+  Drag(vp, {140, 10});  // over the title of column 3; the drag timer follows
+  QTest::qWait(150);
+  Release(vp, {140, 10});
+  EXPECT_EQ(g.MouseState(), msNormal);
+  EXPECT_EQ(g.moved, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(g.GetColWidths(3), 41);
+  EXPECT_EQ(g.GetColWidths(1), 40);
+}
+
+TEST(CustomGrid, RowSelectOptions) {
+  TestGrid g;
+  g.SetOptions(g.Options() | goRowSelect | goAlwaysShowEditor | goEditing);
+  EXPECT_FALSE(g.Options() & goAlwaysShowEditor);
+  EXPECT_EQ(g.AnchorCell(), (CellCoord{4, 1}));
+  g.MoveCurCell(3, 2, true, false);
+  EXPECT_EQ(g.CurCell(), (CellCoord{1, 2}));
+  EXPECT_EQ(g.SelectionBlock(), (CellSpan{1, 2, 4, 2}));
+}
+
 // ---------------------------------------------------------------------------
 // Keyboard and the in-place editor
 
@@ -495,6 +526,46 @@ TEST(CustomGrid, EditorKeysReachingTheGrid) {
   QTest::keyClick(ed, Qt::Key_Tab);
   EXPECT_EQ(g.CurCell(), (CellCoord{2, 1}));
   EXPECT_EQ(g.InplaceEditor()->geometry(), g.CellScreenRect(2, 1));
+}
+
+TEST(CustomGrid, EditorMovingToAnotherCellKeepsBothTexts) {
+  TestGrid g;
+  g.texts[{1, 1}] = "abc";
+  g.texts[{1, 2}] = "xyz";
+  g.SetOptions(g.Options() | goEditing | goAlwaysShowEditor);
+  ShowActive(g);
+  g.setFocus();
+  TInplaceEdit* ed = g.InplaceEditor();
+  ASSERT_TRUE(ed && ed->isVisible());
+  QTest::keyClick(ed, Qt::Key_Q);
+  QTest::keyClick(ed, Qt::Key_Down);
+  EXPECT_EQ(g.CurCell(), (CellCoord{1, 2}));
+  EXPECT_EQ((g.texts[{1, 1}]), "q");
+  EXPECT_EQ((g.texts[{1, 2}]), "xyz");
+  EXPECT_EQ(ed->text(), "xyz");
+  EXPECT_EQ(ed->geometry(), g.CellScreenRect(1, 2));
+}
+
+TEST(CustomGrid, FocusLeavingTheGridClosesTheEditor) {
+  QWidget form;
+  auto* g = new TestGrid;
+  g->setParent(&form);
+  auto* other = new QLineEdit(&form);
+  other->move(0, 130);
+  g->texts[{1, 1}] = "abc";
+  g->SetOptions(g->Options() | goEditing);
+  ShowActive(form);
+  g->setFocus();
+  QTest::keyClick(g, Qt::Key_Return);
+  TInplaceEdit* ed = g->InplaceEditor();
+  ASSERT_TRUE(ed && ed->hasFocus());
+  QTest::keyClick(ed, Qt::Key_End);
+  QTest::keyClick(ed, Qt::Key_D);
+  other->setFocus();
+  EXPECT_TRUE(other->hasFocus());
+  EXPECT_FALSE(g->EditorActive());
+  EXPECT_FALSE(ed->isVisible());
+  EXPECT_EQ((g->texts[{1, 1}]), "abcd");
 }
 
 TEST(CustomGrid, ReadOnlyEditorDropsChanges) {

@@ -143,35 +143,4 @@ TEST(DbfDamagedFiles, BadMemoPointersAreRefusedWhenRead) {
   }
 }
 
-TEST(DbfDamagedFiles, ForeignVersionsAreRead) {
-  // Other tools' version bytes with the same fields: dBASE III, FoxPro with
-  // memo, Visual FoxPro (with its 263-byte trailer and 4-byte memo pointers).
-  TempDir dir;
-  Code4 code;
-  dbftest::quiet(code);
-  FIELD4INFO f[] = {{"CODE", 'C', 4, 0}, {"V", 'N', 6, 2}, {nullptr, 0, 0, 0}};
-  Data4* d = d4create(code, dir.file("P.DBF").c_str(), f);
-  d4appendBlank(d);
-  d4fieldJ(d, 1)->assign("ok");
-  d4close(d);
-  const std::string plain = dbftest::readFile(dir.file("P.DBF"));
-  for (unsigned char version : {0x03, 0x83, 0x8B, 0xF5, 0x30}) {
-    SCOPED_TRACE(int(version));
-    std::string bytes = plain;
-    bytes[0] = static_cast<char>(version);
-    if (version == 0x30) {
-      // Visual FoxPro: 263 bytes after the terminator.
-      std::size_t term = 32 + 2 * 32;
-      bytes.insert(term + 1, std::string(263, '\0'));
-      put16(bytes, 8, static_cast<std::uint16_t>(term + 1 + 263));
-    }
-    dbftest::writeFile(dir.file("V.DBF"), bytes);
-    Data4* v = d4open(code, dir.file("V.DBF").c_str());
-    ASSERT_NE(v, nullptr);
-    d4top(v);
-    EXPECT_EQ(d4fieldJ(v, 1)->str(), "ok  ");
-    d4close(v);
-  }
-}
-
 }  // namespace

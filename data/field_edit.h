@@ -1,0 +1,38 @@
+#pragma once
+// A one-line box bound to one numeric field of a data file's current
+// record: it shows the field's value, takes only number input and writes
+// the number back into the field when the box is left, and also when its
+// form closes while the box still has the focus. The record itself is
+// written by the form that owns the boxes.
+#include <QLineEdit>
+
+class Data4;
+
+class TFieldEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  // fieldNo counts from 1.
+  TFieldEdit(QWidget* owner, int fieldNo, Data4* data);
+
+  // Key filter for one typed character (Qt text of one key). False when the
+  // character is dropped (with a beep unless it is a second "." or a "." in
+  // a field without decimals).
+  bool keyFilter(const QString& typed);
+  // Writes the box's value into the field. False when the text is not a
+  // number (the field keeps its value and the operator is told).
+  bool writeBack();
+
+  Data4* data() const { return data_; }
+  int fieldNo() const { return fieldNo_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  Data4* data_;
+  int fieldNo_;
+  QString written_;  // the text last written (or loaded), to write each change once
+};

@@ -1,0 +1,123 @@
+#include "support/demo/demo_installation.h"
+#include "tables/disk_tab.h"
+#include "tables/layout_model.h"
+#include "tables/layout_reader.h"
+
+#include "data/file_names.h"
+#include "data/process_values.h"
+#include "data/system_info.h"
+#include "platform/dbf/dbf.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// Record counts of every DBF file under dir, as an independent reader
+// (python3-dbf) sees them, keyed by the path relative to dir.
+std::map<std::string, int> countsByPeer(const QString& dir) {
+  static const char* script = R"(
+import dbf, os, sys
+root = sys.argv[1]
+for base, dirs, files in sorted(os.walk(root)):
+    for name in sorted(files):
+        if name.upper().endswith('.DBF'):
+            path = os.path.join(base, name)
+            t = dbf.Table(path, codepage='cp936')
+            t.open(dbf.READ_ONLY)
+            n = 0
+            for rec in t:
+                for f in t.field_names:
+                    rec[f]
+                n += 1
+            t.close()
+            print(os.path.relpath(path, root), n)
+)";
+  QProcess p;
+  p.start("/usr/bin/python3", {"-c", script, dir});
+  std::map<std::string, int> counts;
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << p.readAllStandardError().toStdString();
+    return counts;
+  }
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> parts = line.trimmed().split(' ');
+    if (parts.size() == 2) counts[parts[0].toStdString()] = parts[1].toInt();
+  }
+  return counts;
+}
+
+TEST(DemoInstallation, ItsTablesAreReadByAnotherReader) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(testsupport::writeDemoInstallation(tmp.path().toStdString()));
+  const auto counts = countsByPeer(tmp.path());
+  const std::map<std::string, int> expected = {
+      {"BIN/SYSINI.DBF", 1},       {"BIN/REG.DBF", 1},      {"BIN/YEAR.DBF", 1},
+      {"2002/TABLIST.DBF", 2},     {"2002/TABSTAT.DBF", 5}, {"2002/SLIST.DBF", 4},
+      {"2002/MLIST.DBF", 2},       {"2002/IVAR.DBF", 2},    {"2002/ICODE.DBF", 11},
+      {"2002/CONTROL.DBF", 16},    {"2002/BETWEEN.DBF", 1},
+  };
+  for (const auto& [file, n] : expected) {
+    auto it = counts.find(file);
+    ASSERT_NE(it, counts.end()) << file;
+    EXPECT_EQ(it->second, n) << file;
+  }
+}
+
+TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {
+  QTemporaryDir tmp;
+  const std::string root = tmp.path().toStdString();
+  ASSERT_TRUE(testsupport::writeDemoInstallation(root));
+  instPathBuffer = root;
+  ASSERT_TRUE(initSystem());
+  EXPECT_EQ(getYear(), "2002");
+  EXPECT_EQ(getUnitLevel(), 'B');
+
+  Code4 settings;
+  Data4* list = d4open(settings, makeYearPath(fileNameTable[fnTablist]).c_str());
+  ASSERT_TRUE(list);
+  diskTab def(list);
+  struct Want {
+    const char* code;
+    char baseKind;
+    int columns, rows, items, epColumns;
+  } wants[] = {{"C10101", '1', 4, 3, 2, 3}, {"A20101", '0', 3, 4, 2, 3}};
+  ASSERT_EQ(d4top(list), 0);
+  for (const Want& w : wants) {
+    auto field = [&](int j) { return std::string(d4fieldJ(list, j)->str()); };
+    def.setTableRow(field(1), field(2), field(3)[0], field(4)[0], field(5)[0], field(6)[0]);
+    EXPECT_EQ(def.code, w.code);
+    EXPECT_EQ(def.baseKind, w.baseKind);
+    EXPECT_EQ(def.colCount, w.columns);
+    EXPECT_EQ(def.rowCount, w.rows);
+    EXPECT_EQ(def.itemCount, w.items);
+    EXPECT_EQ(def.readCalcFormulas(), 1);
+    EXPECT_EQ(def.readCheckFormulas(), 1);
+    EXPECT_GE(def.calcCount, 1);
+    EXPECT_GE(def.checkCount, 1);
+    EXPECT_EQ(def.readColumnsEp(), 1);
+    EXPECT_EQ(def.colCount, w.epColumns);
+
+    // Both layouts load whole through the reader: the head's four lines and
+    // one per row, the title box and one box per supplementary item.
+    for (const char* ext : {".TAB", "._AB"}) {
+      TCBETABModel model(true);
+      LayoutLoadContext context;
+      context.columns = std::string(ext) == ".TAB" ? w.columns : w.epColumns;
+      context.rows = w.rows;
+      context.baseKind = w.baseKind;
+      ASSERT_TRUE(loadLayoutFile(def.tableFilePath(ext), model, context, false)) << w.code << ext;
+      EXPECT_EQ(model.lineCount(), w.rows + 4) << w.code << ext;
+      EXPECT_EQ(model.textBoxes.size(), 1u) << w.code << ext;
+      EXPECT_EQ(model.itemBoxes.size(), std::size_t(w.items)) << w.code << ext;
+    }
+    def.releaseAll();
+    d4skip(list, 1);
+  }
+  d4close(list);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// The demo installation: a small but complete installation that ZEMB can be
+// started on and the tests can open. One working year (2002) with
+//  - a quarterly base table C10101 (one row per base unit; comprehensive rows
+//    chosen by classification conditions) and an annual comprehensive table
+//    A20101, each with columns, rows, supplementary items, calculation and
+//    check formulas, the upward-report definition (._ep) and the layouts
+//    (.TAB and ._AB) in the standard form;
+//  - base and comprehensive units carrying two classification variables,
+//    with code lists for both;
+//  - the status file with one row per table and period, and the column
+//    captions of the table list and the unit registers.
+// Everything is written through the program's own table engine and layout
+// codec.
+#include "support/installation.h"
+
+#include <string>
+
+namespace testsupport {
+
+// The specification of the demo (texts GB2312).
+InstallationSpec demoInstallationSpec();
+
+// Writes the demo installation under root (created when missing): the
+// installation itself, the further codes of the code lists and the layout
+// files of every table. False when something cannot be written.
+bool writeDemoInstallation(const std::string& root);
+
+}  // namespace testsupport
