@@ -18,10 +18,4 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"
 status=0
 ctest --output-on-failure -j "$jobs" --timeout 600 || status=$?
-if [ -z "${CI:-}" ] && [ -d /work/wt ]; then
-  echo "LANDING NOTE FOR HELPERS: when this run is green, land with a plain merge, not --ff-only:"
-  echo "  cd /work/main && git merge --no-edit <your-branch>   (if it conflicts: git merge --abort,"
-  echo "  then merge main into your branch, resolve, and merge again; no need to rerun the whole"
-  echo "  suite just because main moved — the lead re-checks main)."
-fi
 exit $status
