@@ -20,10 +20,10 @@
 namespace {
 
 QFont printFont() {
-  ui::FontSpec spec;
-  spec.face = "Fixedsys";
-  spec.pixelHeight = 16;
-  return ui::makeFont(spec);
+  ui::FontSpec plan;
+  plan.face = "Fixedsys";
+  plan.pixelHeight = 16;
+  return ui::makeFont(plan);
 }
 
 }  // namespace

@@ -38,9 +38,9 @@ class SystemStart : public ::testing::Test {
 };
 
 TEST_F(SystemStart, ReadsYearAndLevel) {
-  InstallationSpec spec = sampleInstallation();
-  spec.level = 'A';
-  ASSERT_TRUE(buildInstallation(root, spec));
+  InstallationSpec plan = sampleInstallation();
+  plan.level = 'A';
+  ASSERT_TRUE(buildInstallation(root, plan));
   instPathBuffer = root + "/";  // a trailing separator is not kept
   ASSERT_TRUE(initSystem());
   ASSERT_NE(sysInfo, nullptr);
@@ -80,9 +80,9 @@ TEST_F(SystemStart, MissingSystemTablesAreReported) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(root);
-    InstallationSpec spec = sampleInstallation();
-    c.change(spec);
-    ASSERT_TRUE(buildInstallation(root, spec));
+    InstallationSpec plan = sampleInstallation();
+    c.change(plan);
+    ASSERT_TRUE(buildInstallation(root, plan));
     c.afterBuild();
     instPathBuffer = root;
     dataDir() = "stale";

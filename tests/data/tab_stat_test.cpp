@@ -24,12 +24,12 @@ class TabStat : public ::testing::Test {
  protected:
   void SetUp() override {
     root = tmp.path().toStdString() + "/TUVO";
-    spec = sampleInstallation();  // D10101 (12 periods) then C20101 (4 periods)
-    ASSERT_TRUE(buildInstallation(root, spec, &inst));
+    plan = sampleInstallation();  // D10101 (12 periods) then C20101 (4 periods)
+    ASSERT_TRUE(buildInstallation(root, plan, &inst));
     saved = std::move(sysInfo);
     sysInfo = std::make_unique<SysInfo>();
     sysInfo->instPath = root;
-    sysInfo->year = spec.year;
+    sysInfo->year = plan.year;
     path = root + "/2002/TABSTAT.DBF";
   }
   void TearDown() override { sysInfo = std::move(saved); }
@@ -46,7 +46,7 @@ class TabStat : public ::testing::Test {
 
   QTemporaryDir tmp;
   std::string root, path;
-  InstallationSpec spec;
+  InstallationSpec plan;
   Installation inst;
   std::unique_ptr<SysInfo> saved;
 };

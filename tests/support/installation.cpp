@@ -48,11 +48,11 @@ std::string twoDigits(int n) {
   return buf;
 }
 
-std::vector<Field> registerFields(const char* prefix, const InstallationSpec& spec) {
+std::vector<Field> registerFields(const char* prefix, const InstallationSpec& plan) {
   std::vector<Field> f = {{std::string(prefix) + "01", 'C', 9, 0},
                           {std::string(prefix) + "02", 'C', 30, 0},
                           {std::string(prefix) + "03", 'C', 60, 0}};
-  for (const auto& v : spec.ivars) f.push_back({std::string(1, v.letter), 'C', v.codeLength, 0});
+  for (const auto& v : plan.ivars) f.push_back({std::string(1, v.letter), 'C', v.codeLength, 0});
   return f;
 }
 
@@ -81,33 +81,33 @@ std::string Installation::periodDir(const std::string& code, int period) const {
   return tableDir(code) + twoDigits(period) + "/";
 }
 
-bool buildInstallation(const std::string& root, const InstallationSpec& spec, Installation* out) {
+bool buildInstallation(const std::string& root, const InstallationSpec& plan, Installation* out) {
   namespace fs = std::filesystem;
   Installation inst;
   inst.root = root;
-  inst.yearDir = root + "/" + spec.year + "/";
+  inst.yearDir = root + "/" + plan.year + "/";
   std::error_code ec;
   fs::create_directories(root + "/BIN", ec);
   fs::create_directories(inst.yearDir + "TEMP", ec);
   if (ec) return false;
 
   bool ok = true;
-  if (spec.withSysini)
+  if (plan.withSysini)
     ok = ok && makeDbf(root + "/BIN/SYSINI.DBF", {{"SYSNO", 'C', 10, 0}, {"YEAR", 'C', 4, 0}},
-                       {{"1", spec.year}});
-  if (spec.withReg)
+                       {{"1", plan.year}});
+  if (plan.withReg)
     ok = ok && makeDbf(root + "/BIN/REG.DBF",
                        {{"UNITCODE", 'C', 9, 0}, {"UNITNAME", 'C', 40, 0}, {"LEVEL", 'C', 1, 0},
                         {"ADDRESS", 'C', 40, 0}, {"POSTCODE", 'C', 6, 0}, {"MANAGER", 'C', 10, 0},
                         {"PHONE", 'C', 20, 0}, {"FAX", 'C', 20, 0}, {"CONTACT", 'C', 10, 0}},
-                       {{spec.unitCode, spec.unitName, std::string(1, spec.level)}});
-  std::vector<Row> years = {{spec.year}};
-  for (const auto& y : spec.otherYears) years.push_back({y});
+                       {{plan.unitCode, plan.unitName, std::string(1, plan.level)}});
+  std::vector<Row> years = {{plan.year}};
+  for (const auto& y : plan.otherYears) years.push_back({y});
   ok = ok && makeDbf(root + "/BIN/YEAR.DBF", {{"YEAR", 'C', 4, 0}}, years);
 
   const std::string& y = inst.yearDir;
   std::vector<Row> tablist, tabstat;
-  for (const auto& t : spec.tables) {
+  for (const auto& t : plan.tables) {
     tablist.push_back({t.code, t.name, std::string(1, t.baseKind), std::string(1, t.dataKind),
                        std::string(1, t.kind5), std::string(1, t.level)});
     for (int p = 1; p <= periodCount(t.code); ++p)
@@ -122,11 +122,11 @@ bool buildInstallation(const std::string& root, const InstallationSpec& spec, In
                       {"S5", 'C', 1, 0}, {"S6", 'C', 1, 0}, {"S7", 'C', 1, 0}, {"S8", 'C', 1, 0},
                       {"S9", 'C', 1, 0}},
                      tabstat);
-  ok = ok && makeDbf(y + "SLIST.DBF", registerFields("SA", spec), registerRows(spec.baseUnits));
-  ok = ok && makeDbf(y + "MLIST.DBF", registerFields("MA", spec), registerRows(spec.compUnits));
+  ok = ok && makeDbf(y + "SLIST.DBF", registerFields("SA", plan), registerRows(plan.baseUnits));
+  ok = ok && makeDbf(y + "MLIST.DBF", registerFields("MA", plan), registerRows(plan.compUnits));
 
   std::vector<Row> ivar, icode;
-  for (const auto& v : spec.ivars) {
+  for (const auto& v : plan.ivars) {
     ivar.push_back({std::string(1, v.letter), v.name, std::to_string(v.codeLength), v.segments});
     icode.push_back({std::string(1, v.letter), std::string(v.codeLength, '0'), v.name});
   }
@@ -136,13 +136,13 @@ bool buildInstallation(const std::string& root, const InstallationSpec& spec, In
   ok = ok && makeDbf(y + "ICODE.DBF", {{"IB01", 'C', 1, 0}, {"IB02", 'C', 9, 0}, {"IB03", 'C', 40, 0}},
                      icode);
   std::vector<Row> control;
-  for (const auto& [db, caption] : spec.captions) control.push_back({db, caption});
+  for (const auto& [db, caption] : plan.captions) control.push_back({db, caption});
   ok = ok && makeDbf(y + "CONTROL.DBF", {{"DATABASE", 'C', 12, 0}, {"Explain", 'C', 40, 0}}, control);
   std::vector<Row> between;
-  for (const auto& f : spec.betweenFormulas) between.push_back({f});
+  for (const auto& f : plan.betweenFormulas) between.push_back({f});
   ok = ok && makeDbf(y + "BETWEEN.DBF", {{"FORMULA", 'C', 254, 0}}, between);
 
-  for (const auto& t : spec.tables) {
+  for (const auto& t : plan.tables) {
     fs::create_directories(inst.tableDir(t.code), ec);
     for (int p = 1; p <= periodCount(t.code); ++p) fs::create_directories(inst.periodDir(t.code, p), ec);
     if (ec) return false;

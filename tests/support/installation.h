@@ -67,7 +67,7 @@ struct Installation {
 
 // Builds the installation under root (created when missing). Returns false
 // when a file cannot be written.
-bool buildInstallation(const std::string& root, const InstallationSpec& spec, Installation* out = nullptr);
+bool buildInstallation(const std::string& root, const InstallationSpec& plan, Installation* out = nullptr);
 
 // A sample with two classification variables, two base and one
 // comprehensive unit, and a monthly and a quarterly table.

@@ -136,11 +136,11 @@ TEST(LayoutCodecGolden, OneCellWithTextAndTextBox) {
 }
 
 TEST(LayoutCodec, WriteThenReadGivesTheRecordsBack) {
-  auto spec = testsupport::StandardLayoutSpec{};
-  spec.captions = {"产量", "产值"};
-  spec.units = {"吨", "万元"};
-  spec.rowNames = {"合计", "甲企业"};
-  auto sketch = testsupport::standardLayout(spec);
+  auto plan = testsupport::StandardLayoutSpec{};
+  plan.captions = {"产量", "产值"};
+  plan.units = {"吨", "万元"};
+  plan.rowNames = {"合计", "甲企业"};
+  auto sketch = testsupport::standardLayout(plan);
   sketch.page.orientation = 1;
   sketch.page.zoom = 85.5;
   sketch.page.paperCode = 9;
@@ -316,10 +316,10 @@ TEST(LayoutCodec, ItemReadingStopsAtAnotherKind) {
 }
 
 TEST(LayoutCodec, ReadersRefuseSectionsOutsideTheImage) {
-  auto spec = testsupport::StandardLayoutSpec{};
-  spec.captions = {"a"};
-  spec.rowNames = {"r"};
-  auto image = testsupport::layoutImage(testsupport::standardLayout(spec));
+  auto plan = testsupport::StandardLayoutSpec{};
+  plan.captions = {"a"};
+  plan.rowNames = {"r"};
+  auto image = testsupport::layoutImage(testsupport::standardLayout(plan));
   struct Case {
     const char* name;
     std::size_t at;
@@ -369,10 +369,10 @@ TEST(LayoutCodec, WritingImageGrowsPastOneMegabyte) {
 }
 
 TEST(LayoutCodec, CellFontsOfTheStubColumn) {
-  auto spec = testsupport::StandardLayoutSpec{};
-  spec.captions = {"a", "b"};
-  spec.rowNames = {"r1", "r2", "r3"};
-  auto sketch = testsupport::standardLayout(spec);
+  auto plan = testsupport::StandardLayoutSpec{};
+  plan.captions = {"a", "b"};
+  plan.rowNames = {"r1", "r2", "r3"};
+  auto sketch = testsupport::standardLayout(plan);
   // Row 2's stub cell in 仿宋 at 12 pixels.
   for (auto& c : sketch.cells)
     if (c.text == "r2") {

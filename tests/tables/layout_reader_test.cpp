@@ -59,12 +59,12 @@ class LayoutReader : public ::testing::Test {
 };
 
 testsupport::StandardLayoutSpec sampleSpec() {
-  testsupport::StandardLayoutSpec spec;
-  spec.captions = {"产量", "产值", "利润"};
-  spec.units = {"吨", "万元", "万元"};
-  spec.rowNames = {"总计", "工业", "农业"};
-  spec.fixedTexts = {{1, 2, "无"}, {3, 3, "x"}};
-  return spec;
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"产量", "产值", "利润"};
+  plan.units = {"吨", "万元", "万元"};
+  plan.rowNames = {"总计", "工业", "农业"};
+  plan.fixedTexts = {{1, 2, "无"}, {3, 3, "x"}};
+  return plan;
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ TEST_F(LayoutReader, PlainLoadBuildsTheWholeLayout) {
 }
 
 TEST_F(LayoutReader, MergedLoadKeepsHeadAndFirstRowAndCollectsTexts) {
-  auto spec = sampleSpec();
-  auto sketch = testsupport::standardLayout(spec);
+  auto plan = sampleSpec();
+  auto sketch = testsupport::standardLayout(plan);
   for (auto& c : sketch.cells)
     if (c.text == gb("农业")) {
       c.fontHeight = 12;
@@ -314,10 +314,10 @@ TEST_F(LayoutReader, ExhaustedPoolLeavesAnEmptyLayout) {
 
 // Each damaged file is refused: empty layout, one message, page set-up kept.
 TEST_F(LayoutReader, DamagedFilesAreRefusedCleanly) {
-  testsupport::StandardLayoutSpec spec;
-  spec.captions = {"a", "b"};
-  spec.rowNames = {"r1", "r2"};
-  auto sketch = testsupport::standardLayout(spec);
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"a", "b"};
+  plan.rowNames = {"r1", "r2"};
+  auto sketch = testsupport::standardLayout(plan);
   testsupport::SketchTextBox box;
   box.rect = {1, 2, 3, 4};
   box.text = "box";
@@ -401,11 +401,11 @@ TEST_F(LayoutReader, DamagedFilesAreRefusedCleanly) {
 }
 
 TEST_F(LayoutReader, LoadTABLoadsIntoTheCurrentLayout) {
-  testsupport::StandardLayoutSpec spec;
-  spec.captions = {"a", "b"};
-  spec.rowNames = {"r1", "r2"};
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"a", "b"};
+  plan.rowNames = {"r1", "r2"};
   QDir(dir.path()).mkdir("D10101");
-  ASSERT_TRUE(testsupport::writeLayoutFile(path("D10101/D10101.TAB"), testsupport::standardLayout(spec)));
+  ASSERT_TRUE(testsupport::writeLayoutFile(path("D10101/D10101.TAB"), testsupport::standardLayout(plan)));
   diskTab tab(nullptr);
   tab.setPath(dir.path().toStdString() + "/");
   tab.setTableRow("D10101", "t", '0', '1', '1', 'A');
@@ -428,11 +428,11 @@ TEST_F(LayoutReader, LoadTABLoadsIntoTheCurrentLayout) {
 // Random damage anywhere in a file never crashes the reader or makes it read
 // outside the file (the sanitizers watch); a refused file leaves nothing.
 TEST_F(LayoutReader, RandomlyDamagedFilesLoadOrAreRefused) {
-  testsupport::StandardLayoutSpec spec;
-  spec.captions = {"a", "b", "c"};
-  spec.rowNames = {"r1", "r2", "r3"};
-  spec.fixedTexts = {{2, 2, "f"}};
-  auto sketch = testsupport::standardLayout(spec);
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"a", "b", "c"};
+  plan.rowNames = {"r1", "r2", "r3"};
+  plan.fixedTexts = {{2, 2, "f"}};
+  auto sketch = testsupport::standardLayout(plan);
   testsupport::SketchTextBox box;
   box.rect = {1, 2, 3, 4};
   box.text = "box";

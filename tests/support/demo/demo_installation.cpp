@@ -65,26 +65,26 @@ RepDefinition upwardForm(const RepDefinition& rep, char ownLevel) {
 // The standard layout of a definition: its columns and rows, the head text as
 // the title above the table and one box per supplementary item below it.
 LayoutSketch layoutOf(const RepDefinition& rep) {
-  StandardLayoutSpec spec;
+  StandardLayoutSpec plan;
   for (const auto& c : rep.columns) {
-    spec.captions.push_back(text::decode(c.name).toStdString());
-    spec.units.push_back(text::decode(c.showUnit).toStdString());
+    plan.captions.push_back(text::decode(c.name).toStdString());
+    plan.units.push_back(text::decode(c.showUnit).toStdString());
   }
-  for (const auto& r : rep.rows) spec.rowNames.push_back(text::decode(r.text).toStdString());
-  LayoutSketch sketch = standardLayout(spec);
+  for (const auto& r : rep.rows) plan.rowNames.push_back(text::decode(r.text).toStdString());
+  LayoutSketch sketch = standardLayout(plan);
 
-  const std::int32_t width = spec.stubWidth + spec.seqWidth +
-                             spec.columnWidth * static_cast<std::int32_t>(rep.columns.size());
+  const std::int32_t width = plan.stubWidth + plan.seqWidth +
+                             plan.columnWidth * static_cast<std::int32_t>(rep.columns.size());
   SketchTextBox title;
-  title.rect = {spec.left, spec.top - 72, spec.left + width, spec.top - 40};
+  title.rect = {plan.left, plan.top - 72, plan.left + width, plan.top - 40};
   title.text = rep.headText;
   title.alignCode = 2;
   title.fontHeight = 24;
   sketch.textBoxes.push_back(title);
 
-  const std::int32_t bottom = spec.top + spec.captionHeight + spec.unitHeight + spec.labelHeight +
-                              spec.rowHeight * static_cast<std::int32_t>(rep.rows.size());
-  std::int16_t x = static_cast<std::int16_t>(spec.left);
+  const std::int32_t bottom = plan.top + plan.captionHeight + plan.unitHeight + plan.labelHeight +
+                              plan.rowHeight * static_cast<std::int32_t>(rep.rows.size());
+  std::int16_t x = static_cast<std::int16_t>(plan.left);
   for (const auto& i : rep.items) {
     others box;
     box.code = i.field;
@@ -192,9 +192,9 @@ InstallationSpec demoInstallationSpec() {
 }
 
 bool writeDemoInstallation(const std::string& root) {
-  const InstallationSpec spec = demoInstallationSpec();
+  const InstallationSpec plan = demoInstallationSpec();
   Installation inst;
-  if (!buildInstallation(root, spec, &inst)) return false;
+  if (!buildInstallation(root, plan, &inst)) return false;
   bool ok = addCodes(inst.yearDir + "ICODE.DBF", {{"H", "1300", "食品制造业"},
                                                   {"H", "1310", "食品加工"},
                                                   {"H", "1320", "饮料制造"},
@@ -204,7 +204,7 @@ bool writeDemoInstallation(const std::string& root) {
                                                   {"Q", "110000", "示范市"},
                                                   {"Q", "110100", "东城区"},
                                                   {"Q", "110200", "西城区"}});
-  for (const auto& t : spec.tables) {
+  for (const auto& t : plan.tables) {
     const std::string dir = inst.tableDir(t.code);
     ok = ok && writeLayoutFile(dir + t.code + ".TAB", layoutOf(t.rep));
     if (t.ep) ok = ok && writeLayoutFile(dir + t.code + "._AB", layoutOf(*t.ep));

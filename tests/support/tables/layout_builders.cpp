@@ -166,23 +166,23 @@ bool writeLayoutFile(const std::string& path, const LayoutSketch& sketch) {
   return os::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
-LayoutSketch standardLayout(const StandardLayoutSpec& spec) {
+LayoutSketch standardLayout(const StandardLayoutSpec& plan) {
   LayoutSketch s;
-  const int c = static_cast<int>(spec.captions.size());
-  const int r = static_cast<int>(spec.rowNames.size());
-  const std::int32_t x0 = spec.left;
-  const std::int32_t xData = x0 + spec.stubWidth + spec.seqWidth;
-  const std::int32_t right = xData + c * spec.columnWidth;
-  const std::int32_t y0 = spec.top;
-  const std::int32_t y1 = y0 + spec.captionHeight;
-  const std::int32_t y2 = y1 + spec.unitHeight;
-  const std::int32_t y3 = y2 + spec.labelHeight;
+  const int c = static_cast<int>(plan.captions.size());
+  const int r = static_cast<int>(plan.rowNames.size());
+  const std::int32_t x0 = plan.left;
+  const std::int32_t xData = x0 + plan.stubWidth + plan.seqWidth;
+  const std::int32_t right = xData + c * plan.columnWidth;
+  const std::int32_t y0 = plan.top;
+  const std::int32_t y1 = y0 + plan.captionHeight;
+  const std::int32_t y2 = y1 + plan.unitHeight;
+  const std::int32_t y3 = y2 + plan.labelHeight;
 
   s.lines.push_back({x0, y0, right});
   s.lines.push_back({xData, y1, right});
   s.lines.push_back({x0, y2, right});
   s.lines.push_back({x0, y3, right});
-  for (int i = 1; i <= r; ++i) s.lines.push_back({x0, y3 + i * spec.rowHeight, right});
+  for (int i = 1; i <= r; ++i) s.lines.push_back({x0, y3 + i * plan.rowHeight, right});
 
   auto cell = [&](std::int32_t l, std::int32_t t, std::int32_t rt, std::int32_t b, std::string text) {
     SketchCell sc;
@@ -191,29 +191,29 @@ LayoutSketch standardLayout(const StandardLayoutSpec& spec) {
     sc.topType = t == y0 ? borderThick : borderThin;
     sc.leftType = l == x0 ? borderThick : borderThin;
     sc.rightType = rt == right ? borderThick : borderThin;
-    sc.bottomType = b == y3 + r * spec.rowHeight ? borderThick : borderThin;
+    sc.bottomType = b == y3 + r * plan.rowHeight ? borderThick : borderThin;
     s.cells.push_back(sc);
     return &s.cells.back();
   };
-  auto colX = [&](int j) { return xData + j * spec.columnWidth; };
+  auto colX = [&](int j) { return xData + j * plan.columnWidth; };
 
-  cell(x0, y0, xData, y2, gb(spec.corner.c_str()));
-  for (int j = 0; j < c; ++j) cell(colX(j), y0, colX(j + 1), y1, gb(spec.captions[static_cast<std::size_t>(j)].c_str()));
+  cell(x0, y0, xData, y2, gb(plan.corner.c_str()));
+  for (int j = 0; j < c; ++j) cell(colX(j), y0, colX(j + 1), y1, gb(plan.captions[static_cast<std::size_t>(j)].c_str()));
   for (int j = 0; j < c; ++j) {
-    std::string unit = j < static_cast<int>(spec.units.size()) ? gb(spec.units[static_cast<std::size_t>(j)].c_str()) : "";
+    std::string unit = j < static_cast<int>(plan.units.size()) ? gb(plan.units[static_cast<std::size_t>(j)].c_str()) : "";
     cell(colX(j), y1, colX(j + 1), y2, unit);
   }
-  cell(x0, y2, x0 + spec.stubWidth, y3, gb("甲"));
-  cell(x0 + spec.stubWidth, y2, xData, y3, gb("序号"));
+  cell(x0, y2, x0 + plan.stubWidth, y3, gb("甲"));
+  cell(x0 + plan.stubWidth, y2, xData, y3, gb("序号"));
   for (int j = 0; j < c; ++j) cell(colX(j), y2, colX(j + 1), y3, std::to_string(j + 1));
   for (int i = 0; i < r; ++i) {
-    const std::int32_t t = y3 + i * spec.rowHeight;
-    const std::int32_t b = t + spec.rowHeight;
-    cell(x0, t, x0 + spec.stubWidth, b, gb(spec.rowNames[static_cast<std::size_t>(i)].c_str()))->alignCode = 0;
-    cell(x0 + spec.stubWidth, t, xData, b, "");
+    const std::int32_t t = y3 + i * plan.rowHeight;
+    const std::int32_t b = t + plan.rowHeight;
+    cell(x0, t, x0 + plan.stubWidth, b, gb(plan.rowNames[static_cast<std::size_t>(i)].c_str()))->alignCode = 0;
+    cell(x0 + plan.stubWidth, t, xData, b, "");
     for (int j = 0; j < c; ++j) {
       std::string fixed;
-      for (const auto& f : spec.fixedTexts)
+      for (const auto& f : plan.fixedTexts)
         if (f.row == i + 1 && f.column == j + 1) fixed = gb(f.text.c_str());
       cell(colX(j), t, colX(j + 1), b, fixed)->alignCode = 2;
     }

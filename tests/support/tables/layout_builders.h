@@ -75,7 +75,7 @@ struct StandardLayoutSpec {
   std::int32_t stubWidth = 160, seqWidth = 40, columnWidth = 80;
   std::int32_t captionHeight = 40, unitHeight = 24, labelHeight = 24, rowHeight = 36;
 };
-LayoutSketch standardLayout(const StandardLayoutSpec& spec);
+LayoutSketch standardLayout(const StandardLayoutSpec& plan);
 // Cell counts of a standard layout of c columns and r rows: head cells
 // (before the data rows) and all cells; its line count is r + 4.
 inline int standardHeadCells(int c) { return 3 * c + 3; }
