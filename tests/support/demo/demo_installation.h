@@ -18,7 +18,7 @@
 
 namespace testsupport {
 
-// The specification of the demo (texts GB2312).
+// What the demo installation holds (texts GB2312).
 InstallationSpec demoInstallationSpec();
 
 // Writes the demo installation under root (created when missing): the
