@@ -29,7 +29,7 @@ struct BigFile {
     code.safety = 0;
     FIELD4INFO fields[] = {{"CODE", 'C', 8, 0}, {"NAME", 'C', 20, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
     Data4* d = d4create(code, path.c_str(), fields);
-    char buf[16];
+    char buf[24];
     for (long i = 1; i <= records; ++i) {
       d4appendStart(d, 0);
       d4blank(d);
@@ -54,53 +54,127 @@ BigFile& fileOf(long records) {
   return *f;
 }
 
+// A descending tag over the file's codes that leaves out the first 499 records, selected
+// on the open file (built once per file, outside the timed loops).
+struct TaggedFile {
+  Code4 code;
+  Data4* data = nullptr;
+  Index4* index = nullptr;
+  explicit TaggedFile(const std::string& path) {
+    code.safety = 0;
+    data = d4open(code, path.c_str());
+    TAG4INFO tags[] = {{"CODES", "CODE", "CODE>='00000500'", 0, r4descending}, {nullptr, nullptr, nullptr, 0, 0}};
+    index = i4create(data, nullptr, tags);
+    d4tagSelect(data, Tag4(*data, "CODES"));
+  }
+};
+
+TaggedFile& taggedOf(long records) {
+  static std::map<long, std::unique_ptr<TaggedFile>> files;
+  auto& f = files[records];
+  if (!f) f = std::make_unique<TaggedFile>(fileOf(records).path);
+  return *f;
+}
+
+// A grid over the file: plain (record order) or over the tagged file.
+struct Grid {
+  Code4 code;
+  Data4* data = nullptr;
+  CBGridCore grid;
+  Grid(long records, bool tagged) {
+    grid.recallOnClose = 0;  // the tagged file stays open for the next run
+    grid.visibleRows = kScreenRows;
+    if (tagged) {
+      TaggedFile& t = taggedOf(records);
+      data = t.data;
+      grid.cdxIndex = t.index;
+    } else {
+      data = d4open(code, fileOf(records).path.c_str());
+    }
+    grid.bindFile(data);
+  }
+};
+
 void BM_OpenGrid(benchmark::State& state) {
   BigFile& f = fileOf(state.range(0));
   for (auto _ : state) {
     Code4 code;
     Data4* d = d4open(code, f.path.c_str());
     CBGridCore grid;
+    grid.recallOnClose = 0;
     grid.visibleRows = kScreenRows;
     grid.bindFile(d);
     benchmark::DoNotOptimize(grid.recordCount);
+  }
+}
+
+// Binding a grid to a file whose tag is selected, and counting what it shows.
+void BM_OpenGridTagged(benchmark::State& state) {
+  TaggedFile& t = taggedOf(state.range(0));
+  for (auto _ : state) {
+    CBGridCore grid;
     grid.recallOnClose = 0;
+    grid.visibleRows = kScreenRows;
+    grid.cdxIndex = t.index;
+    grid.bindFile(t.data);
+    grid.top();
+    benchmark::DoNotOptimize(grid.recordCount);
   }
 }
 
-void BM_MoveToEnd(benchmark::State& state) {
-  BigFile& f = fileOf(state.range(0));
-  Code4 code;
-  Data4* d = d4open(code, f.path.c_str());
-  CBGridCore grid;
-  grid.recallOnClose = 0;
-  grid.visibleRows = kScreenRows;
-  grid.bindFile(d);
+void moveToEnd(benchmark::State& state, bool tagged) {
+  Grid g(state.range(0), tagged);
+  state.counters["shown"] = g.grid.recordCount;
   for (auto _ : state) {
-    grid.Last();
-    grid.First();
+    g.grid.Last();
+    g.grid.First();
   }
 }
 
-void BM_DrawScreen(benchmark::State& state) {
-  BigFile& f = fileOf(state.range(0));
-  Code4 code;
-  Data4* d = d4open(code, f.path.c_str());
-  CBGridCore grid;
-  grid.recallOnClose = 0;
-  grid.visibleRows = kScreenRows;
-  grid.bindFile(d);
-  grid.MoveBy(static_cast<int32_t>(state.range(0) / 2));
+void drawScreen(benchmark::State& state, bool tagged) {
+  Grid g(state.range(0), tagged);
+  state.counters["shown"] = g.grid.recordCount;
+  g.grid.MoveBy(g.grid.recordCount / 2);
   for (auto _ : state) {
-    grid.forgetRows();
+    g.grid.forgetRows();
     for (int r = 1; r <= kScreenRows; ++r)
-      for (int c = 1; c <= grid.columnCount(); ++c)
-        benchmark::DoNotOptimize(grid.cellText(grid.rowWindow().indexOfRow(r), c));
+      for (int c = 1; c <= g.grid.columnCount(); ++c)
+        benchmark::DoNotOptimize(g.grid.cellText(g.grid.rowWindow().indexOfRow(r), c));
   }
 }
+
+void BM_MoveToEnd(benchmark::State& state) { moveToEnd(state, false); }
+void BM_MoveToEndTagged(benchmark::State& state) { moveToEnd(state, true); }
+void BM_DrawScreen(benchmark::State& state) { drawScreen(state, false); }
+void BM_DrawScreenTagged(benchmark::State& state) { drawScreen(state, true); }
 
 }  // namespace
 
-BENCHMARK(BM_OpenGrid)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveToEnd)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawScreen)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+// Sizes: the first argument of the program may replace the big size
+// (e.g. "cb_grid_bench 100000"); the small one is always 10,000 records.
+#define GRID_SIZES(b) b->Arg(10000)->Arg(bigSize())->Unit(benchmark::kMicrosecond)
+
+namespace {
+long& bigSizeSlot() {
+  static long n = 1000000;
+  return n;
+}
+long bigSize() { return bigSizeSlot(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc > 1) {
+    const long n = std::strtol(argv[1], nullptr, 10);
+    if (n > 0) bigSizeSlot() = n;
+  }
+  GRID_SIZES(benchmark::RegisterBenchmark("BM_OpenGrid", BM_OpenGrid));
+  GRID_SIZES(benchmark::RegisterBenchmark("BM_OpenGridTagged", BM_OpenGridTagged));
+  GRID_SIZES(benchmark::RegisterBenchmark("BM_MoveToEnd", BM_MoveToEnd));
+  GRID_SIZES(benchmark::RegisterBenchmark("BM_MoveToEndTagged", BM_MoveToEndTagged));
+  GRID_SIZES(benchmark::RegisterBenchmark("BM_DrawScreen", BM_DrawScreen));
+  GRID_SIZES(benchmark::RegisterBenchmark("BM_DrawScreenTagged", BM_DrawScreenTagged));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -149,18 +149,15 @@ int32_t CBGridCore::recCount() {
   if (kernelMode()) return recordCount = kernelRows;
   if (!dataFile) return recordCount = 0;
   if (!cdxIndex || d4recCount(dataFile) == 0) return recordCount = static_cast<int32_t>(d4recCount(dataFile));
-  // Counting the records that pass the selected tag.
-  const long saved = d4recNo(dataFile);
-  int32_t n = 0;
-  for (int rc = d4top(dataFile); rc == 0; rc = d4skip(dataFile, 1)) ++n;
-  if (saved < 1) {
-    d4top(dataFile);
-  } else if (saved > d4recCount(dataFile)) {
-    d4bottom(dataFile);
-  } else {
-    d4go(dataFile, saved);
+  // The records passing the selected tag, as the engine's order holds them:
+  // the file does not move.
+  const long n = d4orderCount(dataFile);
+  if (n < 0) {
+    // A pending change could not be written: the count stays as it was.
+    error4set(d4code(dataFile), 0);
+    return recordCount;
   }
-  return recordCount = n;
+  return recordCount = static_cast<int32_t>(n);
 }
 
 void CBGridCore::setRecNo() {
@@ -170,8 +167,7 @@ void CBGridCore::setRecNo() {
   recordPos = w.recordPos;
   if (!dataFile || recordCount <= 0) return;
   if (kernelMode()) {
-    knl->sync();
-    if (recordPos > 1) knl->skipRow(recordPos - 1);
+    placeKernel();
   } else if (last) {
     d4bottom(dataFile);
   } else {
@@ -200,10 +196,8 @@ void CBGridCore::MoveBy(int32_t distance) {
     if (kernelMode()) {
       // The kernel's row moves with the grid's, so that both always name the
       // same row of the unit.
-      if (knl->skipRow(plan.distance) != 0 && knl->row != recordPos - 1) {
-        knl->sync();
-        if (recordPos > 1) knl->skipRow(recordPos - 1);
-      }
+      knl->skipRow(plan.distance);
+      if (knl->row != recordPos - 1) placeKernel();
     } else {
       d4skip(dataFile, plan.distance);
     }
@@ -250,8 +244,7 @@ void CBGridCore::AdjustBottom() {
   setWindow(w);
   if (dataFile && recordCount > 0) {
     if (kernelMode()) {
-      knl->sync();
-      if (recordPos > 1) knl->skipRow(recordPos - 1);
+      placeKernel();
     } else {
       d4bottom(dataFile);
     }
@@ -272,8 +265,26 @@ CBGridCore::Mark CBGridCore::savePlace() const {
 }
 
 void CBGridCore::restorePlace(const Mark& m) {
-  if (dataFile && m.rec >= 1 && m.rec <= d4recCount(dataFile) && d4recNo(dataFile) != m.rec) d4go(dataFile, m.rec);
+  if (dataFile && m.rec >= 1) {
+    if (m.rec <= d4recCount(dataFile)) {
+      if (d4recNo(dataFile) != m.rec || d4eof(dataFile)) d4go(dataFile, m.rec);
+    } else if (!d4eof(dataFile)) {
+      // It stood past the last record (a kernel row beyond the unit's rows at
+      // the end of the file): back there, never on a record it did not name.
+      d4bottom(dataFile);
+      d4skip(dataFile, 1);
+    }
+  }
   if (knl) knl->row = m.row;
+}
+
+void CBGridCore::placeKernel() {
+  if (!kernelMode()) return;
+  knl->sync();
+  if (recordPos > 1) knl->skipRow(recordPos - 1);
+  // A unit without rows in the data file: the kernel cannot move, and no row
+  // of it can be read or written; it still names the grid's row.
+  if (knl->row != recordPos - 1) knl->row = recordPos - 1;
 }
 
 bool CBGridCore::rowOfCurrentUnit() {
@@ -292,16 +303,24 @@ bool CBGridCore::gotoRow(int32_t k) {
     if (k > 0 && d4skip(dataFile, k) != 0) return false;
     return rowOfCurrentUnit();
   }
-  if (d4top(dataFile) != 0) return false;
-  return k == 0 || d4skip(dataFile, k) == 0;
+  // The engine names the record at a position of its order directly.
+  const long rec = d4orderRecNo(dataFile, k);
+  return rec >= 1 && d4go(dataFile, rec) == 0;
 }
 
 long CBGridCore::rowRecord(int32_t k) {
   auto it = rowCache_.find(k);
   if (it != rowCache_.end()) return it->second;
-  Mark m = savePlace();
-  long rec = gotoRow(k) ? d4recNo(dataFile) : -1;
-  restorePlace(m);
+  long rec = -1;
+  if (kernelMode()) {
+    Mark m = savePlace();
+    if (gotoRow(k)) rec = d4recNo(dataFile);
+    restorePlace(m);
+  } else if (dataFile && k >= 0) {
+    rec = d4orderRecNo(dataFile, k);
+    if (rec < -1) error4set(d4code(dataFile), 0);  // a failed write of a pending change
+    if (rec < 1) rec = -1;
+  }
   rowCache_[k] = rec;
   return rec;
 }
@@ -397,7 +416,11 @@ bool CBGridCore::currentRowEditable() {
 
 int CBGridCore::saveText(const std::string& text, int gridColumn) {
   const colInfo* c = column(gridColumn);
-  if (!c || !currentRowEditable()) return 0;
+  if (!c) return 0;
+  // The text belongs to the grid's current row: the kernel is put there
+  // first, whatever moved it since (a block read of the formula engine).
+  placeKernel();
+  if (!currentRowEditable()) return 0;
   Field4* f = d4fieldJ(mainFile, c->fieldNo);
   if (!f) return 0;
   SaveAction a = decideSave(text, *c, f->len(), f->decimals(), kernelMode(), BaseTableMode != 0);
@@ -476,7 +499,8 @@ int CBGridCore::masterTop() {
   const int32_t p = recordPos;
   const int r = knl->top();
   if (keepCursor) {
-    if (p > 1) knl->skipRow(p - 1);
+    recordPos = p;
+    placeKernel();
   } else {
     windowRow = 0;
     recordPos = 1;
@@ -495,7 +519,8 @@ int CBGridCore::masterSkip(long n) {
   const int r = knl->skipUnit(static_cast<int>(n));
   if (r != 0) return r;
   if (keepCursor) {
-    if (p > 1) knl->skipRow(p - 1);
+    recordPos = p;
+    placeKernel();
   } else {
     windowRow = 0;
     recordPos = 1;
@@ -514,7 +539,8 @@ int CBGridCore::masterBottom() {
   const int32_t p = recordPos;
   const int r = knl->bottom();
   if (keepCursor) {
-    if (p > 1) knl->skipRow(p - 1);
+    recordPos = p;
+    placeKernel();
   } else {
     windowRow = 0;
     recordPos = 1;
@@ -538,8 +564,7 @@ void CBGridCore::locateWithMaster() {
     // The row stays inside the window: a unit row below the window's last
     // line puts the current row on that line.
     windowRow = std::clamp<int32_t>(recordPos - 1, 0, rows - 1);
-    knl->row = 0;
-    if (recordPos > 1) knl->skipRow(recordPos - 1);
+    placeKernel();
   } else {
     windowRow = 0;
     recordPos = 1;
@@ -552,6 +577,7 @@ void CBGridCore::locateWithMaster() {
 
 int CBGridCore::BlockCopy() {
   if (!kernelMode() || !mainFile) return 0;
+  placeKernel();  // the paste starts at the grid's row
   const Mark saved = savePlace();
   const int first = knl->firstDataField;
   const int width = d4numFields(mainFile) - first + 1;
@@ -575,7 +601,7 @@ int CBGridCore::BlockCopy() {
   restorePlace(saved);
 
   int pasted = 0;
-  int target = saved.row;
+  int target = recordPos - 1;
   for (const auto& values : copied) {
     // Never past the unit's last row: the next unit's rows are not ours.
     if (target >= kernelRows || !rowOfCurrentUnit()) break;

@@ -222,6 +222,8 @@ class CBGridCore {
   };
   Mark savePlace() const;
   void restorePlace(const Mark& m);
+  // Kernel mode: puts the kernel on the grid's row (recordPos) of its unit.
+  void placeKernel();
   bool rowOfCurrentUnit();
   std::string lookupText(const colInfo& c, const std::string& trimmed);
   void placeAfterSearch(long found);

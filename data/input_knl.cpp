@@ -294,16 +294,22 @@ int INPUTKnl::skipRow(int n) {
   if (row + n < 0) return 4;
   // The unit list names a unit the data file lacks: there are no rows to move on.
   if (!engine_->unitFound) return 3;
-  const int rc = d4skip(dataFile, n);
-  row += n;
-  if (rc == 3) row = rowsPerUnit;
-  if (row == rowsPerUnit) return 3;
-  if (rc != 0) return rc;
-  // A unit with fewer rows than rowsPerUnit: the move left it.
-  if (n > 0 && !onCurrentUnit()) {
-    row = rowsPerUnit;
-    return 3;
+  // `row` always names the row the kernel stands on. On a row the unit has
+  // the file is on its record and moves relative to it; past the unit's rows
+  // (a unit with fewer rows than rowsPerUnit, or the end of the file) the
+  // file stands on no record of the unit, and a move from there starts again
+  // at the unit's first row, so that a move back lands on the right record.
+  const int target = row + n;
+  int rc = 0;
+  if (onCurrentUnit()) {
+    rc = d4skip(dataFile, n);
+  } else {
+    rc = d4seek(dataFile, unitCode.c_str());
+    if (rc == 0 && target > 0) rc = d4skip(dataFile, target);
   }
+  row = target;
+  if (rc < 0) return rc;
+  if (target == rowsPerUnit || rc == 3 || !onCurrentUnit()) return 3;
   return rc;
 }
 

@@ -18,6 +18,7 @@ namespace dbf {
 namespace {
 
 constexpr std::size_t kCacheBytes = 1 << 20;
+constexpr std::size_t kFirstReadAhead = 1 << 12;
 
 bool hasExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -284,12 +285,20 @@ int DataImpl::readRecord(long n, char* dst) {
     lastLoaded = n;
     return 0;
   }
-  long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
+  // A miss next to the record loaded last reads ahead in that direction,
+  // starting with a page and doubling while the misses stay sequential, so
+  // that a long scan reads big blocks while a few steps back and forth
+  // between distant records (a screen drawn row by row, each time returning
+  // to the current record) never read the whole cache for one record.
+  const long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
+  const long firstAhead = static_cast<long>(std::max<std::size_t>(1, kFirstReadAhead / rl));
   long first = n, cnt = 1;
-  if (n == lastLoaded + 1) {
-    cnt = std::min(cap, count() - n + 1);
-  } else if (n == lastLoaded - 1) {
-    cnt = std::min(cap, n);
+  const bool forward = n == lastLoaded + 1, backward = n == lastLoaded - 1;
+  readAhead = forward || backward ? std::min(cap, std::max(firstAhead, readAhead * 2)) : 0;
+  if (forward) {
+    cnt = std::min(readAhead, count() - n + 1);
+  } else if (backward) {
+    cnt = std::min(readAhead, n);
     first = n - cnt + 1;
   }
   if (cache.size() < std::size_t(cnt) * rl) cache.resize(std::size_t(cnt) * rl);

@@ -103,6 +103,16 @@ int d4tagSelect(Data4* data, const Tag4& tag);
 int d4tagSelect(Data4* data, Tag4* tag);
 Tag4 d4tag(Data4* data, const char* name);
 Tag4 d4tagSelected(Data4* data);
+// Records of the current order, answered without moving: those in the
+// selected tag (passing its filter), or every record when none is selected.
+// Deleted records count, as skipping visits them. A pending change of the
+// current record is written first, as a move would write it. Negative on an
+// error.
+long d4orderCount(Data4* data);
+// The record number at 0-based position `position` of the current order,
+// without moving the file (a pending change is written first). -1 when the
+// order has no such position; another negative value on an error.
+long d4orderRecNo(Data4* data, long position);
 // Seeks an exact key on the selected tag (the first tag when none is
 // selected). Text is padded with blanks (or cut) to the key length; for a
 // number or date tag the text is read as a number or a "CCYYMMDD" date.

@@ -94,6 +94,7 @@ struct DataImpl {
   long cacheFirst = 0;
   long cacheCount = 0;
   long lastLoaded = -10;
+  long readAhead = 0;  // records read ahead on the last sequential miss (0: none)
   std::vector<std::unique_ptr<Index4>> indexes;
   TagData* selected = nullptr;
 
@@ -113,7 +114,7 @@ struct DataImpl {
   void blankBuffer();
   int readRecord(long n, char* dst);
   int writeRecord(long n, const char* src);
-  void dropCache() { cacheCount = 0; lastLoaded = -10; }
+  void dropCache() { cacheCount = 0; lastLoaded = -10; readAhead = 0; }
   int rewrite(const std::function<bool(long rec, const char* bytes)>& keep);
 
   // Navigation.

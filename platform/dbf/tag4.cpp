@@ -425,6 +425,29 @@ Tag4 d4tagSelected(Data4* d) {
   return t;
 }
 
+long d4orderCount(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.appending) return m.fail(dbf::kErrParameter, "d4orderCount()", m.path.c_str(), "record being appended");
+  int rc = m.flush();
+  if (rc < 0) return rc;
+  return m.selected ? static_cast<long>(m.selected->order.size()) : m.count();
+}
+
+long d4orderRecNo(Data4* d, long position) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.appending) return m.fail(dbf::kErrParameter, "d4orderRecNo()", m.path.c_str(), "record being appended");
+  int rc = m.flush();
+  if (rc < 0) return rc;
+  if (position < 0) return -1;
+  if (m.selected) {
+    if (static_cast<std::size_t>(position) >= m.selected->order.size()) return -1;
+    return static_cast<long>(m.selected->order[static_cast<std::size_t>(position)]);
+  }
+  return position < m.count() ? position + 1 : -1;
+}
+
 int d4seekN(Data4* d, const char* text, int len) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();

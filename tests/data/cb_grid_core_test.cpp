@@ -117,6 +117,13 @@ TEST_F(GridFile, AnIndexTagGivesTheOrderAndTheCount) {
   g.selectTag(0);
   EXPECT_EQ(g.recordCount, 5);  // the records passing the tag
   EXPECT_EQ(shownCodes(g), (std::vector<std::string>{"001", "004", "005", "006", "003"}));
+  // A deleted record stays shown and counted; counting leaves the file where it was.
+  g.MoveBy(2);
+  d4delete(data);
+  const long at = d4recNo(data);
+  EXPECT_EQ(g.recCount(), 5);
+  EXPECT_EQ(d4recNo(data), at);
+  EXPECT_EQ(g.recordPos, 3);
   g.selectTag(1);
   EXPECT_EQ(g.recordCount, 6);
   EXPECT_EQ(shownCodes(g)[0], "006");

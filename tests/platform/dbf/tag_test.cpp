@@ -154,6 +154,51 @@ TEST(DbfTags, WritesKeepOpenTagsInOrder) {
   EXPECT_EQ(d4recNo(fx.d), 7);
 }
 
+// The order's count and its positions, answered without moving, agree with
+// a walk: filters hide records, deleted records stay, a unique tag keeps one
+// record a key, and a pending change is written first as a move writes it.
+TEST(DbfTags, OrderCountAndPositionsAgreeWithAWalk) {
+  TagFixture fx;
+  ASSERT_NE(fx.index({{"NOTB", "CODE", "CODE<>'B'", 0, r4descending},
+                      {"ONEEACH", "CODE", nullptr, r4unique, 0},
+                      {"BIG", "VALUE", "VALUE>0", 0, 0}}),
+            nullptr);
+  for (long rec : {2, 3, 6}) {  // A, C and A deleted: skipping still visits them
+    d4go(fx.d, rec);
+    d4delete(fx.d);
+  }
+  auto check = [&](const char* tag, double pendingValue = 0) {
+    SCOPED_TRACE(tag ? tag : "record order");
+    if (tag) fx.select(tag);
+    else d4tagSelect(fx.d, nullptr);
+    d4go(fx.d, 5);
+    if (pendingValue != 0) d4field(fx.d, "VALUE")->assignDouble(pendingValue);
+    const long count = d4orderCount(fx.d);
+    std::vector<long> named;
+    for (long pos = 0;; ++pos) {
+      const long rec = d4orderRecNo(fx.d, pos);
+      if (rec == -1) break;
+      named.push_back(rec);
+    }
+    EXPECT_EQ(d4recNo(fx.d), 5) << "the file does not move";
+    EXPECT_EQ(d4orderRecNo(fx.d, -1), -1);
+    const std::vector<long> walked = dbftest::walkRecNos(fx.d);
+    EXPECT_EQ(count, static_cast<long>(walked.size()));
+    EXPECT_EQ(named, walked);
+    return count;
+  };
+  EXPECT_EQ(check("NOTB"), 4);
+  EXPECT_EQ(check("ONEEACH"), 3);
+  EXPECT_EQ(check("BIG"), 3);
+  EXPECT_EQ(check("BIG", 7), 4);  // record 5's pending change brings it into the tag
+  EXPECT_EQ(check(nullptr), 6);
+
+  // A record being appended is no place to count from.
+  d4appendStart(fx.d, 0);
+  EXPECT_LT(d4orderCount(fx.d), 0);
+  EXPECT_LT(d4orderRecNo(fx.d, 0), -1);
+}
+
 TEST(DbfTags, PackAndZapRebuildOpenTags) {
   struct Case {
     const char* why;
