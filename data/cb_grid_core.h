@@ -44,9 +44,6 @@ class CBGridCore {
   bool bound() const { return dataFile != nullptr; }
   bool kernelMode() const { return knl != nullptr && Relationed; }
   void makeFieldList();
-  // The explanation text (caption) of a field of mainFile, empty for none;
-  // set by the caller that has the year's column captions.
-  std::function<std::string(int fieldNo)> explainCaption;
   // The columns: grid column c (from 1) shows columns[c - 1].
   colInfo* column(int gridColumn) const;
   int columnCount() const { return static_cast<int>(columns.size()); }
