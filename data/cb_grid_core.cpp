@@ -134,13 +134,16 @@ void CBGridCore::Lock(int c) {
 }
 
 void CBGridCore::setEnum(int c, m_Code* table) {
-  if (colInfo* col = column(c)) col->codeTable = table;
+  if (colInfo* col = column(c)) {
+    col->codeTable = table;
+    columnTextsChanged(c);
+  }
 }
 
 void CBGridCore::setEnum(const std::string& fieldName, m_Code* table) {
-  for (auto& c : columns)
-    if (c->fieldName == fieldName) {
-      c->codeTable = table;
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    if (columns[k]->fieldName == fieldName) {
+      setEnum(static_cast<int>(k + 1), table);
       return;
     }
 }

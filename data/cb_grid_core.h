@@ -173,6 +173,8 @@ class CBGridCore {
   virtual int currentColumn() const { return currentColumn_; }
   virtual void setCurrentColumn(int c) { currentColumn_ = c; }
   virtual void columnsChanged() {}
+  // Grid column c got a code table: its shown texts may need a wider column.
+  virtual void columnTextsChanged(int gridColumn) { (void)gridColumn; }
   virtual bool raisedTitles() const { return true; }
   // Screen width of grid column c.
   virtual int columnWidth(int gridColumn) const;

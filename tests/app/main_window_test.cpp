@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +122,10 @@ TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
       EXPECT_EQ(cell(form, 0, c), first[c - 1]);
       EXPECT_EQ(cell(form, 1, c), second[c - 1]);
     }
+    // A column shown through a code table is wide enough for its texts.
+    const QFontMetrics metrics(form.tableGrid->font());
+    EXPECT_GE(form.tableGrid->GetColWidths(3), metrics.horizontalAdvance(QStringLiteral("只有一行")));
+    EXPECT_GE(form.tableGrid->GetColWidths(4), metrics.horizontalAdvance(QStringLiteral("当期数据")));
     EXPECT_EQ(CurDiskTab, form.tableDef.get());
 
     // The launcher reads the selected row through the current table definition.
