@@ -173,6 +173,9 @@ class diskTab {
 
  private:
   int open(bool ep);
+  // Opens the .rep (or ._ep) file and unpacks one list; 0 when the file
+  // could not be opened (the list is then empty) or the list is absent.
+  int readWith(bool ep, int (diskTab::*unpack)());
   bool loadLayout(const std::string& path) const;
   void zeroCounts();
   void clearDirectory();
