@@ -419,6 +419,16 @@ bool INPUTKnl::isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol
                        static_cast<std::size_t>(dataCol));
 }
 
+bool INPUTKnl::readBlockFromFirstRow(cellRange& range) {
+  if (!dataFile || !rangeFits(range)) return false;
+  range.sizeValues();
+  ExprStateScope keep(savedState);
+  sync();
+  if (range.firstRow > 1 && skipRow(range.firstRow - 1) != 0) return false;
+  readRows(range, nullptr);
+  return true;
+}
+
 bool INPUTKnl::readBlock(cellRange& range) {
   if (!dataFile || !unitList || !rangeFits(range)) return false;
   const int rows = range.rows();
