@@ -208,26 +208,13 @@ bool diskTab::section(int id, const unsigned char*& data, std::size_t& length) {
 
 int diskTab::readCounts() {
   if (useEp == 1) return readCountsEp();
-  const int ok = openRep();
-  if (ok) {
-    colCount = std::max(0, dirColCount);
-    rowCount = std::max(0, dirRowCount);
-    const unsigned char* data = nullptr;
-    std::size_t length = 0;
-    itemCount = section(repfile::secItems, data, length)
-                    ? static_cast<int>(length / repfile::itemSize) : 0;
-  }
-  if (ResultViewMode || AnalysisMode) rowCount = ViewRowCount;
-  image.clear();
-  headText.clear();
-  upNote.clear();
-  downNote.clear();
-  repItems.clear();
-  return ok;
+  return countsOf(false);
 }
 
-int diskTab::readCountsEp() {
-  const int ok = openEp();
+int diskTab::readCountsEp() { return countsOf(true); }
+
+int diskTab::countsOf(bool ep) {
+  const int ok = ep ? openEp() : openRep();
   if (ok) {
     colCount = std::max(0, dirColCount);
     rowCount = std::max(0, dirRowCount);
