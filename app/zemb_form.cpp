@@ -1,13 +1,15 @@
 #include "app/zemb_form.h"
 
 #include "app/install_dir.h"
-#include "app/table_list_view.h"
+#include "data/cb_grid.h"
 #include "data/error4.h"
+#include "data/m_code.h"
 #include "data/file_names.h"
 #include "data/messages.h"
 #include "data/process_values.h"
 #include "data/system_info.h"
 #include "tables/disk_tab.h"
+#include "tables/table_column_formats.h"
 #include "platform/os/settings.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
@@ -18,18 +20,41 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zemb {
 
 namespace {
 
-// A code table of the table list from UTF-8 pairs; the shown texts become
-// GB2312 like every text of the grid.
-CodeTable codeTable(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+// The code tables of the table list's columns 3 to 5: stored text to shown
+// text, GB2312 like every text of the grid, each ended by an empty entry.
+// They live as long as the program, since the grid only points at them.
+struct CodeTable {
+  std::vector<std::string> texts;
+  std::vector<m_Code> entries;
+};
+
+CodeTable makeCodeTable(std::initializer_list<std::pair<const char*, const char*>> pairs) {
   CodeTable table;
+  table.texts.reserve(pairs.size());
   for (const auto& [stored, shown] : pairs)
-    table.emplace_back(stored, text::encode(QString::fromUtf8(shown)).value_or(std::string()));
+    table.texts.push_back(text::encode(QString::fromUtf8(shown)).value_or(std::string()));
+  std::size_t k = 0;
+  for (const auto& pair : pairs) table.entries.push_back({pair.first, table.texts[k++].c_str()});
+  table.entries.push_back({nullptr, nullptr});
   return table;
+}
+
+m_Code* tableListCodes(int column) {
+  static CodeTable tables[] = {
+      makeCodeTable({{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}}),
+      makeCodeTable({{"1", "当期数据"}, {"2", "累计数据"}}),
+      makeCodeTable({{"1", "是"}, {"2", "否"}}),
+  };
+  return tables[column - 3].entries.data();
 }
 
 }  // namespace
@@ -120,6 +145,7 @@ void TZEMBForm::FormCreate() {
   instPathBuffer = inst;
   error4install();  // the engine's failures show in the program's message box
   if (!initSystem()) return;
+  installTableColumnFormats();
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   openTableList();
 }
@@ -138,12 +164,13 @@ int TZEMBForm::openTableList() {
   tableDef = std::make_unique<diskTab>(tableList);
   CurDiskTab = tableDef.get();
 
-  tableGrid = new TableListView(Panel);
+  // The grid keeps its raised look, so its column captions come from the
+  // year's CONTROL.DBF.
+  tableGrid = new TCBGrid(Panel);
+  tableGrid->setObjectName("tableGrid");
   Panel->layout()->addWidget(tableGrid);
   tableGrid->SetDataFile(tableList);
-  tableGrid->setEnum(3, codeTable({{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}}));
-  tableGrid->setEnum(4, codeTable({{"1", "当期数据"}, {"2", "累计数据"}}));
-  tableGrid->setEnum(5, codeTable({{"1", "是"}, {"2", "否"}}));
+  for (int column = 3; column <= 5; ++column) tableGrid->setEnum(column, tableListCodes(column));
   for (int column = 1; column <= 6; ++column) tableGrid->Lock(column);
   return 1;
 }

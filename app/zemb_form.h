@@ -13,11 +13,10 @@
 
 class QGroupBox;
 class QPushButton;
+class TCBGrid;
 class diskTab;
 
 namespace zemb {
-
-class TableListView;
 
 class TZEMBForm : public QWidget {
   Q_OBJECT
@@ -55,7 +54,7 @@ class TZEMBForm : public QWidget {
   // The table-list grid on Panel (none until the table list is open), the
   // window's own database settings, the open table list and the current
   // table definition built over it (published as CurDiskTab).
-  TableListView* tableGrid = nullptr;
+  TCBGrid* tableGrid = nullptr;
   Code4 code4;
   Data4* tableList = nullptr;
   std::unique_ptr<diskTab> tableDef;

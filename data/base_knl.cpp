@@ -72,14 +72,6 @@ int BASEKnl::goLast() { return 0; }
 
 int BASEKnl::blockField(int j) const { return classVariables().itemCount() + j + 2; }
 
-bool BASEKnl::readBlock(cellRange& range) {
-  if (!dataFile || !rangeFits(range)) return false;
-  range.sizeValues();
-  ExprStateScope keep(savedState);
-  sync();
-  if (range.firstRow > 1 && skipRow(range.firstRow - 1) != 0) return false;
-  readRows(range, nullptr);
-  return true;
-}
+bool BASEKnl::readBlock(cellRange& range) { return readBlockFromFirstRow(range); }
 
 bool BASEKnl::writeBlock(cellRange&) { return false; }

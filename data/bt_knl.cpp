@@ -52,15 +52,7 @@ int BTKnl::goLast() {
   return rc;
 }
 
-bool BTKnl::readBlock(cellRange& range) {
-  if (!dataFile || !rangeFits(range)) return false;
-  range.sizeValues();
-  ExprStateScope keep(savedState);
-  sync();
-  if (range.firstRow > 1 && skipRow(range.firstRow - 1) != 0) return false;
-  readRows(range, nullptr);
-  return true;
-}
+bool BTKnl::readBlock(cellRange& range) { return readBlockFromFirstRow(range); }
 
 bool BTKnl::writeBlock(cellRange& range) {
   if (!dataFile || !rangeFits(range)) return false;

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -114,7 +115,16 @@ int TCBGrid::GetDefaultWidth(int index) const {
   const QFontMetrics fm(font());
   const int d = fm.horizontalAdvance(QLatin1Char('0'));
   const colInfo& c = *columns[static_cast<std::size_t>(index)];
-  return std::max(d * c.len + 4, d * static_cast<int>(c.caption.size()) + 4);
+  // Wide enough for the field, the caption and every text of its code table.
+  std::size_t bytes = std::max<std::size_t>(static_cast<std::size_t>(std::max(c.len, 0)), c.caption.size());
+  if (c.codeTable)
+    for (const m_Code* e = c.codeTable; e->code; ++e)
+      if (e->text) bytes = std::max(bytes, std::strlen(e->text));
+  return d * static_cast<int>(bytes) + 4;
+}
+
+void TCBGrid::columnTextsChanged(int gridColumn) {
+  if (gridColumn >= 1 && gridColumn < ColCount()) SetColWidths(gridColumn, GetDefaultWidth(gridColumn - 1));
 }
 
 void TCBGrid::ComputeLocate() {

@@ -99,6 +99,7 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   int currentColumn() const override { return Col(); }
   void setCurrentColumn(int c) override;
   void columnsChanged() override;
+  void columnTextsChanged(int gridColumn) override;
   bool raisedTitles() const override { return lsRaised; }
   int columnWidth(int gridColumn) const override { return GetColWidths(gridColumn); }
 

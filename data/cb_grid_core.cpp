@@ -6,6 +6,7 @@
 #include "data/input_knl.h"
 #include "data/no_meaning_cells.h"
 #include "data/process_values.h"
+#include "data/read_explain.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 
@@ -69,13 +70,23 @@ void CBGridCore::makeFieldList() {
   std::vector<ColumnFormat> formats;
   const bool kernel = kernelMode();
   if (kernel && !BaseTableMode) formats = currentColumnFormats(knl->useEp != 0);
+  // Column captions of the file from the year's CONTROL.DBF, by field
+  // number; fields without one keep their names.
+  std::vector<std::string> explanations;
+  if (raisedTitles() && mainFile) {
+    readExplain explain(d4fileName(mainFile));
+    if (explain.open()) explain.read();
+    explanations = std::move(explain.captions);
+  }
   for (int n = StartCol; n <= fields; ++n) {
     Field4* f = d4fieldJ(dataFile, n);
     if (!f) continue;
     auto c = std::make_unique<colInfo>();
     const std::string name = text::trim(f4name(f));
     if (raisedTitles()) {
-      std::string caption = explainCaption ? explainCaption(n) : std::string();
+      const std::string caption = static_cast<std::size_t>(n) <= explanations.size()
+                                      ? explanations[static_cast<std::size_t>(n - 1)]
+                                      : std::string();
       c->caption = text::cut(text::trim(caption.empty() ? name : caption), kCaptionBytes);
       c->fieldName = name;
     } else {
@@ -123,13 +134,16 @@ void CBGridCore::Lock(int c) {
 }
 
 void CBGridCore::setEnum(int c, m_Code* table) {
-  if (colInfo* col = column(c)) col->codeTable = table;
+  if (colInfo* col = column(c)) {
+    col->codeTable = table;
+    columnTextsChanged(c);
+  }
 }
 
 void CBGridCore::setEnum(const std::string& fieldName, m_Code* table) {
-  for (auto& c : columns)
-    if (c->fieldName == fieldName) {
-      c->codeTable = table;
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    if (columns[k]->fieldName == fieldName) {
+      setEnum(static_cast<int>(k + 1), table);
       return;
     }
 }

@@ -44,9 +44,6 @@ class CBGridCore {
   bool bound() const { return dataFile != nullptr; }
   bool kernelMode() const { return knl != nullptr && Relationed; }
   void makeFieldList();
-  // The explanation text (caption) of a field of mainFile, empty for none;
-  // set by the caller that has the year's column captions.
-  std::function<std::string(int fieldNo)> explainCaption;
   // The columns: grid column c (from 1) shows columns[c - 1].
   colInfo* column(int gridColumn) const;
   int columnCount() const { return static_cast<int>(columns.size()); }
@@ -176,6 +173,8 @@ class CBGridCore {
   virtual int currentColumn() const { return currentColumn_; }
   virtual void setCurrentColumn(int c) { currentColumn_ = c; }
   virtual void columnsChanged() {}
+  // Grid column c got a code table: its shown texts may need a wider column.
+  virtual void columnTextsChanged(int gridColumn) { (void)gridColumn; }
   virtual bool raisedTitles() const { return true; }
   // Screen width of grid column c.
   virtual int columnWidth(int gridColumn) const;

@@ -202,19 +202,22 @@ void INPUTKnl::takeUnitCode() {
   unitCode = d4eof(unitList) || d4bof(unitList) ? std::string() : trimmedField(unitList, 1);
 }
 
-int INPUTKnl::top() {
-  if (!unitsOpen()) return 3;
-  row = 0;
-  unitPos = 1;
-  const int rc = d4top(unitList);
+int INPUTKnl::arriveAtUnit(int rc, bool report) {
   if (rc != 0) {
     unitCode.clear();
     engine_->unitFound = false;
     return rc;
   }
   takeUnitCode();
-  seekUnit(false);
+  seekUnit(report);
   return rc;
+}
+
+int INPUTKnl::top() {
+  if (!unitsOpen()) return 3;
+  row = 0;
+  unitPos = 1;
+  return arriveAtUnit(d4top(unitList), false);
 }
 
 int INPUTKnl::sync() {
@@ -246,15 +249,7 @@ int INPUTKnl::bottom() {
   if (!unitsOpen()) return 3;
   row = 0;
   unitPos = unitCount;
-  const int rc = d4bottom(unitList);
-  if (rc != 0) {
-    unitCode.clear();
-    engine_->unitFound = false;
-    return rc;
-  }
-  takeUnitCode();
-  seekUnit(true);
-  return rc;
+  return arriveAtUnit(d4bottom(unitList), true);
 }
 
 int INPUTKnl::syncToMaster() {
@@ -423,6 +418,16 @@ bool INPUTKnl::isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol
   return dataRow >= 0 && dataCol >= 0 && dataCol < perRow &&
          fixed.isFixed(static_cast<std::size_t>(dataRow) * static_cast<std::size_t>(perRow) +
                        static_cast<std::size_t>(dataCol));
+}
+
+bool INPUTKnl::readBlockFromFirstRow(cellRange& range) {
+  if (!dataFile || !rangeFits(range)) return false;
+  range.sizeValues();
+  ExprStateScope keep(savedState);
+  sync();
+  if (range.firstRow > 1 && skipRow(range.firstRow - 1) != 0) return false;
+  readRows(range, nullptr);
+  return true;
 }
 
 bool INPUTKnl::readBlock(cellRange& range) {

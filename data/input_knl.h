@@ -115,6 +115,12 @@ class INPUTKnl {
   bool placeUnit(const cellRange& range);
   // From the current row on, row by row while the rows are the current unit's.
   void readRows(cellRange& range, const NoMeaningCells* fixed);
+  // The block of a kernel over one file without units (base and aggregate
+  // tables): from the file's first row, the kernel's expression state kept.
+  bool readBlockFromFirstRow(cellRange& range);
+  // After the unit list moved (rc its answer): takes the unit's code and
+  // finds its rows; with rc not 0 no unit is current.
+  int arriveAtUnit(int rc, bool report);
   bool writeRows(const cellRange& range, const NoMeaningCells* fixed);
   static bool isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow);
 };

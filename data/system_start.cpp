@@ -1,5 +1,6 @@
 #include "data/system_info.h"
 
+#include "data/expr4_tag_engine.h"
 #include "data/file_names.h"
 #include "data/ivar_construction.h"
 #include "data/messages.h"
@@ -82,6 +83,8 @@ SysInfo* initSysInfo() {
 }
 
 bool initSystem() {
+  // Index keys, filters and conditions are compiled by the formula engine.
+  installFormulaEngine();
   SysInfo* info = initSysInfo();
   if (info) classVariables().open();
   workBuffer.assign(workBufferSize, 0);

@@ -208,26 +208,13 @@ bool diskTab::section(int id, const unsigned char*& data, std::size_t& length) {
 
 int diskTab::readCounts() {
   if (useEp == 1) return readCountsEp();
-  const int ok = openRep();
-  if (ok) {
-    colCount = std::max(0, dirColCount);
-    rowCount = std::max(0, dirRowCount);
-    const unsigned char* data = nullptr;
-    std::size_t length = 0;
-    itemCount = section(repfile::secItems, data, length)
-                    ? static_cast<int>(length / repfile::itemSize) : 0;
-  }
-  if (ResultViewMode || AnalysisMode) rowCount = ViewRowCount;
-  image.clear();
-  headText.clear();
-  upNote.clear();
-  downNote.clear();
-  repItems.clear();
-  return ok;
+  return countsOf(false);
 }
 
-int diskTab::readCountsEp() {
-  const int ok = openEp();
+int diskTab::readCountsEp() { return countsOf(true); }
+
+int diskTab::countsOf(bool ep) {
+  const int ok = ep ? openEp() : openRep();
   if (ok) {
     colCount = std::max(0, dirColCount);
     rowCount = std::max(0, dirRowCount);
@@ -360,78 +347,34 @@ int diskTab::unpackCheckFormulas() {
   return 1;
 }
 
+int diskTab::readWith(bool ep, int (diskTab::*unpack)()) {
+  // A failed open leaves no directory, so the unpacking only empties its list.
+  const int opened = ep ? openEp() : openRep();
+  const int unpacked = (this->*unpack)();
+  return opened ? unpacked : 0;
+}
+
 int diskTab::readColumns() {
   if (AnalysisMode) return readAnalysisColumns();
   if (useEp == 1) return readColumnsEp();
-  repColumns.clear();
-  colCount = 0;
-  if (!openRep()) return 0;
-  return unpackColumns();
+  return readWith(false, &diskTab::unpackColumns);
 }
 
-int diskTab::readColumnsEp() {
-  repColumns.clear();
-  colCount = 0;
-  if (!openEp()) return 0;
-  return unpackColumns();
-}
+int diskTab::readColumnsEp() { return readWith(true, &diskTab::unpackColumns); }
 
 int diskTab::readRows() {
-  repRows.clear();
-  rowCount = 0;
-  int ok = openRep() ? unpackRows() : 0;
+  const int ok = readWith(false, &diskTab::unpackRows);
   if (ResultViewMode) rowCount = ViewRowCount;
   return ok;
 }
 
-int diskTab::readTextItems() {
-  repItems.clear();
-  itemCount = 0;
-  if (!openRep()) return 0;
-  return unpackTextItems();
-}
-
-int diskTab::readCalcFormulas() {
-  calcFormulas.clear();
-  calcCount = 0;
-  if (!openRep()) return 0;
-  return unpackCalcFormulas();
-}
-
-int diskTab::readCalcFormulasEp() {
-  calcFormulas.clear();
-  calcCount = 0;
-  if (!openEp()) return 0;
-  return unpackCalcFormulas();
-}
-
-int diskTab::readCheckFormulas() {
-  checkFormulas.clear();
-  checkCount = 0;
-  if (!openRep()) return 0;
-  return unpackCheckFormulas();
-}
-
-int diskTab::readCheckFormulasEp() {
-  checkFormulas.clear();
-  checkCount = 0;
-  if (!openEp()) return 0;
-  return unpackCheckFormulas();
-}
-
-int diskTab::readRepColumns() {
-  repColumns.clear();
-  colCount = 0;
-  if (!openRep()) return 0;
-  return unpackColumns();
-}
-
-int diskTab::readRepTextItems() {
-  repItems.clear();
-  itemCount = 0;
-  if (!openRep()) return 0;
-  return unpackTextItems();
-}
+int diskTab::readTextItems() { return readWith(false, &diskTab::unpackTextItems); }
+int diskTab::readCalcFormulas() { return readWith(false, &diskTab::unpackCalcFormulas); }
+int diskTab::readCalcFormulasEp() { return readWith(true, &diskTab::unpackCalcFormulas); }
+int diskTab::readCheckFormulas() { return readWith(false, &diskTab::unpackCheckFormulas); }
+int diskTab::readCheckFormulasEp() { return readWith(true, &diskTab::unpackCheckFormulas); }
+int diskTab::readRepColumns() { return readWith(false, &diskTab::unpackColumns); }
+int diskTab::readRepTextItems() { return readWith(false, &diskTab::unpackTextItems); }
 
 int diskTab::loadTAB() {
   const std::string path = tableFilePath(".TAB");

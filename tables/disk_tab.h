@@ -173,6 +173,12 @@ class diskTab {
 
  private:
   int open(bool ep);
+  // Opens the .rep (or ._ep) file and unpacks one list; 0 when the file
+  // could not be opened (the list is then empty) or the list is absent.
+  int readWith(bool ep, int (diskTab::*unpack)());
+  // The counts from the directory of the .rep (or ._ep) file; the image is
+  // freed again.
+  int countsOf(bool ep);
   bool loadLayout(const std::string& path) const;
   void zeroCounts();
   void clearDirectory();

@@ -1,7 +1,8 @@
-#include "app/table_list_view.h"
 #include "app/zemb_form.h"
+#include "data/cb_grid.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/settings.h"
+#include "platform/text/gb2312.h"
 #include "support/demo/demo_installation.h"
 #include "tables/disk_tab.h"
 #include "support/scoped_env.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,9 +81,10 @@ TEST(MainWindow, ButtonsOfFeaturesNotBuiltAreDisabledAndAnEmptyListOnlyBeeps) {
   EXPECT_EQ(f.seam.events.size(), eventsAtStart);
 }
 
-QString cell(const zemb::TZEMBForm& form, int row, int column) {
-  const QTableWidgetItem* item = form.tableGrid->item(row, column);
-  return item ? item->text() : QString();
+// The text the table-list grid shows in row k (from 0), column c (from 1).
+QString cell(zemb::TZEMBForm& form, int k, int c) {
+  const std::optional<std::string> t = form.tableGrid->cellText(k, c);
+  return t ? text::decode(*t) : QString();
 }
 
 TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
@@ -103,25 +106,33 @@ TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("报表处理(2002年度)"));
     ASSERT_TRUE(form.tableGrid);
     EXPECT_EQ(form.tableRecordCount(), 2);
-    ASSERT_EQ(form.tableGrid->rowCount(), 2);
+    form.show();
+    ASSERT_EQ(form.tableGrid->recCount(), 2);
     ASSERT_EQ(form.tableGrid->columnCount(), 6);
-    // Captions from CONTROL.DBF; columns 3 to 5 through their code tables.
+    // Captions from CONTROL.DBF; columns 3 to 5 through their code tables;
+    // nothing can be edited.
     const QStringList headers = {"表号", "表名", "基层表", "数据类型", "是否上报", "定义级别"};
-    for (int c = 0; c < 6; ++c)
-      EXPECT_EQ(form.tableGrid->horizontalHeaderItem(c)->text(), headers[c]);
+    for (int c = 1; c <= 6; ++c) {
+      EXPECT_EQ(text::decode(form.tableGrid->column(c)->caption), headers[c - 1]);
+      EXPECT_EQ(form.tableGrid->column(c)->readOnly, 1);
+    }
     const QStringList first = {"C10101", "工业企业生产情况季报", "只有一行", "当期数据", "是", "A"};
     const QStringList second = {"A20101", "统计单位基本情况年报", "无基层表", "累计数据", "是", "A"};
-    for (int c = 0; c < 6; ++c) {
-      EXPECT_EQ(cell(form, 0, c), first[c]);
-      EXPECT_EQ(cell(form, 1, c), second[c]);
+    for (int c = 1; c <= 6; ++c) {
+      EXPECT_EQ(cell(form, 0, c), first[c - 1]);
+      EXPECT_EQ(cell(form, 1, c), second[c - 1]);
     }
+    // A column shown through a code table is wide enough for its texts.
+    const QFontMetrics metrics(form.tableGrid->font());
+    EXPECT_GE(form.tableGrid->GetColWidths(3), metrics.horizontalAdvance(QStringLiteral("只有一行")));
+    EXPECT_GE(form.tableGrid->GetColWidths(4), metrics.horizontalAdvance(QStringLiteral("当期数据")));
     EXPECT_EQ(CurDiskTab, form.tableDef.get());
 
     // The launcher reads the selected row through the current table definition.
-    form.tableGrid->setCurrentCell(1, 0);
+    QTest::keyClick(form.tableGrid, Qt::Key_Down);
     QTest::mouseClick(form.ChoiceBaseButton, Qt::LeftButton);
     EXPECT_EQ(seen, "A20101");
-    form.tableGrid->setCurrentCell(0, 2);
+    QTest::keyClick(form.tableGrid, Qt::Key_Up);
     form.ChoiceBaseButtonClick();
     EXPECT_EQ(seen, "C10101");
     EXPECT_EQ(f.seam.beeps, 0);
@@ -159,7 +170,7 @@ TEST(MainWindow, AnEmptyOrMissingTableListLeavesOnlyBeepingButtons) {
       EXPECT_TRUE(f.seam.lastText().contains("TABLIST")) << f.seam.lastText().toStdString();
     }
     if (!missing) {
-      EXPECT_EQ(form.tableGrid->rowCount(), 0);
+      EXPECT_EQ(form.tableGrid->recCount(), 0);
     }
     const int beeps = f.seam.beeps;
     for (int i = 0; i < zemb::launcherButtonCount; ++i)

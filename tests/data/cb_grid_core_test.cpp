@@ -9,18 +9,8 @@ namespace {
 
 using dbftest::codesTable;
 using dbftest::TempDir;
+using dbftest::rowsUpTo;
 using dbftest::walk;
-
-// Codes "001".."<n>" with values 1..n.
-std::vector<std::pair<std::string, double>> rowsUpTo(int n) {
-  std::vector<std::pair<std::string, double>> rows;
-  char code[8];
-  for (int i = 1; i <= n; ++i) {
-    std::snprintf(code, sizeof code, "%03d", i);
-    rows.push_back({code, double(i)});
-  }
-  return rows;
-}
 
 // A grid core that records the hooks it was asked for.
 struct Core : CBGridCore {

@@ -12,17 +12,8 @@
 namespace {
 
 using dbftest::codesTable;
+using dbftest::rowsUpTo;
 using dbftest::walk;
-
-std::vector<std::pair<std::string, double>> rows(int n) {
-  std::vector<std::pair<std::string, double>> out;
-  char code[8];
-  for (int i = 1; i <= n; ++i) {
-    std::snprintf(code, sizeof code, "%03d", i);
-    out.push_back({code, double(i)});
-  }
-  return out;
-}
 
 struct GridWidget : ::testing::Test {
   dbftest::TempDir dir;
@@ -46,7 +37,7 @@ struct GridWidget : ::testing::Test {
 };
 
 TEST_F(GridWidget, EditsACellAndSavesItWhenTheCursorMoves) {
-  Data4* data = codesTable(code, dir.file("c.dbf"), rows(40));
+  Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(40));
   grid->SetOptions(grid->Options() | goEditing);
   grid->SetDataFile(data);
   showActive();
@@ -98,7 +89,7 @@ TEST_F(GridWidget, EditsACellAndSavesItWhenTheCursorMoves) {
 }
 
 TEST_F(GridWidget, InsertMarksRowsAndReadOnlyColumnsTakeNoTyping) {
-  Data4* data = codesTable(code, dir.file("c.dbf"), rows(5));
+  Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(5));
   grid->SetOptions(grid->Options() | goEditing);
   grid->SetDataFile(data);
   grid->Lock(1);

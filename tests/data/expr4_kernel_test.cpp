@@ -178,9 +178,9 @@ TEST_F(KernelFormulas, AtMostTwentyOtherTables) {
   otherTablePeriod = 3;
   std::string formula = "0";
   for (int t = 1; t <= 21; ++t) {
-    char code[8];
-    std::snprintf(code, sizeof code, "T%05d", t);
-    otherTable(year.path(), code, "TOTAL.DBF", {"1"});
+    std::string code = std::to_string(t);
+    code = "T" + std::string(5 - code.size(), '0') + code;
+    otherTable(year.path(), code.c_str(), "TOTAL.DBF", {"1"});
     formula += std::string(" + PTOTAL('") + code + "'->H1L1)";
   }
   EXPECT_EQ(evaluate(formula), -1);

@@ -27,17 +27,8 @@ namespace {
 
 using dbftest::codesTable;
 using dbftest::gb;
+using dbftest::rowsUpTo;
 using dbftest::walk;
-
-std::vector<std::pair<std::string, double>> rows(int n) {
-  std::vector<std::pair<std::string, double>> out;
-  char code[8];
-  for (int i = 1; i <= n; ++i) {
-    std::snprintf(code, sizeof code, "%03d", i);
-    out.push_back({code, double(i)});
-  }
-  return out;
-}
 
 void type(QWidget* w, const QString& text) {
   for (QChar c : text) {
@@ -66,7 +57,7 @@ struct Dialogs : ::testing::Test {
 };
 
 TEST_F(Dialogs, LocateFindsFromTheFirstRecordAndReopensWithTheLastSearch) {
-  data = codesTable(code, dir.file("c.dbf"), rows(5));
+  data = codesTable(code, dir.file("c.dbf"), rowsUpTo(5));
   CBGridCore g;
   g.bindFile(data);
   g.MoveBy(3);
@@ -159,7 +150,7 @@ TEST_F(Dialogs, FieldEditorFiltersKeysAndWritesBack) {
 }
 
 TEST_F(Dialogs, FilterFormInstallsAndRemovesTheFilter) {
-  data = codesTable(code, dir.file("c.dbf"), rows(6));
+  data = codesTable(code, dir.file("c.dbf"), rowsUpTo(6));
   auto* anchor = new QObject;
   CBGridCore g;
   g.bindFile(data);
@@ -212,7 +203,7 @@ TEST_F(Dialogs, FilterFormInstallsAndRemovesTheFilter) {
 }
 
 TEST_F(Dialogs, PrintsTheGridToAPdfFile) {
-  data = codesTable(code, dir.file("c.dbf"), rows(61));
+  data = codesTable(code, dir.file("c.dbf"), rowsUpTo(61));
   CBGridCore g;
   g.bindFile(data);
   g.MoveBy(10);

@@ -74,6 +74,16 @@ inline void quiet(Code4& c) {
   c.errOff = 1;
 }
 
+// Rows for codesTable: codes "001".."<n>" with values 1..n.
+inline std::vector<std::pair<std::string, double>> rowsUpTo(int n) {
+  std::vector<std::pair<std::string, double>> rows;
+  for (int i = 1; i <= n; ++i) {
+    const std::string digits = std::to_string(i);
+    rows.push_back({std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits, double(i)});
+  }
+  return rows;
+}
+
 // A table CODE C(6), NAME C(10), VALUE N(10,2) with the given rows
 // (code, value); names are "N" + code.
 inline Data4* codesTable(Code4& c, const std::string& path,
