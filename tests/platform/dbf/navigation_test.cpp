@@ -156,6 +156,47 @@ TEST(DbfNavigation, ChangedRecordIsWrittenWhenLeft) {
   }
 }
 
+// A file many read-ahead blocks long: scans in both directions, steps back
+// and forth between distant records, and a change written in between all
+// read the right records (the blocks are clipped at both ends of the file).
+TEST(DbfNavigation, ReadsTheRightRecordsWhateverTheReadingPattern) {
+  TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  constexpr long kCount = 3000;  // about 80 KB
+  std::vector<std::pair<std::string, double>> rows;
+  for (long i = 1; i <= kCount; ++i) rows.push_back({std::to_string(i), double(i)});
+  ASSERT_NE(dbftest::codesTable(code, dir.file("BIG.DBF"), rows), nullptr);
+  code.closeAll();
+  Data4* d = d4open(code, dir.file("BIG.DBF").c_str());
+  ASSERT_NE(d, nullptr);
+  auto codeIs = [&](long rec) {
+    return d4recNo(d) == rec && text::trim(d4fieldJ(d, 1)->str()) == std::to_string(rec);
+  };
+  long n = 0;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ASSERT_TRUE(codeIs(++n)) << n;
+  EXPECT_EQ(n, kCount);
+  for (int rc = d4bottom(d); rc == 0; rc = d4skip(d, -1)) {
+    ASSERT_TRUE(codeIs(n)) << n;
+    if (--n == 0) break;
+  }
+  EXPECT_EQ(n, 0);
+  for (long i = 1; i <= 300; ++i) {
+    ASSERT_EQ(d4go(d, 1500), 0);
+    ASSERT_TRUE(codeIs(1500));
+    ASSERT_EQ(d4go(d, 1500 + i), 0);
+    ASSERT_TRUE(codeIs(1500 + i)) << i;
+    ASSERT_EQ(d4go(d, 1500 - i), 0);
+    ASSERT_TRUE(codeIs(1500 - i)) << i;
+  }
+  ASSERT_EQ(d4go(d, 1801), 0);
+  d4fieldJ(d, 2)->assign("changed");
+  ASSERT_EQ(d4skip(d, -1), 0);
+  ASSERT_EQ(d4skip(d, 1), 0);
+  EXPECT_EQ(text::trim(d4fieldJ(d, 2)->str()), "changed");
+  EXPECT_TRUE(codeIs(1801));
+}
+
 TEST(DbfNavigation, AppendMakesTheNewRecordCurrentAndKeepsTheHeaderCountTrue) {
   TempDir dir;
   Code4 code;
