@@ -416,8 +416,9 @@ bool CBGridCore::rowMarked(int32_t k) {
 
 std::string CBGridCore::editTextFor(int gridColumn) {
   const colInfo* c = column(gridColumn);
-  if (!c || !dataFile || recordCount <= 0 || d4recNo(dataFile) < 1 || d4eof(dataFile)) return {};
-  if (!rowOfCurrentUnit()) return {};
+  if (!c || !dataFile || recordCount <= 0) return {};
+  placeKernel();  // the text of the grid's row, wherever the kernel was moved
+  if (d4recNo(dataFile) < 1 || d4eof(dataFile) || !rowOfCurrentUnit()) return {};
   Field4* f = d4fieldJ(dataFile, c->fieldNo);
   return f ? cellEditText(f->str(), *c, kernelMode(), BaseTableMode != 0) : std::string();
 }
@@ -463,14 +464,22 @@ int CBGridCore::saveText(const std::string& text, int gridColumn) {
 
 // --- Marks. ----------------------------------------------------------------------------
 
-void CBGridCore::doIns() {
-  if (recordCount > 0 && mainFile && d4recNo(mainFile) >= 1 && !d4eof(mainFile)) {
-    if (d4deleted(mainFile)) {
-      d4recall(mainFile);
-    } else {
-      d4delete(mainFile);
-    }
+bool CBGridCore::toggleMark() {
+  // In kernel mode only a row of the current unit is marked: a row the unit
+  // lacks leaves the file on another unit's record (or on none).
+  placeKernel();
+  if (!currentRowEditable()) return false;
+  if (d4deleted(mainFile)) {
+    d4recall(mainFile);
+  } else {
+    d4delete(mainFile);
   }
+  forgetRows();
+  return true;
+}
+
+void CBGridCore::doIns() {
+  toggleMark();
   if (recordPos < recordCount) {
     MoveBy(1);
   } else {
@@ -500,7 +509,8 @@ void CBGridCore::clearBlock() {
 }
 
 void CBGridCore::DoCtrY() {
-  if (!mainFile || d4recNo(mainFile) < 1 || d4eof(mainFile)) return;
+  placeKernel();
+  if (!currentRowEditable()) return;
   d4delete(mainFile);
   d4pack(mainFile);
   Adjust();

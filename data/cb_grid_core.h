@@ -109,7 +109,9 @@ class CBGridCore {
   bool currentRowEditable();
 
   // --- Marks. -----------------------------------------------------------------
-  void toggleMark();
+  // Toggles the deletion mark of the current record; false when there is
+  // none (no records, or a row the current unit lacks).
+  bool toggleMark();
   void clearBlock();
   void recallAll();
 

@@ -249,8 +249,12 @@ TEST_F(GridOnKernel, TheGridsRowAndTheKernelsRowNeverDisagree) {
         }
     }
     if (!has) {
+      // Nothing is saved or marked on a row the unit lacks.
       EXPECT_EQ(g.saveText("5", 3), 0);
       EXPECT_EQ(g.editTextFor(3), "");
+      EXPECT_FALSE(g.toggleMark());
+      d4flush(kernel->dataFile);
+      for (const auto& rec : readDbf(dataPath())) EXPECT_FALSE(rec.deleted) << rec.values[0] << rec.values[1];
     }
   }
   EXPECT_EQ(seam.count(SeamEvent::Information), 2);  // U5 has no rows: said on each visit
@@ -258,6 +262,29 @@ TEST_F(GridOnKernel, TheGridsRowAndTheKernelsRowNeverDisagree) {
   const auto stored = closeAndRead();
   ASSERT_EQ(stored.size(), original.size());
   for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i].values, original[i].values) << i;
+}
+
+// The formula engine's block read of the current unit moves the kernel's
+// row; the editor's text and the save still belong to the grid's row.
+TEST_F(GridOnKernel, ABlockReadThatMovedTheKernelRedirectsNoEdit) {
+  auto grid = std::make_unique<CBGridCore>();
+  CBGridCore& g = *grid;
+  g.visibleRows = kRows;
+  g.bindKernel(kernel.get());
+  g.MoveBy(2);
+  cellRange first;
+  first.firstRow = first.lastRow = 1;
+  first.firstCol = first.lastCol = 5;
+  ASSERT_TRUE(kernel->readBlock(first));
+  ASSERT_EQ(first.values, (std::vector<double>{11}));
+  ASSERT_NE(kernel->row, 2);
+  EXPECT_EQ(g.editTextFor(3), "13");
+  EXPECT_EQ(g.saveText("99", 3), 1);
+  EXPECT_EQ(kernel->row, 2);
+  grid.reset();
+  const auto stored = closeAndRead();
+  EXPECT_EQ(field(stored, 1, 3, 5), "      99");
+  EXPECT_EQ(field(stored, 1, 2, 5), field(original, 1, 2, 5));
 }
 
 // Ctrl+C copies the marked rows of the unit onto the rows from the cursor
