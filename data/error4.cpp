@@ -120,9 +120,6 @@ void showError4(int code, const char* d1, const char* d2, const char* d3) {
 }  // namespace
 
 void error4install() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
   dbf::setErrorReporter([](Code4&, int code, const char* d1, const char* d2, const char* d3) {
     showError4(code, d1, d2, d3);
   });

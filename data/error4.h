@@ -24,6 +24,6 @@ int error4show(Code4* settings, int code, const char* detail1 = nullptr, const c
 int error4raise(Code4* settings, int code, const char* detail = nullptr);
 // Sets the settings object's error code; returns the previous one.
 int error4setCode(Code4* settings, int code);
-// Makes the table engine show its errors in the same message box (once per
-// process; later calls do nothing).
+// Makes the table engine show its errors in the same message box (again,
+// when something else was installed since).
 void error4install();

@@ -27,6 +27,9 @@ readExplain::readExplain(const std::string& databasePath)
   settings->autoOpen = 0;
   settings->safety = 0;
   settings->errOpen = 0;
+  // Captions are a courtesy: a missing, damaged or foreign CONTROL.DBF only
+  // leaves the field names, without a message.
+  settings->errOff = 1;
 }
 
 readExplain::~readExplain() {

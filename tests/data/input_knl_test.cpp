@@ -1,6 +1,7 @@
 #include "data/input_knl.h"
 
 #include "data/column_formats.h"
+#include "data/error4.h"
 #include "data/no_meaning_cells.h"
 #include "data/process_values.h"
 #include "platform/text/gb2312.h"
@@ -378,24 +379,27 @@ TEST_F(KernelFixture, AFailedOpenLeavesAKernelThatAnswersEverything) {
   struct Case {
     std::string name;
     std::function<void(KernelFixture&)> prepare;
-    bool message;
+    const char* says;  // a text of the one message shown, or none
   };
+  // The program shows the table engine's errors in its message box; so does
+  // this test, whatever ran before it in the process.
+  error4install();
   const std::vector<Case> cases = {
-      {"missing data file", [](KernelFixture& f) { QFile::remove(QString::fromStdString(f.dataPath())); }, false},
+      {"missing data file", [](KernelFixture& f) { QFile::remove(QString::fromStdString(f.dataPath())); }, nullptr},
       {"empty data file", [](KernelFixture& f) { writeDbf(f.dataPath(), dataFields(), std::vector<DbfRecord>{}); },
-       true},
+       "填报单位信息不完整!"},
       {"empty unit list",
        [](KernelFixture& f) {
          writeDbf(f.unitPath(), {{"SA01", 'C', 9}, {"STAT", 'C', 1}}, std::vector<DbfRecord>{});
        },
-       true},
+       "填报单位信息不完整!"},
       {"damaged unit list",
        [](KernelFixture& f) {
          QFile file(QString::fromStdString(f.unitPath()));
          ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
          file.write("not a table");
        },
-       false},
+       "Error Number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,9 +408,9 @@ TEST_F(KernelFixture, AFailedOpenLeavesAKernelThatAnswersEverything) {
     seam.events.clear();
     auto* k = new INPUTKnl;
     EXPECT_EQ(k->open(otherPath(), dataPath(), unitPath(), "SA01", 3), 0);
-    EXPECT_EQ(seam.count(SeamEvent::Information), c.message ? 1 : 0);
-    if (c.message) {
-      EXPECT_EQ(seam.lastText(), QStringLiteral("填报单位信息不完整!"));
+    EXPECT_EQ(seam.count(SeamEvent::Information), c.says ? 1 : 0);
+    if (c.says) {
+      EXPECT_TRUE(seam.lastText().contains(QString::fromUtf8(c.says))) << seam.lastText().toStdString();
     }
     EXPECT_EQ(k->top(), 3);
     EXPECT_EQ(k->skipUnit(1), 3);

@@ -1,5 +1,6 @@
 #include "data/system_info.h"
 #include "data/code_level_filter.h"
+#include "data/error4.h"
 #include "data/expr4_tag_engine.h"
 #include "data/ivar_construction.h"
 #include "data/op_code.h"
@@ -77,8 +78,16 @@ TEST_F(IvarFile, AnInvalidFileLeavesNoVariables) {
   EXPECT_EQ(vars.itemCount(), 0);
   EXPECT_TRUE(vars.itemNames().empty());
 
+  // A file without the fields is refused, and the program's message box
+  // (the table engine's errors) says so.
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  error4install();
   writeDbf(path(), {{"IA01", 'C', 1}, {"IA02", 'C', 30}}, std::vector<std::vector<std::string>>{{"A", "x"}});
-  EXPECT_EQ(vars.openFile(path()), 0);  // fields missing
+  EXPECT_EQ(vars.openFile(path()), 0);
+  EXPECT_EQ(vars.itemCount(), 0);
+  ASSERT_GE(seam.count(testsupport::SeamEvent::Information), 1);
+  EXPECT_TRUE(seam.lastText().contains("Error Number")) << seam.lastText().toStdString();
 }
 
 // Records the tag each drill step asks the grid to build.

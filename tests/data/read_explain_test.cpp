@@ -1,8 +1,11 @@
 #include "data/system_info.h"
 #include "data/read_explain.h"
+#include "data/error4.h"
+#include "support/scripted_seam.h"
 #include "support/dbf_tables.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,7 +65,11 @@ TEST_F(ControlFile, CaptionsAreBounded) {
   EXPECT_EQ(captions.back(), "c137");
 }
 
-TEST_F(ControlFile, NoFileOrNoFieldsGiveNoCaptions) {
+TEST_F(ControlFile, NoFileOrNoFieldsGiveNoCaptionsAndNoMessage) {
+  // The program shows the table engine's errors; captions never do.
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  error4install();
   readExplain missing("SLIST.DBF");
   EXPECT_EQ(missing.openFile(path()), 0);
   missing.read();
@@ -70,6 +77,9 @@ TEST_F(ControlFile, NoFileOrNoFieldsGiveNoCaptions) {
 
   writeDbf(path(), {{"NAME", 'C', 12}}, std::vector<std::vector<std::string>>{{"SLIST.DBF"}});
   EXPECT_EQ(captionsOf("SLIST.DBF"), std::vector<std::string>{});
+  QFile::resize(QString::fromStdString(path()), 40);  // damaged: shorter than its header says
+  EXPECT_EQ(captionsOf("SLIST.DBF"), std::vector<std::string>{"<not open>"});
+  EXPECT_TRUE(seam.events.empty()) << seam.lastText().toStdString();
 }
 
 }  // namespace

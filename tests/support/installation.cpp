@@ -43,9 +43,8 @@ bool makeDbf(const std::string& path, const std::vector<Field>& fields, const st
 std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
 
 std::string twoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
+  const std::string digits = std::to_string(n);
+  return digits.size() < 2 ? "0" + digits : digits;
 }
 
 std::vector<Field> registerFields(const char* prefix, const InstallationSpec& plan) {
