@@ -518,22 +518,27 @@ void CBGridCore::DoCtrY() {
 
 // --- Kernel mode. ----------------------------------------------------------------------
 
-int CBGridCore::masterTop() {
-  if (!kernelMode()) return 3;
-  const int32_t p = recordPos;
-  const int r = knl->top();
+void CBGridCore::arrivedAtUnit(int32_t keptPos, bool syncKernel) {
   if (keepCursor) {
-    recordPos = p;
+    recordPos = keptPos;
     placeKernel();
   } else {
     windowRow = 0;
     recordPos = 1;
     setCurrentColumn(firstDataCol);
+    if (syncKernel) knl->sync();
   }
   forgetRows();
-  UpdateScrollBar();
   UpdateActive();
+  UpdateScrollBar();
   repaintAll();
+}
+
+int CBGridCore::masterTop() {
+  if (!kernelMode()) return 3;
+  const int32_t p = recordPos;
+  const int r = knl->top();
+  arrivedAtUnit(p, false);
   return r;
 }
 
@@ -542,19 +547,7 @@ int CBGridCore::masterSkip(long n) {
   const int32_t p = recordPos;
   const int r = knl->skipUnit(static_cast<int>(n));
   if (r != 0) return r;
-  if (keepCursor) {
-    recordPos = p;
-    placeKernel();
-  } else {
-    windowRow = 0;
-    recordPos = 1;
-    setCurrentColumn(firstDataCol);
-    knl->sync();
-  }
-  forgetRows();
-  UpdateActive();
-  UpdateScrollBar();
-  repaintAll();
+  arrivedAtUnit(p, true);
   return 0;
 }
 
@@ -562,18 +555,7 @@ int CBGridCore::masterBottom() {
   if (!kernelMode()) return 3;
   const int32_t p = recordPos;
   const int r = knl->bottom();
-  if (keepCursor) {
-    recordPos = p;
-    placeKernel();
-  } else {
-    windowRow = 0;
-    recordPos = 1;
-    setCurrentColumn(firstDataCol);
-  }
-  forgetRows();
-  UpdateActive();
-  UpdateScrollBar();
-  repaintAll();
+  arrivedAtUnit(p, false);
   return r;
 }
 

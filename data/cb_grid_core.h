@@ -225,6 +225,9 @@ class CBGridCore {
   void restorePlace(const Mark& m);
   // Kernel mode: puts the kernel on the grid's row (recordPos) of its unit.
   void placeKernel();
+  // After the kernel moved to another unit: the grid keeps its row (keepCursor)
+  // or returns to the unit's first row and column, then redraws.
+  void arrivedAtUnit(int32_t keptPos, bool syncKernel);
   bool rowOfCurrentUnit();
   std::string lookupText(const colInfo& c, const std::string& trimmed);
   void placeAfterSearch(long found);
