@@ -298,7 +298,7 @@ void CBGridCore::placeKernel() {
   if (recordPos > 1) knl->skipRow(recordPos - 1);
   // A unit without rows in the data file: the kernel cannot move, and no row
   // of it can be read or written; it still names the grid's row.
-  if (knl->row != recordPos - 1) knl->row = recordPos - 1;
+  knl->row = recordPos - 1;
 }
 
 bool CBGridCore::rowOfCurrentUnit() {
