@@ -12,6 +12,7 @@
 #include "data/process_values.h"
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
+#include "support/kernel_globals.h"
 #include "support/scripted_seam.h"
 
 #include <QApplication>
@@ -61,13 +62,7 @@ class GridOnKernel : public ::testing::Test {
     ASSERT_EQ(kernel->open("", dataPath(), unitPath(), "SA01", kRows), 1);
     curKnl = kernel.get();
   }
-  void TearDown() override {
-    curKnl = nullptr;
-    installColumnFormatSource(nullptr);
-    setCurrentNoMeaningCells(nullptr);
-    BaseTableMode = 0;
-    keepCursor = 1;
-  }
+  void TearDown() override { testsupport::resetKernelGlobals(); }
 
   std::string dataPath() const { return dir.filePath("SDATA.DBF").toStdString(); }
   std::string unitPath() const { return dir.filePath("SSELE.DBF").toStdString(); }

@@ -10,6 +10,7 @@
 #include "data/process_values.h"
 
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/support/kernel_globals.h"
 #include "tests/support/scripted_seam.h"
 
 #include <gtest/gtest.h>
@@ -118,13 +119,7 @@ struct KernelGrid : ::testing::Test {
       return std::vector<ColumnFormat>{{"A", 1, 100}, {"B", 2, 1}};
     });
   }
-  void TearDown() override {
-    curKnl = nullptr;
-    installColumnFormatSource(nullptr);
-    setCurrentNoMeaningCells(nullptr);
-    BaseTableMode = 0;
-    keepCursor = 1;
-  }
+  void TearDown() override { testsupport::resetKernelGlobals(); }
   double valueAt(long rec, int field) {
     d4go(data, rec);
     return d4fieldJ(data, field)->getDouble();

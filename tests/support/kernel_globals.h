@@ -1,0 +1,21 @@
+#pragma once
+// Puts back the process-wide state a test of the grid in kernel mode
+// changes: the current kernel, the column formats, the no-meaning cells,
+// the base-table mode and keeping the cursor across units.
+#include "data/cb_grid_core.h"
+#include "data/column_formats.h"
+#include "data/cur_knl.h"
+#include "data/no_meaning_cells.h"
+#include "data/process_values.h"
+
+namespace testsupport {
+
+inline void resetKernelGlobals() {
+  curKnl = nullptr;
+  installColumnFormatSource(nullptr);
+  setCurrentNoMeaningCells(nullptr);
+  BaseTableMode = 0;
+  keepCursor = 1;
+}
+
+}  // namespace testsupport
