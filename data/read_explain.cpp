@@ -1,9 +1,9 @@
 #include "data/read_explain.h"
 
 #include "data/file_names.h"
+#include "data/quiet_open.h"
 #include "data/system_info.h"
 #include "platform/dbf/dbf.h"
-#include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
 namespace {
@@ -24,12 +24,10 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 readExplain::readExplain(const std::string& databasePath)
     : settings(std::make_unique<Code4>()), baseName(databasePath) {
-  settings->autoOpen = 0;
-  settings->safety = 0;
-  settings->errOpen = 0;
   // Captions are a courtesy: a missing, damaged or foreign CONTROL.DBF only
-  // leaves the field names, without a message.
-  settings->errOff = 1;
+  // leaves the field names, without a message (openQuietly keeps the
+  // settings silent while it is read).
+  settings->safety = 0;
 }
 
 readExplain::~readExplain() {
@@ -45,15 +43,8 @@ int readExplain::openFile(const std::string& controlPath) {
     d4close(control);
     control = nullptr;
   }
-  if (!os::fileExists(controlPath)) return 0;
-  control = d4open(*settings, controlPath.c_str());
-  if (!control || settings->errorCode < 0) {
-    if (control) d4close(control);
-    control = nullptr;
-    error4set(settings.get(), 0);
-    return 0;
-  }
-  return 1;
+  control = openQuietly(*settings, controlPath);
+  return control ? 1 : 0;
 }
 
 void readExplain::read() {

@@ -5,6 +5,7 @@
 #include "data/ivar_construction.h"
 #include "data/messages.h"
 #include "data/process_values.h"
+#include "data/quiet_open.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
@@ -29,16 +30,9 @@ std::string& helpFile() {
 // Field j of the first record of a system table, blanks removed at both
 // ends; nullopt when the file is missing or cannot be read.
 std::optional<std::string> firstRecordField(const std::string& path, int j) {
-  if (!os::fileExists(path)) return std::nullopt;
   Code4 settings;
-  settings.autoOpen = 0;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  Data4* data = d4open(settings, path.c_str());
-  if (!data || settings.errorCode < 0) {
-    code4close(&settings);
-    return std::nullopt;
-  }
+  Data4* data = openQuietly(settings, path);
+  if (!data) return std::nullopt;
   std::string value;
   if (d4top(data) == 0 && j <= d4numFields(data)) value = text::trim(d4fieldJ(data, j)->str());
   code4close(&settings);

@@ -1,10 +1,10 @@
 #include "data/tab_stat.h"
 
 #include "data/file_names.h"
+#include "data/quiet_open.h"
 #include "data/system_info.h"
 #include "data/text_helpers.h"
 #include "platform/dbf/dbf.h"
-#include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
 #include <functional>
@@ -18,16 +18,9 @@ bool withFlagField(const std::string& code, int period, int column,
                    const std::function<void(Field4&)>& act) {
   if (column < statBaseChosen || column > statReportChecked) return false;
   const std::string path = makeYearPath(fileNameTable[fnTabStat]);
-  if (!os::fileExists(path)) return false;
   Code4 settings;
-  settings.autoOpen = 0;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  Data4* data = d4open(settings, path.c_str());
-  if (!data || settings.errorCode < 0) {
-    code4close(&settings);
-    return false;
-  }
+  Data4* data = openQuietly(settings, path);
+  if (!data) return false;
   bool done = false;
   if (d4numFields(data) >= column) {
     Field4* key = d4fieldJ(data, 1);

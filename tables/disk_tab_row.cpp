@@ -3,6 +3,7 @@
 #include "tables/disk_tab.h"
 
 #include "data/process_values.h"
+#include "data/quiet_open.h"
 #include "data/system_info.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/name_checks.h"
@@ -61,16 +62,9 @@ int diskTab::readAnalysisColumns() {
   // The registry's table number names a directory: only a plain name will do.
   if (!os::isPlainName(number)) return 0;
   const std::string path = os::resolveCase(getFXDir() + number + "/COL.DBF");
-  if (!os::fileExists(path)) return 0;
   Code4 settings;
-  settings.autoOpen = 0;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  Data4* data = d4open(settings, path.c_str());
-  if (!data || settings.errorCode < 0) {
-    code4close(&settings);
-    return 0;
-  }
+  Data4* data = openQuietly(settings, path);
+  if (!data) return 0;
   int i = 0;
   for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1), ++i) {
     repColumn c;

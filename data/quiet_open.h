@@ -1,0 +1,13 @@
+#pragma once
+// Opening a table the program only consults (system tables, captions,
+// status flags) without any message: a missing, unreadable or damaged file
+// simply is not there.
+#include <string>
+
+class Code4;
+class Data4;
+
+// Switches off automatic index opening and every error report of settings,
+// then opens path. Null when the file does not exist or cannot be opened;
+// the settings' error code is then cleared again.
+Data4* openQuietly(Code4& settings, const std::string& path);
