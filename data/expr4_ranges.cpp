@@ -271,26 +271,12 @@ void compareNumberRange(Expr4eval& ev) {
   ev.result();
 }
 
-#define ALL_ARITH(fn)                     \
-  template void fn<Arith::Add>(Expr4eval&); \
-  template void fn<Arith::Sub>(Expr4eval&); \
-  template void fn<Arith::Mul>(Expr4eval&); \
-  template void fn<Arith::Div>(Expr4eval&);
-ALL_ARITH(rangeRange)
-ALL_ARITH(rangeNumber)
-ALL_ARITH(numberRange)
-#undef ALL_ARITH
-#define ALL_CMP(fn)                      \
-  template void fn<Cmp::Eq>(Expr4eval&); \
-  template void fn<Cmp::Ne>(Expr4eval&); \
-  template void fn<Cmp::Ge>(Expr4eval&); \
-  template void fn<Cmp::Le>(Expr4eval&); \
-  template void fn<Cmp::Gt>(Expr4eval&); \
-  template void fn<Cmp::Lt>(Expr4eval&);
-ALL_CMP(compareRangeRange)
-ALL_CMP(compareRangeNumber)
-ALL_CMP(compareNumberRange)
-#undef ALL_CMP
+EXPR4_FOR_EVERY_ARITH(rangeRange)
+EXPR4_FOR_EVERY_ARITH(rangeNumber)
+EXPR4_FOR_EVERY_ARITH(numberRange)
+EXPR4_FOR_EVERY_CMP(compareRangeRange)
+EXPR4_FOR_EVERY_CMP(compareRangeNumber)
+EXPR4_FOR_EVERY_CMP(compareNumberRange)
 
 void assignNumber(Expr4eval& ev) {
   double n = getDouble(ev.operand(1).ptr);

@@ -7,6 +7,21 @@ namespace expr4 {
 enum class Cmp { Eq, Ne, Ge, Le, Gt, Lt };
 enum class Arith { Add, Sub, Mul, Div };
 
+// Explicit instantiations of a routine for every operator, in the file that
+// defines it.
+#define EXPR4_FOR_EVERY_ARITH(fn)              \
+  template void fn<Arith::Add>(Expr4eval&); \
+  template void fn<Arith::Sub>(Expr4eval&); \
+  template void fn<Arith::Mul>(Expr4eval&); \
+  template void fn<Arith::Div>(Expr4eval&);
+#define EXPR4_FOR_EVERY_CMP(fn)              \
+  template void fn<Cmp::Eq>(Expr4eval&); \
+  template void fn<Cmp::Ne>(Expr4eval&); \
+  template void fn<Cmp::Ge>(Expr4eval&); \
+  template void fn<Cmp::Le>(Expr4eval&); \
+  template void fn<Cmp::Gt>(Expr4eval&); \
+  template void fn<Cmp::Lt>(Expr4eval&);
+
 // operands
 void fieldText(Expr4eval&);
 void fieldLogical(Expr4eval&);

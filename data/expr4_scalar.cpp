@@ -171,10 +171,7 @@ void numbers(Expr4eval& ev) {
   putDouble(ev.out(), v);
   ev.result();
 }
-template void numbers<Arith::Add>(Expr4eval&);
-template void numbers<Arith::Sub>(Expr4eval&);
-template void numbers<Arith::Mul>(Expr4eval&);
-template void numbers<Arith::Div>(Expr4eval&);
+EXPR4_FOR_EVERY_ARITH(numbers)
 
 void power(Expr4eval& ev) {
   putDouble(ev.out(), std::pow(getDouble(ev.operand(0).ptr), getDouble(ev.operand(1).ptr)));
@@ -254,19 +251,11 @@ void compareLogical(Expr4eval& ev) {
   ev.result();
 }
 
-#define ALL_CMP(fn)                          \
-  template void fn<Cmp::Eq>(Expr4eval&);     \
-  template void fn<Cmp::Ne>(Expr4eval&);     \
-  template void fn<Cmp::Ge>(Expr4eval&);     \
-  template void fn<Cmp::Le>(Expr4eval&);     \
-  template void fn<Cmp::Gt>(Expr4eval&);     \
-  template void fn<Cmp::Lt>(Expr4eval&);
-ALL_CMP(compareText)
-ALL_CMP(compareNumber)
-ALL_CMP(compareDate)
+EXPR4_FOR_EVERY_CMP(compareText)
+EXPR4_FOR_EVERY_CMP(compareNumber)
+EXPR4_FOR_EVERY_CMP(compareDate)
 template void compareLogical<Cmp::Eq>(Expr4eval&);
 template void compareLogical<Cmp::Ne>(Expr4eval&);
-#undef ALL_CMP
 
 void contains(Expr4eval& ev) {
   const Expr4step& s = *ev.step;
