@@ -1,18 +1,12 @@
 #include "data/grid_extents.h"
 #include "data/grid_types.h"
+#include "support/grid_failure.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInvalidGridOperation& e) {
-    return e.what();
-  }
-  return {};
-}
+using testsupport::FailureOf;
 
 TEST(GridExtents, GrowShrinkAndFree) {
   ExtentArray a;

@@ -1,6 +1,7 @@
 #include "data/draw_cell_text.h"
 #include "data/inplace_edit.h"
 #include "data/qz_custom_grid.h"
+#include "support/grid_failure.h"
 #include "support/scripted_seam.h"
 
 #include <QApplication>
@@ -50,14 +51,7 @@ class TestGrid : public TQZ_CustomGrid {
   }
 };
 
-std::string FailureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInvalidGridOperation& e) {
-    return e.what();
-  }
-  return {};
-}
+using testsupport::FailureOf;
 
 void ShowActive(QWidget& w) {
   w.show();
