@@ -1,7 +1,7 @@
 #include "app/zemb_start.h"
 
 #include "app/zemb_form.h"
-#include "data/messages.h"
+#include "data/system/messages.h"
 #include "platform/os/instance_lock.h"
 #include "platform/ui/message_seam.h"
 

@@ -1,6 +1,6 @@
 // The record grid over big files: binding, moving to the end and reading a
 // screenful of rows must not grow with the number of records.
-#include "data/cb_grid_core.h"
+#include "data/grid/cb_grid_core.h"
 
 #include "platform/dbf/dbf.h"
 

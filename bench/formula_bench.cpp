@@ -2,12 +2,12 @@
 // "L5 == L1 + L2 + L3" and the calculation "L4 = L1 + L2 * 2 - L3", each
 // compiled once and evaluated for 10,000 units of 20 rows. The kernel keeps
 // the cells in memory, so the figures are the engine's own cost.
-#include "data/input_knl.h"
+#include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
-#include "data/cell_refs.h"
-#include "data/cur_knl.h"
-#include "data/expr4.h"
-#include "data/process_values.h"
+#include "data/formula/cell_refs.h"
+#include "data/kernel/cur_knl.h"
+#include "data/formula/expr4.h"
+#include "data/system/process_values.h"
 #include "platform/dbf/data4.h"
 
 #include <QTemporaryDir>

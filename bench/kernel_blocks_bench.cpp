@@ -1,6 +1,6 @@
 // Block reads and writes of the input kernel over a period of 10,000 units x
 // 20 rows x 30 columns, reported as cells per second.
-#include "data/input_knl.h"
+#include "data/kernel/input_knl.h"
 #include "platform/dbf/dbf.h"
 #include "platform/ui/message_seam.h"
 

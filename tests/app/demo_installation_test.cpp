@@ -1,11 +1,11 @@
 #include "support/demo/demo_installation.h"
-#include "tables/disk_tab.h"
-#include "tables/layout_model.h"
-#include "tables/layout_reader.h"
+#include "tables/definition/disk_tab.h"
+#include "tables/layout/layout_model.h"
+#include "tables/layout/layout_reader.h"
 
-#include "data/file_names.h"
-#include "data/process_values.h"
-#include "data/system_info.h"
+#include "data/system/file_names.h"
+#include "data/system/process_values.h"
+#include "data/system/system_info.h"
 #include "platform/dbf/dbf.h"
 
 #include <QDirIterator>

@@ -1,10 +1,10 @@
 #include "app/zemb_form.h"
-#include "data/cb_grid.h"
+#include "data/grid/cb_grid.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/settings.h"
 #include "platform/text/gb2312.h"
 #include "support/demo/demo_installation.h"
-#include "tables/disk_tab.h"
+#include "tables/definition/disk_tab.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The text of the grid failure an action raises, empty when it raises none.
-#include "data/grid_types.h"
+#include "data/grid/grid_types.h"
 
 #include <functional>
 #include <string>

@@ -2,11 +2,11 @@
 // Puts back the process-wide state a test of the grid in kernel mode
 // changes: the current kernel, the column formats, the no-meaning cells,
 // the base-table mode and keeping the cursor across units.
-#include "data/cb_grid_core.h"
-#include "data/column_formats.h"
-#include "data/cur_knl.h"
-#include "data/no_meaning_cells.h"
-#include "data/process_values.h"
+#include "data/grid/cb_grid_core.h"
+#include "data/kernel/column_formats.h"
+#include "data/kernel/cur_knl.h"
+#include "data/dialogs/no_meaning_cells.h"
+#include "data/system/process_values.h"
 
 namespace testsupport {
 

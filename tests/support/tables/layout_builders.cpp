@@ -2,7 +2,7 @@
 
 #include "platform/text/gb2312.h"
 #include "platform/os/atomic_file.h"
-#include "tables/layout_codec.h"
+#include "tables/layout/layout_codec.h"
 
 #include <algorithm>
 #include <map>

@@ -5,9 +5,9 @@
 // and stands it on the segment at its bottom, numbers the cells in file
 // order, links the neighbours, and writes everything through the layout
 // codec's write operations.
-#include "tables/layout_cell.h"
-#include "tables/layout_records.h"
-#include "tables/page_setup.h"
+#include "tables/layout/layout_cell.h"
+#include "tables/layout/layout_records.h"
+#include "tables/print/page_setup.h"
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 //    backward links;
 //  - every used pool slot is in exactly one top chain and one bottom chain,
 //    its topLine above its bottomLine; no chain reaches a free slot.
-#include "tables/layout_model.h"
+#include "tables/layout/layout_model.h"
 
 #include <string>
 #include <vector>

@@ -1,3 +1,0 @@
-#include "data/cur_knl.h"
-
-INPUTKnl* curKnl = nullptr;

@@ -1,0 +1,71 @@
+#include "data/dialogs/field_edit.h"
+
+#include "data/system/messages.h"
+#include "platform/dbf/dbf.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
+
+#include <QKeyEvent>
+
+TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(owner), data_(data), fieldNo_(fieldNo) {
+  Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+  if (f) {
+    setMaxLength(f->len());
+    setText(text::decode(text::trim(f->str())));
+  }
+  written_ = text();
+}
+
+bool TFieldEdit::keyFilter(const QString& typed) {
+  if (typed.isEmpty()) return true;
+  const char16_t c = typed[0].unicode();
+  if (c < 32 || c > 127) return true;
+  if (c >= '0' && c <= '9') return true;
+  if (c == '.') {
+    Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+    return f && f->decimals() > 0 && !text().contains('.');
+  }
+  ui::errorBeep();
+  return false;
+}
+
+void TFieldEdit::keyPressEvent(QKeyEvent* event) {
+  if (!keyFilter(event->text())) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+bool TFieldEdit::writeBack() {
+  Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+  if (!f) return false;
+  const QString t = text().trimmed();
+  if (t.isEmpty()) {
+    f->assign("");
+    written_ = text();
+    return true;
+  }
+  bool ok = false;
+  const double v = t.toDouble(&ok);
+  if (!ok || f->assignDouble(v) < 0) {
+    if (Code4* code = d4code(data_)) error4set(code, 0);
+    ui::errorBeep();
+    showInfo(QString::fromUtf8("输入的不是有效的数值: ") + t);
+    return false;
+  }
+  written_ = text();
+  return true;
+}
+
+void TFieldEdit::focusOutEvent(QFocusEvent* event) {
+  writeBack();
+  QLineEdit::focusOutEvent(event);
+}
+
+void TFieldEdit::hideEvent(QHideEvent* event) {
+  // A form closing while the box still holds the focus sends no focus
+  // change; the value typed is written all the same.
+  if (text() != written_) writeBack();
+  QLineEdit::hideEvent(event);
+}

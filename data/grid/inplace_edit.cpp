@@ -1,0 +1,338 @@
+#include "data/grid/inplace_edit.h"
+
+#include "data/grid/key_chars.h"
+#include "data/grid/qz_custom_grid.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QValidator>
+
+namespace {
+
+// Admits only text with a GB2312 form that fits the editor's byte limit.
+class GbTextValidator : public QValidator {
+ public:
+  explicit GbTextValidator(TInplaceEdit* edit) : QValidator(edit), edit_(edit) {}
+  State validate(QString& input, int&) const override {
+    const auto bytes = text::byteWidth(input);
+    if (!bytes || (edit_->MaxLength > 0 && *bytes > static_cast<std::size_t>(edit_->MaxLength))) {
+      if (input != edit_->text()) ui::errorBeep();
+      return Invalid;
+    }
+    return Acceptable;
+  }
+
+ private:
+  TInplaceEdit* edit_;
+};
+
+}  // namespace
+
+TInplaceEdit::TInplaceEdit(TQZ_CustomGrid* owner) : QLineEdit(owner ? owner->viewport() : nullptr) {
+  hide();
+  setFrame(false);
+  setFocusPolicy(Qt::ClickFocus);
+  setAutoFillBackground(true);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setDragEnabled(false);
+  setAcceptDrops(false);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setValidator(new GbTextValidator(this));
+  // Every change of the text goes to the grid at once.
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    if (Grid && !loading_) Grid->Guarded([this] { Grid->StoreEditorText(); });
+  });
+}
+
+void TInplaceEdit::AttachGrid(TQZ_CustomGrid* grid) { Grid = grid; }
+
+bool TInplaceEdit::MayModify() const { return Grid ? Grid->EditorMayModify() : true; }
+
+void TInplaceEdit::FitTextRect() {
+  // The line edit keeps 2 pixels left and 1 pixel above its text itself.
+  const int top = (height() - 16) / 2;
+  setTextMargins(0, top - 1, 0, 0);
+}
+
+void TInplaceEdit::LoadCellText() {
+  // Emptying and refilling the editor for the next cell must not hand an
+  // empty text to that cell before its own text is read.
+  struct Loading {
+    bool& flag;
+    ~Loading() { flag = false; }
+  } loading{loading_};
+  loading_ = true;
+  setText(QString());
+  if (!Grid) return;
+  const CellCoord c = Grid->CurCell();
+  EditMask = Grid->CellEditMask(c.X, c.Y);
+  setText(text::decode(Grid->GetEditText(c.X, c.Y)));
+  MaxLength = Grid->CellEditLimit();
+}
+
+void TInplaceEdit::DropSelection() { setCursorPosition(static_cast<int>(text().size())); }
+
+void TInplaceEdit::RepaintBoth() {
+  update();
+  if (Grid && parentWidget()) parentWidget()->update(geometry());
+}
+
+void TInplaceEdit::HideWindow() {
+  if (isHidden()) return;
+  RepaintBoth();
+  // Hand the focus to the grid before hiding, so that it does not wander to
+  // the next control in the window.
+  if (hasFocus() && Grid) Grid->setFocus(Qt::OtherFocusReason);
+  hide();
+}
+
+void TInplaceEdit::PlaceAt(const QRect& r, bool redraw) {
+  if (r.isEmpty()) {
+    HideWindow();
+    return;
+  }
+  if (isHidden()) redraw = true;
+  RepaintBoth();
+  setGeometry(r);
+  raise();
+  show();
+  FitTextRect();
+  if (redraw) RepaintBoth();
+  if (Grid && Grid->window()->focusWidget() == Grid) setFocus(Qt::OtherFocusReason);
+}
+
+bool TInplaceEdit::Insertable(const QString& text, std::string& chars) {
+  chars.clear();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    std::string one;
+    if (!TextChars(text.mid(i, 1), one)) {
+      ui::errorBeep();
+      return false;
+    }
+    if (!KeyPress(one)) return false;
+    chars += one;
+  }
+  return true;
+}
+
+void TInplaceEdit::TypeText(const QString& typed) {
+  std::string chars;
+  if (typed.isEmpty() || !Insertable(typed, chars)) return;
+  if (chars == "\b")
+    backspace();
+  else
+    insert(text::decode(chars));
+}
+
+void TInplaceEdit::KeyDown(int& key, Qt::KeyboardModifiers shift) {
+  if (!Grid) return;
+  auto toGrid = [&] {
+    Grid->KeyDown(key, shift);
+    key = 0;
+  };
+  const bool ctrl = shift & Qt::ControlModifier;
+  const bool alt = shift & Qt::AltModifier;
+  const bool shiftKey = shift & Qt::ShiftModifier;
+  const int len = static_cast<int>(text().size());
+  const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+  const int selEnd = hasSelectedText() ? selectionEnd() : cursorPosition();
+  const bool always = Grid->Options() & goAlwaysShowEditor;
+  if (ctrl) {
+    if (key == Qt::Key_C) toGrid();
+  } else {
+    switch (key) {
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        if (!alt) toGrid();
+        break;
+      case Qt::Key_Escape:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_F2:
+      case Qt::Key_F4: toGrid(); break;
+      case Qt::Key_Insert:
+        if (!(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+          toGrid();
+        else if (shiftKey && !alt && !MayModify())
+          key = 0;
+        break;
+      case Qt::Key_Left:
+      case Qt::Key_Home:
+        if (always && selStart == 0 && (selEnd == 0 || selEnd == len)) toGrid();
+        break;
+      case Qt::Key_Right:
+      case Qt::Key_End:
+        if (always && (selStart == 0 || selStart == selEnd) && selEnd == len) toGrid();
+        break;
+      default: break;
+    }
+  }
+  if (key == Qt::Key_Delete && !MayModify()) key = 0;
+  if (key && Grid->OnKeyDown) Grid->OnKeyDown(Grid, key, shift);
+}
+
+bool TInplaceEdit::KeyPress(std::string& chars) {
+  if (!Grid || chars.empty()) return !chars.empty();
+  for (char& b : chars) {
+    unsigned char k = static_cast<unsigned char>(b);
+    Grid->KeyPress(k);
+    if (!k) return false;
+    b = static_cast<char>(k);
+  }
+  for (char b : chars) {
+    const unsigned char k = static_cast<unsigned char>(b);
+    if (k >= 32 && !Grid->CanEditAcceptKey(k)) {
+      ui::errorBeep();
+      return false;
+    }
+  }
+  const unsigned char c = static_cast<unsigned char>(chars[0]);
+  if (c == 9 || c == 27) return false;
+  if (c == 13) {
+    const int len = static_cast<int>(text().size());
+    const int selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    const int selEnd = hasSelectedText() ? selectionEnd() : cursorPosition();
+    if (selStart == 0 && selEnd == len)
+      DropSelection();
+    else
+      selectAll();
+    return false;
+  }
+  if ((c == 8 || c == 22 || c == 24 || c >= 32) && !MayModify()) return false;
+  return true;
+}
+
+void TInplaceEdit::DblClick() {
+  if (Grid) Grid->DblClick();
+}
+
+bool TInplaceEdit::event(QEvent* e) {
+  if (e->type() == QEvent::KeyPress && Grid) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && (Grid->Options() & goTabs)) {
+      keyPressEvent(k);
+      return true;
+    }
+  }
+  return QLineEdit::event(e);
+}
+
+void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
+  if (!Grid) {
+    QLineEdit::keyPressEvent(e);
+    return;
+  }
+  bool handled = false;
+  std::string typed;
+  QPointer<TInplaceEdit> self(this);
+  Grid->Guarded([&] {
+    int key = e->key();
+    KeyDown(key, e->modifiers());
+    if (!key) {
+      handled = true;
+      return;
+    }
+    std::string chars;
+    switch (KeyEventChars(e, chars)) {
+      case KeyChars::Refused:
+        ui::errorBeep();
+        handled = true;
+        return;
+      case KeyChars::None: return;
+      case KeyChars::Typed: break;
+    }
+    const std::string original = chars;
+    if (!KeyPress(chars)) {
+      handled = true;
+      return;
+    }
+    // A character the grid changed is typed as changed.
+    if (chars != original && static_cast<unsigned char>(chars[0]) >= 32) {
+      typed = chars;
+      handled = true;
+    }
+  });
+  if (!self) return;
+  if (!typed.empty()) insert(text::decode(typed));
+  if (!handled) QLineEdit::keyPressEvent(e);
+  // Keys typed into the editor are the editor's; none goes on to the grid
+  // or the window by itself.
+  e->accept();
+}
+
+void TInplaceEdit::keyReleaseEvent(QKeyEvent* e) {
+  if (Grid) {
+    Grid->Guarded([&] {
+      int key = e->key();
+      Grid->KeyUp(key, e->modifiers());
+    });
+  }
+  QLineEdit::keyReleaseEvent(e);
+}
+
+void TInplaceEdit::inputMethodEvent(QInputMethodEvent* e) {
+  const QString commit = e->commitString();
+  if (commit.isEmpty() || !Grid) {
+    QLineEdit::inputMethodEvent(e);
+    return;
+  }
+  bool ok = false;
+  Grid->Guarded([&] {
+    std::string chars;
+    ok = Insertable(commit, chars);
+  });
+  if (ok) {
+    QLineEdit::inputMethodEvent(e);
+  } else {
+    // The composition goes on; only the refused text is dropped.
+    QInputMethodEvent stripped(e->preeditString(), e->attributes());
+    QLineEdit::inputMethodEvent(&stripped);
+  }
+}
+
+void TInplaceEdit::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && ClickTime != 0 &&
+      static_cast<qint64>(e->timestamp()) - ClickTime < QApplication::doubleClickInterval()) {
+    ClickTime = 0;
+    QLineEdit::mouseDoubleClickEvent(e);
+    if (Grid) Grid->Guarded([&] { DblClick(); });
+    return;
+  }
+  ClickTime = 0;
+  QLineEdit::mousePressEvent(e);
+}
+
+void TInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLineEdit::mouseDoubleClickEvent(e);
+  if (Grid) Grid->Guarded([&] { DblClick(); });
+}
+
+void TInplaceEdit::focusOutEvent(QFocusEvent* e) {
+  // The selection survives losing the focus, so that the text is still
+  // selected when the editor gets the focus back.
+  const bool selected = hasSelectedText();
+  const int start = selectionStart(), length = static_cast<int>(selectedText().size());
+  const bool caretAtStart = cursorPosition() == start;
+  QLineEdit::focusOutEvent(e);
+  if (selected && !hasSelectedText()) {
+    if (caretAtStart)
+      setSelection(start + length, -length);
+    else
+      setSelection(start, length);
+  }
+  if (!Grid) return;
+  QWidget* next = QApplication::focusWidget();
+  if (next == Grid)
+    Grid->focusFromEditor_ = true;
+  else
+    Grid->FocusLeft(next, e->reason());
+}

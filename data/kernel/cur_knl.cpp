@@ -1,0 +1,3 @@
+#include "data/kernel/cur_knl.h"
+
+INPUTKnl* curKnl = nullptr;

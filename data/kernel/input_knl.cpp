@@ -1,0 +1,514 @@
+#include "data/kernel/input_knl.h"
+
+#include "data/kernel/column_formats.h"
+#include "data/system/meter.h"
+#include "data/system/messages.h"
+#include "data/dialogs/no_meaning_cells.h"
+#include "data/system/process_values.h"
+#include "platform/dbf/dbf.h"
+#include "platform/os/paths.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
+
+#include <QString>
+
+struct INPUTKnl::Engine {
+  Index4* dataIndex = nullptr;
+  Index4* otherIndex = nullptr;
+  Index4* unitListIndex = nullptr;
+  std::string key;     // key expression of the tags
+  std::string filter;  // STAT filter of the unit list's tag, empty for none
+  // True while the data file stands on rows of the current unit (the unit
+  // code was found); false when the unit list names a unit the data file
+  // lacks, so that nothing of another unit is read or written.
+  bool unitFound = false;
+};
+
+namespace {
+
+std::string trimmedField(Data4* data, int j) {
+  Field4* f = d4fieldJ(data, j);
+  return f ? text::trim(f->str()) : std::string();
+}
+
+// Opens a file with open errors recorded but not shown; none on failure
+// (the error is cleared so later expressions are not refused).
+Data4* openQuiet(Code4& settings, const std::string& path) {
+  Data4* d = d4open(settings, path.c_str());
+  if (!d || settings.errorCode < 0) {
+    if (d) d4close(d);
+    error4set(&settings, 0);
+    return nullptr;
+  }
+  return d;
+}
+
+void showUnitMissing(const std::string& unitCode) {
+  ui::errorBeep();
+  showInfo(QStringLiteral("数据列表库中不存在%1单位").arg(text::decode(unitCode)));
+}
+
+void showUnitsIncomplete() {
+  ui::errorBeep();
+  showInfo(QStringLiteral("填报单位信息不完整!"));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction, opening, closing
+
+INPUTKnl::INPUTKnl() : settings(new Code4), engine_(std::make_unique<Engine>()) {
+  settings->autoOpen = 0;
+  settings->safety = 0;
+  settings->errOpen = 0;
+}
+
+INPUTKnl::~INPUTKnl() {
+  closeFiles();
+  delete settings;
+  colList.freeData();
+  colList.clear();
+}
+
+void INPUTKnl::closeFiles() {
+  if (engine_->unitListIndex) i4close(engine_->unitListIndex);
+  if (engine_->otherIndex) i4close(engine_->otherIndex);
+  if (engine_->dataIndex) i4close(engine_->dataIndex);
+  engine_->unitListIndex = engine_->otherIndex = engine_->dataIndex = nullptr;
+  if (unitList) d4close(unitList);
+  unitList = nullptr;
+  if (dataFile) {
+    // A record deleted during entry never stays deleted once the kernel is gone.
+    for (int rc = d4top(dataFile); rc == 0; rc = d4skip(dataFile, 1))
+      if (d4deleted(dataFile)) d4recall(dataFile);
+    d4close(dataFile);
+    dataFile = nullptr;
+  }
+  if (otherFile) d4close(otherFile);
+  otherFile = nullptr;
+  settings->closeAll();
+  settings->initUndo();
+  engine_->unitFound = false;
+}
+
+int INPUTKnl::open(const std::string& otherPath, const std::string& dataPath, const std::string& unitListPath,
+                   const std::string& key, int rows) {
+  closeFiles();
+  settings->autoOpen = 0;
+  settings->safety = 0;
+  settings->errOpen = 0;
+
+  if (!otherPath.empty() && os::fileExists(otherPath)) {
+    otherFile = openQuiet(*settings, otherPath);
+    if (!otherFile) return 0;
+  }
+  dataFile = openQuiet(*settings, dataPath);
+  if (!dataFile) {
+    closeFiles();
+    return 0;
+  }
+  if (d4recCount(dataFile) <= 0) {
+    showUnitsIncomplete();
+    closeFiles();
+    return 0;
+  }
+  unitList = openQuiet(*settings, unitListPath);
+  if (!unitList) {
+    closeFiles();
+    return 0;
+  }
+  if (d4recCount(unitList) <= 0) {
+    showUnitsIncomplete();
+    closeFiles();
+    return 0;
+  }
+
+  meter progress(100, 120, 540, 300, QStringLiteral("正在建立索引..."), 3);
+  engine_->key = key;
+  engine_->filter.clear();
+  progress.setPos(1);
+  engine_->dataIndex = makeIndex(dataFile);
+  unitCount = static_cast<int>(d4recCount(unitList));
+  if (otherFile) {
+    progress.setPos(2);
+    engine_->otherIndex = makeIndex(otherFile);
+  }
+  progress.setPos(3);
+  engine_->unitListIndex = makeIndex(unitList);
+  if (!engine_->dataIndex || !engine_->unitListIndex || (otherFile && !engine_->otherIndex)) {
+    error4set(settings, 0);
+    closeFiles();
+    return 0;
+  }
+  rowsPerUnit = rows;
+  top();
+  return 1;
+}
+
+Index4* INPUTKnl::makeIndex(Data4* data) {
+  const char* filter = engine_->filter.empty() ? nullptr : engine_->filter.c_str();
+  TAG4INFO tags[2] = {{"DATA", engine_->key.c_str(), filter, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  Index4* index = i4create(data, nullptr, tags);
+  if (!index) return nullptr;
+  d4tagSelect(data, Tag4(*data, "DATA"));
+  return index;
+}
+
+void INPUTKnl::setKey(const std::string& key) {
+  engine_->key = key;
+  engine_->filter.clear();
+}
+
+bool INPUTKnl::makeDataIndex() {
+  engine_->dataIndex = makeIndex(dataFile);
+  return engine_->dataIndex != nullptr;
+}
+
+void INPUTKnl::markUnitFound(bool found) { engine_->unitFound = found; }
+
+void INPUTKnl::setStat(const std::optional<std::string>& status) {
+  if (!unitsOpen()) return;
+  if (!status) engine_->filter.clear();
+  else if (*status == "0") engine_->filter = "STAT=='0' .OR. STAT==' '";
+  else engine_->filter = "STAT=='" + *status + "'";
+
+  const long before = d4recNo(unitList);
+  if (engine_->unitListIndex) i4close(engine_->unitListIndex);
+  engine_->unitListIndex = makeIndex(unitList);
+  if (!engine_->unitListIndex) error4set(settings, 0);
+  int n = 0;
+  for (int rc = d4top(unitList); rc == 0; rc = d4skip(unitList, 1)) ++n;
+  unitCount = n;
+  if (before >= 1 && before <= d4recCount(unitList)) d4go(unitList, before);
+}
+
+// ---------------------------------------------------------------------------
+// Units
+
+bool INPUTKnl::onCurrentUnit() const {
+  if (!dataFile || !engine_->unitFound || d4eof(dataFile)) return false;
+  return trimmedField(dataFile, 1) == unitCode;
+}
+
+void INPUTKnl::seekUnit(bool report) {
+  const std::string padded = unitCode;
+  engine_->unitFound = !unitCode.empty() && d4seek(dataFile, padded.c_str()) == 0;
+  if (!engine_->unitFound && report) showUnitMissing(unitCode);
+  if (otherFile) d4seek(otherFile, padded.c_str());
+}
+
+void INPUTKnl::takeUnitCode() {
+  unitCode = d4eof(unitList) || d4bof(unitList) ? std::string() : trimmedField(unitList, 1);
+}
+
+int INPUTKnl::arriveAtUnit(int rc, bool report) {
+  if (rc != 0) {
+    unitCode.clear();
+    engine_->unitFound = false;
+    return rc;
+  }
+  takeUnitCode();
+  seekUnit(report);
+  return rc;
+}
+
+int INPUTKnl::top() {
+  if (!unitsOpen()) return 3;
+  row = 0;
+  unitPos = 1;
+  return arriveAtUnit(d4top(unitList), false);
+}
+
+int INPUTKnl::sync() {
+  if (!unitsOpen()) return 3;
+  takeUnitCode();
+  engine_->unitFound = !unitCode.empty() && d4seek(dataFile, unitCode.c_str()) == 0;
+  row = 0;
+  return 0;
+}
+
+int INPUTKnl::skipUnit(int n) {
+  if (!unitsOpen()) return 3;
+  if (unitPos + n > unitCount) return 3;
+  if (unitPos + n <= 0) return 4;
+  row = 0;
+  const int rc = d4skip(unitList, n);
+  unitPos += n;
+  if (rc == 3) {
+    unitCode.clear();
+    engine_->unitFound = false;
+    return rc;
+  }
+  takeUnitCode();
+  seekUnit(true);
+  return rc;
+}
+
+int INPUTKnl::bottom() {
+  if (!unitsOpen()) return 3;
+  row = 0;
+  unitPos = unitCount;
+  return arriveAtUnit(d4bottom(unitList), true);
+}
+
+int INPUTKnl::syncToMaster() {
+  if (!unitsOpen()) return 3;
+  const long target = d4recNo(unitList);
+  int pos = 0;
+  bool found = false;
+  for (int rc = d4top(unitList); rc == 0; rc = d4skip(unitList, 1)) {
+    ++pos;
+    if (d4recNo(unitList) == target) {
+      found = true;
+      break;
+    }
+  }
+  if (target >= 1 && target <= d4recCount(unitList)) d4go(unitList, target);
+  if (!found) return 3;  // the record is not among the units shown
+  unitPos = pos;
+  row = 0;
+  takeUnitCode();
+  seekUnit(true);
+  return 0;
+}
+
+void INPUTKnl::seekOther() {
+  if (!unitsOpen()) return;
+  takeUnitCode();
+  if (otherFile) d4seek(otherFile, unitCode.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+int INPUTKnl::skipRow(int n) {
+  if (!isOpen()) return 3;
+  if (n == 0) return 0;
+  if (row + n > rowsPerUnit) return 3;
+  if (row + n < 0) return 4;
+  // The unit list names a unit the data file lacks: there are no rows to move on.
+  if (!engine_->unitFound) return 3;
+  // `row` always names the row the kernel stands on. On a row the unit has
+  // the file is on its record and moves relative to it; past the unit's rows
+  // (a unit with fewer rows than rowsPerUnit, or the end of the file) the
+  // file stands on no record of the unit, and a move from there starts again
+  // at the unit's first row, so that a move back lands on the right record.
+  const int target = row + n;
+  int rc = 0;
+  if (onCurrentUnit()) {
+    rc = d4skip(dataFile, n);
+  } else {
+    rc = d4seek(dataFile, unitCode.c_str());
+    if (rc == 0 && target > 0) rc = d4skip(dataFile, target);
+  }
+  row = target;
+  if (rc < 0) return rc;
+  if (target == rowsPerUnit || rc == 3 || !onCurrentUnit()) return 3;
+  return rc;
+}
+
+int INPUTKnl::goLast() {
+  if (!isOpen()) return 3;
+  const int rc = d4bottom(dataFile);
+  row = rowsPerUnit - 1;
+  return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+
+bool INPUTKnl::rangeFits(const cellRange& range) const {
+  if (range.firstRow < 1 || range.lastRow < range.firstRow) return false;
+  if (range.firstCol < 3 || range.lastCol < range.firstCol) return false;
+  if (range.unitIndex < 0) return false;
+  const int fields = d4numFields(dataFile);
+  return blockField(range.firstCol) >= 1 && blockField(range.lastCol) <= fields;
+}
+
+bool INPUTKnl::placeUnit(const cellRange& range) {
+  if (range.unitIndex > 0) {
+    if (top() != 0) return false;
+    if (range.unitIndex > 1 && skipUnit(range.unitIndex - 1) != 0) return false;
+  }
+  sync();
+  if (!engine_->unitFound) return false;
+  return range.firstRow == 1 || skipRow(range.firstRow - 1) == 0;
+}
+
+INPUTKnl::Position INPUTKnl::savePosition() const {
+  Position p;
+  p.unitCode = unitCode;
+  p.row = row;
+  p.unitPos = unitPos;
+  p.unitFound = engine_->unitFound;
+  p.unitListRec = d4recNo(unitList);
+  p.dataRec = d4recNo(dataFile);
+  p.otherRec = otherFile ? d4recNo(otherFile) : -1;
+  return p;
+}
+
+namespace {
+void goBack(Data4* data, long rec) {
+  if (!data) return;
+  if (rec >= 1 && rec <= d4recCount(data)) {
+    d4go(data, rec);
+  } else {
+    d4bottom(data);
+    d4skip(data, 1);
+  }
+}
+}  // namespace
+
+void INPUTKnl::restorePosition(const Position& p) {
+  goBack(unitList, p.unitListRec);
+  goBack(dataFile, p.dataRec);
+  if (otherFile) goBack(otherFile, p.otherRec);
+  unitCode = p.unitCode;
+  row = p.row;
+  unitPos = p.unitPos;
+  engine_->unitFound = p.unitFound;
+}
+
+void INPUTKnl::readRows(cellRange& range, const NoMeaningCells* fixed) {
+  const int rows = range.rows();
+  const int cols = range.columns();
+  const int perRow = d4numFields(dataFile) - 2;
+  for (int r = 0; r < rows; ++r) {
+    if (!onCurrentUnit()) break;
+    for (int j = range.firstCol; j <= range.lastCol; ++j) {
+      const std::size_t cell = static_cast<std::size_t>(r) * cols + (j - range.firstCol);
+      const bool nm = fixed && isFixedCell(*fixed, row, j - 3, perRow);
+      if (fixed) range.noMeaning[cell] = nm ? 1 : 0;
+      if (nm) {
+        range.values[cell] = 0;
+        continue;
+      }
+      Field4* f = d4fieldJ(dataFile, blockField(j));
+      range.values[cell] = f ? f->getDouble() : 0.0;
+    }
+    if (skipRow(1) == 3) break;
+  }
+}
+
+bool INPUTKnl::writeRows(const cellRange& range, const NoMeaningCells* fixed) {
+  const int rows = range.rows();
+  const int cols = range.columns();
+  const int perRow = d4numFields(dataFile) - 2;
+  bool ok = true;
+  for (int r = 0; r < rows; ++r) {
+    if (!onCurrentUnit()) break;
+    for (int j = range.firstCol; j <= range.lastCol; ++j) {
+      const double v = range.values[static_cast<std::size_t>(r) * cols + (j - range.firstCol)];
+      const bool nm = fixed && isFixedCell(*fixed, row, j - 3, perRow);
+      Field4* f = d4fieldJ(dataFile, blockField(j));
+      if (!f) continue;
+      if (nm || v == 0) f->assign("");
+      else if (f->assignDouble(v) != 0) ok = false;  // too wide: the field keeps its value
+    }
+    d4changed(dataFile, 1);
+    if (skipRow(1) == 3) break;
+  }
+  if (settings->errorCode < 0) error4set(settings, 0);
+  return ok;
+}
+
+bool INPUTKnl::isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow) {
+  return dataRow >= 0 && dataCol >= 0 && dataCol < perRow &&
+         fixed.isFixed(static_cast<std::size_t>(dataRow) * static_cast<std::size_t>(perRow) +
+                       static_cast<std::size_t>(dataCol));
+}
+
+bool INPUTKnl::readBlockFromFirstRow(cellRange& range) {
+  if (!dataFile || !rangeFits(range)) return false;
+  range.sizeValues();
+  ExprStateScope keep(savedState);
+  sync();
+  if (range.firstRow > 1 && skipRow(range.firstRow - 1) != 0) return false;
+  readRows(range, nullptr);
+  return true;
+}
+
+bool INPUTKnl::readBlock(cellRange& range) {
+  if (!dataFile || !unitList || !rangeFits(range)) return false;
+  const int rows = range.rows();
+  const int cols = range.columns();
+  range.sizeValues();
+  const NoMeaningCells* fixed = currentNoMeaningCells();
+  if (fixed && range.noMeaning.size() != range.cellCount()) range.noMeaning.assign(range.cellCount(), 0);
+
+  if (valuesInMemory == 1 && range.unitIndex == 0) {
+    // The check run holds the current unit's values; the files do not move.
+    // Another unit's values come from the file below, and the kernel goes
+    // back to where it stood.
+    const int perRow = d4numFields(dataFile) - 2;
+    for (int r = 0; r < rows; ++r) {
+      const int dataRow = range.firstRow - 1 + r;
+      if (dataRow >= rowsPerUnit) break;
+      for (int j = range.firstCol; j <= range.lastCol; ++j) {
+        const std::size_t cell = static_cast<std::size_t>(r) * cols + (j - range.firstCol);
+        const bool nm = fixed && isFixedCell(*fixed, dataRow, j - 3, perRow);
+        if (fixed) range.noMeaning[cell] = nm ? 1 : 0;
+        const std::size_t at = static_cast<std::size_t>(dataRow) * perRow + (j - 3);
+        if (nm) range.values[cell] = 0;
+        else if (at < memoryValues.size()) range.values[cell] = memoryValues[at];
+      }
+    }
+    return true;
+  }
+
+  ExprStateScope keep(savedState);
+  if (range.unitIndex > unitCount) return false;
+  std::optional<Position> saved;
+  if (range.unitIndex > 0) saved = savePosition();
+  const bool ok = placeUnit(range);
+  if (ok) readRows(range, fixed);
+  if (saved) restorePosition(*saved);
+  return ok;
+}
+
+bool INPUTKnl::writeBlock(cellRange& range) {
+  if (!dataFile || !unitList || !rangeFits(range)) return false;
+  if (range.values.size() < range.cellCount()) return false;
+  ExprStateScope keep(savedState);
+  if (range.unitIndex > unitCount) return false;
+  std::optional<Position> saved;
+  if (range.unitIndex > 0) saved = savePosition();
+  bool ok = placeUnit(range);
+  if (ok) ok = writeRows(range, currentNoMeaningCells());
+  if (saved) restorePosition(*saved);
+  return ok;
+}
+
+int INPUTKnl::makeFieldList() {
+  colList.freeData();
+  colList.clear();
+  if (!dataFile) return 0;
+  const std::vector<ColumnFormat> formats = currentColumnFormats(useEp == 1);
+  const int fields = d4numFields(dataFile);
+  for (int j = firstDataField; j <= fields; ++j) {
+    Field4* f = d4fieldJ(dataFile, j);
+    if (!f) continue;
+    auto* c = new colInfo;
+    c->caption = f->name();
+    c->fieldName = f->name();
+    c->fieldNo = j;
+    c->type = f->type();
+    c->len = f->len();
+    c->dec = f->decimals();
+    c->owner = dataFile;
+    for (const auto& format : formats) {
+      if (format.code == c->fieldName) {
+        c->showDec = format.showDec;
+        c->times = format.times;
+        break;
+      }
+    }
+    colList.add(c);
+  }
+  return static_cast<int>(colList.size());
+}
+
+void INPUTKnl::saveExprState() { saveCurrentExprState(savedState); }
+void INPUTKnl::restoreExprState() { restoreCurrentExprState(savedState); }

@@ -1,0 +1,126 @@
+#pragma once
+// A data kernel: unit-by-unit, row-by-row access to the numeric data of one
+// report table and period, and block reads and writes of cells for the
+// formula engine. The data file holds, for every unit, rowsPerUnit records
+// keyed by the unit code (field 1); the unit list names the units; an optional
+// third file holds each unit's supplementary items.
+//
+// Navigation results follow the table engine: 0 success, 3 past the end
+// (also when a move leaves the current unit's rows), 4 before the start.
+#include "data/kernel/cell_range.h"
+#include "data/grid/col_info.h"
+#include "data/formula/double_list.h"
+#include "data/formula/expr_state_keeper.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class Code4;
+class Data4;
+class Index4;
+class NoMeaningCells;
+
+class INPUTKnl {
+ public:
+  INPUTKnl();
+  virtual ~INPUTKnl();
+  INPUTKnl(const INPUTKnl&) = delete;
+  INPUTKnl& operator=(const INPUTKnl&) = delete;
+
+  // Opens the three files (otherPath may name no file) and builds a
+  // temporary index with the tag "DATA" on `key` for each. 1 on success, 0
+  // when a file cannot be opened or the data file or the unit list is empty.
+  int open(const std::string& otherPath, const std::string& dataPath, const std::string& unitListPath,
+           const std::string& key, int rows);
+  // Narrows the unit list to the units of one status ("0" also takes blank);
+  // none removes the filter. unitCount becomes the number of units passing.
+  void setStat(const std::optional<std::string>& status);
+
+  virtual int top();
+  virtual int sync();
+  virtual int skipUnit(int n);
+  virtual int skipRow(int n);
+  virtual int bottom();
+  virtual int goLast();
+  virtual int makeFieldList();
+  // Block reads and writes. They return false when the range could not be
+  // placed (a unit number beyond the unit list, bounds outside the data);
+  // nothing is then read or written.
+  virtual bool readBlock(cellRange& range);
+  virtual bool writeBlock(cellRange& range);
+
+  // Makes the unit list's current record the current unit.
+  int syncToMaster();
+  // Moves the supplementary-items file to the unit list's current unit.
+  void seekOther();
+  void saveExprState();
+  void restoreExprState();
+
+  // True when the data file is open (open() succeeded).
+  bool isOpen() const { return dataFile != nullptr; }
+  // True while the data file stands on a row of the current unit. False when
+  // the unit list names a unit the data file lacks, or past the unit's rows.
+  virtual bool onCurrentUnit() const;
+
+  Code4* settings = nullptr;  // the kernel's own database settings, owned
+  Data4* otherFile = nullptr;
+  Data4* unitList = nullptr;
+  Data4* dataFile = nullptr;
+  std::string unitCode;  // current unit code, blanks removed at both ends (at most 11 bytes)
+  int rowsPerUnit = 0;
+  int row = 0;        // current row within the unit, from 0
+  int unitCount = 0;  // units in the unit list (passing the status filter)
+  int unitPos = 1;    // position of the current unit in the unit list, from 1
+  doubleList<colInfo> colList;
+  int firstDataField = 3;
+  int firstItemField = 2;
+  int useEp = 0;
+  SavedExprState savedState;
+
+ protected:
+  struct Engine;  // temporary indexes and tag descriptions
+  std::unique_ptr<Engine> engine_;
+
+  // Where the kernel stands, to go back there after a block of another unit.
+  struct Position {
+    std::string unitCode;
+    int row = 0;
+    int unitPos = 1;
+    bool unitFound = false;
+    long unitListRec = -1;
+    long dataRec = -1;
+    long otherRec = -1;
+  };
+
+  void setKey(const std::string& key);
+  bool makeDataIndex();
+  void markUnitFound(bool found);
+  bool unitsOpen() const { return dataFile != nullptr && unitList != nullptr; }
+  void closeFiles();
+  Index4* makeIndex(Data4* data);
+  void takeUnitCode();
+  void seekUnit(bool report);
+  Position savePosition() const;
+  void restorePosition(const Position& p);
+
+  // The data file's field that holds range column j (a field number as the
+  // formula engine gives it: report column n is n + 2).
+  virtual int blockField(int j) const { return j; }
+  // Bounds every block must meet before anything moves: rows from 1, report
+  // columns from 1 (field 3), fields that exist, a unit number not negative.
+  bool rangeFits(const cellRange& range) const;
+  // Moves to the range's unit and first row; false when that unit has no
+  // rows in the data file or the first row is beyond them.
+  bool placeUnit(const cellRange& range);
+  // From the current row on, row by row while the rows are the current unit's.
+  void readRows(cellRange& range, const NoMeaningCells* fixed);
+  // The block of a kernel over one file without units (base and aggregate
+  // tables): from the file's first row, the kernel's expression state kept.
+  bool readBlockFromFirstRow(cellRange& range);
+  // After the unit list moved (rc its answer): takes the unit's code and
+  // finds its rows; with rc not 0 no unit is current.
+  int arriveAtUnit(int rc, bool report);
+  bool writeRows(const cellRange& range, const NoMeaningCells* fixed);
+  static bool isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow);
+};

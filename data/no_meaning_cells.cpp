@@ -1,8 +1,0 @@
-#include "data/no_meaning_cells.h"
-
-namespace {
-NoMeaningCells* current = nullptr;
-}
-
-NoMeaningCells* currentNoMeaningCells() { return current; }
-void setCurrentNoMeaningCells(NoMeaningCells* cells) { current = cells; }

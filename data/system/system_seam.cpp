@@ -1,0 +1,62 @@
+#include "data/system/system_seam.h"
+
+#include "data/system/message_form.h"
+#include "data/system/meter_form.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+class MeterProgress final : public ui::Progress {
+ public:
+  MeterProgress(const QString& caption, long long maximum) {
+    form_.setWindowTitle(caption);
+    form_.setMaxValue(maximum);
+    form_.show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  void setCaption(const QString& caption) override { form_.setWindowTitle(caption); }
+  void setMaximum(long long maximum) override { form_.setMaxValue(maximum); }
+  void setPosition(long long position) override { form_.setUserValue(position); }
+
+ private:
+  TMeterForm form_;
+};
+
+}  // namespace
+
+void SystemMessageSeam::beep() { QApplication::beep(); }
+
+void SystemMessageSeam::information(const QString& caption, const QString& text) {
+  TMessageForm form;
+  form.setWindowTitle(caption);
+  form.setSingleButton();
+  form.messageText = text;
+  form.exec();
+}
+
+bool SystemMessageSeam::question(const QString& caption, const QString& text,
+                                 const QString& firstButton, const QString& secondButton) {
+  TMessageForm form;
+  form.setWindowTitle(caption);
+  form.setButtonCaptions(firstButton, secondButton);
+  form.messageText = text;
+  form.exec();
+  return form.answer == 1;
+}
+
+void SystemMessageSeam::systemError(const QString& caption, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+  box.exec();
+}
+
+std::unique_ptr<ui::Progress> SystemMessageSeam::openProgress(const QString& caption,
+                                                              long long maximum) {
+  return std::make_unique<MeterProgress>(caption, maximum);
+}
+
+SystemMessageSeam& systemSeam() {
+  static SystemMessageSeam s;
+  return s;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// The model of a layout control: the cell pool, the line list, the free text
+// boxes and supplementary-item boxes, and the control's working fields. The
+// layout control widget derives from this class (as `class TCBETAB : public
+// QWidget, public TCBETABModel`) and overrides the hooks at the end, so every
+// model operation can be driven and tested without a window.
+#include "data/dialogs/no_meaning_cells.h"
+#include "tables/layout/cell_pool.h"
+#include "tables/layout/layout_cell.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Data4;
+class TCBETABModel;
+
+// The fixed texts of a layout's data cells as the kernels see them (an empty
+// text is none).
+class LayoutFixTexts final : public NoMeaningCells {
+ public:
+  explicit LayoutFixTexts(const TCBETABModel& model) : model_(model) {}
+  std::size_t size() const override;
+  const std::string* textAt(std::size_t index) const override;
+
+ private:
+  const TCBETABModel& model_;
+};
+
+class TCBETABModel {
+ public:
+  explicit TCBETABModel(bool displayMode = false, std::int32_t poolSlots = MyMem::defaultSlotCount);
+  virtual ~TCBETABModel();
+  TCBETABModel(const TCBETABModel&) = delete;
+  TCBETABModel& operator=(const TCBETABModel&) = delete;
+
+  // --- cell access -------------------------------------------------------
+  // Copies the cell of `slot` into `buffer`; false (buffer untouched) for -1
+  // or a slot outside the pool.
+  bool readVMMCell(std::int32_t slot, bx& buffer) const;
+  // Copies `record` into the slot; a slot of -1 is ignored.
+  void saveVMMCell(std::int32_t slot, const bx& record);
+  // Fills curCell with the defaults of a new cell.
+  void InitCel();
+  // A new, unlinked line record owned by the model, also left in curLine.
+  hx* Inithx();
+  // Takes a line record out of the model and frees it (the caller unlinks it
+  // from the list first).
+  void deleteLine(hx* line);
+
+  // --- building ----------------------------------------------------------
+  // A regular grid of rows x columns cells of w x h pixels at (56, 120).
+  // Returns false (nothing changed) for empty or negative sizes and, after
+  // the message "单元数超过限制", when the pool has too few free slots.
+  bool initTable(int rows, int columns, int cellWidth, int cellHeight);
+  // A regular grid dividing the rectangle (x1, y1)-(x2, y2); outer left and
+  // right edges without a line.
+  bool InitTable(int x1, int y1, int x2, int y2, int columns, int rows);
+  // Recomputes the lines' extents from their cells, tableRect and the
+  // scroll ranges.
+  void GetRect();
+  // The rectangle of a cell record, kept in cellRect.
+  const LayoutRect& GetCellRect(const bx& cell);
+  // Empties the layout: every cell and line, both box lists, the collected
+  // row and fixed texts; origin 0, no active cell.
+  virtual void ClearAllTable();
+
+  // Calls fn(slot) for each cell of a chain, from `first` along nextTop
+  // (top chain) or nextBottom (bottom chain). Stops after as many cells as
+  // the pool has slots, so a damaged chain with a cycle cannot hang; returns
+  // false when it had to stop that way.
+  bool walkTopChain(std::int32_t first, const std::function<void(std::int32_t)>& fn) const;
+  bool walkBottomChain(std::int32_t first, const std::function<void(std::int32_t)>& fn) const;
+  // Number of line records in the list from firstLine.
+  int lineCount() const;
+
+  // The fixed texts for the kernels: a window that shows this layout
+  // publishes it with setCurrentNoMeaningCells (withdrawn when the model goes).
+  NoMeaningCells& fixTextTable() { return fixTextTable_; }
+
+  MyMem& pool() { return *pool_; }
+  const MyMem& pool() const { return *pool_; }
+
+  // --- fields of the control ---------------------------------------------
+  std::int32_t hPos = 0, hMax = 0, vPos = 0, vMax = 0;
+  std::int32_t hPage = 0, vPage = 0;  // page sizes last given to the scroll bars
+  LayoutRect scrollRect;
+  std::int32_t autoScroll = 0;
+  std::int32_t timerInterval = 50;
+  LayoutPoint blockFrom, blockTo;
+  LayoutRect anchorRect;
+  std::int32_t blockSelected = 0;
+  LayoutPoint mousePos;
+  std::array<std::int32_t, 4> dragLine{};
+  std::function<void()> onItemClick;
+  std::int32_t originX = 0, originY = 0;
+  std::int32_t editMode = 0;  // 0 none, 5 short vertical, 6 short horizontal, 7 move table
+  std::int32_t hitState = 0;
+  std::int32_t dragging = 0;
+  bool displayMode = false;
+  LayoutRect cellRect;
+  std::vector<std::unique_ptr<bx>> textBoxes;  // free text boxes (文字框)
+  std::vector<std::unique_ptr<bx>> itemBoxes;  // supplementary-item boxes
+  Data4* fxRowFile = nullptr;  // files of the analysis-layout generator; not owned
+  Data4* fxColFile = nullptr;
+  std::int32_t activeCell = noSlot;
+  std::int32_t gridCell = noSlot;
+  bx curCell;  // working copy shared by the operations
+  std::int32_t curSlot = noSlot;
+  hx* curLine = nullptr;
+  hx* firstLine = nullptr;
+  // Cell classes of the data-area embedding; the counts are the sizes.
+  std::vector<std::int32_t> stubCells, headCells, fixedCells, dataCells;
+  // Fixed texts of the data cells, row-major (rows x columns), and the stub
+  // texts of the data rows (rows + 1), as the merged load collects them; an
+  // empty text means none.
+  std::vector<std::string> fixTexts;
+  std::vector<std::string> rowTexts;
+  std::vector<char> scratch;
+  std::int32_t lineInserted = 0;
+  std::int32_t modified = 0;
+  std::int32_t changed = 0;
+  LayoutRect tableRect;
+  LayoutRect moveRect;
+  LayoutPoint grabPoint, grabOffset, lastPoint, moveSize;
+  const std::array<std::uint8_t, 8> bitMask{0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
+  std::int32_t zoomOriginX = 0, zoomOriginY = 0;
+  double zoom = 100.0;
+  std::int32_t stepWidth = 0, stepHeight = 0;
+
+ protected:
+  // Hooks for the widget: the scroll bars should show hPos/hMax/hPage and
+  // vPos/vMax/vPage; editing of cells and boxes must end.
+  virtual void scrollBarsChanged() {}
+  virtual void endEditing() {}
+
+ private:
+  bool buildGrid(int x0, int y0, int rows, int columns, int w, int h, std::uint8_t outerSide);
+
+  std::unique_ptr<MyMem> pool_;
+  std::vector<std::unique_ptr<hx>> lineStore_;
+  LayoutFixTexts fixTextTable_{*this};
+};
+
+// The current layout (none while no window shows one).
+extern TCBETABModel* CurCBETAB;
+// 1 while a data-entry or browse window is open.
+extern int InputWindowOpen;

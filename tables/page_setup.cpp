@@ -1,5 +1,0 @@
-#include "tables/page_setup.h"
-
-PageSetup pageSetup;
-
-void resetPageSetup() { pageSetup = PageSetup{}; }

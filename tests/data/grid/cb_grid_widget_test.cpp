@@ -1,0 +1,131 @@
+#include "data/grid/cb_grid.h"
+#include "data/grid/inplace_edit.h"
+
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/support/scripted_seam.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbftest::codesTable;
+using dbftest::rowsUpTo;
+using dbftest::walk;
+
+struct GridWidget : ::testing::Test {
+  dbftest::TempDir dir;
+  Code4 code;
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  std::unique_ptr<TCBGrid> grid;
+  void SetUp() override {
+    dbftest::quiet(code);
+    grid = std::make_unique<TCBGrid>();
+    grid->resize(500, 300);
+  }
+  void TearDown() override { grid.reset(); }
+  void showActive() {
+    grid->show();
+    grid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+    grid->setFocus();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(GridWidget, EditsACellAndSavesItWhenTheCursorMoves) {
+  Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(40));
+  grid->SetOptions(grid->Options() | goEditing);
+  grid->SetDataFile(data);
+  showActive();
+  EXPECT_EQ(grid->focused, 1);
+  EXPECT_EQ(grid->ColCount(), 4);
+  EXPECT_GT(grid->visibleRows, 3);
+  EXPECT_EQ(grid->RowCount(), grid->visibleRows + 1);
+  EXPECT_FALSE(grid->grab().isNull());  // draws every visible cell
+
+  grid->SetCurCol(2);
+  QTest::keyClick(grid.get(), Qt::Key_X);
+  QApplication::processEvents();
+  TInplaceEdit* ed = grid->InplaceEditor();
+  ASSERT_NE(ed, nullptr);
+  ASSERT_TRUE(ed->hasFocus());
+  QTest::keyClicks(ed, " y");
+  EXPECT_EQ(ed->text(), "x y");
+  QTest::keyClick(ed, Qt::Key_Down);
+  EXPECT_EQ(grid->recordPos, 2);
+  d4flush(data);
+  EXPECT_EQ(walk(data, 2)[0], "xy");
+  d4go(data, 2);
+
+  // A veto from OnLeaveCell keeps the cell and saves nothing.
+  grid->OnLeaveCell = [](int, std::string& v) { return v != "no"; };
+  QTest::keyClick(grid.get(), Qt::Key_N);
+  QApplication::processEvents();
+  ed = grid->InplaceEditor();
+  QTest::keyClick(ed, Qt::Key_O);
+  QTest::keyClick(ed, Qt::Key_Down);
+  EXPECT_EQ(grid->recordPos, 2);
+  d4flush(data);
+  d4go(data, 2);
+  EXPECT_EQ(text::trim(d4fieldJ(data, 2)->str()), "N002");
+  grid->OnLeaveCell = nullptr;
+  ed->setText("");
+  ed->setModified(false);
+
+  // Paging moves by the window and the bar follows.
+  grid->setFocus();
+  QTest::keyClick(grid.get(), Qt::Key_PageDown);
+  EXPECT_EQ(grid->recordPos, 2 + grid->visibleRows);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), grid->recordPos);
+  QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(grid->recordPos, 40);
+  EXPECT_EQ(d4recNo(data), 40);
+  EXPECT_EQ(grid->Row(), grid->windowRow + 1);
+  EXPECT_FALSE(grid->grab().isNull());
+}
+
+TEST_F(GridWidget, InsertMarksRowsAndReadOnlyColumnsTakeNoTyping) {
+  Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(5));
+  grid->SetOptions(grid->Options() | goEditing);
+  grid->SetDataFile(data);
+  grid->Lock(1);
+  showActive();
+  QTest::keyClick(grid.get(), Qt::Key_Insert);
+  EXPECT_EQ(grid->recordPos, 2);
+  d4go(data, 1);
+  EXPECT_TRUE(d4deleted(data));
+  d4go(data, 2);
+
+  grid->SetCurCol(1);
+  QTest::keyClick(grid.get(), Qt::Key_7);
+  QApplication::processEvents();
+  EXPECT_TRUE(grid->InplaceEditor() == nullptr || !grid->InplaceEditor()->isVisible() ||
+              grid->InplaceEditor()->text() == "002");
+  d4flush(data);
+  EXPECT_EQ(walk(data)[1], "002");
+  d4go(data, 2);
+
+  int clicks = 0;
+  grid->On_DblClick = [&](TCBGrid*) { ++clicks; };
+  grid->setFocus();
+  QTest::keyClick(grid.get(), Qt::Key_Return);
+  EXPECT_EQ(clicks, 1);  // Enter on a read-only column still fires it
+  EXPECT_EQ(grid->recordPos, 2);
+}
+
+TEST_F(GridWidget, EmptyFileBeepsOnTyping) {
+  Data4* data = codesTable(code, dir.file("c.dbf"), {});
+  grid->SetOptions(grid->Options() | goEditing);
+  grid->SetDataFile(data);
+  showActive();
+  EXPECT_EQ(grid->RowCount(), 2);
+  QTest::keyClick(grid.get(), Qt::Key_Return);
+  EXPECT_GE(seam.beeps, 1);
+  EXPECT_FALSE(grid->grab().isNull());
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// The system's message box, question box and progress window under the
+// offscreen platform, driven through the same calls the program makes.
+#include "data/system/message_form.h"
+#include "data/system/messages.h"
+#include "data/system/meter.h"
+#include "data/system/meter_form.h"
+#include "data/system/system_seam.h"
+#include "support/scripted_seam.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `act` on the message box once it is shown modally, recording what it showed.
+struct SeenBox {
+  QString caption, okText, cancelText, message;
+  bool cancelVisible = true;
+  int okLeft = -1;
+  QSize size;
+};
+
+// Polls for the modal box while it is shown and acts on it once.
+class BoxDriver {
+ public:
+  BoxDriver(SeenBox& seen, std::function<void(TMessageForm&)> act) : seen_(seen), act_(std::move(act)) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(5);
+  }
+
+ private:
+  void poll() {
+    auto* form = qobject_cast<TMessageForm*>(QApplication::activeModalWidget());
+    if (!form) return;
+    timer_.stop();
+    seen_.caption = form->windowTitle();
+    seen_.okText = form->OKButton->text();
+    seen_.cancelText = form->CancelButton->text();
+    seen_.cancelVisible = form->CancelButton->isVisible();
+    seen_.okLeft = form->OKButton->x();
+    seen_.message = form->messageText;
+    seen_.size = form->size();
+    act_(*form);
+  }
+  SeenBox& seen_;
+  std::function<void(TMessageForm&)> act_;
+  QTimer timer_;
+};
+
+class SystemBoxes : public ::testing::Test {
+ protected:
+  ui::ScopedSeam scoped{systemSeam()};
+};
+
+TEST_F(SystemBoxes, InfoBoxHasOneCentredButton) {
+  SeenBox seen;
+  BoxDriver driver(seen, [](TMessageForm& f) { f.OKButton->click(); });
+  showInfo(QStringLiteral("第一行\r\n第二行\r\n第三行"));
+  EXPECT_EQ(seen.caption, QStringLiteral("提示信息"));
+  EXPECT_EQ(seen.okText, QStringLiteral("&Y.确定"));
+  EXPECT_FALSE(seen.cancelVisible);
+  EXPECT_EQ(seen.okLeft, (312 - 72) / 2);
+  EXPECT_EQ(seen.size, QSize(312, 180));
+  EXPECT_EQ(seen.message, QStringLiteral("第一行\r\n第二行\r\n第三行"));
+}
+
+TEST_F(SystemBoxes, QuestionAnswersAndCaptions) {
+  struct Case {
+    const char* name;
+    std::function<void(TMessageForm&)> act;
+    int expected;
+  };
+  const Case cases[] = {
+      {"ok", [](TMessageForm& f) { f.OKButton->click(); }, 1},
+      {"cancel", [](TMessageForm& f) { f.CancelButton->click(); }, 0},
+      {"closed otherwise", [](TMessageForm& f) { f.reject(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SeenBox seen;
+    BoxDriver driver(seen, c.act);
+    int answer = askConfirm(QStringLiteral("继续汇总吗?"), QStringLiteral("是"), QStringLiteral("否"));
+    EXPECT_EQ(answer, c.expected);
+    EXPECT_EQ(seen.caption, QStringLiteral("提示信息"));
+    EXPECT_EQ(seen.okText, QStringLiteral("是"));
+    EXPECT_EQ(seen.cancelText, QStringLiteral("否"));
+    EXPECT_TRUE(seen.cancelVisible);
+  }
+}
+
+TEST(MessageForm, DefaultCaptionsAndPlaces) {
+  TMessageForm f;
+  EXPECT_EQ(f.windowTitle(), QStringLiteral("提示信息"));
+  EXPECT_EQ(f.OKButton->text(), QStringLiteral("&Y.确定"));
+  EXPECT_EQ(f.CancelButton->text(), QStringLiteral("&N.取消"));
+  EXPECT_EQ(f.OKButton->geometry(), QRect(72, 125, 72, 25));
+  EXPECT_EQ(f.CancelButton->geometry(), QRect(168, 125, 72, 25));
+  EXPECT_EQ(f.answer, 0);
+  // Drawing a wrapped multi-line text must not fail.
+  f.messageText = QStringLiteral("一段很长很长的说明文字，需要在窗口宽度之内折行显示出来。\r\n第二行");
+  QImage img(f.size(), QImage::Format_ARGB32);
+  f.render(&img);
+}
+
+TEST(MeterForm, EmptyBarAtMaximumZeroAndTruncation) {
+  ui::ScopedSeam scoped{systemSeam()};
+  meter m(100, 120, 540, 300, QStringLiteral("正在转出数据..."), 0);
+  auto* form = qobject_cast<TMeterForm*>(QApplication::activeWindow());
+  TMeterForm* shown = form;
+  if (!shown) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* mf = qobject_cast<TMeterForm*>(w); mf && mf->isVisible()) shown = mf;
+  }
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowTitle(), QStringLiteral("正在转出数据..."));
+  // Maximum 0: an empty bar, not a busy indicator (a 0..0 range).
+  EXPECT_GT(shown->Progress->maximum(), shown->Progress->minimum());
+  EXPECT_EQ(shown->Progress->value(), 0);
+
+  m.setMax(12.9);
+  EXPECT_EQ(shown->maxValue(), 12);
+  EXPECT_DOUBLE_EQ(m.maxValue, 12.9);
+  m.setPos(6.7);
+  EXPECT_EQ(shown->userValue(), 6);
+  EXPECT_EQ(shown->percentText(), QStringLiteral("50%"));
+  // Beyond the maximum the value is passed on unchanged; the bar is full.
+  m.setPos(24);
+  EXPECT_EQ(shown->userValue(), 24);
+  EXPECT_EQ(shown->Progress->value(), shown->Progress->maximum());
+  EXPECT_EQ(shown->percentText(), QStringLiteral("200%"));
+}
+
+TEST(MeterForm, ClosesWithTheMeter) {
+  ui::ScopedSeam scoped{systemSeam()};
+  auto visibleMeters = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<TMeterForm*>(w) && w->isVisible()) ++n;
+    return n;
+  };
+  int before = visibleMeters();
+  {
+    meter m(100, 120, 540, 300, QStringLiteral("正在连接文件..."), 100);
+    EXPECT_EQ(visibleMeters(), before + 1);
+  }
+  EXPECT_EQ(visibleMeters(), before);
+}
+
+TEST(MessageCalls, CaptionsReachTheSeam) {
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  showInfo(QStringLiteral("文本转换完毕"));
+  showError(QStringLiteral("读文件错"));
+  seam.answers = {false};
+  EXPECT_EQ(askConfirm(QStringLiteral("换盘?"), QStringLiteral("换盘"), QStringLiteral("终止")), 0);
+  ASSERT_EQ(seam.events.size(), 3u);
+  EXPECT_EQ(seam.events[0].caption, QStringLiteral("提示信息"));
+  EXPECT_EQ(seam.events[1].kind, testsupport::SeamEvent::SystemError);
+  EXPECT_EQ(seam.events[1].caption, QStringLiteral("用户端信息"));
+  EXPECT_EQ(seam.events[2].caption, QStringLiteral("提示信息"));
+  EXPECT_EQ(seam.beeps, 0);  // the boxes themselves make no sound
+}
+
+}  // namespace
