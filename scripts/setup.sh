@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf
   fonts-unifont fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
+  zlib1g-dev xvfb x11-apps netpbm poppler-utils
 )
 
 missing=()
