@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-dbf
+  python3 python3-dbf lhasa
   fonts-unifont fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   zlib1g-dev xvfb x11-apps netpbm poppler-utils
 )
