@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -47,6 +48,26 @@ struct PositionTables {
 const PositionTables& positionTables() {
   static const PositionTables tables;
   return tables;
+}
+
+// The first index from 1 to 59 at which the two 60-byte strings differ, or
+// 60 when they agree there; eight bytes at a time (the lowest differing byte
+// of a little-endian word is the first one).
+inline int firstDifference(const std::uint8_t* a, const std::uint8_t* b) {
+  int i = 1;
+  for (; i + 8 <= lookAhead; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little)
+        return i + std::countr_zero(x ^ y) / 8;
+      else
+        return i + std::countl_zero(x ^ y) / 8;
+    }
+  }
+  while (i < lookAhead && a[i] == b[i]) ++i;
+  return i;
 }
 
 // Buffered input limited to a number of bytes (the encoder stops at the
@@ -153,9 +174,9 @@ class LzhCodec {
   // Ring of 4096 bytes plus 59 mirroring its start, so a 60-byte string can
   // be compared without wrapping.
   std::array<std::uint8_t, ringSize + lookAhead - 1> ring_{};
-  std::array<int, ringSize + 1> left_{};
-  std::array<int, ringSize + 257> right_{};
-  std::array<int, ringSize + 1> parent_{};
+  std::array<std::uint16_t, ringSize + 1> left_{};
+  std::array<std::uint16_t, ringSize + 257> right_{};
+  std::array<std::uint16_t, ringSize + 1> parent_{};
   int matchPosition_ = 0;
   int matchLength_ = 0;
 
@@ -209,11 +230,8 @@ void LzhCodec::lzhInsertNode(int r) {
         return;
       }
     }
-    int i = 1;
-    for (; i < lookAhead; ++i) {
-      cmp = static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]);
-      if (cmp != 0) break;
-    }
+    const int i = firstDifference(key, &ring_[p]);
+    if (i < lookAhead) cmp = static_cast<int>(key[i]) - static_cast<int>(ring_[p + i]);
     if (i > threshold) {
       const int position = ((r - p) & ringMask) - 1;
       if (i > matchLength_) {
