@@ -108,6 +108,30 @@ TEST(LzhufPositionCode, LengthsAndCodesFollowTheRule) {
 // (six blanks, then zeros) and matches it for 5 bytes: symbol 258, position
 // 0. Path 258 -> 443 -> 535 -> 581 -> 604 -> 616 -> 622 -> 625, root first
 // 10001110; then 000 000000: 10001110 00000000 0(0000000) = 8E 00 00.
+//
+// "abcXabcYabcZ": three-byte matches and the nearer of two equal matches.
+// Literals a, b, c, X (fresh symbols: each update raises the leaf to 2 and
+// swaps it with the last node of frequency 1, 313, 312, 311, 310 in turn;
+// their ancestors 470, 470, 469, 469 and above grow but stay below their
+// right neighbours). Paths, root first: a (97-362-495-561-594-611-619-623-
+// 625) 111101101, b (98-363-495-...) 111101110, c (99-363-...) 111101111,
+// X (88-358-493-560-594-...) 111100100.
+// At 4040 "abcY" matches "abcX" at 4036 for 3 bytes: symbol 256, position
+// 4040-4036-1 = 3. Leaf 256 is still at node 256: path 256-442-535-581-604-
+// 616-622-625, root first 10001100; position 000 000011. Its update swaps
+// it with node 309 (ancestors 468, 548, 588, 608, 618, 623 reach 3, 7, 15,
+// 31, 63, 127).
+// Literal Y (89-358-493-560-594-...) 111100101; its update swaps node 89
+// with 308, bringing 468, 548, 588, 608, 618, 623 to 4, 8, 16, 32, 64, 128,
+// equal to but not above their right neighbours.
+// At 4044 "abcZ" meets 4036 first (3 bytes, position 7), then its right
+// child 4040 (3 bytes, position 3): the nearer wins, position 3. Symbol 256
+// is now at node 309: path 309-468-548-588-608-618-623-625, root first
+// 11000001; position 000 000011. (Its update moves it past the nodes of
+// frequency 2 to node 467, which does not touch Z's path.)
+// Literal Z (90-359-493-560-594-...) 111100110. 88 bits:
+// 11110110 11111011 10111101 11111110 01001000 11000000 00011111 10010111
+// 00000100 00000111 11100110 = F6 FB BD FE 48 C0 1F 97 04 07 E6.
 TEST(LzhufGolden, SmallInputsGiveTheirHandDerivedStreams) {
   struct Case {
     const char* name;
@@ -119,6 +143,8 @@ TEST(LzhufGolden, SmallInputsGiveTheirHandDerivedStreams) {
       {"one byte", "A", {0xE6, 0x80}},
       {"ten a", "aaaaaaaaaa", {0xF6, 0xC9, 0x00, 0x00}},
       {"five blanks", "     ", {0x8E, 0x00, 0x00}},
+      {"three-byte matches, nearer wins", "abcXabcYabcZ",
+       {0xF6, 0xFB, 0xBD, 0xFE, 0x48, 0xC0, 0x1F, 0x97, 0x04, 0x07, 0xE6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
