@@ -38,6 +38,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 void lzhError(const char* text) { showInfo(QString::fromUtf8(text)); }
 
 int lzhCodeFile(const std::string& inputPath, const std::string& outputPath, char mode) {
+  if (mode != 'E' && mode != 'D') return 0;
   CFILE input;
   if (input.openReadOnly(inputPath) != 0) {
     beepAndShow("文件打开错!");
@@ -68,10 +69,8 @@ int lzhCodeFile(const std::string& inputPath, const std::string& outputPath, cha
     result = lzh::compress(reader, length < 0 ? 0 : static_cast<std::uint64_t>(length), writer,
                            [&progress](std::uint64_t count) { progress->setPos(static_cast<double>(count)); });
     progress.reset();
-  } else if (mode == 'D') {
-    result = lzh::expand(reader, writer);
   } else {
-    result = lzh::Result::notOurs;
+    result = lzh::expand(reader, writer);
   }
   input.close();
 

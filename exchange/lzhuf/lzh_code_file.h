@@ -7,7 +7,8 @@
 // mode 'D' expands it. 1 on success, 0 on failure after the message was
 // shown. The output is written beside its place and renamed in only when the
 // whole of it is written, so a failed run never leaves a partial or stale
-// output: any old file of that name is removed as well.
+// output: any old file of that name is removed as well. Any other mode
+// does nothing and gives 0.
 int lzhCodeFile(const std::string& inputPath, const std::string& outputPath, char mode);
 
 // Shows a codec failure text in the information box (no beep).
