@@ -276,9 +276,9 @@ int UnitChoice::deleteAllUnits() {
   ui::errorBeep();
   if (askConfirm(QStringLiteral("删除全部单位,将清除所有数据,继续吗?"), QStringLiteral("是"), QStringLiteral("否")) != 1)
     return 0;
+  // The data files first: when one cannot be emptied the list stays whole.
+  if (!emptyFile(code4, dataPath()) || (shape_.hasItems() && !emptyFile(code4, itemPath()))) return 0;
   d4zap(listFile, 1, d4recCount(listFile));
-  emptyFile(code4, dataPath());
-  if (shape_.hasItems()) emptyFile(code4, itemPath());
   resetStatus();
   setTabStat(paths_.table, period_, chosenFlag(), 0);
   return 1;

@@ -248,11 +248,15 @@ void TCompForm::showAggregationMenu() {
   if (!c || text::trim(c->fieldName) != "HZ") return;
   delete aggregationMenu;
   aggregationMenu = new QMenu(this);
+  aggregationMenu->setFont(font());
   aggregationMenu->addAction(QStringLiteral("不参加汇总"), this, [this] { setAggregation(0); });
   aggregationMenu->addAction(QStringLiteral("参加汇总"), this, [this] { setAggregation(1); });
+  for (QAction* a : aggregationMenu->actions()) a->setFont(font());
+  // At the right edge of the current cell and the bottom of its row (the
+  // grid gives that point on the screen).
   int x = 0, y = 0;
   listGrid->GetCurCellXY(x, y);
-  aggregationMenu->popup(listGrid->mapToGlobal(QPoint(x, y)));
+  aggregationMenu->popup(QPoint(x, y));
 }
 
 void TCompForm::setAggregation(int tag) {
