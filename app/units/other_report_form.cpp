@@ -138,7 +138,6 @@ void TOtherReportForm::dispUnitClick() {
 }
 
 void TOtherReportForm::tableMoved() {
-  if (filling_) return;
   tableGrid->setRecNo();
   if (copy.tableMoved()) {
     fillPeriods();

@@ -55,7 +55,6 @@ class TOtherReportForm : public QDialog {
   int prepare();
   void fillPeriods();
   void buildControls();
-  bool filling_ = false;
 };
 
 // Run the dialog over the caller's list; 1 after OK, else 0.
