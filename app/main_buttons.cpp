@@ -1,5 +1,8 @@
 #include "app/main_buttons.h"
 
+#include "app/units/unit_choice_form.h"
+#include "app/zemb_form.h"
+
 namespace zemb {
 
 const std::array<MainButtonInfo, launcherButtonCount> mainButtons = {{
@@ -18,9 +21,12 @@ const std::array<MainButtonInfo, launcherButtonCount> mainButtons = {{
 }};
 
 Launchers programLaunchers() {
-  // Unit choice, data entry, aggregation, the upward report, the inter-table
-  // check, packages and the direct-report hubs are not built yet.
-  return Launchers{};
+  // Data entry, aggregation, the upward report, the inter-table check,
+  // packages and the direct-report hubs are not built yet.
+  Launchers launchers{};
+  launchers[btChoiceBase] = [](TZEMBForm& form) { runBaseChoice(form.tableGrid); };
+  launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
+  return launchers;
 }
 
 }  // namespace zemb

@@ -235,6 +235,9 @@ void TCBGrid::WMVScroll(int code, int pos) {
 void TCBGrid::GetCurCellXY(int& x, int& y) const {
   const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
   x = origin.x();
+  // The title columns on the left, then the scrolled columns up to the
+  // current one: x is the current cell's right edge.
+  for (int c = 0; c < FixedCols(); ++c) x += GetColWidths(c) + 1;
   for (int c = LeftCol(); c <= Col(); ++c) x += GetColWidths(c) + 1;
   y = origin.y() + (windowRow + 1) * DefRowHeight();
 }

@@ -59,6 +59,13 @@ TEST(DemoInstallation, ItsTablesAreReadByAnotherReader) {
       {"2002/TABLIST.DBF", 2},     {"2002/TABSTAT.DBF", 5}, {"2002/SLIST.DBF", 4},
       {"2002/MLIST.DBF", 2},       {"2002/IVAR.DBF", 2},    {"2002/ICODE.DBF", 11},
       {"2002/CONTROL.DBF", 16},    {"2002/BETWEEN.DBF", 1},
+      // Units chosen for period 1: four base units of C10101 with one row
+      // each; two comprehensive units per table with all rows, and the
+      // base-total pseudo-unit in C10101.
+      {"2002/C10101/01/SSELE.DBF", 4}, {"2002/C10101/01/SDATA.DBF", 4},  {"2002/C10101/01/SDATA1.DBF", 4},
+      {"2002/C10101/01/MSELE.DBF", 3}, {"2002/C10101/01/MDATA.DBF", 9},  {"2002/C10101/01/MDATA1.DBF", 3},
+      {"2002/C10101/01/TOTAL.DBF", 0}, {"2002/A20101/01/MSELE.DBF", 2}, {"2002/A20101/01/MDATA.DBF", 8},
+      {"2002/A20101/01/MDATA1.DBF", 2}, {"2002/A20101/01/REPORT.DBF", 0},
   };
   for (const auto& [file, n] : expected) {
     auto it = counts.find(file);

@@ -3,6 +3,9 @@
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "support/tables/layout_builders.h"
+#include "tables/definition/disk_tab.h"
+#include "tables/period_files/period_file_sets.h"
+#include "tables/period_files/unit_rows.h"
 
 #include <QString>
 
@@ -124,6 +127,69 @@ bool addCodes(const std::string& path, const std::vector<std::array<const char*,
   return ok;
 }
 
+// Sets a status flag (3 to 9) of a table's period in TABSTAT.DBF.
+bool setFlag(const std::string& yearDir, const std::string& code, int period, int column) {
+  Code4 settings;
+  settings.errOpen = 0;
+  settings.errOff = 1;
+  Data4* data = d4open(settings, (yearDir + "TABSTAT.DBF").c_str());
+  if (!data) return false;
+  bool done = false;
+  for (int rc = d4top(data); rc == 0 && !done; rc = d4skip(data, 1))
+    if (text::trim(d4fieldJ(data, 1)->str()) == code && d4fieldJ(data, 2)->getLong() == period)
+      done = d4fieldJ(data, column)->assign("1") >= 0;
+  return d4close(data) >= 0 && done;
+}
+
+// Chooses units for a table's period as the unit choices do: the period
+// files made from the definition, the units listed with status "0" and
+// their blank rows, the chosen flag set. Base units when base is true,
+// else comprehensive units (with the base-total pseudo-unit when the table
+// has a base part).
+bool chooseUnits(const Installation& inst, const InstallationSpec& plan, const TableSpec& table, int period,
+                 bool base, const std::vector<UnitSpec>& units) {
+  diskTab def(nullptr);
+  def.setPath(inst.yearDir);
+  def.setTableRow(table.code, table.name, table.baseKind, table.dataKind, table.kind5, table.level);
+  const TableShape shape = tableShapeOf(def);
+  const std::optional<PeriodPaths> paths = periodPathsOf(inst.yearDir, table.code, period);
+  if (!paths) return false;
+  Code4 settings;
+  settings.errOpen = 0;
+  settings.errOff = 1;
+  const FileResult made = base ? prepareBaseFiles(settings, *paths, shape, {})
+                               : prepareCompFiles(settings, *paths, shape, plan.level, {});
+  if (made != FileResult::Ready) return false;
+
+  struct Chosen {
+    std::string code, name;
+  };
+  std::vector<Chosen> chosen;
+  for (const UnitSpec& u : units) chosen.push_back({u.code, u.shortName});
+  if (!base && shape.hasBasePart()) chosen.push_back({"999999998", gb("基层汇总数据")});
+
+  Data4* list = d4open(settings, (base ? paths->ssele : paths->msele).c_str());
+  Data4* data = d4open(settings, (base ? paths->sdata : paths->mdata).c_str());
+  Data4* items = shape.hasItems() ? d4open(settings, (base ? paths->sdata1 : paths->mdata1).c_str()) : nullptr;
+  bool ok = list && data && (items || !shape.hasItems());
+  const int n = base ? shape.baseRowsPerUnit() : shape.compRowsPerUnit();
+  for (const Chosen& c : chosen) {
+    if (!ok) break;
+    d4appendStart(list, 0);
+    d4blank(list);
+    d4fieldJ(list, 1)->assign(c.code);
+    d4fieldJ(list, 2)->assign(c.name);
+    if (!base) d4field(list, "HZ")->assign("1");
+    d4field(list, "STAT")->assign("0");
+    ok = d4append(list) >= 0 && appendUnitRows(data, c.code, n, true) &&
+         (!items || appendUnitRows(items, c.code, 1, false));
+  }
+  ok = d4close(items) >= 0 && ok;
+  ok = d4close(data) >= 0 && ok;
+  ok = d4close(list) >= 0 && ok;
+  return ok && setFlag(inst.yearDir, table.code, period, base ? 3 : 4);
+}
+
 }  // namespace
 
 InstallationSpec demoInstallationSpec() {
@@ -208,6 +274,12 @@ bool writeDemoInstallation(const std::string& root) {
     const std::string dir = inst.tableDir(t.code);
     ok = ok && writeLayoutFile(dir + t.code + ".TAB", layoutOf(t.rep));
     if (t.ep) ok = ok && writeLayoutFile(dir + t.code + "._AB", layoutOf(*t.ep));
+  }
+  // Units chosen for the first period of each table: the base units of
+  // C10101 and the comprehensive units of both tables.
+  for (const auto& t : plan.tables) {
+    if (t.baseKind != '0') ok = ok && chooseUnits(inst, plan, t, 1, true, plan.baseUnits);
+    ok = ok && chooseUnits(inst, plan, t, 1, false, plan.compUnits);
   }
   return ok;
 }

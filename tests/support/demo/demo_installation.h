@@ -9,7 +9,10 @@
 //  - base and comprehensive units carrying two classification variables,
 //    with code lists for both;
 //  - the status file with one row per table and period, and the column
-//    captions of the table list and the unit registers.
+//    captions of the table list and the unit registers;
+//  - units chosen for period 1 of each table: the four base units for
+//    C10101 and the two comprehensive units for both tables (C10101 with the
+//    base-total pseudo-unit), with their blank data rows and flags 3 and 4.
 // Everything is written through the program's own table engine and layout
 // codec.
 #include "support/installation.h"
