@@ -5,6 +5,7 @@
 #include "data/system/system_seam.h"
 #include "platform/os/instance_lock.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/program_style.h"
 
 #include <QApplication>
 #include <exception>
@@ -51,8 +52,9 @@ ModeRunners programRunners() {
 }
 
 int startProgram(std::string_view firstArgument) {
-  // Installed before anything can show a box, and left in force until the
-  // process ends: the seam object lives as long as the program.
+  // Installed before anything is shown, and left in force until the process
+  // ends: the seam object lives as long as the program.
+  ui::installProgramStyle();
   ui::installSeam(&systemSeam());
   return runStartMode(startModeOf(firstArgument), programRunners());
 }

@@ -5,10 +5,12 @@
 #include "data/system/meter.h"
 #include "data/system/meter_form.h"
 #include "platform/os/instance_lock.h"
+#include "platform/ui/program_style.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,10 +171,13 @@ TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
   testsupport::ScriptedSeam scripted;
   ui::ScopedSeam restoreAfterwards(scripted);
 
+  const QString styleBefore = QApplication::style()->name();
   StartWatcher main;
   QString meterClass;
   bool meterOnTop = false;
+  bool programStyle = false;
   main.atMain = [&](QWidget&) {
+    programStyle = dynamic_cast<ui::ProgramStyle*>(QApplication::style()) != nullptr;
     meter m(100, 120, 540, 300, QStringLiteral("正在转出数据..."), 10);
     for (QWidget* w : QApplication::topLevelWidgets())
       if (w->isVisible() && w->windowTitle() == QStringLiteral("正在转出数据...")) {
@@ -187,6 +192,7 @@ TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
   EXPECT_TRUE(main.boxes[0].text.contains(QStringLiteral("尚未设置安装目录"))) << main.boxes[0].text.toStdString();
   EXPECT_EQ(meterClass, "TMeterForm");
   EXPECT_TRUE(meterOnTop);
+  EXPECT_TRUE(programStyle);
 
   for (const char* mode : {"Y", "P"}) {
     StartWatcher single;
@@ -198,6 +204,7 @@ TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
   // Nothing the scripted seam would have caught: the program's own seam answered.
   EXPECT_TRUE(scripted.events.empty());
   EXPECT_EQ(scripted.beeps, 0);
+  QApplication::setStyle(styleBefore);
 }
 
 // ---- the program itself, run as a child process ----
