@@ -5,6 +5,5 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  const char* first = argc > 1 ? argv[1] : "";
-  return zemb::runStartMode(zemb::startModeOf(first), zemb::programRunners());
+  return zemb::startProgram(argc > 1 ? argv[1] : "");
 }

@@ -2,8 +2,10 @@
 
 #include "app/zemb_form.h"
 #include "data/system/messages.h"
+#include "data/system/system_seam.h"
 #include "platform/os/instance_lock.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/program_style.h"
 
 #include <QApplication>
 #include <exception>
@@ -47,6 +49,14 @@ ModeRunners programRunners() {
   r.yearReport = [] { notBuiltYet(QStringLiteral("年报处理窗口")); };
   r.remotePack = [] { notBuiltYet(QStringLiteral("远程数据信箱窗口")); };
   return r;
+}
+
+int startProgram(std::string_view firstArgument) {
+  // Installed before anything is shown, and left in force until the process
+  // ends: the seam object lives as long as the program.
+  ui::installProgramStyle();
+  ui::installSeam(&systemSeam());
+  return runStartMode(startModeOf(firstArgument), programRunners());
 }
 
 }  // namespace zemb

@@ -92,10 +92,14 @@ KeyMoveResult GridKeyMove(const KeyMoveInput& in, int key, bool ctrl, bool shift
         if (alt) break;
         const bool back = key == Qt::Key_Backtab || shift;
         const int32_t startCol = cur.X;
-        // Steps on in the same direction past columns that are no Tab stop;
-        // after a full round the starting column ends the walk.
+        // The first step goes the asked way; Shift then counts as released,
+        // so the steps past columns that are no Tab stop always go forwards
+        // (a Shift+Tab onto such a column thus comes back to where it
+        // started). The starting column ends the walk after a full round.
+        bool stepBack = back;
         for (int32_t guard = 0; guard <= in.ColCount; ++guard) {
-          TabStep(in, cur, back);
+          TabStep(in, cur, stepBack);
+          stepBack = false;
           if (!in.ColTabStop || in.ColTabStop(cur.X) || cur.X == startCol) break;
         }
         if (back) r.ShiftReleased = true;

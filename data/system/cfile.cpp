@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,18 @@ int CFILE::open(const std::string& path, int, int, int) {
   if (!found) return -1;
   fd_ = ::open(found->c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) return -1;
+  // While the holder has it, no other holder may write to the file: an
+  // exclusive advisory lock, taken without waiting. A file another program
+  // holds so cannot be opened.
+  int locked;
+  do {
+    locked = ::flock(fd_, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return -1;
+  }
   state = 0;
   return 0;
 }

@@ -13,8 +13,10 @@ class CFILE {
   CFILE& operator=(const CFILE&) = delete;
 
   // Opens an existing file for reading and writing (found without regard to
-  // case); 0, or -1 when it does not exist or cannot be opened so. The flags
-  // callers pass are not used.
+  // case) and denies writing to others while it is open: it holds an
+  // exclusive advisory lock (flock) on the file, which every other writer that
+  // asks for a lock sees. 0, or -1 when the file does not exist, cannot be
+  // opened so, or is held so by another. The flags callers pass are not used.
   int open(const std::string& path, int flags1 = 0, int flags2 = 0, int flags3 = 0);
   // Opens an existing file for reading only; 0 or -1.
   int openReadOnly(const std::string& path);

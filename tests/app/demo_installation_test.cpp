@@ -1,5 +1,6 @@
 #include "support/demo/demo_installation.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/layout/layout_codec.h"
 #include "tables/layout/layout_model.h"
 #include "tables/layout/layout_reader.h"
 
@@ -11,10 +12,26 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 
 namespace {
+
+// The supplementary items of a layout file as the codec reads them.
+std::vector<others> itemsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  TDOSRead codec;
+  codec.setMem(bytes, 0, 0, 0);
+  tableHead head;
+  float width = 0, height = 0;
+  EXPECT_EQ(codec.GetTableHead(head, width, height), 1) << path;
+  auto items = codec.readOther();
+  EXPECT_TRUE(items) << path;
+  return items ? *items : std::vector<others>{};
+}
 
 // Record counts of every DBF file under dir, as an independent reader
 // (python3-dbf) sees them, keyed by the path relative to dir.
@@ -120,6 +137,15 @@ TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {
       EXPECT_EQ(model.lineCount(), w.rows + 4) << w.code << ext;
       EXPECT_EQ(model.textBoxes.size(), 1u) << w.code << ext;
       EXPECT_EQ(model.itemBoxes.size(), std::size_t(w.items)) << w.code << ext;
+
+      // The items sit where the format places them: 8 pixels a character
+      // behind the name, the unit text 16 pixels behind the field's room.
+      for (const others& i : itemsOf(def.tableFilePath(ext))) {
+        EXPECT_EQ(i.nameEndX, i.nameX + 8 * static_cast<int>(i.name.size())) << w.code << ext;
+        EXPECT_EQ(i.unitX, i.nameEndX + 8 * i.width + 16) << w.code << ext;
+        EXPECT_EQ(i.nameEndY, i.nameY);
+        EXPECT_EQ(i.unitY, i.nameY);
+      }
     }
     def.releaseAll();
     d4skip(list, 1);

@@ -1,15 +1,26 @@
 #include "app/start_mode.h"
+#include "app/zemb_form.h"
 #include "app/zemb_start.h"
+#include "data/system/message_form.h"
+#include "data/system/meter.h"
+#include "data/system/meter_form.h"
 #include "platform/os/instance_lock.h"
+#include "platform/ui/program_style.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 
+#include <QApplication>
+#include <QStyle>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -96,6 +107,104 @@ TEST(StartZemb, TheYearAndMailboxModesSayTheirWindowsAreNotBuiltYet) {
   EXPECT_TRUE(seam.events[0].text.contains(QStringLiteral("年报")));
   EXPECT_TRUE(seam.events[1].text.contains(QStringLiteral("信箱")));
   EXPECT_EQ(seam.beeps, 2);
+}
+
+// ---- the program's own start-up, in this process ----
+
+// Watches the windows while the program's start-up runs: answers every modal
+// box, noting its class and text, and once the main window shows (or a mode
+// ended without one), hands it to `atMain`. Gives up after 20 seconds so that
+// a box nobody answers fails the test instead of hanging it.
+class StartWatcher {
+ public:
+  struct Box {
+    QString className, caption, text;
+  };
+  std::vector<Box> boxes;
+  std::function<void(QWidget&)> atMain;
+
+  StartWatcher() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+    timer_.start(5);
+    clock_.start();
+  }
+
+ private:
+  void poll() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      Box b{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
+      if (auto* form = qobject_cast<TMessageForm*>(modal)) {
+        b.text = form->messageText;
+        form->OKButton->click();
+      } else {
+        modal->close();
+      }
+      boxes.push_back(b);
+      return;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<zemb::TZEMBForm*>(w) && w->isVisible()) {
+        timer_.stop();
+        if (atMain) atMain(*w);
+        w->close();
+        QApplication::quit();
+        return;
+      }
+    if (clock_.elapsed() > 20000) {
+      timer_.stop();
+      ADD_FAILURE() << "the start-up showed no main window and no box";
+      for (QWidget* w : QApplication::topLevelWidgets()) w->close();
+      QApplication::quit();
+    }
+  }
+  QTimer timer_;
+  QElapsedTimer clock_;
+};
+
+// The start-up path of the program itself (what main runs) in every mode:
+// the boxes shown are the system's own TMessageForm and the progress meter
+// is a TMeterForm, never the plain toolkit dialogs.
+TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
+  QTemporaryDir tmp;
+  testsupport::ScopedEnv run("XDG_RUNTIME_DIR", tmp.path().toStdString());
+  testsupport::ScopedEnv config("XDG_CONFIG_HOME", tmp.path().toStdString());  // no install directory
+  testsupport::ScriptedSeam scripted;
+  ui::ScopedSeam restoreAfterwards(scripted);
+
+  const QString styleBefore = QApplication::style()->name();
+  StartWatcher main;
+  QString meterClass;
+  bool meterOnTop = false;
+  bool programStyle = false;
+  main.atMain = [&](QWidget&) {
+    programStyle = dynamic_cast<ui::ProgramStyle*>(QApplication::style()) != nullptr;
+    meter m(100, 120, 540, 300, QStringLiteral("正在转出数据..."), 10);
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QStringLiteral("正在转出数据...")) {
+        meterClass = QString::fromLatin1(w->metaObject()->className());
+        meterOnTop = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+      }
+  };
+  EXPECT_EQ(zemb::startProgram(""), 0);
+  ASSERT_EQ(main.boxes.size(), 1u);
+  EXPECT_EQ(main.boxes[0].className, "TMessageForm");
+  EXPECT_EQ(main.boxes[0].caption, QStringLiteral("提示信息"));
+  EXPECT_TRUE(main.boxes[0].text.contains(QStringLiteral("尚未设置安装目录"))) << main.boxes[0].text.toStdString();
+  EXPECT_EQ(meterClass, "TMeterForm");
+  EXPECT_TRUE(meterOnTop);
+  EXPECT_TRUE(programStyle);
+
+  for (const char* mode : {"Y", "P"}) {
+    StartWatcher single;
+    EXPECT_EQ(zemb::startProgram(mode), 0);
+    ASSERT_EQ(single.boxes.size(), 1u) << mode;
+    EXPECT_EQ(single.boxes[0].className, "TMessageForm") << mode;
+    EXPECT_TRUE(single.boxes[0].text.contains(QStringLiteral("尚未完成"))) << mode;
+  }
+  // Nothing the scripted seam would have caught: the program's own seam answered.
+  EXPECT_TRUE(scripted.events.empty());
+  EXPECT_EQ(scripted.beeps, 0);
+  QApplication::setStyle(styleBefore);
 }
 
 // ---- the program itself, run as a child process ----

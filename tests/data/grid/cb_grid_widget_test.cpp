@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -126,6 +128,49 @@ TEST_F(GridWidget, EmptyFileBeepsOnTyping) {
   QTest::keyClick(grid.get(), Qt::Key_Return);
   EXPECT_GE(seam.beeps, 1);
   EXPECT_FALSE(grid->grab().isNull());
+}
+
+// The vertical bar shows the record position: range 1 to the record count,
+// a page of the visible rows, the thumb at the top on the first record and at
+// the bottom on the last; two records in a page-high window fill most of it.
+TEST_F(GridWidget, TheVerticalBarShowsPositionRangeAndPage) {
+  Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(2));
+  grid->SetDataFile(data);
+  showActive();
+  QScrollBar* bar = grid->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_GT(grid->visibleRows, 2);
+  EXPECT_EQ(bar->minimum(), 1);
+  EXPECT_EQ(bar->maximum(), 2);
+  EXPECT_EQ(bar->pageStep(), grid->visibleRows);
+
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  auto thumb = [&] {
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.pageStep = bar->pageStep();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.orientation = Qt::Vertical;
+    opt.upsideDown = bar->invertedAppearance();
+    opt.rect = bar->rect();
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+  };
+  QRect first = thumb();
+  const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(first.top(), groove.top());
+  EXPECT_GT(first.height(), groove.height() / 2);
+
+  QTest::keyClick(grid.get(), Qt::Key_Down);
+  EXPECT_EQ(grid->recordPos, 2);
+  EXPECT_EQ(bar->value(), 2);
+  QRect second = thumb();
+  EXPECT_EQ(second.bottom(), groove.bottom());
+
+  // What a grab of the bar shows: its thumb where the values put it.
+  EXPECT_LT(first.top(), second.top());
 }
 
 }  // namespace

@@ -61,10 +61,14 @@ TEST(GridKeyMoves, TabSkipsColumnsThatAreNoStop) {
   KeyMoveInput in = Grid({1, 1});
   in.ColTabStop = [](int32_t c) { return c != 2 && c != 3; };
   EXPECT_EQ(GridKeyMove(in, Qt::Key_Tab, false, false, false).Cur, (CellCoord{4, 1}));
+  // Shift+Tab: one step back; the repeated steps past columns that are no
+  // stop go forwards, so a step back onto such a column returns to the start.
   in.Cur = {4, 1};
   const KeyMoveResult back = GridKeyMove(in, Qt::Key_Backtab, false, true, false);
-  EXPECT_EQ(back.Cur, (CellCoord{1, 1}));  // steps back past 3 and 2
+  EXPECT_EQ(back.Cur, (CellCoord{4, 1}));
   EXPECT_TRUE(back.ShiftReleased);
+  in.Cur = {1, 2};  // back over the row end onto column 4, a stop
+  EXPECT_EQ(GridKeyMove(in, Qt::Key_Backtab, false, true, false).Cur, (CellCoord{4, 1}));
   // No column is a stop: a full round ends on the starting column.
   in.ColTabStop = [](int32_t) { return false; };
   in.Cur = {2, 1};

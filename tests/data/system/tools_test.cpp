@@ -6,9 +6,13 @@
 #include "platform/os/atomic_file.h"
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +79,33 @@ TEST_F(FileTools, HolderReadsWritesSeeks) {
   ASSERT_EQ(f.create(base + "/DATA.BIN"), 0);
   EXPECT_EQ(f.size(), 0);
   EXPECT_EQ(f.create(base + "/no/such/dir/X"), -1);
+}
+
+TEST_F(FileTools, AnOpenHolderDeniesWritingToOthers) {
+  const std::string path = base + "/HELD.DAT";
+  writeAll(path, "abc");
+  CFILE held;
+  ASSERT_EQ(held.open(path), 0);
+
+  // A writer on another descriptor that asks for the lock is refused.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  // So is a second holder; reading stays allowed.
+  CFILE second;
+  EXPECT_EQ(second.open(base + "/held.dat"), -1);
+  EXPECT_EQ(second.state, -1);
+  CFILE reader;
+  ASSERT_EQ(reader.openReadOnly(path), 0);
+  char buf[3];
+  EXPECT_EQ(reader.read(buf, 3), 3);
+
+  // Closing gives the file free again.
+  EXPECT_EQ(held.close(), 1);
+  EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ::close(fd);
+  EXPECT_EQ(second.open(path), 0);
 }
 
 TEST_F(FileTools, FileCopySaysWhenItFails) {

@@ -98,9 +98,11 @@ LayoutSketch layoutOf(const RepDefinition& rep) {
     box.unit = i.unit;
     box.nameX = x;
     box.nameY = static_cast<std::int16_t>(bottom + 24);
-    box.nameEndX = static_cast<std::int16_t>(x + 8 * static_cast<int>(i.caption.size()) + 8);
+    // The format's placement: 8 pixels a character, the unit text 16 pixels
+    // behind the room for the field.
+    box.nameEndX = static_cast<std::int16_t>(x + 8 * static_cast<int>(i.caption.size()));
     box.nameEndY = box.nameY;
-    box.unitX = static_cast<std::int16_t>(box.nameEndX + 8 * i.width + 8);
+    box.unitX = static_cast<std::int16_t>(box.nameEndX + 8 * i.width + 16);
     box.unitY = box.nameY;
     sketch.items.push_back(box);
     x = static_cast<std::int16_t>(box.unitX + 8 * static_cast<int>(i.unit.size()) + 32);

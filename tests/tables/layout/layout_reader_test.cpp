@@ -178,12 +178,22 @@ TEST_F(LayoutReader, MergedLoadOfBlockLayoutRoutesTextsByCellNumber) {
   EXPECT_EQ(m.fixTexts[0], "6");
   EXPECT_EQ(m.fixTexts[5], "13");
   for (const auto& t : m.fixTexts) EXPECT_NE(t, "5");
-  // Head and first row are built; cells behind them are given back.
+  // The merged load builds 15 - (2 - 1) x 4 = 11 cells: the head, the first
+  // row and the two cells behind it (10 and 11). No line reaches those two,
+  // so they give their slots back; the layout keeps head and first row.
   auto got = cells(m);
   ASSERT_EQ(got.size(), 9u);
   EXPECT_EQ(got.back().text, "9");
   EXPECT_EQ(usedSlots(m), 9);
   expectSound(m);
+  {
+    TCBETABModel tooSmall(true, 10);  // room for 10 of the 11 cells
+    EXPECT_FALSE(loadLayoutFile(file, tooSmall, {4, 2, '0'}, true));
+    EXPECT_EQ(seam.lastText(), QStringLiteral("单元数超过限制"));
+    TCBETABModel justEnough(true, 11);
+    EXPECT_TRUE(loadLayoutFile(file, justEnough, {4, 2, '0'}, true));
+    EXPECT_EQ(justEnough.pool().freeCount(), 2);
+  }
 
   // The same file loaded plainly builds all 15 cells and collects nothing.
   ASSERT_TRUE(loadLayoutFile(file, m, {4, 2, '0'}, false));
