@@ -250,7 +250,11 @@ void TQZ_EDITINFO::Draw() const {
   const QFont qf = ui::makeFont(font);
   p.setFont(qf);
   p.setPen(Qt::black);
-  const int ascent = QFontMetrics(qf).ascent();
+  // The mapped faces' character cells are not always exactly the pixel
+  // height: the cell is centred on the line's band, so a glyph sits where
+  // the line height puts it.
+  const QFontMetrics fm(qf);
+  const int ascent = fm.ascent() - (fm.ascent() + fm.descent() - lineHeight()) / 2;
   int y = textTop();
   int x = 0;
   for (int i = 0; i < count; ++i) {
