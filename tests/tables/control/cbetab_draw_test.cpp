@@ -210,6 +210,24 @@ TEST_F(StandardLayoutDrawing, ActiveCellSelectionAndTextBoxes) {
   EXPECT_LE(title.bottom(), 70);
 }
 
+TEST_F(StandardLayoutDrawing, DisplayModeDrawsTheFixedCellsAndNothingForAGridCellWithoutAGrid) {
+  TCBETAB tab(nullptr, true);
+  load(tab);
+  // The head (everything above the first data row) is fixed; the data rows
+  // are one grid cell whose grid is missing.
+  for (hx* l = tab.firstLine; l; l = l->next)
+    tab.walkTopChain(l->firstBelow, [&](std::int32_t s) {
+      if (cell(tab, s).top < 208) tab.fixedCells.push_back(s);
+    });
+  tab.gridCell = slotAt(tab, 56, 208);
+  tab.GetRect();        // as the data-entry windows do after loading
+  tab.WMVScroll(1, 0);  // 50 pixels down
+  const QImage img = render(tab);
+  EXPECT_EQ(darkInColumn(img, 300, 60, 80), (std::vector<int>{69, 70})) << "the head's thick top, scrolled";
+  EXPECT_TRUE(inkIn(img, QRect(40, 160, 500, 200)).isNull()) << "nothing below the head's last line";
+  EXPECT_EQ(darkInColumn(img, 300, 150, 160), (std::vector<int>{}));
+}
+
 TEST_F(LayoutDrawing, ExclusiveOrOutlineToggles) {
   TCBETAB tab(nullptr, false);
   tab.resize(600, 400);

@@ -20,6 +20,14 @@ using testsupport::gb;
 
 namespace {
 
+QRect inkIn(const QImage& img, const QRect& r) {
+  QRect box;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (img.pixelColor(x, y).lightness() < 128) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
 TEST(ItemBoxText, CaptionValueInItsFieldAndUnit) {
   struct Case {
     const char* name;
@@ -123,6 +131,11 @@ TEST_F(ItemBoxes, ShowTheCurrentUnitsValuesInDisplayMode) {
   for (int y = 200; y < 230; ++y)
     for (int x = 56; x < 296; ++x) ink += img.pixelColor(x, y).lightness() < 128;
   EXPECT_GT(ink, 100);
+  const QRect before = inkIn(img, QRect(50, 195, 240, 40));
+  tab.WMHScroll(1, 0);  // 20 pixels: the box is drawn 20 pixels further left
+  tab.WMVScroll(1, 0);  // 50 pixels up
+  const QRect after = inkIn(render(), QRect(30, 145, 240, 40));
+  EXPECT_EQ(after, before.translated(-20, -50));
   EXPECT_EQ(definition->repColumns.size(), 0u);  // no columns in this definition
   EXPECT_EQ(definition->itemCount, 2);           // counts as they were
   EXPECT_TRUE(definition->repItems.empty());     // its lists as they were
