@@ -11,6 +11,7 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor = new TQZEDIT(this);
   editor->hide();
+  hMax = vMax = 400;
   if (!displayMode) {
     // The editor's scroll bars send the scroll codes of WMHScroll and
     // WMVScroll; a dragged thumb moves the view only when it is released.
@@ -40,7 +41,6 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
     vBar_ = new QScrollBar(Qt::Vertical, this);
     wire(hBar_, true);
     wire(vBar_, false);
-    hMax = vMax = 400;
     scrollBarsChanged();
     layoutScrollBars();
   }

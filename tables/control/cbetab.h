@@ -38,7 +38,7 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // --- window (cbetab.cpp) --------------------------------------------------
   // The area the layout is drawn in: the widget without its scroll bars.
   QRect clientArea() const;
-  // Keeps the embedded pieces in place after a size change.
+  // Lays out the scroll bars after a size change.
   void WMSize();
   void ClearAllTable() override;
   TQZEDIT* editor = nullptr;  // the in-cell editor, a hidden child while nothing is edited
