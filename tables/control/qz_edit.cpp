@@ -2,6 +2,7 @@
 
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
+#include "tables/layout/layout_model.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -169,6 +170,9 @@ void TQZEDIT::typeText(const QString& typed) {
 }
 
 void TQZEDIT::forwardMouse(int message, const QPoint& local) {
+  // Only while the current layout edits a cell: the layout control then
+  // takes the mouse over its editor as its own (block selection).
+  if (!CurCBETAB || CurCBETAB->activeCell == noSlot) return;
   if (onParentMouse && parentWidget()) onParentMouse(message, mapTo(parentWidget(), local));
 }
 

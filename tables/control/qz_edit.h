@@ -53,7 +53,8 @@ class TQZEDIT : public QWidget {
   // The layout control's side: the leave-the-text messages (2026 up, 2027
   // down, 2028 left, 2029 right), focus gained (2024) and lost (2025), and
   // the mouse (0x0201 pressed, 0x0200 moved, 0x0202 released) at a point in
-  // the parent's client coordinates.
+  // the parent's client coordinates, handed on while the current layout
+  // (CurCBETAB) has an active cell.
   std::function<void(int message)> onParentMessage;
   std::function<void(int message, QPoint parentPoint)> onParentMouse;
   std::function<void()> onDoubleClick;

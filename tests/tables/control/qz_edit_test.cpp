@@ -1,5 +1,7 @@
 #include "tables/control/qz_edit.h"
 
+#include "tables/layout/layout_model.h"
+
 #include "support/scripted_seam.h"
 #include "support/tables/layout_builders.h"
 
@@ -97,7 +99,12 @@ TEST_F(EditorWindow, TheFiftyFirstLineIsRefusedWithAMessage) {
   EXPECT_EQ(seam.lastText(), QStringLiteral("行数太多"));
 }
 
-TEST_F(EditorWindow, AClickPlacesTheCaretAndIsHandedToTheParent) {
+TEST_F(EditorWindow, AClickPlacesTheCaretAndIsHandedToTheParentWhileACellIsActive) {
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(mouse.empty()) << "no current layout";
+  TCBETABModel layout;
+  layout.activeCell = 0;
+  CurCBETAB = &layout;
   int x = 0, y = 0;
   edit->core.info->CaretPoint(0, 1, &x, &y);  // left edge of "b", client coordinates
   QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x + 2, y + 3));
@@ -106,6 +113,10 @@ TEST_F(EditorWindow, AClickPlacesTheCaretAndIsHandedToTheParent) {
   EXPECT_EQ(mouse[0].first, 0x0201);
   EXPECT_EQ(mouse[1].first, 0x0202);
   EXPECT_EQ(mouse[0].second, QPoint(50 + x + 2, 40 + y + 3));
+  layout.activeCell = noSlot;
+  QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(mouse.size(), 2u) << "no active cell";
+  CurCBETAB = nullptr;
 }
 
 TEST_F(EditorWindow, PaintsTheTextInsideItsBorder) {
