@@ -81,7 +81,7 @@ LayoutSketch layoutOf(const RepDefinition& rep) {
   SketchTextBox title;
   title.rect = {plan.left, plan.top - 72, plan.left + width, plan.top - 40};
   title.text = rep.headText;
-  title.alignCode = 2;
+  title.alignCode = 1;  // centred
   title.fontHeight = 24;
   sketch.textBoxes.push_back(title);
 
