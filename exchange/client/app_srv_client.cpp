@@ -110,6 +110,13 @@ bool TAppSrvClient::Send() {
   }
   if (!self) return false;
 
+  // The line is taken now: what goes out is the request as it was at Send,
+  // whatever the caller does with the buffer while the banner is awaited.
+  outgoing_ = QByteArray::fromStdString(functionCode_);
+  outgoing_ += ' ';
+  outgoing_.append(payload.data(), qsizetype(payload.size()));
+  outgoing_ += "\r\n";
+
   answer_->ResetForAnswer();
   replyStatus_.clear();
   answerError_.clear();
@@ -249,12 +256,9 @@ void TAppSrvClient::crackHeader(const QByteArray& line, QByteArray& data) {
 void TAppSrvClient::sendRequest() {
   state_ = cstWaitingResponse;
   if (OnBeforeSendRequest && !guarded([&] { OnBeforeSendRequest(*this); })) return;
-  QByteArray head = QByteArray::fromStdString(functionCode_);
-  head += ' ';
-  socket_->write(head);
-  const std::string_view payload = request_.Payload();
-  socket_->write(payload.data(), qint64(payload.size()));
-  socket_->write("\r\n", 2);
+  socket_->write(outgoing_);
+  outgoing_.fill('\0');
+  outgoing_.clear();
   if (OnAfterSendRequest) guarded([&] { OnAfterSendRequest(*this); });
 }
 
@@ -272,6 +276,8 @@ void TAppSrvClient::finish(int error) {
   if (!pending_) return;
   pending_ = false;
   timer_->stop();
+  outgoing_.fill('\0');
+  outgoing_.clear();
   state_ = cstReady;
   QMetaObject::invokeMethod(
       this,

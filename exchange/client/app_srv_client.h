@@ -77,7 +77,9 @@ class TAppSrvClient : public QObject {
   void SetServer(const QString& server) { server_ = server; }
   const QString& Port() const { return port_; }
   void SetPort(const QString& port) { port_ = port; }
-  // The request buffer, owned by the client (1024 bytes, rewritten).
+  // The request buffer, owned by the client (1024 bytes, rewritten). Send
+  // takes its content at once; changing it afterwards does not change the
+  // request under way.
   TMWBuffer& RequestBuffer() { return request_; }
   // The buffer answers are loaded into. By default one the client owns; a
   // window may hand its own, which must outlive the client or be taken back
@@ -136,6 +138,7 @@ class TAppSrvClient : public QObject {
   std::string answerError_;
   std::string lastError_;
   TClientState state_ = cstReady;
+  QByteArray outgoing_;  // the request line taken at Send, until it is written
   QByteArray received_;  // bytes of an incomplete line
   qsizetype scanned_ = 0;  // bytes of received_ known to hold no LF
   quint64 closeCount_ = 0;
