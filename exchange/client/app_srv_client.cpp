@@ -232,7 +232,7 @@ void TAppSrvClient::processLine(QByteArray line) {
   if (answer_) {
     try {
       answer_->LoadData(std::string_view(data.constData(), std::size_t(data.size())));
-    } catch (const MWBufferException& e) {
+    } catch (const std::exception& e) {  // damaged data, or too large to hold
       answerError_ = e.what();
     }
   }

@@ -181,6 +181,7 @@ TEST_F(ClientTest, NoAnswerInTimeCompletesWithATimeOutAndDropsTheConnection) {
   ASSERT_TRUE(waitUntil([&] { return !client.GetConnected(); }));
   // A late answer can never be taken for the next request's.
   server.sendNow("1 " + kOkAnswer + "\r\n");
+  client.SetTimeout(TAppSrvClient::kDefaultTimeoutMs);
   server.answer("1", QByteArray("\x7F\x12\x14" "1\x12" "fresh\x12\x14\x14"));
   request("REMOTEGETFXDATA");
   ASSERT_TRUE(client.Send());
