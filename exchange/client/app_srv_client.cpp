@@ -255,6 +255,11 @@ void TAppSrvClient::crackHeader(const QByteArray& line, QByteArray& data) {
 
 void TAppSrvClient::sendRequest() {
   state_ = cstWaitingResponse;
+  // Whatever the server sent before it had the request (a second line behind
+  // the banner, the start of an unasked line) cannot be its answer.
+  socket_->readAll();
+  received_.clear();
+  scanned_ = 0;
   if (OnBeforeSendRequest && !guarded([&] { OnBeforeSendRequest(*this); })) return;
   socket_->write(outgoing_);
   outgoing_.fill('\0');

@@ -221,6 +221,25 @@ TEST_F(ClientTest, LinesNobodyAskedForAreIgnored) {
   EXPECT_EQ(client.Answer()->GetFields(1), "mine");
 }
 
+TEST_F(ClientTest, BytesSentBeforeTheRequestAreNeverTheAnswer) {
+  // A second line right behind the banner, and the start of a line while idle.
+  server.banner = "HELLO\r\n0 \x7F\x12\x14" "0\x12" "early\x12\x14\x14\r\n";
+  server.answer("1", kOkAnswer);
+  request("LOGON");
+  ASSERT_TRUE(client.Send());
+  ASSERT_TRUE(waitDone(1));
+  EXPECT_EQ(client.Answer()->GetFields(1), "ok");
+
+  server.sendNow("0 \x7F\x12");
+  spinEvents(100);
+  server.answer("1", QByteArray("\x7F\x12\x14" "1\x12" "next\x12\x14\x14"));
+  request("LOGON");
+  ASSERT_TRUE(client.Send());
+  ASSERT_TRUE(waitDone(2));
+  EXPECT_EQ(client.Answer()->GetFields(1), "next");
+  EXPECT_EQ(done, (std::vector<int>{0, 0}));
+}
+
 TEST_F(ClientTest, ADamagedAnswerLeavesNoDataAndIsJudgedMalformed) {
   server.answer("1", "\x7F\x12\x14" "1\x12ok\x12\x14");  // no end mark
   request("LOGON");
