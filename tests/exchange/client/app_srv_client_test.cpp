@@ -302,3 +302,22 @@ TEST_F(ClientTest, AnExceptionInAHandlerIsShownAndStaysInTheClient) {
   ASSERT_TRUE(waitUntil([&] { return seam.count(testsupport::SeamEvent::SystemError) == 1; }));
   EXPECT_EQ(seam.lastText(), "No data available");
 }
+
+TEST(ClientLifetime, AClientDestroyedWithACompletionPostedReportsNothingLater) {
+  FakeAppServer server;
+  server.silence();
+  int calls = 0;
+  auto* client = new TAppSrvClient;
+  client->SetServer(server.host());
+  client->SetPort(QString::number(server.port()));
+  client->OnRequestDone = [&](TAppSrvClient&, int) { ++calls; };
+  client->SetFunctionCode("LOGON");
+  client->RequestBuffer().Rewrite();
+  ASSERT_TRUE(client->Send());
+  ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+  client->Close();  // the completion is posted ...
+  EXPECT_FALSE(client->Pending());
+  delete client;  // ... and its window goes away before it runs
+  spinEvents(100);
+  EXPECT_EQ(calls, 0);
+}
