@@ -41,7 +41,8 @@ void exercise(TCBETABModel& m) {
 }
 
 void loadOnce(const std::string& path, const LayoutLoadContext& ctx, bool merged) {
-  TCBETABModel m(merged);
+  // A pool of 2048 slots keeps each run quick; seeds need far fewer.
+  TCBETABModel m(merged, 2048);
   const std::int32_t slotTotal = m.pool().slotCount();
   if (loadLayoutFile(path, m, ctx, merged)) {
     exercise(m);

@@ -1,7 +1,9 @@
 // Layout files whose loaded graph breaks the model's invariants (kept
 // fuzzing inputs, each named after the invariant it breaks) are refused with
 // the reader's message, leaving an empty layout and the page set-up as it
-// was; sound files of every shape still load and keep the invariants.
+// was; damaged files the model can hold and sound files of every shape
+// still load and keep the invariants. (The fuzzing harness replays all of
+// them and also walks, measures and edits what loaded.)
 #include "tables/layout/layout_invariants.h"
 #include "tables/layout/layout_reader.h"
 
@@ -30,6 +32,7 @@ TEST_F(DamagedLayouts, GraphsBreakingTheInvariantsAreRefused) {
   int files = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
+    if (name.starts_with("accepted-")) continue;  // damage the model can hold: see below
     SCOPED_TRACE(name);
     ++files;
     // As they were found: one column and one row, except the file with the
@@ -48,6 +51,21 @@ TEST_F(DamagedLayouts, GraphsBreakingTheInvariantsAreRefused) {
     EXPECT_EQ(pageSetup.zoom, 55);
   }
   EXPECT_EQ(files, 9);
+}
+
+// Damage outside the graph (attribute codes, cell texts) loads, and the
+// model keeps its invariants.
+TEST_F(DamagedLayouts, DamageTheModelCanHoldIsAccepted) {
+  const auto dir = std::filesystem::path(ZEMB_SOURCE_DIR) / "fuzz" / "regressions" / "layout";
+  for (const char* name : {"accepted-damaged-attributes.TAB", "accepted-damaged-cell-text.TAB"}) {
+    SCOPED_TRACE(name);
+    for (bool merged : {false, true}) {
+      TCBETABModel m(false, 512);
+      ASSERT_TRUE(loadLayoutFile((dir / name).string(), m, {1, 1, '0'}, merged));
+      EXPECT_TRUE(layoutInvariantProblems(m).empty());
+    }
+  }
+  EXPECT_TRUE(seam.events.empty());
 }
 
 TEST_F(DamagedLayouts, SoundLayoutsStillLoadPlainAndMerged) {
