@@ -17,6 +17,7 @@
   X(definition, fuzzDefinition)   \
   X(diskette, fuzzDiskette)       \
   X(formula, fuzzFormula)         \
+  X(formula_cells, fuzzFormulaCells) \
   X(tag_expr, fuzzTagExpression)
 
 #define ZEMB_FUZZ_DECLARE(name, entry) int entry(const std::uint8_t* data, std::size_t size);

@@ -172,6 +172,14 @@ std::vector<Seed> formulaSeeds() {
   return textSeeds(texts);
 }
 
+std::vector<Seed> formulaCellSeeds() {
+  return textSeeds({"L3 = L1 + L2", "H1L4 = H2L2 / H2L1", "H1L4 = H2L2 / H1L5 * 0 + H1L1 / H3L4", "H2 = 1.5",
+                    "L5 == L1 + L2", "L1 + L2 + L3 + L4 + L5 <> 0", "L1@2 == L1 * 100", "L1@3 > 0",
+                    "PTOTAL(L1)", "PTOTAL(H2L1@2) + PTOTAL(H2)", "PTOTAL(L1 + L2)",
+                    "'TAB001'->L1 == L1 + 4 .AND. PTOTAL('TAB001'->L1) == 18", "H1L3 == 0",
+                    "L3 = STR(L1,10,2)", "H3 = H1 - H2"});
+}
+
 std::vector<Seed> tagExpressionSeeds() {
   return textSeeds({"CF", "CF+CG", "UPPER(CG)+DTOS(DF)", "NF", "DF", "LF", "STR(NF,10,2)+CF",
                     "NF>0", "CF='ABC' .AND. .NOT. LF", "DELETED()", "IIF(LF,CG,'   ')", "VAL(CF)+NEG"});
@@ -185,6 +193,7 @@ std::vector<Seed> seedsFor(const std::string& target) {
   if (target == "definition") return definitionSeeds();
   if (target == "diskette") return disketteSeeds();
   if (target == "formula") return formulaSeeds();
+  if (target == "formula_cells") return formulaCellSeeds();
   if (target == "tag_expr") return tagExpressionSeeds();
   return {};
 }
