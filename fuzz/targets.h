@@ -18,7 +18,10 @@
   X(diskette, fuzzDiskette)       \
   X(formula, fuzzFormula)         \
   X(formula_cells, fuzzFormulaCells) \
-  X(tag_expr, fuzzTagExpression)
+  X(tag_expr, fuzzTagExpression)   \
+  X(lzhuf, fuzzLzhuf)             \
+  X(package, fuzzPackage)         \
+  X(mw_buffer, fuzzMWBuffer)
 
 #define ZEMB_FUZZ_DECLARE(name, entry) int entry(const std::uint8_t* data, std::size_t size);
 ZEMB_FUZZ_TARGETS(ZEMB_FUZZ_DECLARE)

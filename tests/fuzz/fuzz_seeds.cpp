@@ -5,12 +5,17 @@
 #include "support/rep_writer.h"
 #include "support/tables/layout_builders.h"
 
+#include "exchange/buffer/mw_buffer.h"
+#include "exchange/lzhuf/lzhuf.h"
+#include "exchange/package/package_writer.h"
+
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fuzzseeds {
 
@@ -185,6 +190,59 @@ std::vector<Seed> tagExpressionSeeds() {
                     "NF>0", "CF='ABC' .AND. .NOT. LF", "DELETED()", "IIF(LF,CG,'   ')", "VAL(CF)+NEG"});
 }
 
+std::vector<Seed> lzhufSeeds() {
+  std::vector<Seed> seeds;
+  auto add = [&](const std::string& name, const std::vector<std::uint8_t>& plain) {
+    seeds.push_back({name, lzh::compressBuffer(plain.data(), plain.size())});
+  };
+  add("empty", {});
+  add("one-byte", {0x41});
+  add("run", std::vector<std::uint8_t>(300, 'a'));
+  add("text", bytesOf("L3=L1+L2 报表处理 abcXabcYabcZ abcXabcYabcZ"));
+  for (const auto& p : demoFiles({".dbf"})) {
+    add("demo-" + p.filename().string(), readFile(p));
+    if (seeds.size() >= 6) break;
+  }
+  return seeds;
+}
+
+std::vector<Seed> packageSeeds() {
+  QTemporaryDir dir;
+  const fs::path base(dir.path().toStdString());
+  std::vector<Seed> seeds;
+  const auto dbfs = demoFiles({".dbf"});
+  for (std::size_t members = 1; members <= 3 && members <= dbfs.size(); ++members) {
+    const fs::path image = base / ("seed" + std::to_string(members) + ".pak");
+    PackageWriter writer(image.string());
+    if (!writer.create()) continue;
+    for (std::size_t i = 0; i < members; ++i) {
+      packEntry e;
+      e.tableCode = "C10101";
+      e.year = "2002";
+      e.period = "01";
+      e.memberName = dbfs[i].filename().string();
+      writer.addMember(e, dbfs[i].string(), i > 0);
+    }
+    packTrailer t;
+    t.kind = "标准数据包";
+    t.unitCode = "000000001";
+    if (writer.finish(t)) seeds.push_back({"image-" + std::to_string(members), readFile(image)});
+  }
+  return seeds;
+}
+
+std::vector<Seed> mwBufferSeeds() {
+  exchange::TMWBuffer b;
+  b.Rewrite();
+  const std::string empty(b.Data());
+  b.WriteRecord({std::string("000000001"), std::string("基层单位"), 12, 3.5});
+  b.WriteRecord({std::string("a\x7f\x12\x14\r\n"), 0});
+  b.AppendFields({std::string("more")});
+  std::ostringstream saved;
+  b.SaveToStream(saved);
+  return {{"empty", bytesOf(empty)}, {"records", bytesOf(std::string(b.Data()))}, {"saved", bytesOf(saved.str())}};
+}
+
 }  // namespace
 
 std::vector<Seed> seedsFor(const std::string& target) {
@@ -195,6 +253,9 @@ std::vector<Seed> seedsFor(const std::string& target) {
   if (target == "formula") return formulaSeeds();
   if (target == "formula_cells") return formulaCellSeeds();
   if (target == "tag_expr") return tagExpressionSeeds();
+  if (target == "lzhuf") return lzhufSeeds();
+  if (target == "package") return packageSeeds();
+  if (target == "mw_buffer") return mwBufferSeeds();
   return {};
 }
 
