@@ -61,27 +61,31 @@ QRect TStretchHandle::confinement() const {
 }
 
 QRect TStretchHandle::dragged(const QPoint& travel) const {
+  // A click without travel leaves the frame exactly as it was.
+  if (travel.isNull()) return startFrame_;
   const QRect c = confinement();
   // Edges as far sides (right = left + width), in parent coordinates.
   const int cl = c.left(), ct = c.top(), cr = c.left() + c.width(), cb = c.top() + c.height();
   const int mw = minFrame_.width(), mh = minFrame_.height();
-  int l = startFrame_.left(), t = startFrame_.top();
-  int r = l + startFrame_.width(), b = t + startFrame_.height();
+  const int l0 = startFrame_.left(), t0 = startFrame_.top();
+  const int r0 = l0 + startFrame_.width(), b0 = t0 + startFrame_.height();
 
   if (grip_ == None) {
-    const int w = r - l, h = b - t;
-    l = std::max(cl, std::min(l + travel.x(), cr - w));
-    t = std::max(ct, std::min(t + travel.y(), cb - h));
-    return {l, t, w, h};
+    // The frame goes no further out of the confining rectangle than it
+    // already was (a frame partly outside is not pulled in by a move).
+    const int dx = std::clamp(travel.x(), std::min(0, cl - l0), std::max(0, cr - r0));
+    const int dy = std::clamp(travel.y(), std::min(0, ct - t0), std::max(0, cb - b0));
+    return startFrame_.translated(dx, dy);
   }
   const bool moveLeft = grip_ == TopLeft || grip_ == Left || grip_ == BottomLeft;
   const bool moveRight = grip_ == TopRight || grip_ == Right || grip_ == BottomRight;
   const bool moveTop = grip_ == TopLeft || grip_ == Top || grip_ == TopRight;
   const bool moveBottom = grip_ == BottomLeft || grip_ == Bottom || grip_ == BottomRight;
-  if (moveLeft) l = std::max(cl, std::min(l + travel.x(), r - mw));
-  if (moveRight) r = std::min(cr, std::max(r + travel.x(), l + mw));
-  if (moveTop) t = std::max(ct, std::min(t + travel.y(), b - mh));
-  if (moveBottom) b = std::min(cb, std::max(b + travel.y(), t + mh));
+  int l = l0, t = t0, r = r0, b = b0;
+  if (moveLeft) l = std::max(std::min(l0 + travel.x(), r - mw), std::min(l0, cl));
+  if (moveRight) r = std::min(std::max(r0 + travel.x(), l + mw), std::max(r0, cr));
+  if (moveTop) t = std::max(std::min(t0 + travel.y(), b - mh), std::min(t0, ct));
+  if (moveBottom) b = std::min(std::max(b0 + travel.y(), t + mh), std::max(b0, cb));
   return {l, t, std::max(1, r - l), std::max(1, b - t)};
 }
 

@@ -7,8 +7,10 @@
 // released, OnMouseUp tells the owner, who reads the frame (geometry(), in
 // the parent's coordinates) and moves or sizes what the target stands for.
 //
-// The frame never leaves the confining rectangle (the parent's whole area
-// unless set) and never gets smaller than the minimum size.
+// A drag never takes the frame out of the confining rectangle (the parent's
+// whole area unless set), or further out than it already was, and never
+// leaves it smaller than the minimum size; a click without moving leaves it
+// exactly as it was.
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>

@@ -33,6 +33,7 @@ class StretchHandleTest : public ::testing::Test {
       case TStretchHandle::BottomRight: return {w - 1 - s, h - 1 - s};
       case TStretchHandle::Right: return {w - 1 - s, h / 2};
       case TStretchHandle::Top: return {w / 2, s};
+      case TStretchHandle::Left: return {s, h / 2};
       default: return {w / 2, h / 2};
     }
   }
@@ -106,6 +107,26 @@ TEST_F(StretchHandleTest, ConfinedToAGivenRectangle) {
   EXPECT_EQ(handle->geometry(), QRect(50, 50, 60, 30));
   drag(grip(TStretchHandle::BottomRight), {500, 500});
   EXPECT_EQ(handle->geometry(), QRect(50, 50, 200, 100));
+}
+
+TEST_F(StretchHandleTest, AFramePartlyOutsideIsNotPulledIn) {
+  handle->setFrameMargins({0, 0, 0, 0});
+  target->setGeometry(370, 80, 60, 30);  // 30 pixels beyond the parent's right
+  handle->Attach(target);
+  drag(grip(TStretchHandle::None), {0, 0});
+  EXPECT_EQ(handle->geometry(), QRect(370, 80, 60, 30)) << "a click changes nothing";
+  drag(grip(TStretchHandle::None), {10, 5});
+  EXPECT_EQ(handle->geometry(), QRect(370, 85, 60, 30)) << "no further out";
+  drag(grip(TStretchHandle::None), {-50, 0});
+  EXPECT_EQ(handle->geometry(), QRect(320, 85, 60, 30));
+  target->setGeometry(370, 80, 60, 30);
+  handle->Attach(target);
+  drag(grip(TStretchHandle::Left), {-20, 0});
+  EXPECT_EQ(handle->geometry(), QRect(350, 80, 80, 30)) << "the far edge stays where it was";
+  target->setGeometry(100, 80, 8, 30);  // smaller than the minimum
+  handle->Attach(target);
+  drag(grip(TStretchHandle::None), {0, 0});
+  EXPECT_EQ(handle->geometry(), QRect(100, 80, 8, 30));
 }
 
 TEST_F(StretchHandleTest, NothingHappensWhileDetached) {
