@@ -111,6 +111,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // The sizing handles were released: the open box takes their rectangle
   // and the editor follows it. Nothing when no box is open.
   void OnStretchMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y);
+  // Lays the sizing handles around the editor (over the open box), kept
+  // inside the client area.
+  void attachHandlesToEditor();
   // The sizing handles of the open box (a hidden child while detached).
   TStretchHandle* stretchHandle = nullptr;
   // The first open text box, else the first open item box; null when none.

@@ -145,8 +145,8 @@ bx* TCBETAB::CreateEditBox(const LayoutRect& r, std::string_view text, int fontH
   box->top = r.top - originY;
   box->right = r.right - originX;
   box->bottom = r.bottom - originY;
-  box->fontHeight = fontHeight;
-  box->font = std::make_shared<QFont>(ui::makeFont({box->fontName, fontHeight}));
+  box->fontHeight = fontHeight != 0 ? fontHeight : 16;  // a font has a height
+  box->font = std::make_shared<QFont>(ui::makeFont({box->fontName, box->fontHeight}));
   // The box shows and edits the text it was made with.
   box->text = std::string(text);
   PutCellText(*box, text);
@@ -177,6 +177,10 @@ void TCBETAB::PutCellText(std::int32_t slot, std::string_view text) {
 
 void TCBETAB::OnEditDblClick() {
   if (activeCell != noSlot || !openBox() || !editor->isVisible()) return;
+  attachHandlesToEditor();
+}
+
+void TCBETAB::attachHandlesToEditor() {
   if (stretchHandle->Attached()) stretchHandle->Detach();
   stretchHandle->setConfine(clientArea());
   stretchHandle->Attach(editor);
