@@ -1,5 +1,6 @@
 #include "app/main_buttons.h"
 
+#include "app/between_check/between_check.h"
 #include "app/totals/base_total.h"
 #include "app/totals/comp_total.h"
 #include "app/units/unit_choice_form.h"
@@ -44,6 +45,7 @@ Launchers programLaunchers() {
   launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
   launchers[btBaseTotal] = [](TZEMBForm& form) { withFilters(form, runBaseTotal); };
   launchers[btCompTotal] = [](TZEMBForm& form) { withFilters(form, compTotal); };
+  launchers[btBTCheck] = [](TZEMBForm& form) { betweenCheck(form.tableList); };
   return launchers;
 }
 

@@ -180,6 +180,7 @@ TEST(AggregationLaunchers, TheMainWindowStartsTheAggregations) {
   const zemb::Launchers launchers = zemb::programLaunchers();
   EXPECT_TRUE(launchers[zemb::btBaseTotal]);
   EXPECT_TRUE(launchers[zemb::btCompTotal]);
+  EXPECT_TRUE(launchers[zemb::btBTCheck]);
 }
 
 }  // namespace
