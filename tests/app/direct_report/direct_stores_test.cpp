@@ -83,7 +83,9 @@ TEST(DirectStores, TheComprehensiveStoreTakesTheBaseTotalsOnlyWhenAsked) {
     ASSERT_EQ(zemb::makeMDC(dir(t), t.inst.yearDir, own), 1);
     ASSERT_EQ(t.seam.count(SeamEvent::Question), 1);
     for (const auto& e : t.seam.events)
-      if (e.kind == SeamEvent::Question) EXPECT_EQ(e.text, QStringLiteral("转入基层汇总数据到综合直报库吗?"));
+      if (e.kind == SeamEvent::Question) {
+        EXPECT_EQ(e.text, QStringLiteral("转入基层汇总数据到综合直报库吗?"));
+      }
     EXPECT_EQ(t.seam.beeps, 0);
     const Rows mdc = rows(t.file("MDC.DBF"));
     EXPECT_EQ(mdc.size(), answer ? 6u : 3u);
