@@ -1,6 +1,9 @@
 #include "app/direct_report/direct_stores.h"
 
 #include "app/units/unit_choice.h"
+#include "data/dialogs/period_choice.h"
+#include "tables/definition/disk_tab.h"
+#include "tables/period_files/period_file_build.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
 #include "data/system/meter.h"
@@ -15,6 +18,8 @@
 #include "tables/period_files/staged_files.h"
 
 #include <QFileInfo>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace zemb {
@@ -285,5 +290,249 @@ int fillStore(StoreKind kind, const std::string& tableCode, int period) {
 
 int fillSDC(const std::string& tableCode, int period) { return fillStore(StoreKind::Base, tableCode, period); }
 int fillMDC(const std::string& tableCode, int period) { return fillStore(StoreKind::Comp, tableCode, period); }
+
+}  // namespace zemb
+
+namespace zemb {
+
+namespace {
+
+// Fills the fields of fresh's new record from the same-named fields of from
+// (fields from `first` on); fields without a twin stay as they are.
+bool fillByName(Data4* fresh, Data4* from, int first = 1) {
+  for (int j = first; j <= d4numFields(fresh); ++j) {
+    Field4* to = d4fieldJ(fresh, j);
+    const int k = d4fieldNumber(from, nameOf(to).c_str());
+    if (k > 0 && to->assignField(*d4fieldJ(from, k)) < 0) return false;
+  }
+  return true;
+}
+
+// A file opened quietly (a missing field name is no error here).
+Data4* openQuiet(Code4& settings, const std::string& path) {
+  Data4* d = openFile(settings, path);
+  return d;
+}
+
+}  // namespace
+
+int sdcToBaseRun(const std::string& tableCode, int period, int rowsPerUnit, bool withItems) {
+  const auto dir = periodDirOf(dataDir(), tableCode, period);
+  if (!dir || rowsPerUnit < 1) return -1;
+  const std::string storePath = os::resolveCase(*dir + "SDC.DBF");
+  const std::string storeItemPath = os::resolveCase(*dir + "SDC1.DBF");
+  const std::string regPath = makeYearPath(fileNameTable[fnSlist]);
+  const std::string listPath = os::resolveCase(*dir + "SSELE.DBF");
+  const std::string dataPath = os::resolveCase(*dir + "SDATA.DBF");
+  const std::string itemPath = os::resolveCase(*dir + "SDATA1.DBF");
+  const bool items = withItems && os::fileExists(itemPath) && os::fileExists(storeItemPath);
+
+  Code4 settings;
+  settings.autoOpen = 0;
+  settings.safety = 0;
+  settings.errFieldName = 0;
+  Data4* store = openQuiet(settings, storePath);
+  if (!store) return -1;
+  if (d4recCount(store) == 0) return 0;
+  Data4* reg = openQuiet(settings, regPath);
+  Data4* list = openQuiet(settings, listPath);
+  Data4* data = openQuiet(settings, dataPath);
+  Data4* itemData = items ? openQuiet(settings, itemPath) : nullptr;
+  Data4* storeItems = items ? openQuiet(settings, storeItemPath) : nullptr;
+  if (!reg || !list || !data || (items && (!itemData || !storeItems))) return -1;
+  std::vector<std::string> targets = {regPath, listPath, dataPath, storePath};
+  if (items) targets.push_back(itemPath), targets.push_back(storeItemPath);
+  for (const std::string& p : targets)
+    if (!StagedFiles::writable(p)) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("文件%1不能写入!").arg(fileText(p)));
+      return -1;
+    }
+  const int storeCode = d4fieldNumber(store, "SA01");
+  const int storeLn = d4fieldNumber(store, "LN");
+  if (storeCode < 1 || storeLn < 1) return -1;
+
+  // The store's units: block by block of rowsPerUnit records; each unit's
+  // rows by LN (record numbers), its first record for the register fields.
+  struct StoreUnit {
+    long first = 0;
+    std::map<long, long> rows;  // LN -> store record
+  };
+  std::map<std::string, StoreUnit> units;
+  std::vector<std::string> order;
+  long k = 0;
+  std::string current;
+  for (int rc = d4top(store); rc == 0; rc = d4skip(store, 1), ++k) {
+    if (k % rowsPerUnit == 0) {
+      current = text::trim(d4fieldJ(store, storeCode)->str());
+      if (!current.empty() && !units.count(current)) order.push_back(current);
+      if (!current.empty()) units[current].first = d4recNo(store);
+    }
+    if (current.empty()) continue;
+    const long ln = d4fieldJ(store, storeLn)->getLong();
+    units[current].rows[ln] = d4recNo(store);
+  }
+  if (order.empty()) return 0;
+  std::map<std::string, long> storeItemRec;
+  if (storeItems)
+    for (int rc = d4top(storeItems); rc == 0; rc = d4skip(storeItems, 1)) {
+      const std::string code = text::trim(d4fieldJ(storeItems, 2)->str());
+      if (!storeItemRec.count(code)) storeItemRec[code] = d4recNo(storeItems);
+    }
+
+  Code4 writeSettings;
+  writeSettings.autoOpen = 0;
+  writeSettings.safety = 0;
+  StagedFiles staged(writeSettings);
+  bool ok = true;
+  auto copyAs = [&](Data4* old, Data4* fresh) {
+    return d4appendStart(fresh, 0) >= 0 &&
+           (std::memcpy(d4record(fresh), d4record(old), static_cast<std::size_t>(d4recWidth(fresh))), true);
+  };
+
+  // The register: known units get their blank attributes filled; new units
+  // are appended with the short name as the full name.
+  if (Data4* fresh = staged.stage(regPath, Field4info(*reg))) {
+    std::map<std::string, bool> known;
+    for (int rc = d4top(reg); ok && rc == 0; rc = d4skip(reg, 1)) {
+      const std::string code = text::trim(d4fieldJ(reg, 1)->str());
+      known[code] = true;
+      ok = copyAs(reg, fresh);
+      if (ok && units.count(code)) {
+        d4go(store, units[code].first);
+        for (int j = 4; ok && j <= d4numFields(fresh); ++j) {
+          Field4* to = d4fieldJ(fresh, j);
+          const int from = d4fieldNumber(store, nameOf(to).c_str());
+          if (from > 0 && valueIsBlank(to->str())) ok = to->assignField(*d4fieldJ(store, from)) >= 0;
+        }
+      }
+      ok = ok && d4append(fresh) >= 0;
+    }
+    for (const std::string& code : order) {
+      if (!ok || known.count(code)) continue;
+      d4go(store, units[code].first);
+      ok = d4appendStart(fresh, 0) >= 0 && d4blank(fresh) >= 0 && fillByName(fresh, store) &&
+           d4fieldJ(fresh, 3)->assignField(*d4field(store, "SA02")) >= 0 && d4append(fresh) >= 0;
+    }
+  } else {
+    ok = false;
+  }
+
+  // The unit list: every store unit listed with STAT "2".
+  if (Data4* fresh = ok ? staged.stage(listPath, Field4info(*list)) : nullptr) {
+    std::map<std::string, bool> listed;
+    for (int rc = d4top(list); ok && rc == 0; rc = d4skip(list, 1)) {
+      const std::string code = text::trim(d4fieldJ(list, 1)->str());
+      listed[code] = true;
+      ok = copyAs(list, fresh);
+      if (ok && units.count(code)) d4field(fresh, "STAT")->assign("2");
+      ok = ok && d4append(fresh) >= 0;
+    }
+    for (const std::string& code : order) {
+      if (!ok || listed.count(code)) continue;
+      d4go(store, units[code].first);
+      ok = d4appendStart(fresh, 0) >= 0 && d4blank(fresh) >= 0 && fillByName(fresh, store) &&
+           d4field(fresh, "STAT")->assign("2") >= 0 && d4append(fresh) >= 0;
+    }
+  } else {
+    ok = false;
+  }
+
+  // The base rows: a unit's rows replaced by its store rows of the same LN;
+  // a unit without rows gets all of them.
+  if (Data4* fresh = ok ? staged.stage(dataPath, Field4info(*data)) : nullptr) {
+    std::map<std::string, bool> present;
+    for (int rc = d4top(data); ok && rc == 0; rc = d4skip(data, 1)) {
+      const std::string code = text::trim(d4fieldJ(data, 1)->str());
+      const long ln = d4fieldJ(data, 2)->getLong();
+      present[code] = true;
+      const auto unit = units.find(code);
+      const bool replaced = unit != units.end() && unit->second.rows.count(ln) && !d4deleted(data);
+      if (replaced) {
+        d4go(store, unit->second.rows[ln]);
+        ok = d4appendStart(fresh, 0) >= 0 && d4blank(fresh) >= 0 && fillByName(fresh, store);
+      } else {
+        ok = copyAs(data, fresh);
+      }
+      ok = ok && d4append(fresh) >= 0;
+    }
+    for (const std::string& code : order) {
+      if (!ok || present.count(code)) continue;
+      for (const auto& [ln, rec] : units[code].rows) {
+        d4go(store, rec);
+        ok = ok && d4appendStart(fresh, 0) >= 0 && d4blank(fresh) >= 0 && fillByName(fresh, store) &&
+             d4append(fresh) >= 0;
+      }
+    }
+  } else {
+    ok = false;
+  }
+
+  // The items: blank and filled from the unit's item record in the store.
+  if (items) {
+    if (Data4* fresh = ok ? staged.stage(itemPath, Field4info(*itemData)) : nullptr) {
+      std::map<std::string, bool> present;
+      auto fillItems = [&](const std::string& code) {
+        if (d4appendStart(fresh, 0) < 0 || d4blank(fresh) < 0) return false;
+        d4fieldJ(fresh, 1)->assign(code);
+        const auto it = storeItemRec.find(code);
+        if (it == storeItemRec.end()) return true;
+        d4go(storeItems, it->second);
+        return fillByName(fresh, storeItems, 2);
+      };
+      for (int rc = d4top(itemData); ok && rc == 0; rc = d4skip(itemData, 1)) {
+        const std::string code = text::trim(d4fieldJ(itemData, 1)->str());
+        const bool replace = units.count(code) && !present.count(code) && !d4deleted(itemData);
+        present[code] = true;
+        ok = (replace ? fillItems(code) : copyAs(itemData, fresh)) && d4append(fresh) >= 0;
+      }
+      for (const std::string& code : order)
+        if (ok && !present.count(code)) ok = fillItems(code) && d4append(fresh) >= 0;
+    } else {
+      ok = false;
+    }
+    ok = ok && staged.stage(storeItemPath, Field4info(*storeItems)) != nullptr;
+  }
+  ok = ok && staged.stage(storePath, Field4info(*store)) != nullptr;  // emptied
+
+  code4close(&settings);
+  if (!ok || !staged.commit()) {
+    staged.discard();
+    ui::errorBeep();
+    showInfo(QStringLiteral("直报数据不能转入基层填报库,原有数据未改变!"));
+    return -1;
+  }
+  return static_cast<int>(order.size());
+}
+
+void sdcToBase(diskTab& def) {
+  if (askConfirm(QStringLiteral("本功能是把基层直报数据转成基层填报数据"), QStringLiteral("继续"),
+                 QStringLiteral("终止")) != 1)
+    return;
+  def.readTableRow();
+  if (def.baseKind != '1' && def.baseKind != '2') {
+    ui::errorBeep();
+    showInfo(QStringLiteral("此表无基层表!"));
+    return;
+  }
+  const TableShape shape = tableShapeOf(def);
+  def.releaseAll();
+  const int period = shape.code.empty() ? 0 : choosePeriod(shape.code[0]);
+  if (period == 0) return;
+  const auto dir = periodDirOf(dataDir(), shape.code, period);
+  if (!dir) return;
+  if (!os::fileExists(*dir + "SDC.DBF")) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("基层直报库不存在,不能转到基层填报库中!"));
+    return;
+  }
+  if (!os::fileExists(makeYearPath(fileNameTable[fnSlist])) || !os::fileExists(*dir + "SDATA.DBF") ||
+      !os::fileExists(*dir + "SSELE.DBF")) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("基层填报库不存在!"));
+    return;
+  }
+  sdcToBaseRun(shape.code, period, shape.baseRowsPerUnit(), shape.hasItems());
+}
 
 }  // namespace zemb

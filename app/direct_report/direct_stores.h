@@ -10,6 +10,8 @@
 // built beside it and renamed over it when complete.
 #include <string>
 
+class diskTab;
+
 namespace zemb {
 
 enum class StoreKind { Base, Comp };
@@ -31,5 +33,17 @@ std::string ownUnitCode();
 // for the base store, 6 for the comprehensive store).
 int fillSDC(const std::string& tableCode, int period);
 int fillMDC(const std::string& tableCode, int period);
+
+// Moves the base store into the base data: every store unit joins the
+// register (when missing; blank classification fields of a known unit are
+// filled), the unit list with STAT "2", and its rows and items replace the
+// unit's own (matched by unit code and LN). The store is emptied after.
+// All files are rewritten together, through files beside them. The number
+// of units moved, or -1 when a file could not be read or written.
+int sdcToBaseRun(const std::string& tableCode, int period, int rowsPerUnit, bool withItems);
+
+// The launcher of the hub's "&B.直报转到基层": the question, the period, the
+// refusals, the move.
+void sdcToBase(diskTab& def);
 
 }  // namespace zemb

@@ -117,6 +117,38 @@ TEST(DirectStores, RefusalsWriteNothing) {
   EXPECT_FALSE(QFile::exists(QString::fromStdString(t.file("SDC1.DBF"))));
 }
 
+TEST(DirectStores, TheBaseStoreMovesIntoTheBaseData) {
+  Totals t;
+  enterBase(t);
+  ASSERT_EQ(zemb::makeSDC(dir(t), t.inst.yearDir, own), 1);
+  // Afterwards: the first unit's data changed, its region code blank in the
+  // register; the second unit gone from register, list and data.
+  t.enter("SDATA.DBF", U1, {{"7"}});
+  testsupport::writeDbf(makeYearPath("SLIST.DBF"),
+                        {{"SA01", 'C', 9}, {"SA02", 'C', 30}, {"SA03", 'C', 60}, {"H", 'C', 7}, {"Q", 'C', 6}},
+                        Rows{{U1, gb("一厂"), gb("第一工厂"), "1399999", ""}});
+  auto dropU2 = [&](const char* name) {
+    Code4 s;
+    Data4* d = d4open(s, t.file(name).c_str());
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
+      if (text::trim(d4fieldJ(d, 1)->str()) == U2) d4delete(d);
+    d4pack(d);
+    d4close(d);
+  };
+  for (const char* name : {"SSELE.DBF", "SDATA.DBF", "SDATA1.DBF"}) dropU2(name);
+
+  EXPECT_EQ(zemb::sdcToBaseRun(T, P, 3, true), 2);
+  EXPECT_EQ(rows(makeYearPath("SLIST.DBF")),
+            (Rows{{U1, gb("一厂"), gb("第一工厂"), "1399999", "110100"}, {U2, gb("二厂"), gb("二厂"), "1302000", "110200"}}));
+  EXPECT_EQ(rows(t.file("SSELE.DBF")), (Rows{{U1, gb("一厂"), "2"}, {U2, gb("二厂"), "2"}}));
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1),
+            (Rows{{"1", "1.00", "2.00", "3.00"}, {"2", "3.00", "4.00", "7.00"}, {"3", "5.00", "6.00", "11.00"}}));
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U2).size(), 3u);
+  EXPECT_EQ(rowsOf(t.file("SDATA1.DBF"), U2), (Rows{{"2.25", ""}}));
+  EXPECT_TRUE(rows(t.file("SDC.DBF")).empty());
+  EXPECT_TRUE(rows(t.file("SDC1.DBF")).empty());
+}
+
 TEST(DirectTotal, SumsEveryParentsUnitsMatchingItemsByUnit) {
   Totals t;
   enterBase(t);
