@@ -28,6 +28,8 @@ TBTCheckForm::TBTCheckForm(QWidget* owner) : QDialog(owner) {
   ComboBoxQI = new QComboBox(this);
   ComboBoxQI->setObjectName("ComboBoxQI");
   ComboBoxQI->addItem(QStringLiteral("全年"));
+  ComboBoxPinDu->setMinimumWidth(140);
+  ComboBoxQI->setMinimumWidth(140);
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
   OKButton->setObjectName("OKButton");
   OKButton->setDefault(true);

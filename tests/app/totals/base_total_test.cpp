@@ -135,6 +135,19 @@ TEST(Aggregation, TheAggregationFlagDecidesRowsAndItems) {
   }
 }
 
+TEST(Aggregation, AColumnTheDataFileLacksIsSummedAsNothing) {
+  Totals t;
+  t.choose(UnitKind::Comp);
+  // MDATA made before the column A3 was defined; TOTAL has it.
+  testsupport::writeDbf(t.file("MDATA.DBF"), {{"MA01", 'C', 9}, {"LN", 'N', 3}, {"A1", 'N', 12, 2}, {"A2", 'N', 12, 2}},
+                        Rows{{C1, "1", "1", "2"}, {C1, "2", "3", "4"}, {C1, "3", "5", "6"}});
+  testsupport::writeDbf(t.file("MSELE.DBF"), {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}},
+                        Rows{{C1, "", "1", "2"}});
+  EXPECT_EQ(zemb::compTotalRun(t.compJob()), TotalOutcome::Written);
+  EXPECT_EQ(rows(t.file("TOTAL.DBF")),
+            (Rows{{"1", "1.00", "2.00", "0.00"}, {"2", "3.00", "4.00", "0.00"}, {"3", "5.00", "6.00", "0.00"}}));
+}
+
 TEST(Aggregation, AUnitWithAMissingRowIsReportedAndNeverReadFromItsNeighbour) {
   Totals t;
   enterBaseData(t);
