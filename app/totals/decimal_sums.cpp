@@ -3,14 +3,20 @@
 #include "platform/dbf/dbf.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 __int128 pow10(int n) {
-  __int128 p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
+  static const auto table = [] {
+    std::array<__int128, 39> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+  }();
+  return n >= 0 && n < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(n)] : 0;
 }
 
 // Divides by 10^n, rounding half away from zero.
@@ -27,36 +33,45 @@ __int128 roundDown(__int128 v, int n) {
 }  // namespace
 
 __int128 scaledValue(std::string_view text, int scale) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  // Digits kept: up to 30 significant before the point, then the fraction.
-  __int128 v = 0;
-  int fraction = 0;  // fraction digits taken into v
-  bool point = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // The integer part, then the fraction up to one digit beyond the scale
+  // (it decides the rounding). Up to 18 significant digits go into a plain
+  // integer, the rest (no field of a report is that wide) into a wide one.
+  std::uint64_t head = 0;
+  __int128 wide = 0;
+  int taken = 0;     // significant digits taken
+  int fraction = 0;  // fraction digits taken
   bool any = false;
-  int intDigits = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
+  auto take = [&](char c) {
+    if (taken < 18) {
+      head = head * 10 + static_cast<std::uint64_t>(c - '0');
+    } else {
+      if (taken == 18) wide = static_cast<__int128>(head);
+      wide = wide * 10 + (c - '0');
     }
-    if (c < '0' || c > '9') break;
+    ++taken;
+  };
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
     any = true;
-    if (!point) {
-      if (v == 0 && c == '0') continue;
-      if (++intDigits > 30) return 0;  // no field holds such a number
-    } else if (fraction >= scale + 1) {
-      continue;  // one digit beyond the scale decides the rounding
+    if (taken == 0 && *p == '0') continue;
+    if (taken >= 30) return 0;  // no field holds such a number
+    take(*p);
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9' && fraction <= scale; ++p) {
+      any = true;
+      take(*p);
+      ++fraction;
     }
-    v = v * 10 + (c - '0');
-    if (point) ++fraction;
   }
   if (!any) return 0;
+  __int128 v = taken <= 18 ? static_cast<__int128>(head) : wide;
   // v holds the number at `fraction` decimals; bring it to `scale`.
-  v = fraction > scale ? roundDown(v, fraction - scale) : v * pow10(scale - fraction);
+  if (fraction != scale) v = fraction > scale ? roundDown(v, fraction - scale) : v * pow10(scale - fraction);
   return negative ? -v : v;
 }
 

@@ -44,7 +44,8 @@ RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst,
     Field4* t = d4fieldJ(target, j);
     if (!numeric(t)) continue;
     const int s = sourceTwin(source, sourceFirst, t);
-    cols_.push_back({j, s});
+    Field4* f = s ? d4fieldJ(source, s) : nullptr;
+    cols_.push_back({j, s, f ? f->offset() : 0, f ? f->len() : 0});
     scales.push_back(scaleOf(source, s, t));
   }
   sums_.reserve(static_cast<std::size_t>(rows) * cols_.size());
@@ -55,8 +56,10 @@ RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst,
 void RowSums::addRecord(int r) {
   if (r < 0 || r >= rows_) return;
   DecimalSum* row = &sums_[static_cast<std::size_t>(r) * cols_.size()];
+  // Straight from the record buffer: this runs for every cell of a period.
+  const char* record = d4record(source_);
   for (std::size_t c = 0; c < cols_.size(); ++c)
-    if (cols_[c].source) row[c].add(raw(source_, cols_[c].source));
+    if (cols_[c].source) row[c].add(std::string_view(record + cols_[c].offset, static_cast<std::size_t>(cols_[c].len)));
 }
 
 bool RowSums::store(Data4* target, int r, std::string* problem) const {
@@ -121,14 +124,14 @@ std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int row
   std::vector<std::vector<char>> seen(units.codes.size());
   std::vector<char> repeated(units.codes.size(), 0);
   // Rows of one unit lie together: the last code found is tried first.
-  std::string lastCode;
+  std::string lastRaw;
   int lastUnit = -1;
   for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1)) {
     if (d4deleted(data)) continue;
-    const std::string code = codeOf(data);
-    if (code != lastCode) {
-      lastCode = code;
-      lastUnit = units.find(code);
+    const std::string_view code = raw(data, 1);
+    if (code != lastRaw) {
+      lastRaw.assign(code);
+      lastUnit = units.find(text::trim(std::string(code)));
     }
     if (lastUnit < 0 || !units.takesPart[static_cast<std::size_t>(lastUnit)]) continue;
     const long ln = textToLong(raw(data, 2));

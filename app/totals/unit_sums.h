@@ -40,6 +40,8 @@ class RowSums {
   struct Column {
     int target = 0;  // target field number
     int source = 0;  // source field number, 0 when the source lacks it
+    int offset = 0;  // the source field's place in the record buffer
+    int len = 0;
   };
   Data4* source_;
   std::vector<Column> cols_;
