@@ -151,7 +151,10 @@ DirectTotalResult directTotalRun(const DirectTotalJob& job) {
   if (withItems) {
     items.emplace(storeItems, 3, total1, 1);
     std::map<std::string, bool> taken;
+    meter itemProgress(0, 0, 0, 0, QStringLiteral("正在对直报补充库汇总..."), static_cast<double>(d4recCount(storeItems)));
+    long visited = 0;
     for (int rc = d4top(storeItems); rc == 0; rc = d4skip(storeItems, 1)) {
+      itemProgress.setPos(static_cast<double>(++visited));
       if (d4deleted(storeItems)) continue;
       const std::string key = unitKey(storeItems);
       if (!feeds.count(key) || taken[key]) continue;
