@@ -7,7 +7,9 @@
 #include "data/system/file_names.h"
 #include "data/system/system_info.h"
 #include "platform/text/gb2312.h"
+#include "data/system/messages.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/message_seam.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -88,6 +90,16 @@ int TCondiFormBase::prepareData() {
 }
 
 bool TCondiFormBase::validate() {
+  // A character GB2312 lacks cannot be kept in a condition.
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    QString bad;
+    if (!text::encode(edit->text(), &bad)) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("条件中的字符\"%1\"不能使用!").arg(bad));
+      edit->setFocus();
+      return false;
+    }
+  }
   if (!cellConditionValid(textOf(inputDVar), data_, context_.rowCount, context_.colCount)) return false;
   return unitConditionValid(textOf(inputCode), data_);
 }

@@ -166,6 +166,12 @@ TEST(AggregationLaunchers, TheFilterDialogAcceptsOnlyConditionsThatCompile) {
       {"", "", "SA01>=", false},         // does not parse
       {"H(13)", "H1L1>0", "SA01>='0'", true},
   };
+  // A character GB2312 lacks is refused with a message.
+  form.inputHz->setText(QStringLiteral("€"));
+  form.LMDButton1->click();
+  EXPECT_EQ(form.accepted_, 0);
+  EXPECT_TRUE(t.seam.lastText().contains(QStringLiteral("不能使用"))) << t.seam.lastText().toStdString();
+  form.inputHz->clear();
   for (const Case& c : cases) {
     form.accepted_ = 0;
     form.inputCondition->setText(QString::fromLatin1(c.classification));
