@@ -13,6 +13,9 @@
 //   cbetab_scroll.cpp  scrolling
 //   cbetab_cell_edit.cpp  editing a cell's, a text box's or an item box's
 //                      text with the one editor; moving and sizing boxes
+//   cbetab_navigation.cpp  moving the open cell, the clipboard
+//   cbetab_format.cpp  border types, alignment, font query, column packing
+//   cbetab_step_resize.cpp  widening and narrowing a column
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -131,6 +134,90 @@ class TCBETAB : public QWidget, public TCBETABModel {
   std::int32_t editorCell_ = noSlot;
   const bx* editorBox_ = nullptr;
   std::string editorLoaded_;  // the editor's text right after loading
+
+ public:
+  // --- navigation and clipboard (cbetab_navigation.cpp) ---------------------
+  // The editor's arrow keys past the edge of its text (messages 2026 to
+  // 2029): with a cell open, the neighbouring cell above, below, to the left
+  // or to the right is opened instead; nothing otherwise.
+  void CMCellMoveUp();
+  void CMCellMoveDown();
+  void CMCellMoveLeft();
+  void CMCellMoveRight();
+  // Move the open cell; a beep when there is no cell to go to. Only the
+  // layout's own cells are reached (not the rows of an embedded grid).
+  void TableItemUp();
+  void TableItemDown();
+  void TableSHIFTTAB();
+  void TableTAB();
+  // The cell directly below / above with the same left and right edges, -1
+  // when none.
+  std::int32_t GetDownCell(std::int32_t slot) const;
+  std::int32_t GetUpCell(std::int32_t slot) const;
+  // The open cell's text (as the editor holds it) to and from the system
+  // clipboard; nothing without an open cell. Cut empties the editor; Paste
+  // takes only text, and only text GB2312 can hold.
+  void Copy();
+  void Cut();
+  void Paste();
+
+  // --- formatting (cbetab_format.cpp) ----------------------------------------
+  // The border dialog for the open cell; OK stores its four edge types.
+  void SetFrameTab();
+  // Alignment `flag` (with vertical centre added) for the selected cells,
+  // the open cell and the first open text box.
+  void TextLinoType(int flag, int = 0);
+  // The font of the open cell, else of the first open text box: 1; 0 with
+  // the outputs untouched when neither is open.
+  int GetFont(std::string& name, int& height) const;
+  // Packs the data columns (the cells standing on the head's bottom line,
+  // right of the top-left cell) to the width their captions need, keeping
+  // the widths from before for RestoreColWidths; text boxes keep their
+  // proportional places.
+  void GetPackColWidths();
+  // Gives back exactly the widths and box places from before the last
+  // packing; nothing when nothing was packed.
+  void RestoreColWidths();
+  // Sets the data columns' widths (one per column; extra entries are not
+  // used, missing ones leave their columns as they are).
+  void setColWidth(const std::vector<std::int32_t>& widths);
+  // Text boxes back to where the last setColWidth found them.
+  void restoreEditBox();
+  // The widths of the data columns as they are now.
+  std::vector<std::int32_t> dataColumnWidths() const;
+  // Pixels a text needs: 8 a byte of its longest line (lines end at CR,
+  // CR LF or LF); 0 for no text.
+  static std::int32_t textWidthPixels(std::string_view text);
+  // Pixels a data value of n bytes needs: 8n + 16; nothing for no value.
+  static std::int32_t valueWidthPixels(std::string_view value);
+
+ private:
+  void wireNavigation();
+  // Closes the open cell and opens `to`; a beep for -1, nothing for the
+  // open cell itself.
+  void moveActiveCell(std::int32_t to);
+  // The first cell of the data columns (the top-left cell's bottom chain
+  // successor), -1 when none.
+  std::int32_t firstDataColumnCell() const;
+  std::vector<std::int32_t> packSaved_;  // widths before the last packing
+  std::vector<LayoutRect> savedBoxRects_;
+  bool boxRectsSaved_ = false;
+
+ public:
+  // --- step resizing (cbetab_step_resize.cpp) --------------------------------
+  // Widen / narrow curCell's column by stepWidth at its right edge: cells
+  // across the edge change width, cells right of it move. right_kuo does
+  // nothing on a layout wider than 32767 pixels; right_shou nothing when a
+  // cell would become empty.
+  void right_kuo(int = 0);
+  void right_shou(int = 0);
+
+ private:
+  // The moves themselves, at edge b by d pixels; false when a narrowing
+  // would empty a cell.
+  bool widenAt(std::int32_t b, std::int32_t d);
+  bool narrowAt(std::int32_t b, std::int32_t d);
+  void lineExtentsFromCells();
 
  public:
   // --- scrolling (cbetab_scroll.cpp) ----------------------------------------
