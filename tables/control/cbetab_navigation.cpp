@@ -130,8 +130,11 @@ void TCBETAB::TableTAB() {
 
 void TCBETAB::Copy() {
   if (activeCell == noSlot || !editor->core.info) return;
-  // The whole text, however long: up to 50 lines of 255 bytes.
-  QGuiApplication::clipboard()->setText(text::decode(editor->GetText()));
+  // The whole text, however long (up to 50 lines of 255 bytes), its lines
+  // ended the way this platform's clipboard ends them.
+  QString t = text::decode(editor->GetText());
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QGuiApplication::clipboard()->setText(t);
 }
 
 void TCBETAB::Cut() {
