@@ -144,6 +144,10 @@ void TCBETAB::setColWidth(const std::vector<std::int32_t>& widths) {
   bx corner;
   if (!firstLine || !readVMMCell(firstLine->firstBelow, corner)) return;
   const std::int32_t stubWidth = corner.right - corner.left;
+  auto sumOf = [](const std::vector<std::int32_t>& w) { return std::accumulate(w.begin(), w.end(), std::int64_t{0}); };
+  // The boxes follow the widths the columns really get: a column that
+  // cannot narrow as far as asked keeps its width.
+  const std::int64_t oldSum = sumOf(dataColumnWidths());
   std::size_t k = 0;
   for (std::int32_t s = corner.nextBottom; s != noSlot && k < widths.size(); ++k) {
     bx c;
@@ -163,9 +167,7 @@ void TCBETAB::setColWidth(const std::vector<std::int32_t>& widths) {
     if (!readVMMCell(s, c)) break;
     s = c.nextBottom;
   }
-  const std::size_t n = std::min(widths.size(), packSaved_.size());
-  const std::int64_t oldSum = std::accumulate(packSaved_.begin(), packSaved_.begin() + static_cast<std::ptrdiff_t>(n), std::int64_t{0});
-  const std::int64_t newSum = std::accumulate(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(n), std::int64_t{0});
+  const std::int64_t newSum = sumOf(dataColumnWidths());
   savedBoxRects_.clear();
   for (const auto& box : textBoxes) savedBoxRects_.push_back(box->rect());
   boxRectsSaved_ = true;
@@ -202,8 +204,14 @@ void TCBETAB::restoreEditBox() {
 void TCBETAB::RestoreColWidths() {
   if (packSaved_.empty()) return;
   if (activeCell != noSlot) UnActiveCell(activeCell);
-  restoreEditBox();
+  // The boxes go back to exactly where the packing found them, whatever the
+  // widening moves them to.
+  std::vector<LayoutRect> boxRects = std::move(savedBoxRects_);
+  const bool boxesSaved = boxRectsSaved_;
   setColWidth(packSaved_);
+  savedBoxRects_ = std::move(boxRects);
+  boxRectsSaved_ = boxesSaved;
+  restoreEditBox();
   GetRect();
   packSaved_.clear();
 }
