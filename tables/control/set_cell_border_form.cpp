@@ -1,5 +1,7 @@
 #include "tables/control/set_cell_border_form.h"
 
+#include "platform/ui/font_faces.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -31,15 +33,16 @@ TSetCellBorderForm::TSetCellBorderForm(QWidget* owner) : QDialog(owner) {
   // A single fixed border with no minimise, maximise or help button.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setFixedSize(clientWidth, clientHeight);
+  setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
 
   auto* label = new QLabel(QString::fromUtf8("线型类型"), this);
-  label->setGeometry(392, 16, 96, 24);
+  label->setGeometry(392, 16, 96, 20);
 
   ListBox = new QListWidget(this);
   ListBox->setGeometry(384, 48, 113, 169);
   for (const char* item : {"粗线", "细线", "双细线", "文武线", "空线"}) {
     auto* it = new QListWidgetItem(QString::fromUtf8(item), ListBox);
-    it->setSizeHint(QSize(0, 20));
+    it->setSizeHint(QSize(0, 20));  // room for the 16-pixel face
   }
   ListBox->setCurrentRow(1);
 
