@@ -65,6 +65,9 @@ std::int32_t TCBETAB::GetUpCell(std::int32_t slot) const {
 
 void TCBETAB::moveActiveCell(std::int32_t to) {
   const std::int32_t from = activeCell;
+  // The data-area cell holds the record grid, not a text of its own: it is
+  // never opened in the editor, and a move towards it goes nowhere.
+  if (to != noSlot && to == gridCell) to = noSlot;
   if (to == noSlot) {
     ui::errorBeep();
     return;

@@ -130,12 +130,18 @@ TEST_F(LayoutNavigation, ArrowKeysPastTheTextMoveAndTheTypedTextStays) {
   QTest::keyClick(tab.editor, Qt::Key_Left);
   EXPECT_EQ(tab.activeCell, first);
   EXPECT_EQ(tab.editor->GetText(), "12");
+  // The data-area cell (the record grid's place) is not opened.
+  tab.gridCell = second;
+  tab.CMCellMoveRight();
+  EXPECT_EQ(tab.activeCell, first);
+  EXPECT_EQ(seam.beeps, 1);
+  tab.gridCell = noSlot;
   tab.UnActiveCell(first);
   // Without an open cell the messages do nothing.
   tab.CMCellMoveRight();
   tab.CMCellMoveUp();
   EXPECT_EQ(tab.activeCell, noSlot);
-  EXPECT_EQ(seam.beeps, 0);
+  EXPECT_EQ(seam.beeps, 1);
 }
 
 class LayoutClipboard : public LayoutNavigation {
