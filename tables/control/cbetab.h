@@ -11,6 +11,7 @@
 //   cbetab_draw.cpp    painting: border lines, cell texts, boxes, feedback
 //   cbetab_items.cpp   supplementary-item box texts from the current unit
 //   cbetab_scroll.cpp  scrolling
+//   cbetab_export.cpp  export as a text file and as an HTML page
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -77,6 +78,17 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // Scroll codes as the scroll bars send them (grid_scroll_codes.h).
   void WMHScroll(int code, int pos);
   void WMVScroll(int code, int pos);
+
+  // --- export (cbetab_export.cpp) -------------------------------------------
+  // Writes the table as GB2312 box-drawing text (with the current unit's
+  // data rows when the layout hosts a grid), then beeps and says "文本转换完毕".
+  // The file is replaced only when the new one is written whole; otherwise
+  // the old one stays and the failure is reported. True when written.
+  bool TurnTable(const std::string& path);
+  // Writes the data-entry face as an HTML page; nothing in edit mode. The file
+  // is replaced only when written whole; a failure is reported. True when
+  // written.
+  bool TurnTableToHTM(const std::string& path);
 
  protected:
   void paintEvent(QPaintEvent*) override;
