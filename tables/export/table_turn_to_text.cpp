@@ -51,17 +51,6 @@ void TableTurnToText::putText(int column, int line, std::string_view text) {
   }
 }
 
-std::string TableTurnToText::getBytes(int column, int line, int length) const {
-  std::string out(static_cast<std::size_t>(length > 0 ? length : 0), ' ');
-  if (line < 0 || static_cast<std::size_t>(line) >= lines_.size()) return out;
-  const std::string& b = lines_[static_cast<std::size_t>(line)].bytes;
-  for (int k = 0; k < length; ++k) {
-    const long x = static_cast<long>(column) + k;
-    if (x >= 0 && static_cast<std::size_t>(x) < b.size()) out[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(x)];
-  }
-  return out;
-}
-
 void TableTurnToText::drawFrame(int x1, int y1, int x2, int y2, std::string_view lu, std::string_view ld,
                                 std::string_view ru, std::string_view rd, int mode) {
   if (mode == 0) {

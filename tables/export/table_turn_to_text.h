@@ -21,8 +21,6 @@ class TableTurnToText {
   // written (its part at column 0 becomes a blank), and a lone lead byte at
   // the end is written as a blank. lastLine rises to `line`.
   void putText(int column, int line, std::string_view text);
-  // `length` bytes from (column, line), blanks where nothing was written.
-  std::string getBytes(int column, int line, int length) const;
 
   // Mode 1: the four edges of the frame (x1, y1)-(x2, y2), light or heavy as
   // the corner glyphs say; mode 0: the four corner glyphs (left-up,

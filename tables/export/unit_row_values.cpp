@@ -9,14 +9,33 @@
 #include "platform/text/gb2312.h"
 #include "tables/layout/layout_model.h"
 
+KernelPlace saveKernelPlace(const INPUTKnl& kernel) {
+  KernelPlace p;
+  if (kernel.dataFile) p.dataRec = d4recNo(kernel.dataFile);
+  p.row = kernel.row;
+  return p;
+}
+
+void restoreKernelPlace(INPUTKnl& kernel, const KernelPlace& place) {
+  Data4* data = kernel.dataFile;
+  if (data && place.dataRec >= 1) {
+    if (place.dataRec <= d4recCount(data)) {
+      d4go(data, place.dataRec);
+    } else {
+      d4bottom(data);
+      d4skip(data, 1);
+    }
+  }
+  kernel.row = place.row;
+}
+
 void walkUnitRows(INPUTKnl* kernel, int rows, const std::function<void(int row, bool onUnit)>& visit) {
   if (!kernel || !kernel->dataFile) {
     for (int r = 0; r < rows; ++r) visit(r, false);
     return;
   }
   Data4* data = kernel->dataFile;
-  const long rec = d4recNo(data);
-  const int row = kernel->row;
+  const KernelPlace place = saveKernelPlace(*kernel);
   kernel->sync();
   // Once the walk leaves the unit it stays off it: the records after the
   // unit's last row belong to another unit.
@@ -26,13 +45,7 @@ void walkUnitRows(INPUTKnl* kernel, int rows, const std::function<void(int row, 
     visit(r, onUnit);
     if (onUnit) d4skip(data, 1);
   }
-  if (rec >= 1 && rec <= d4recCount(data)) {
-    d4go(data, rec);
-  } else if (rec > d4recCount(data)) {
-    d4bottom(data);
-    d4skip(data, 1);
-  }
-  kernel->row = row;
+  restoreKernelPlace(*kernel, place);
 }
 
 std::string dataValueText(Data4* file, const colInfo& column, bool dropInnerBlanks) {

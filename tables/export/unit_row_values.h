@@ -10,6 +10,15 @@ class TCBETABModel;
 struct colInfo;
 class Data4;
 
+// Where a kernel's data file and row stand, to go back there after a walk.
+struct KernelPlace {
+  long dataRec = -1;
+  int row = 0;
+};
+KernelPlace saveKernelPlace(const INPUTKnl& kernel);
+// Back to the record (or past the end, when it stood there) and the row.
+void restoreKernelPlace(INPUTKnl& kernel, const KernelPlace& place);
+
 // Visits data rows 0 to rows - 1 of the kernel's current unit, from its first
 // row: onUnit is false for a row the unit does not have (past its rows, or
 // no unit at all), which then shows nothing. The data file's record and the

@@ -46,7 +46,7 @@ p.close()
 print(json.dumps({'rows': p.rows, 'meta': p.meta}))
 )";
   QProcess py;
-  py.start("python3", {"-c", script, QString::fromStdString(path)});
+  py.start("/usr/bin/python3", {"-c", script, QString::fromStdString(path)});
   EXPECT_TRUE(py.waitForFinished(30000));
   EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   const QJsonObject doc = QJsonDocument::fromJson(py.readAllStandardOutput()).object();

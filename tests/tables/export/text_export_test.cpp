@@ -69,7 +69,7 @@ for i in range(64):
     print(code)
 )";
   QProcess py;
-  py.start("python3", {"-c", script});
+  py.start("/usr/bin/python3", {"-c", script});
   ASSERT_TRUE(py.waitForFinished(30000));
   ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
   const QStringList codes = QString::fromLatin1(py.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
