@@ -11,7 +11,6 @@
 //   cbetab_draw.cpp    painting: border lines, cell texts, boxes, feedback
 //   cbetab_items.cpp   supplementary-item box texts from the current unit
 //   cbetab_scroll.cpp  scrolling
-//   cbetab_export.cpp  export as a text file and as an HTML page
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -121,6 +122,12 @@ TEST_F(Transfer, ExportWritesTheTransferLayoutInUnitOrderWithEachUnitsRegisterFi
                               "U1|2|None|20|甲厂|A1\n"
                               "U2|1|5.0|50|乙厂|A2\n"
                               "U2|2|6.0|60|乙厂|A2\n"));
+  // Nothing but the new file is left beside it.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path().toStdString()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OUT.DBF", "SDATA.DBF", "SLIST.DBF", "SSELE.DBF"}));
   // A file that cannot be made is reported; nothing is left behind.
   EXPECT_FALSE(exportUnitData(context, path("NO/DIR/OUT.DBF")));
   EXPECT_EQ(seam.lastText().left(6), QString::fromUtf8("不能建立文件"));
