@@ -3,6 +3,8 @@
 #include "platform/text/gb2312.h"
 #include "tables/export/box_glyphs.h"
 
+#include <algorithm>
+
 void TableTurnToText::writeUnit(Line& line, int column, std::string_view unit) {
   const std::size_t p = static_cast<std::size_t>(column);
   const std::size_t end = p + unit.size();
@@ -63,12 +65,18 @@ void TableTurnToText::drawFrame(int x1, int y1, int x2, int y2, std::string_view
   using namespace boxcode;
   auto has = [](int code, int bits) { return code >= 0 && (code & bits) == bits; };
   const int luCode = glyphCode(lu), ruCode = glyphCode(ru), rdCode = glyphCode(rd);
-  const int n = (x2 - x1 - 2) / 2;
+  const long n = (static_cast<long>(x2) - x1 - 2) / 2;
+  // Only the glyphs inside the picture are visited, however far a damaged
+  // layout's coordinates reach.
   auto horizontal = [&](int line, std::string_view glyph) {
-    for (int k = 1; k <= n; ++k) putText(x1 + 2 * k, line, glyph);
+    const long first = std::max(1L, (-1L - x1) / 2);
+    const long last = std::min<long>(n, (static_cast<long>(maxColumns) - x1) / 2);
+    for (long k = first; k <= last; ++k) putText(static_cast<int>(x1 + 2 * k), line, glyph);
   };
   auto vertical = [&](int column, std::string_view glyph) {
-    for (int y = y1 + 1; y <= y2 - 1; ++y) putText(column, y, glyph);
+    const long first = std::max(static_cast<long>(y1) + 1, 0L);
+    const long last = std::min(static_cast<long>(y2) - 1, static_cast<long>(maxLines) - 1);
+    for (long y = first; y <= last; ++y) putText(column, static_cast<int>(y), glyph);
   };
   if (has(luCode, right | rightHeavy))
     horizontal(y1, heavyHorizontal);

@@ -244,6 +244,23 @@ TEST(TextExport, ALayoutWiderThan8192PixelsKeepsItsRightEdge) {
   EXPECT_EQ(lines[1].substr(2 + (1124 - 2 - 8) / 2), gb("很宽的表") + std::string(1124 - 2 - (1124 - 2 - 8) / 2 - 8, ' ') + gb("│"));
 }
 
+TEST(TextExport, AbsurdCoordinatesAreClippedToThePicture) {
+  TCBETABModel model;
+  ASSERT_TRUE(model.InitTable(0, 0, 64, 36, 1, 1));
+  bx c;  // as a damaged layout file could give it
+  model.readVMMCell(0, c);
+  c.left = -2000000000;
+  c.right = 2000000000;
+  c.bottom = 1000000000;
+  model.saveVMMCell(0, c);
+  const std::vector<std::string> lines = linesOf(turnTableText(model, nullptr));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(TableTurnToText::maxLines));
+  // Edges from column 0 to the picture's right bound; no corner is inside.
+  EXPECT_EQ(lines[0].size(), static_cast<std::size_t>(TableTurnToText::maxColumns));
+  EXPECT_EQ(lines[0].substr(0, 4), gb("━━"));
+  EXPECT_EQ(lines[1], "");
+}
+
 TEST(TextExport, OverflowingTextsNeverSplitAPairAnywhereInTheFile) {
   TCBETABModel model;
   ASSERT_TRUE(model.initTable(3, 3, 40, 36));
