@@ -1,6 +1,10 @@
 // Block reads and writes of the input kernel over a period of 10,000 units x
-// 20 rows x 30 columns, reported as cells per second.
+// 20 rows x 30 columns, reported as cells per second and as a ratio to a
+// reference (vs_ref, see reference.h): a plain read() of the data file for
+// the reads; for the writes (non-zero values), a hand-written loop through
+// the table engine assigning the same values to the same records.
 #include "data/kernel/input_knl.h"
+#include "bench/reference.h"
 #include "platform/dbf/dbf.h"
 #include "platform/ui/message_seam.h"
 
@@ -8,7 +12,11 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -62,8 +70,46 @@ Period& period() {
   return p;
 }
 
+long plainRead(const std::string& file) {
+  static std::vector<char> buf(1 << 20);
+  int fd = ::open(file.c_str(), O_RDONLY);
+  long total = 0;
+  ssize_t n;
+  while ((n = ::read(fd, buf.data(), buf.size())) > 0) total += n;
+  ::close(fd);
+  benchmark::DoNotOptimize(total);
+  return total;
+}
+
+double blockValue(int unit, int r, int c, int pass) { return unit * 0.5 + r * 0.25 + c + pass; }
+
+// The writes by hand: each unit's rows found on a tag, every field assigned.
+void handWrite(const Period& p, int pass) {
+  Code4 c;
+  c.safety = 0;
+  Data4* df = d4open(c, p.data.c_str());
+  Data4* uf = d4open(c, p.unitList.c_str());
+  TAG4INFO tags[] = {{"DATA", "SA01", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  i4create(df, nullptr, tags);
+  d4tagSelect(df, Tag4(*df, "DATA"));
+  Field4* unitCode = d4fieldJ(uf, 1);
+  Field4* code = d4fieldJ(df, 1);
+  int u = 0;
+  for (int rc = d4top(uf); rc == 0; rc = d4skip(uf, 1), ++u) {
+    std::string unit = unitCode->str();
+    int r = 0;
+    for (int s = d4seek(df, unit.c_str()); s == 0 && r < rows && code->str() == unit; s = d4skip(df, 1), ++r)
+      for (int col = 1; col <= columns; ++col) d4fieldJ(df, col + 2)->assignDouble(blockValue(u, r + 1, col, pass));
+  }
+  d4close(df);
+  d4close(uf);
+}
+
 void runBlocks(benchmark::State& state, bool write) {
   auto& p = period();
+  plainRead(p.data);
+  double ref = write ? bench::medianSeconds([&] { handWrite(p, 1); }, 3)
+                     : bench::medianSeconds([&] { plainRead(p.data); }, 7);
   INPUTKnl k;
   if (k.open("", p.data, p.unitList, "SA01", rows) != 1) {
     state.SkipWithError("kernel did not open");
@@ -76,24 +122,36 @@ void runBlocks(benchmark::State& state, bool write) {
   range.lastCol = columns + 2;
   range.sizeValues();
   long long cells = 0;
+  bench::OwnTimer own;
+  int pass = 2;
   for (auto _ : state) {
+    own.start();
     k.top();
     for (int u = 0; u < units; ++u) {
-      if (write) k.writeBlock(range);
-      else k.readBlock(range);
+      if (write) {
+        for (int r = 0; r < rows; ++r)
+          for (int c = 0; c < columns; ++c)
+            range.values[static_cast<std::size_t>(r) * columns + c] = blockValue(u, r + 1, c + 1, pass);
+        k.writeBlock(range);
+      } else {
+        k.readBlock(range);
+      }
       cells += static_cast<long long>(rows) * columns;
       if (u + 1 < units) k.skipUnit(1);
     }
     benchmark::DoNotOptimize(range.values.data());
+    own.stop();
+    ++pass;
   }
   state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+  bench::reportRatio(state, ref, own);
 }
 
 void BM_ReadBlocks(benchmark::State& state) { runBlocks(state, false); }
 void BM_WriteBlocks(benchmark::State& state) { runBlocks(state, true); }
 
-BENCHMARK(BM_ReadBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_WriteBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
