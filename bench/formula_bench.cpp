@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -179,28 +180,38 @@ Period& period() {
 
 // By hand through the table engine: each unit's rows found by its code on a
 // tag, three fields of each row read and compared.
-void handCheckOverFile(const Period& p) {
+struct HandFiles {
   Code4 c;
-  c.safety = 0;
-  Data4* df = d4open(c, p.data.c_str());
-  Data4* uf = d4open(c, p.unitList.c_str());
-  TAG4INFO tags[] = {{"DATA", "SA01", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-  i4create(df, nullptr, tags);
-  d4tagSelect(df, Tag4(*df, "DATA"));
-  Field4* unitCode = d4fieldJ(uf, 1);
-  Field4* code = d4fieldJ(df, 1);
-  Field4 *a = d4fieldJ(df, 3), *b = d4fieldJ(df, 4), *sum = d4fieldJ(df, 5);
-  long fails = 0;
-  for (int rc = d4top(uf); rc == 0; rc = d4skip(uf, 1)) {
-    std::string unit = unitCode->str();
-    int n = 0;
-    for (int r = d4seek(df, unit.c_str()); r == 0 && n < rows && code->str() == unit; r = d4skip(df, 1), ++n)
-      fails += !closeTo(sum->getDouble(), a->getDouble() + b->getDouble());
+  Data4* df = nullptr;
+  Data4* uf = nullptr;
+  explicit HandFiles(const Period& p) {
+    c.safety = 0;
+    df = d4open(c, p.data.c_str());
+    uf = d4open(c, p.unitList.c_str());
+    TAG4INFO tags[] = {{"DATA", "SA01", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    i4create(df, nullptr, tags);
+    d4tagSelect(df, Tag4(*df, "DATA"));
   }
-  benchmark::DoNotOptimize(fails);
-  d4close(df);
-  d4close(uf);
-}
+  ~HandFiles() {
+    d4close(df);
+    d4close(uf);
+  }
+  void check() {
+    Field4* unitCode = d4fieldJ(uf, 1);
+    Field4* code = d4fieldJ(df, 1);
+    Field4 *a = d4fieldJ(df, 3), *b = d4fieldJ(df, 4), *sum = d4fieldJ(df, 5);
+    const std::size_t width = static_cast<std::size_t>(code->len());
+    long fails = 0;
+    for (int rc = d4top(uf); rc == 0; rc = d4skip(uf, 1)) {
+      const char* unit = unitCode->ptr();
+      int n = 0;
+      for (int r = d4seekN(df, unit, unitCode->len()); r == 0 && n < rows && std::memcmp(code->ptr(), unit, width) == 0;
+           r = d4skip(df, 1), ++n)
+        fails += !closeTo(sum->getDouble(), a->getDouble() + b->getDouble());
+    }
+    benchmark::DoNotOptimize(fails);
+  }
+};
 
 void CheckFormulaOverFile(benchmark::State& state) {
   Period& p = period();
@@ -214,8 +225,9 @@ void CheckFormulaOverFile(benchmark::State& state) {
     state.SkipWithError("formula does not compile");
     return;
   }
-  handCheckOverFile(p);  // warm the page cache
-  double ref = bench::medianSeconds([&] { handCheckOverFile(p); });
+  HandFiles hand(p);
+  hand.check();  // warm the page cache
+  double ref = bench::medianSeconds([&] { hand.check(); });
   curKnl = &knl;
   valuesInMemory = 0;
   bench::OwnTimer own;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #include <memory>
 #include <string>
@@ -84,32 +85,49 @@ long plainRead(const std::string& file) {
 double blockValue(int unit, int r, int c, int pass) { return unit * 0.5 + r * 0.25 + c + pass; }
 
 // The writes by hand: each unit's rows found on a tag, every field assigned.
-void handWrite(const Period& p, int pass) {
+struct HandFiles {
   Code4 c;
-  c.safety = 0;
-  Data4* df = d4open(c, p.data.c_str());
-  Data4* uf = d4open(c, p.unitList.c_str());
-  TAG4INFO tags[] = {{"DATA", "SA01", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-  i4create(df, nullptr, tags);
-  d4tagSelect(df, Tag4(*df, "DATA"));
-  Field4* unitCode = d4fieldJ(uf, 1);
-  Field4* code = d4fieldJ(df, 1);
-  int u = 0;
-  for (int rc = d4top(uf); rc == 0; rc = d4skip(uf, 1), ++u) {
-    std::string unit = unitCode->str();
-    int r = 0;
-    for (int s = d4seek(df, unit.c_str()); s == 0 && r < rows && code->str() == unit; s = d4skip(df, 1), ++r)
-      for (int col = 1; col <= columns; ++col) d4fieldJ(df, col + 2)->assignDouble(blockValue(u, r + 1, col, pass));
+  Data4* df = nullptr;
+  Data4* uf = nullptr;
+  explicit HandFiles(const Period& p) {
+    c.safety = 0;
+    df = d4open(c, p.data.c_str());
+    uf = d4open(c, p.unitList.c_str());
+    TAG4INFO tags[] = {{"DATA", "SA01", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    i4create(df, nullptr, tags);
+    d4tagSelect(df, Tag4(*df, "DATA"));
   }
-  d4close(df);
-  d4close(uf);
-}
+  ~HandFiles() {
+    d4close(df);
+    d4close(uf);
+  }
+  void write(int pass) {
+    Field4* unitCode = d4fieldJ(uf, 1);
+    Field4* code = d4fieldJ(df, 1);
+    const std::size_t width = static_cast<std::size_t>(code->len());
+    int u = 0;
+    for (int rc = d4top(uf); rc == 0; rc = d4skip(uf, 1), ++u) {
+      const char* unit = unitCode->ptr();
+      int r = 0;
+      for (int s = d4seekN(df, unit, unitCode->len()); s == 0 && r < rows && std::memcmp(code->ptr(), unit, width) == 0;
+           s = d4skip(df, 1), ++r)
+        for (int col = 1; col <= columns; ++col) d4fieldJ(df, col + 2)->assignDouble(blockValue(u, r + 1, col, pass));
+    }
+    d4flush(df);
+  }
+};
 
 void runBlocks(benchmark::State& state, bool write) {
   auto& p = period();
   plainRead(p.data);
-  double ref = write ? bench::medianSeconds([&] { handWrite(p, 1); }, 3)
-                     : bench::medianSeconds([&] { plainRead(p.data); }, 7);
+  double ref = 0;
+  if (write) {
+    HandFiles hand(p);
+    int pass = 0;
+    ref = bench::medianSeconds([&] { hand.write(++pass); }, 3);
+  } else {
+    ref = bench::medianSeconds([&] { plainRead(p.data); }, 7);
+  }
   INPUTKnl k;
   if (k.open("", p.data, p.unitList, "SA01", rows) != 1) {
     state.SkipWithError("kernel did not open");
@@ -123,7 +141,7 @@ void runBlocks(benchmark::State& state, bool write) {
   range.sizeValues();
   long long cells = 0;
   bench::OwnTimer own;
-  int pass = 2;
+  int pass = 10;
   for (auto _ : state) {
     own.start();
     k.top();

@@ -4,24 +4,30 @@
 // ratio to it: "vs_ref" = reference time / own time, so 1 means as fast as
 // the reference, 0.25 four times slower. The reference is timed in the same
 // run, as the median of a few runs, so the ratio does not depend on the
-// machine or on how warm the page cache is.
+// machine or on how warm the page cache is. Times are the process's CPU time
+// (user and system, so a read() from the page cache counts), which other
+// programs running on the machine do not inflate.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <vector>
 
 namespace bench {
 
-using Clock = std::chrono::steady_clock;
+inline double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 template <class Fn>
 double medianSeconds(Fn&& fn, int runs = 5) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    auto start = Clock::now();
+    double start = cpuSeconds();
     fn();
-    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    times.push_back(cpuSeconds() - start);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -30,8 +36,8 @@ double medianSeconds(Fn&& fn, int runs = 5) {
 // Times each iteration of the benchmark's own work (what the ratio compares).
 class OwnTimer {
  public:
-  void start() { start_ = Clock::now(); }
-  void stop() { times_.push_back(std::chrono::duration<double>(Clock::now() - start_).count()); }
+  void start() { start_ = cpuSeconds(); }
+  void stop() { times_.push_back(cpuSeconds() - start_); }
   double median() const {
     std::vector<double> t = times_;
     std::sort(t.begin(), t.end());
@@ -39,7 +45,7 @@ class OwnTimer {
   }
 
  private:
-  Clock::time_point start_;
+  double start_ = 0;
   std::vector<double> times_;
 };
 
