@@ -61,10 +61,10 @@ bool TagData::before(std::uint32_t a, std::uint32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
-std::size_t TagData::lowerBound(std::uint32_t rec) const {
-  auto it = std::lower_bound(order.begin(), order.end(), rec,
+std::size_t TagData::lowerBoundIn(const std::vector<std::uint32_t>& list, std::uint32_t rec) const {
+  auto it = std::lower_bound(list.begin(), list.end(), rec,
                              [this](std::uint32_t e, std::uint32_t r) { return before(e, r); });
-  return static_cast<std::size_t>(it - order.begin());
+  return static_cast<std::size_t>(it - list.begin());
 }
 
 std::size_t TagData::lowerBoundKey(const char* key) const {
@@ -101,7 +101,9 @@ void TagData::sortAll() {
     if (passes[i]) order.push_back(static_cast<std::uint32_t>(i + 1));
   std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
   std::fill(member.begin(), member.end(), 0);
+  all.clear();
   if (unique) {
+    all = order;
     std::size_t out = 0;
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (out > 0 && std::memcmp(keyOf(order[out - 1]), keyOf(order[i]), std::size_t(keyLen)) == 0) continue;
@@ -113,11 +115,13 @@ void TagData::sortAll() {
 }
 
 int TagData::build(DataImpl& d) {
+  ++d.changes;
   const std::size_t n = static_cast<std::size_t>(d.count());
   keys.assign(n * std::size_t(keyLen), '\0');
   passes.assign(n, 0);
   member.assign(n, 0);
   order.clear();
+  all.clear();
   std::string k;
   int rc = d.forEachRecord([&](long rec) {
     bool pass = false;
@@ -151,9 +155,7 @@ int TagData::recordWritten(DataImpl& d, std::uint32_t rec) {
   }
   char* slot = keys.data() + std::size_t(rec - 1) * keyLen;
   if (unique) {
-    std::memcpy(slot, k.data(), std::size_t(keyLen));
-    passes[rec - 1] = pass ? 1 : 0;
-    sortAll();
+    uniqueRecordChanged(rec, k.data(), pass);
     return rc < 0 ? d.fail(kErrKey, "index", expr.c_str()) : 0;
   }
   bool was = member[rec - 1] != 0;
@@ -167,6 +169,51 @@ int TagData::recordWritten(DataImpl& d, std::uint32_t rec) {
   member[rec - 1] = pass ? 1 : 0;
   if (pass) order.insert(order.begin() + static_cast<long>(lowerBound(rec)), rec);
   return rc < 0 ? d.fail(kErrKey, "index", expr.c_str()) : 0;
+}
+
+// The record leaves its old place in `all` (and, when it stood for its key,
+// in order, where the next record of that key takes its place) and enters
+// its new one (taking the place of its key's record in order when it now
+// comes first). Binary searches and one move of the lists' tails each.
+void TagData::uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass) {
+  char* slot = keys.data() + std::size_t(rec - 1) * keyLen;
+  const std::size_t len = std::size_t(keyLen);
+  const bool wasIn = passes[rec - 1] != 0;
+  if (wasIn == pass && (!pass || std::memcmp(slot, newKey, len) == 0)) {
+    std::memcpy(slot, newKey, len);
+    return;
+  }
+  if (wasIn) {
+    std::size_t pos = lowerBoundIn(all, rec);
+    if (pos < all.size() && all[pos] == rec) all.erase(all.begin() + static_cast<long>(pos));
+    if (member[rec - 1]) {
+      member[rec - 1] = 0;
+      std::size_t opos = lowerBoundKey(slot);
+      bool next = pos < all.size() && std::memcmp(keyOf(all[pos]), slot, len) == 0;
+      if (opos < order.size() && order[opos] == rec) {
+        if (next) {
+          order[opos] = all[pos];
+          member[all[pos] - 1] = 1;
+        } else {
+          order.erase(order.begin() + static_cast<long>(opos));
+        }
+      }
+    }
+  }
+  std::memcpy(slot, newKey, len);
+  passes[rec - 1] = pass ? 1 : 0;
+  if (!pass) return;
+  std::size_t pos = lowerBoundIn(all, rec);
+  all.insert(all.begin() + static_cast<long>(pos), rec);
+  if (pos > 0 && std::memcmp(keyOf(all[pos - 1]), slot, len) == 0) return;  // not the first of its key
+  std::size_t opos = lowerBoundKey(slot);
+  if (opos < order.size() && std::memcmp(keyOf(order[opos]), slot, len) == 0) {
+    member[order[opos] - 1] = 0;
+    order[opos] = rec;
+  } else {
+    order.insert(order.begin() + static_cast<long>(opos), rec);
+  }
+  member[rec - 1] = 1;
 }
 
 TagData* DataImpl::seekTag() {
@@ -184,6 +231,7 @@ int DataImpl::seekKey(const std::string& key) {
   std::size_t pos = tag->lowerBoundKey(key.data());
   if (pos >= tag->order.size()) return setEof();
   std::uint32_t rec = tag->order[pos];
+  if (tag == selected) orderPos = static_cast<long>(pos);
   rc = load(rec);
   if (rc < 0) return rc;
   return std::memcmp(tag->keyOf(rec), key.data(), std::size_t(tag->keyLen)) == 0 ? r4success : r4after;
@@ -299,6 +347,7 @@ Index4* i4open(Data4* d, const char* name) {
 int i4close(Index4* index) {
   if (!index || !index->data) return dbf::kErrParameter;
   DataImpl& m = index->data->impl();
+  ++m.changes;
   for (auto& t : index->tags)
     if (m.selected == t.get()) m.selected = nullptr;
   for (auto it = m.indexes.begin(); it != m.indexes.end(); ++it) {
@@ -400,6 +449,7 @@ int d4tagSelect(Data4* d, const Tag4& tag) {
   for (auto& idx : m.indexes)
     for (auto& x : idx->tags)
       if (x.get() == t) known = true;
+  if (m.selected != (known ? t : nullptr)) ++m.changes;
   m.selected = known ? t : nullptr;
   return 0;
 }
