@@ -803,6 +803,8 @@ char* d4record(Data4* d) {
   return d->impl().record.data();
 }
 
+const char* d4record(const Data4* d) { return d ? d->impl().record.data() : nullptr; }
+
 std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }
 int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }
 

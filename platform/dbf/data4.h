@@ -89,7 +89,10 @@ int d4changed(Data4* data, int flag = 1);
 
 // The record buffer: d4recWidth bytes, byte 0 the deletion mark ('*' or ' ').
 // Its address stays the same while the file is open.
+// Handing out the writable buffer counts as a change (see d4changeCount);
+// the read-only form does not.
 char* d4record(Data4* data);
+const char* d4record(const Data4* data);
 int d4recWidth(const Data4* data);
 // Counts every change made through this handle to the file's records, the
 // record buffer (assignments, marks, d4record, d4changed) or its tags

@@ -163,11 +163,14 @@ int Field4::assignField(const Field4& from) {
   return assign(from.str());
 }
 
-double Field4::getDoubleOther() const {
+double Field4::getDoubleOther(const char* record) const {
   if (!data_) return 0;
-  std::string_view raw(ptr(), static_cast<std::size_t>(len()));
-  if (type() == 'D') return static_cast<double>(dbf::dateToDays(raw));
-  if (type() == 'L') return isTrue() ? 1 : 0;
+  std::string_view raw(record + offset_, static_cast<std::size_t>(len_));
+  if (type_ == 'D') return static_cast<double>(dbf::dateToDays(raw));
+  if (type_ == 'L') {
+    char c = len_ < 1 ? ' ' : raw[0];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y' ? 1 : 0;
+  }
   return dbf::leadingNumber(raw);
 }
 

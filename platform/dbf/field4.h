@@ -51,10 +51,13 @@ class Field4 : public Str4 {
 
   // Numeric text read as a number; blank reads 0. A date reads as its day
   // number, a logical as 1 or 0.
-  double getDouble() const {
+  double getDouble() const { return data_ ? getDoubleIn(record_) : 0; }
+  // The field read as getDouble reads it, from another copy of a record of
+  // the same file (d4recWidth bytes, as d4record gives them).
+  double getDoubleIn(const char* record) const {
     if (type_ == 'N' || type_ == 'F' || type_ == 'C')
-      return dbf::leadingNumber(std::string_view(record_ + offset_, static_cast<std::size_t>(len_)));
-    return getDoubleOther();
+      return dbf::leadingNumber(std::string_view(record + offset_, static_cast<std::size_t>(len_)));
+    return getDoubleOther(record);
   }
   long getLong() const;
   bool isTrue() const;       // logical field holding T, t, Y or y
@@ -82,7 +85,7 @@ class Field4 : public Str4 {
   char type_ = '\0';
 
  private:
-  double getDoubleOther() const;
+  double getDoubleOther(const char* record) const;
   void forget();
 };
 
