@@ -64,8 +64,8 @@ class Field4 : public Str4 {
 
   const char* name() const;
   char type() const { return type_; }  // 'C', 'N', 'F', 'D', 'L' or 'M'; '\0' for no field
-  int len() const override { return len_; }
-  int decimals() const override { return dec_; }
+  int len() const final { return len_; }
+  int decimals() const final { return dec_; }
   int offset() const { return offset_; }  // position of the field in the record buffer
   int number() const { return index_ + 1; }
   Data4* data() const { return data_; }
