@@ -55,7 +55,7 @@ class TagData {
   std::size_t lowerBound(std::uint32_t rec) const { return lowerBoundIn(order, rec); }
   std::size_t lowerBoundIn(const std::vector<std::uint32_t>& list, std::uint32_t rec) const;
   // First position whose key is not before key (a key of keyLen bytes).
-  std::size_t lowerBoundKey(const char* key) const;
+  std::size_t lowerBoundKey(const char* key) const { return lowerBoundKeyIn(order, key); }
   long find(std::uint32_t rec) const;  // position or -1
 
   // Key and filter of the file's current record buffer.
@@ -66,6 +66,10 @@ class TagData {
   int recordWritten(DataImpl& d, std::uint32_t rec);
   // Order (and membership) from keys and passes.
   void sortAll();
+  // Moves list[from], whose key has changed, to its place in key order (the
+  // rest of the list being in order); returns the new position.
+  std::size_t relocate(std::vector<std::uint32_t>& list, std::size_t from);
+  std::size_t lowerBoundKeyIn(const std::vector<std::uint32_t>& list, const char* key) const;
   // A unique tag after record rec's key or filter result changed.
   void uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass);
 };

@@ -67,12 +67,6 @@ std::size_t TagData::lowerBoundIn(const std::vector<std::uint32_t>& list, std::u
   return static_cast<std::size_t>(it - list.begin());
 }
 
-std::size_t TagData::lowerBoundKey(const char* key) const {
-  auto it = std::lower_bound(order.begin(), order.end(), key, [this](std::uint32_t e, const char* k) {
-    return compareKeys(keyOf(e), k) < 0;
-  });
-  return static_cast<std::size_t>(it - order.begin());
-}
 
 long TagData::find(std::uint32_t rec) const {
   if (rec < 1 || rec > member.size() || !member[rec - 1]) return -1;
@@ -160,21 +154,44 @@ int TagData::recordWritten(DataImpl& d, std::uint32_t rec) {
   }
   bool was = member[rec - 1] != 0;
   if (was && pass && std::memcmp(slot, k.data(), std::size_t(keyLen)) == 0) return 0;
-  if (was) {
-    long pos = find(rec);
-    if (pos >= 0) order.erase(order.begin() + pos);
-  }
+  long pos = was ? find(rec) : -1;
+  if (pos >= 0 && !pass) order.erase(order.begin() + pos);
   std::memcpy(slot, k.data(), std::size_t(keyLen));
   passes[rec - 1] = pass ? 1 : 0;
   member[rec - 1] = pass ? 1 : 0;
-  if (pass) order.insert(order.begin() + static_cast<long>(lowerBound(rec)), rec);
+  if (pass) {
+    if (pos >= 0) relocate(order, static_cast<std::size_t>(pos));
+    else order.insert(order.begin() + static_cast<long>(lowerBound(rec)), rec);
+  }
   return rc < 0 ? d.fail(kErrKey, "index", expr.c_str()) : 0;
 }
 
-// The record leaves its old place in `all` (and, when it stood for its key,
-// in order, where the next record of that key takes its place) and enters
-// its new one (taking the place of its key's record in order when it now
-// comes first). Binary searches and one move of the lists' tails each.
+std::size_t TagData::relocate(std::vector<std::uint32_t>& list, std::size_t from) {
+  const std::uint32_t rec = list[from];
+  auto less = [this](std::uint32_t e, std::uint32_t r) { return before(e, r); };
+  // Both sides of `from` are still in order: the new place is in one of them.
+  auto left = std::lower_bound(list.begin(), list.begin() + static_cast<long>(from), rec, less);
+  if (left != list.begin() + static_cast<long>(from)) {
+    std::rotate(left, list.begin() + static_cast<long>(from), list.begin() + static_cast<long>(from) + 1);
+    return static_cast<std::size_t>(left - list.begin());
+  }
+  auto right = std::lower_bound(list.begin() + static_cast<long>(from) + 1, list.end(), rec, less);
+  std::rotate(list.begin() + static_cast<long>(from), list.begin() + static_cast<long>(from) + 1, right);
+  return static_cast<std::size_t>(right - list.begin()) - 1;
+}
+
+std::size_t TagData::lowerBoundKeyIn(const std::vector<std::uint32_t>& list, const char* key) const {
+  auto it = std::lower_bound(list.begin(), list.end(), key, [this](std::uint32_t e, const char* k) {
+    return compareKeys(keyOf(e), k) < 0;
+  });
+  return static_cast<std::size_t>(it - list.begin());
+}
+
+// `all` keeps every passing record in order; the record moves there (or
+// leaves, or enters). Then order: the old key's place goes to the next
+// record of that key, or is given up; the new key's place goes to the record
+// when it now comes first among its key. When the record both gives up its
+// old key's place and takes a new one, that one entry moves.
 void TagData::uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass) {
   char* slot = keys.data() + std::size_t(rec - 1) * keyLen;
   const std::size_t len = std::size_t(keyLen);
@@ -183,37 +200,64 @@ void TagData::uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pa
     std::memcpy(slot, newKey, len);
     return;
   }
+  const std::string oldKey(slot, len);
+  // rec's place in order, found while its key slot still holds the old key.
+  long orderPos = -1;
+  if (member[rec - 1]) {
+    std::size_t opos = lowerBoundKey(slot);
+    if (opos < order.size() && order[opos] == rec) orderPos = static_cast<long>(opos);
+  }
+  long allPos = -1;
   if (wasIn) {
     std::size_t pos = lowerBoundIn(all, rec);
-    if (pos < all.size() && all[pos] == rec) all.erase(all.begin() + static_cast<long>(pos));
-    if (member[rec - 1]) {
-      member[rec - 1] = 0;
-      std::size_t opos = lowerBoundKey(slot);
-      bool next = pos < all.size() && std::memcmp(keyOf(all[pos]), slot, len) == 0;
-      if (opos < order.size() && order[opos] == rec) {
-        if (next) {
-          order[opos] = all[pos];
-          member[all[pos] - 1] = 1;
-        } else {
-          order.erase(order.begin() + static_cast<long>(opos));
-        }
-      }
-    }
+    if (pos < all.size() && all[pos] == rec) allPos = static_cast<long>(pos);
   }
+  if (allPos >= 0 && !pass) all.erase(all.begin() + allPos);
   std::memcpy(slot, newKey, len);
   passes[rec - 1] = pass ? 1 : 0;
-  if (!pass) return;
-  std::size_t pos = lowerBoundIn(all, rec);
-  all.insert(all.begin() + static_cast<long>(pos), rec);
-  if (pos > 0 && std::memcmp(keyOf(all[pos - 1]), slot, len) == 0) return;  // not the first of its key
-  std::size_t opos = lowerBoundKey(slot);
-  if (opos < order.size() && std::memcmp(keyOf(order[opos]), slot, len) == 0) {
-    member[order[opos] - 1] = 0;
-    order[opos] = rec;
-  } else {
-    order.insert(order.begin() + static_cast<long>(opos), rec);
+  std::size_t newPos = 0;
+  if (pass) {
+    if (allPos >= 0) {
+      newPos = relocate(all, static_cast<std::size_t>(allPos));
+    } else {
+      newPos = lowerBoundIn(all, rec);
+      all.insert(all.begin() + static_cast<long>(newPos), rec);
+    }
   }
-  member[rec - 1] = 1;
+  // The old key's place in order.
+  long freed = -1;  // a place given up, still holding rec
+  member[rec - 1] = 0;
+  if (orderPos >= 0) {
+    std::size_t next = lowerBoundKeyIn(all, oldKey.data());
+    if (next < all.size() && std::memcmp(keyOf(all[next]), oldKey.data(), len) == 0) {
+      order[static_cast<std::size_t>(orderPos)] = all[next];
+      member[all[next] - 1] = 1;
+    } else {
+      freed = orderPos;
+    }
+  }
+  // The new key's place, when rec now comes first among its key.
+  const bool first = pass && (newPos == 0 || std::memcmp(keyOf(all[newPos - 1]), slot, len) != 0);
+  if (first) {
+    // The record that stood for the new key so far, if any (a place given up
+    // above is left out of the search: it holds rec, out of order).
+    auto keyLess = [this](std::uint32_t e, const char* k) { return compareKeys(keyOf(e), k) < 0; };
+    auto begin = order.begin(), end = order.end();
+    auto gap = freed >= 0 ? begin + freed : end;
+    auto at = std::lower_bound(begin, gap, static_cast<const char*>(slot), keyLess);
+    if (at == gap && gap != end) at = std::lower_bound(gap + 1, end, static_cast<const char*>(slot), keyLess);
+    if (at != end && at != gap && std::memcmp(keyOf(*at), slot, len) == 0) {
+      member[*at - 1] = 0;
+      *at = rec;
+    } else if (freed >= 0) {
+      relocate(order, static_cast<std::size_t>(freed));
+      freed = -1;
+    } else {
+      order.insert(at, rec);
+    }
+    member[rec - 1] = 1;
+  }
+  if (freed >= 0) order.erase(order.begin() + freed);
 }
 
 TagData* DataImpl::seekTag() {

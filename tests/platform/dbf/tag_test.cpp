@@ -348,8 +348,9 @@ std::vector<long> tagOrder(Data4* d, const char* name) {
 }
 
 TEST(DbfTags, AfterManyAppendsAndKeyChangesTagsEqualTagsBuiltFromScratch) {
-  // Few distinct codes, so that unique tags keep changing which record
-  // stands for a code; values decide a filter, so records leave and enter.
+  // Few distinct codes at times, so that unique tags keep changing which
+  // record stands for a code, and many at others, so that codes come and go;
+  // values decide a filter, so records leave and enter.
   TagFixture fx({{"K05", 1}});
   ASSERT_NE(fx.index({{"PLAIN", "CODE", nullptr, 0, 0},
                       {"UNIQ", "CODE", nullptr, r4unique, 0},
@@ -361,10 +362,10 @@ TEST(DbfTags, AfterManyAppendsAndKeyChangesTagsEqualTagsBuiltFromScratch) {
   std::mt19937 rng(17);
   auto randomCode = [&] {
     char code[8];
-    std::snprintf(code, sizeof code, "K%02d", static_cast<int>(rng() % 9));
+    std::snprintf(code, sizeof code, "K%02d", static_cast<int>(rng() % (rng() % 2 ? 9 : 80)));
     return std::string(code);
   };
-  for (int step = 0; step < 600; ++step) {
+  for (int step = 0; step < 2000; ++step) {
     const long count = d4recCount(fx.d);
     d4tagSelect(fx.d, Tag4(*fx.d, names[rng() % 5]));
     if (rng() % 3 == 0) {
@@ -381,7 +382,7 @@ TEST(DbfTags, AfterManyAppendsAndKeyChangesTagsEqualTagsBuiltFromScratch) {
       if (rng() % 2) d4skip(fx.d, 1);
       else ASSERT_EQ(d4flush(fx.d), 0);
     }
-    if (step % 100 != 99) continue;
+    if (step % 50 != 49) continue;
     std::vector<std::vector<long>> kept;
     for (const char* n : names) kept.push_back(tagOrder(fx.d, n));
     ASSERT_EQ(i4reindex(d4index(fx.d)), 0);
