@@ -10,6 +10,7 @@
 #include "platform/dbf/key_evaluator.h"
 #include "platform/dbf/memo_file.h"
 #include "platform/dbf/table_header.h"
+#include "platform/dbf/tag_order.h"
 
 namespace dbf {
 class TagData;
@@ -43,17 +44,17 @@ class TagData {
   std::vector<char> keys;              // keyLen bytes per record (record n at n - 1)
   std::vector<unsigned char> passes;   // 1 when record n passes the filter
   std::vector<unsigned char> member;   // 1 when record n is in the tag
-  std::vector<std::uint32_t> order;    // record numbers in tag order
+  TagOrder order;                      // record numbers in tag order
   // A unique tag's every passing record in (key, record number) order; order
   // holds the first of each key. Empty for other tags.
-  std::vector<std::uint32_t> all;
+  TagOrder all;
 
   const char* keyOf(std::uint32_t rec) const { return keys.data() + std::size_t(rec - 1) * keyLen; }
   int compareKeys(const char* a, const char* b) const;  // tag order (descending applied)
   bool before(std::uint32_t a, std::uint32_t b) const;  // key, then record number
   // First position whose entry is not before (key of rec, rec).
   std::size_t lowerBound(std::uint32_t rec) const { return lowerBoundIn(order, rec); }
-  std::size_t lowerBoundIn(const std::vector<std::uint32_t>& list, std::uint32_t rec) const;
+  std::size_t lowerBoundIn(const TagOrder& list, std::uint32_t rec) const;
   // First position whose key is not before key (a key of keyLen bytes).
   std::size_t lowerBoundKey(const char* key) const { return lowerBoundKeyIn(order, key); }
   long find(std::uint32_t rec) const;  // position or -1
@@ -68,8 +69,8 @@ class TagData {
   void sortAll();
   // Moves list[from], whose key has changed, to its place in key order (the
   // rest of the list being in order); returns the new position.
-  std::size_t relocate(std::vector<std::uint32_t>& list, std::size_t from);
-  std::size_t lowerBoundKeyIn(const std::vector<std::uint32_t>& list, const char* key) const;
+  std::size_t relocate(TagOrder& list, std::size_t from);
+  std::size_t lowerBoundKeyIn(const TagOrder& list, const char* key) const;
   // A unique tag after record rec's key or filter result changed.
   void uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass);
 };

@@ -61,10 +61,8 @@ bool TagData::before(std::uint32_t a, std::uint32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
-std::size_t TagData::lowerBoundIn(const std::vector<std::uint32_t>& list, std::uint32_t rec) const {
-  auto it = std::lower_bound(list.begin(), list.end(), rec,
-                             [this](std::uint32_t e, std::uint32_t r) { return before(e, r); });
-  return static_cast<std::size_t>(it - list.begin());
+std::size_t TagData::lowerBoundIn(const TagOrder& list, std::uint32_t rec) const {
+  return list.lowerBound([this, rec](std::uint32_t e) { return before(e, rec); });
 }
 
 
@@ -90,22 +88,23 @@ int TagData::evaluate(Data4& data, std::string& k, bool& pass) {
 }
 
 void TagData::sortAll() {
-  order.clear();
+  std::vector<std::uint32_t> list;
   for (std::size_t i = 0; i < passes.size(); ++i)
-    if (passes[i]) order.push_back(static_cast<std::uint32_t>(i + 1));
-  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
+    if (passes[i]) list.push_back(static_cast<std::uint32_t>(i + 1));
+  std::sort(list.begin(), list.end(), [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
   std::fill(member.begin(), member.end(), 0);
   all.clear();
   if (unique) {
-    all = order;
+    all.assign(list);
     std::size_t out = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      if (out > 0 && std::memcmp(keyOf(order[out - 1]), keyOf(order[i]), std::size_t(keyLen)) == 0) continue;
-      order[out++] = order[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (out > 0 && std::memcmp(keyOf(list[out - 1]), keyOf(list[i]), std::size_t(keyLen)) == 0) continue;
+      list[out++] = list[i];
     }
-    order.resize(out);
+    list.resize(out);
   }
-  for (std::uint32_t r : order) member[r - 1] = 1;
+  order.assign(list);
+  for (std::uint32_t r : list) member[r - 1] = 1;
 }
 
 int TagData::build(DataImpl& d) {
@@ -155,43 +154,33 @@ int TagData::recordWritten(DataImpl& d, std::uint32_t rec) {
   bool was = member[rec - 1] != 0;
   if (was && pass && std::memcmp(slot, k.data(), std::size_t(keyLen)) == 0) return 0;
   long pos = was ? find(rec) : -1;
-  if (pos >= 0 && !pass) order.erase(order.begin() + pos);
+  if (pos >= 0 && !pass) order.erase(static_cast<std::size_t>(pos));
   std::memcpy(slot, k.data(), std::size_t(keyLen));
   passes[rec - 1] = pass ? 1 : 0;
   member[rec - 1] = pass ? 1 : 0;
   if (pass) {
     if (pos >= 0) relocate(order, static_cast<std::size_t>(pos));
-    else order.insert(order.begin() + static_cast<long>(lowerBound(rec)), rec);
+    else order.insert(lowerBound(rec), rec);
   }
   return rc < 0 ? d.fail(kErrKey, "index", expr.c_str()) : 0;
 }
 
-std::size_t TagData::relocate(std::vector<std::uint32_t>& list, std::size_t from) {
+std::size_t TagData::relocate(TagOrder& list, std::size_t from) {
   const std::uint32_t rec = list[from];
-  auto less = [this](std::uint32_t e, std::uint32_t r) { return before(e, r); };
-  // Both sides of `from` are still in order: the new place is in one of them.
-  auto left = std::lower_bound(list.begin(), list.begin() + static_cast<long>(from), rec, less);
-  if (left != list.begin() + static_cast<long>(from)) {
-    std::rotate(left, list.begin() + static_cast<long>(from), list.begin() + static_cast<long>(from) + 1);
-    return static_cast<std::size_t>(left - list.begin());
-  }
-  auto right = std::lower_bound(list.begin() + static_cast<long>(from) + 1, list.end(), rec, less);
-  std::rotate(list.begin() + static_cast<long>(from), list.begin() + static_cast<long>(from) + 1, right);
-  return static_cast<std::size_t>(right - list.begin()) - 1;
+  list.erase(from);
+  std::size_t to = lowerBoundIn(list, rec);
+  list.insert(to, rec);
+  return to;
 }
 
-std::size_t TagData::lowerBoundKeyIn(const std::vector<std::uint32_t>& list, const char* key) const {
-  auto it = std::lower_bound(list.begin(), list.end(), key, [this](std::uint32_t e, const char* k) {
-    return compareKeys(keyOf(e), k) < 0;
-  });
-  return static_cast<std::size_t>(it - list.begin());
+std::size_t TagData::lowerBoundKeyIn(const TagOrder& list, const char* key) const {
+  return list.lowerBound([this, key](std::uint32_t e) { return compareKeys(keyOf(e), key) < 0; });
 }
 
 // `all` keeps every passing record in order; the record moves there (or
 // leaves, or enters). Then order: the old key's place goes to the next
 // record of that key, or is given up; the new key's place goes to the record
-// when it now comes first among its key. When the record both gives up its
-// old key's place and takes a new one, that one entry moves.
+// when it now comes first among its key.
 void TagData::uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass) {
   char* slot = keys.data() + std::size_t(rec - 1) * keyLen;
   const std::size_t len = std::size_t(keyLen);
@@ -201,63 +190,42 @@ void TagData::uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pa
     return;
   }
   const std::string oldKey(slot, len);
-  // rec's place in order, found while its key slot still holds the old key.
+  // rec's places, found while its key slot still holds the old key.
   long orderPos = -1;
   if (member[rec - 1]) {
     std::size_t opos = lowerBoundKey(slot);
     if (opos < order.size() && order[opos] == rec) orderPos = static_cast<long>(opos);
   }
-  long allPos = -1;
   if (wasIn) {
     std::size_t pos = lowerBoundIn(all, rec);
-    if (pos < all.size() && all[pos] == rec) allPos = static_cast<long>(pos);
+    if (pos < all.size() && all[pos] == rec) all.erase(pos);
   }
-  if (allPos >= 0 && !pass) all.erase(all.begin() + allPos);
+  if (orderPos >= 0) order.erase(static_cast<std::size_t>(orderPos));
+  member[rec - 1] = 0;
   std::memcpy(slot, newKey, len);
   passes[rec - 1] = pass ? 1 : 0;
-  std::size_t newPos = 0;
-  if (pass) {
-    if (allPos >= 0) {
-      newPos = relocate(all, static_cast<std::size_t>(allPos));
-    } else {
-      newPos = lowerBoundIn(all, rec);
-      all.insert(all.begin() + static_cast<long>(newPos), rec);
-    }
-  }
-  // The old key's place in order.
-  long freed = -1;  // a place given up, still holding rec
-  member[rec - 1] = 0;
+  // The next record of the old key (all is in order again without rec)
+  // takes the place rec gave up.
   if (orderPos >= 0) {
     std::size_t next = lowerBoundKeyIn(all, oldKey.data());
     if (next < all.size() && std::memcmp(keyOf(all[next]), oldKey.data(), len) == 0) {
-      order[static_cast<std::size_t>(orderPos)] = all[next];
+      order.insert(static_cast<std::size_t>(orderPos), all[next]);
       member[all[next] - 1] = 1;
-    } else {
-      freed = orderPos;
     }
   }
-  // The new key's place, when rec now comes first among its key.
-  const bool first = pass && (newPos == 0 || std::memcmp(keyOf(all[newPos - 1]), slot, len) != 0);
-  if (first) {
-    // The record that stood for the new key so far, if any (a place given up
-    // above is left out of the search: it holds rec, out of order).
-    auto keyLess = [this](std::uint32_t e, const char* k) { return compareKeys(keyOf(e), k) < 0; };
-    auto begin = order.begin(), end = order.end();
-    auto gap = freed >= 0 ? begin + freed : end;
-    auto at = std::lower_bound(begin, gap, static_cast<const char*>(slot), keyLess);
-    if (at == gap && gap != end) at = std::lower_bound(gap + 1, end, static_cast<const char*>(slot), keyLess);
-    if (at != end && at != gap && std::memcmp(keyOf(*at), slot, len) == 0) {
-      member[*at - 1] = 0;
-      *at = rec;
-    } else if (freed >= 0) {
-      relocate(order, static_cast<std::size_t>(freed));
-      freed = -1;
-    } else {
-      order.insert(at, rec);
-    }
-    member[rec - 1] = 1;
+  if (!pass) return;
+  std::size_t newPos = lowerBoundIn(all, rec);
+  all.insert(newPos, rec);
+  // rec stands for its new key when it comes first among it.
+  if (newPos > 0 && std::memcmp(keyOf(all[newPos - 1]), slot, len) == 0) return;
+  std::size_t opos = lowerBoundKey(slot);
+  if (opos < order.size() && std::memcmp(keyOf(order[opos]), slot, len) == 0) {
+    member[order[opos] - 1] = 0;
+    order.set(opos, rec);
+  } else {
+    order.insert(opos, rec);
   }
-  if (freed >= 0) order.erase(order.begin() + freed);
+  member[rec - 1] = 1;
 }
 
 TagData* DataImpl::seekTag() {
