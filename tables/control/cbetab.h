@@ -11,6 +11,8 @@
 //   cbetab_draw.cpp    painting: border lines, cell texts, boxes, feedback
 //   cbetab_items.cpp   supplementary-item box texts from the current unit
 //   cbetab_scroll.cpp  scrolling
+//   cbetab_structure.cpp  the window's side of structure edits (the edits
+//                      themselves are model operations)
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -82,6 +84,12 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void scrollBarsChanged() override;
+
+  // --- structure edits (cbetab_structure.cpp) --------------------------------
+  // Repaints what an edge move or line edit moved; hides the editor of an
+  // active cell that was merged away.
+  void invalidateClient(int x, int y) override;
+  void activeCellRemoved() override;
 
  private:
   void drawDisplayMode(const QRect& client);

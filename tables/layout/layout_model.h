@@ -84,6 +84,77 @@ class TCBETABModel {
   MyMem& pool() { return *pool_; }
   const MyMem& pool() const { return *pool_; }
 
+  // --- block selection -----------------------------------------------------
+  // Unmarks every selected cell without drawing; nothing while no block is
+  // selected.
+  void ClearBlock();
+
+  // --- edge moves and short vertical lines (layout_edges.cpp) --------------
+  // Edge positions are client coordinates (table coordinate plus the
+  // origin); `cell` is a slot, and -1 or a free slot does nothing. A move
+  // acts on the whole grid line through the cell's right (bottom) edge:
+  // every cell ending on or crossing it changes size, every cell beyond it
+  // moves. A move that would leave a cell without width or height, or a
+  // coordinate beyond the 32-bit range, beeps and changes nothing.
+  void rightExtend(int x, std::int32_t cell);
+  void rightPack(int x, std::int32_t cell);
+  void downExtend(int y, std::int32_t cell);
+  void downPack(int y, std::int32_t cell);
+  // Merges the cell curSlot names with its right neighbour when both hang
+  // from the same line and stand on the same line (the neighbour's text is
+  // dropped); otherwise only unselects the cell.
+  void DeleteShortVolLine();
+  // Deletes the short vertical line right of the active cell or, with a
+  // block selected, every short line between horizontally adjacent selected
+  // cells; then clears the selection. An active cell without a right
+  // neighbour beeps and nothing changes.
+  void DeleteShortVx();
+  void ClearOneCell(std::int32_t) {}
+
+  // --- horizontal line segments (layout_hlines.cpp) -------------------------
+  // The y of the insertions is a window coordinate: unscaled by the zoom,
+  // then less the origin. A split cell keeps its slot, top and attributes
+  // and stands on the new line; the new lower cell (lowest free slot) takes
+  // its bottom, its text and its place on the old bottom line. With no free
+  // slot an insertion beeps and changes nothing.
+  // Splits curSlot's cell at y when y lies strictly inside it.
+  void InsertShorthx(int y);
+  // The four ways of placing the new segment, each for curSlot's cell at the
+  // unscaled window y; each does nothing while lineInserted is set or when
+  // its condition fails, and sets lineInserted when it splits.
+  void insert_heng0(int y);  // a segment of its own
+  void insert_heng1(int y);  // extends the segment that starts at the cell's right
+  void insert_heng2(int y);  // extends the segment that ends at the cell's left
+  void insert_heng3(int y);  // joins the segments on both sides
+  // The line tool: splits curSlot's cell or, when it is selected, every
+  // selected cell at the same distance below its top.
+  void bInsertShorthx(int y);
+  // A line across the table at y, splitting every cell it crosses; nothing
+  // when a segment already lies at that height.
+  void InsertLonghx(int y);
+  // Deepens the first chosen cell (selected, curSlot's or the active cell)
+  // by its own height and splits every chosen cell through its middle.
+  void blockRow();
+  // Erases the line under curSlot's cell, merging it with the cell directly
+  // below (same left and right). The cell keeps its text, or takes the lower
+  // cell's when it has none; the lower cell's text is otherwise dropped.
+  // Beeps and changes nothing when no such cell lies below; nothing on the
+  // bottom row.
+  void DelHengS();
+  // The four cases of DelHengS, each doing nothing unless it is the case of
+  // curSlot's cell: the cell spans its bottom segment (0), starts it (1),
+  // ends it (2), lies inside it (3).
+  void del_heng0();
+  void del_heng1();
+  void del_heng2();
+  void del_heng3();
+  // The editor's "删除横线": merges the active cell with the cell below, or
+  // every vertical run of selected cells of equal width; clears the
+  // selection.
+  void DeleteShorthx();
+  // 1 when the cell directly below `cell` (same left and right) is selected.
+  int DownCellBlockFlag(std::int32_t cell) const;
+
   // --- fields of the control ---------------------------------------------
   std::int32_t hPos = 0, hMax = 0, vPos = 0, vMax = 0;
   std::int32_t hPage = 0, vPage = 0;  // page sizes last given to the scroll bars
@@ -137,8 +208,34 @@ class TCBETABModel {
   virtual void scrollBarsChanged() {}
   virtual void endEditing() {}
 
+  // --- structure-edit hooks ------------------------------------------------
+  // The client area right of x and below y shows cells that moved.
+  virtual void invalidateClient(int /*x*/, int /*y*/) {}
+  // The active cell was merged away: there is no active cell any more.
+  virtual void activeCellRemoved() {}
+
  private:
   bool buildGrid(int x0, int y0, int rows, int columns, int w, int h, std::uint8_t outerSide);
+
+  // --- structure-edit helpers (layout_edges.cpp, layout_hlines.cpp) --------
+  // The cell of a slot that is in use, or null.
+  bx* usedCell(std::int32_t slot);
+  // Clears a removed cell's slot and gives it back; an active cell goes.
+  void dropCell(std::int32_t slot);
+  // Shifts every vertical (horizontal) edge at or beyond `from` by d.
+  void shiftEdges(bool vertical, std::int32_t from, std::int32_t d);
+  bool moveEdge(bool vertical, int to, std::int32_t cell);
+  // Whether curSlot's cell can be split at the unscaled window y (and its
+  // model y); beeps when the pool is full.
+  bool canSplitAt(int y, std::int32_t& modelY);
+  // Splits curSlot's cell at model y onto `segment`; returns the new lower
+  // cell, which the caller links into the segment's chains.
+  std::int32_t splitCell(std::int32_t y, hx* segment);
+  // Splits and appends both halves to segment `a`, which ends at the cell.
+  std::int32_t appendSplit(hx* a, std::int32_t y);
+  // Erasing the line under curSlot's cell: true when it merged.
+  bool delHengS();
+  bool mergeDown(int which);
 
   std::unique_ptr<MyMem> pool_;
   std::vector<std::unique_ptr<hx>> lineStore_;
