@@ -53,6 +53,7 @@ TEST(LayoutEditRandom, EveryStepKeepsTheGraphSound) {
       ASSERT_TRUE(m.readVMMCell(slot, c));
       m.originX = pick(0, 3) == 0 ? -pick(0, 40) : 0;
       m.originY = pick(0, 3) == 0 ? -pick(0, 40) : 0;
+      m.zoom = pick(0, 4) == 0 ? 150.0 : 100.0;  // line positions are unscaled first
       // A random block and active cell for the block forms; fewer cells
       // make merges likelier once the layout has grown.
       const bool many = ids.size() > 150;
