@@ -1,5 +1,8 @@
 #include "app/main_buttons.h"
 
+#include "app/between_check/between_check.h"
+#include "app/totals/base_total.h"
+#include "app/totals/comp_total.h"
 #include "app/units/unit_choice_form.h"
 #include "app/zemb_form.h"
 
@@ -20,12 +23,29 @@ const std::array<MainButtonInfo, launcherButtonCount> mainButtons = {{
     {"CompZhibaoButton", "&Z.综合直报表"},
 }};
 
+namespace {
+
+// Runs an aggregation on the main window's filter texts.
+void withFilters(TZEMBForm& form, void (*run)(TCBGrid*, TotalFilters&)) {
+  TotalFilters filters{form.cellFilter, form.classFilter, form.unitFilter, form.filterNote};
+  run(form.tableGrid, filters);
+  form.cellFilter = filters.cell;
+  form.classFilter = filters.classification;
+  form.unitFilter = filters.unitCode;
+  form.filterNote = filters.note;
+}
+
+}  // namespace
+
 Launchers programLaunchers() {
-  // Data entry, aggregation, the upward report, the inter-table check,
-  // packages and the direct-report hubs are not built yet.
+  // Data entry, the upward report, packages and the direct-report hubs are
+  // not built yet.
   Launchers launchers{};
   launchers[btChoiceBase] = [](TZEMBForm& form) { runBaseChoice(form.tableGrid); };
   launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
+  launchers[btBaseTotal] = [](TZEMBForm& form) { withFilters(form, runBaseTotal); };
+  launchers[btCompTotal] = [](TZEMBForm& form) { withFilters(form, compTotal); };
+  launchers[btBTCheck] = [](TZEMBForm& form) { betweenCheck(form.tableList); };
   return launchers;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need.
-# Returns at once when all are present; otherwise refreshes the package
-# index once and installs only what is missing.
+# Installs every Debian package the build, the tests and the demo need;
+# with the argument "fuzz" also clang and its libFuzzer runtime (for
+# scripts/fuzz.sh). Returns at once when all are present; otherwise
+# refreshes the package index once and installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   fonts-unifont fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
   zlib1g-dev xvfb x11-apps netpbm poppler-utils
 )
+if [ "${1:-}" = "fuzz" ]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

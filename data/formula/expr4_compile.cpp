@@ -14,6 +14,14 @@ using namespace expr4;
 
 namespace {
 
+// A number constant used as a count, cut to a whole number within [lo, hi]
+// before the conversion to int (NaN gives lo).
+int constantCount(double v, double lo, double hi) {
+  if (!(v >= lo)) return static_cast<int>(lo);
+  if (v > hi) return static_cast<int>(hi);
+  return static_cast<int>(std::trunc(v));
+}
+
 constexpr int OpenMarker = -1;  // a parenthesis or a function call
 constexpr int MoreMarker = -2;  // one more operand of the .AND. / .OR. above it
 
@@ -379,11 +387,13 @@ bool Parser::functionCall(std::string_view fname) {
     int length = 10, decimals = 0;
     if (argStart.size() == 3) {
       if (!takeConstant(v)) return false;
-      decimals = static_cast<int>(std::trunc(v));
+      // At most 15 decimals, none for a negative count (clamped before the
+      // conversion, which any constant may otherwise overflow).
+      decimals = constantCount(v, 0, 15);
     }
     if (argStart.size() == 2) {
       if (!takeConstant(v)) return false;
-      length = static_cast<int>(std::clamp(std::trunc(v), -1.0, 1e6));
+      length = constantCount(v, -1, 1e6);
     }
     if (length < 0) length = 10;
     if (length <= decimals + 1) decimals = length - 2;
@@ -393,10 +403,10 @@ bool Parser::functionCall(std::string_view fname) {
   } else if ((fcode == CodeSubstr && argStart.size() == 3) || (fcode == CodeLeft && argStart.size() == 2)) {
     double v;
     if (!takeConstant(v)) return false;
-    len = static_cast<int>(std::clamp(std::trunc(v), 0.0, 1e6));
+    len = constantCount(v, 0, 1e6);
     if (fcode == CodeSubstr) {
       if (!takeConstant(v)) return false;
-      constPos = static_cast<int>(std::clamp(std::trunc(v) - 1, -1.0, 1e6));
+      constPos = constantCount(std::trunc(v) - 1, -1, 1e6);
     }
   }
   int count = static_cast<int>(argStart.size());

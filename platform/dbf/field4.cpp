@@ -1,6 +1,8 @@
 #include "platform/dbf/field4.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/dbf/codes.h"
 #include "platform/dbf/data_impl.h"
@@ -154,7 +156,16 @@ double Field4::getDouble() const {
   return dbf::leadingNumber(raw);
 }
 
-long Field4::getLong() const { return static_cast<long>(getDouble()); }
+// Whole numbers only: the fraction is cut off, and a value beyond the range
+// of long (a wide N field can hold 25 digits) reads as the nearest long.
+long Field4::getLong() const {
+  const double v = getDouble();
+  constexpr double lowest = static_cast<double>(std::numeric_limits<long>::min());  // -2^63, exact
+  if (std::isnan(v)) return 0;
+  if (v <= lowest) return std::numeric_limits<long>::min();
+  if (v >= -lowest) return std::numeric_limits<long>::max();  // 2^63 and beyond
+  return static_cast<long>(v);
+}
 
 bool Field4::isTrue() const {
   if (!data_ || len() < 1) return false;

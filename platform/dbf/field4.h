@@ -48,7 +48,7 @@ class Field4 : public Str4 {
   int assignField(const Field4& from);
 
   double getDouble() const;  // numeric text read as a number; blank reads 0
-  long getLong() const;
+  long getLong() const;      // getDouble cut to a whole number, clamped to long's range
   bool isTrue() const;       // logical field holding T, t, Y or y
 
   const char* name() const;

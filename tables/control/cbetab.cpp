@@ -11,6 +11,7 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor = new TQZEDIT(this);
   editor->hide();
+  wireCellEditing();
   hMax = vMax = 400;
   if (!displayMode) {
     // The editor's scroll bars send the scroll codes of WMHScroll and

@@ -11,6 +11,8 @@
 //   cbetab_draw.cpp    painting: border lines, cell texts, boxes, feedback
 //   cbetab_items.cpp   supplementary-item box texts from the current unit
 //   cbetab_scroll.cpp  scrolling
+//   cbetab_cell_edit.cpp  editing a cell's, a text box's or an item box's
+//                      text with the one editor; moving and sizing boxes
 //   cbetab_structure.cpp  the window's side of structure edits (the edits
 //                      themselves are model operations)
 // Every operation that decides something works on the model (the base class)
@@ -24,12 +26,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class QPainter;
 class QScrollBar;
 class TQZEDIT;
+class TStretchHandle;
 struct repItem;
 
 class TCBETAB : public QWidget, public TCBETABModel {
@@ -75,10 +79,68 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // the unit.
   std::string itemBoxText(int j);
 
+  // --- cell editing (cbetab_cell_edit.cpp) ----------------------------------
+  // One object at a time is open for editing: a cell (activeCell) or a box
+  // (its `active` is 1). Its text lives in the editor while it is open and
+  // goes back into the record when it is closed; whatever is open is closed,
+  // its text stored, before anything else is opened.
+  //
+  // Opens a cell: the editor over it, loaded with its text, font and
+  // alignment, shown and focused (curCell/curSlot take the cell). Nothing
+  // for -1. The caller sets activeCell.
+  void ActiveCell(std::int32_t slot);
+  // Closes a cell: its text becomes the editor's (none when the editor is
+  // empty), the editor is hidden and activeCell is -1. Nothing for -1.
+  void UnActiveCell(std::int32_t slot);
+  // Opens a text box or an item box (the active cell, or another open box,
+  // is closed first); nothing when it is open already. Returns the box.
+  bx* ActiveEditBox(bx* box);
+  // Closes the open box: a text box takes the editor's text, an item box's
+  // text is left as it is (display mode builds it from the data).
+  void UnActiveEditBox();
+  // A new free text box at a client rectangle with the text in the font
+  // height, appended to textBoxes and opened. Null (nothing made) for an
+  // empty rectangle.
+  bx* CreateEditBox(const LayoutRect& clientRect, std::string_view text, int fontHeight);
+  // Gives a record (or the cell of a slot) its own text layout of `text`
+  // and a font when it has none; nothing when it has a layout already. The
+  // record's text is not changed.
+  void PutCellText(bx& record, std::string_view text);
+  void PutCellText(std::int32_t slot, std::string_view text);
+  // The editor's double-click: while a box (not a cell) is open, the sizing
+  // handles are laid around it.
+  void OnEditDblClick();
+  // The sizing handles were released: the open box takes their rectangle
+  // and the editor follows it. Nothing when no box is open.
+  void OnStretchMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y);
+  // Lays the sizing handles around the editor (over the open box), kept
+  // inside the client area.
+  void attachHandlesToEditor();
+  // The sizing handles of the open box (a hidden child while detached).
+  TStretchHandle* stretchHandle = nullptr;
+  // The first open text box, else the first open item box; null when none.
+  bx* openBox() const;
+
+ private:
+  // Ends every editing without storing anything (the layout is being emptied).
+  void endEditing() override;
+  void wireCellEditing();
+  // Loads the editor with a record and lays it over it, shown and focused.
+  void openEditorOver(const bx& record);
+  // The text a record keeps from the editor, when the editor holds it.
+  std::string textFromEditor(const std::string& original) const;
+  // What the editor holds: a cell's slot or a box (at most one of them).
+  std::int32_t editorCell_ = noSlot;
+  const bx* editorBox_ = nullptr;
+  std::string editorLoaded_;  // the editor's text right after loading
+
+ public:
   // --- scrolling (cbetab_scroll.cpp) ----------------------------------------
   // Scroll codes as the scroll bars send them (grid_scroll_codes.h).
   void WMHScroll(int code, int pos);
   void WMVScroll(int code, int pos);
+  // Scrolling detaches the sizing handles and closes the box they framed.
+  void closeFramedBox();
 
  protected:
   void paintEvent(QPaintEvent*) override;

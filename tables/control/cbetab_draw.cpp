@@ -2,6 +2,7 @@
 
 #include "platform/ui/font_faces.h"
 #include "platform/ui/qt_text_metrics.h"
+#include "platform/ui/stretch_handle.h"
 #include "tables/control/qz_edit.h"
 #include "tables/control/qz_edit_info.h"
 #include "tables/definition/disk_tab.h"
@@ -169,8 +170,12 @@ void TCBETAB::drawBoxes() {
   // both modes (the painter is not shifted here).
   auto drawBox = [&](const bx& box) {
     if (box.active) {
-      MoveEdit(box);
-      editor->update();
+      // While the sizing handles frame it, the editor stays where the box
+      // was until they are released.
+      if (!stretchHandle || !stretchHandle->Attached()) {
+        MoveEdit(box);
+        editor->update();
+      }
       return;
     }
     USER_DrawText(shifted(box, originX, originY));

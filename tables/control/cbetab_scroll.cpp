@@ -1,6 +1,7 @@
 #include "tables/control/cbetab.h"
 
 #include "data/grid/grid_scroll_codes.h"
+#include "platform/ui/stretch_handle.h"
 
 #include <algorithm>
 
@@ -19,7 +20,16 @@ int scrolled(int pos, int code, int thumb, int line, int page) {
 }
 }  // namespace
 
+void TCBETAB::closeFramedBox() {
+  // Handles framing a box would no longer lie over it once the view moves.
+  if (stretchHandle && stretchHandle->Attached()) {
+    stretchHandle->Detach();
+    UnActiveEditBox();
+  }
+}
+
 void TCBETAB::WMHScroll(int code, int pos) {
+  closeFramedBox();
   const int now = std::clamp(scrolled(hPos, code, pos, 20, 50), 0, std::max(0, hMax));
   if (now == hPos) return;
   const int d = hPos - now;  // how far the contents move right
@@ -35,6 +45,7 @@ void TCBETAB::WMHScroll(int code, int pos) {
 }
 
 void TCBETAB::WMVScroll(int code, int pos) {
+  closeFramedBox();
   const int now = std::clamp(scrolled(vPos, code, pos, 50, 50), 0, std::max(0, vMax));
   if (now == vPos) return;
   const int d = now - vPos;  // how far the contents move up

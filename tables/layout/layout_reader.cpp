@@ -5,6 +5,7 @@
 #include "platform/ui/message_seam.h"
 #include "tables/layout/byte_order.h"
 #include "tables/layout/layout_attributes.h"
+#include "tables/layout/layout_invariants.h"
 #include "tables/print/page_setup.h"
 
 #include <QFile>
@@ -266,6 +267,10 @@ diskTable::Outcome diskTable::linkLines(TCBETABModel& model) {
     for (std::int32_t* link : {&c->nextTop, &c->prevTop, &c->nextBottom, &c->prevBottom})
       if (*link != noSlot && model.pool().isFree(*link)) *link = noSlot;
   }
+  // Drawing and editing walk the lines and chains assuming the model's
+  // invariants (ordered lines, chains that tile their lines, cells with an
+  // area): a graph that breaks any of them is a damaged file.
+  if (!layoutInvariantProblems(model).empty()) return Outcome::refused;
   return Outcome::ok;
 }
 

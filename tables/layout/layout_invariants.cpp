@@ -1,9 +1,7 @@
-#include "support/tables/layout_invariants.h"
+#include "tables/layout/layout_invariants.h"
 
 #include <map>
 #include <set>
-
-namespace testsupport {
 
 namespace {
 std::string at(const char* what, int line) { return std::string(what) + " (line " + std::to_string(line) + ")"; }
@@ -90,5 +88,3 @@ std::vector<std::string> layoutInvariantProblems(const TCBETABModel& m) {
   }
   return problems;
 }
-
-}  // namespace testsupport

@@ -1,0 +1,119 @@
+#include "app/totals/decimal_sums.h"
+
+#include "platform/dbf/dbf.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+__int128 pow10(int n) {
+  static const auto table = [] {
+    std::array<__int128, 39> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+  }();
+  return n >= 0 && n < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(n)] : 0;
+}
+
+// Divides by 10^n, rounding half away from zero.
+__int128 roundDown(__int128 v, int n) {
+  if (n <= 0) return v * pow10(-n);
+  const __int128 p = pow10(n);
+  const bool negative = v < 0;
+  __int128 mag = negative ? -v : v;
+  __int128 q = mag / p;
+  if ((mag % p) * 2 >= p) ++q;
+  return negative ? -q : q;
+}
+
+}  // namespace
+
+__int128 scaledValue(std::string_view text, int scale) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // The integer part, then the fraction up to one digit beyond the scale
+  // (it decides the rounding). Up to 18 significant digits go into a plain
+  // integer, the rest (no field of a report is that wide) into a wide one.
+  std::uint64_t head = 0;
+  __int128 wide = 0;
+  int taken = 0;     // significant digits taken
+  int fraction = 0;  // fraction digits taken
+  bool any = false;
+  auto take = [&](char c) {
+    if (taken < 18) {
+      head = head * 10 + static_cast<std::uint64_t>(c - '0');
+    } else {
+      if (taken == 18) wide = static_cast<__int128>(head);
+      wide = wide * 10 + (c - '0');
+    }
+    ++taken;
+  };
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    any = true;
+    if (taken == 0 && *p == '0') continue;
+    if (taken >= 30) return 0;  // no field holds such a number
+    take(*p);
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9' && fraction <= scale; ++p) {
+      any = true;
+      take(*p);
+      ++fraction;
+    }
+  }
+  if (!any) return 0;
+  __int128 v = taken <= 18 ? static_cast<__int128>(head) : wide;
+  // v holds the number at `fraction` decimals; bring it to `scale`.
+  if (fraction != scale) v = fraction > scale ? roundDown(v, fraction - scale) : v * pow10(scale - fraction);
+  return negative ? -v : v;
+}
+
+void DecimalSum::add(std::string_view text) { value_ += scaledValue(text, scale_); }
+
+void DecimalSum::add(const DecimalSum& other) {
+  if (other.scale_ == scale_) {
+    value_ += other.value_;
+  } else if (other.scale_ < scale_) {
+    value_ += other.value_ * pow10(scale_ - other.scale_);
+  } else {
+    value_ += roundDown(other.value_, other.scale_ - scale_);
+  }
+}
+
+std::string DecimalSum::format(int width, int dec) const {
+  if (width <= 0 || dec < 0 || dec > 30) return {};
+  const __int128 v = dec >= scale_ ? value_ * pow10(dec - scale_) : roundDown(value_, scale_ - dec);
+  const bool negative = v < 0;
+  unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
+    mag /= 10;
+  } while (mag > 0);
+  while (static_cast<int>(digits.size()) <= dec) digits.push_back('0');
+  std::reverse(digits.begin(), digits.end());
+  std::string out = negative ? "-" : "";
+  out += digits.substr(0, digits.size() - static_cast<std::size_t>(dec));
+  if (dec > 0) out += "." + digits.substr(digits.size() - static_cast<std::size_t>(dec));
+  if (static_cast<int>(out.size()) > width) return {};
+  return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
+}
+
+bool DecimalSum::store(Field4& field) const {
+  if (!field.isValid()) return false;
+  const std::string text = format(field.len(), field.decimals());
+  if (text.empty()) return false;
+  Data4* data = field.data();
+  std::memcpy(d4record(data) + field.offset(), text.data(), text.size());
+  d4changed(data, 1);
+  return true;
+}
+
+double DecimalSum::toDouble() const { return static_cast<double>(value_) / static_cast<double>(pow10(scale_)); }

@@ -1,0 +1,181 @@
+#include "app/totals/unit_sums.h"
+
+#include "data/system/text_helpers.h"
+#include "platform/dbf/dbf.h"
+#include "platform/text/gb2312.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace zemb {
+
+namespace {
+
+bool numeric(const Field4* f) { return f && (f->type() == 'N' || f->type() == 'F'); }
+
+// The source field of the same name as target field j, when numeric.
+int sourceTwin(Data4* source, int sourceFirst, Field4* target) {
+  if (!source) return 0;
+  for (int k = sourceFirst; k <= d4numFields(source); ++k) {
+    Field4* f = d4fieldJ(source, k);
+    if (text::trim(f->name()) == text::trim(target->name())) return numeric(f) ? k : 0;
+  }
+  return 0;
+}
+
+std::string_view raw(Data4* data, int j) {
+  Field4* f = d4fieldJ(data, j);
+  return {f->ptr(), static_cast<std::size_t>(f->len())};
+}
+
+std::string codeOf(Data4* data) { return text::trim(std::string(raw(data, 1))); }
+
+int scaleOf(Data4* source, int s, Field4* target) {
+  const int from = s ? d4fieldJ(source, s)->decimals() : 0;
+  return std::min(18, std::max(from, target->decimals()));
+}
+
+}  // namespace
+
+RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst, int rows)
+    : source_(source), rows_(rows) {
+  std::vector<int> scales;
+  for (int j = targetFirst; j <= d4numFields(target); ++j) {
+    Field4* t = d4fieldJ(target, j);
+    if (!numeric(t)) continue;
+    const int s = sourceTwin(source, sourceFirst, t);
+    Field4* f = s ? d4fieldJ(source, s) : nullptr;
+    cols_.push_back({j, s, f ? f->offset() : 0, f ? f->len() : 0});
+    scales.push_back(scaleOf(source, s, t));
+  }
+  sums_.reserve(static_cast<std::size_t>(rows) * cols_.size());
+  for (int r = 0; r < rows; ++r)
+    for (int scale : scales) sums_.emplace_back(scale);
+}
+
+void RowSums::addRecord(int r) {
+  if (r < 0 || r >= rows_) return;
+  DecimalSum* row = &sums_[static_cast<std::size_t>(r) * cols_.size()];
+  // Straight from the record buffer: this runs for every cell of a period.
+  const char* record = d4record(source_);
+  for (std::size_t c = 0; c < cols_.size(); ++c)
+    if (cols_[c].source) row[c].add(std::string_view(record + cols_[c].offset, static_cast<std::size_t>(cols_[c].len)));
+}
+
+bool RowSums::store(Data4* target, int r, std::string* problem) const {
+  for (std::size_t c = 0; c < cols_.size(); ++c) {
+    Field4* f = d4fieldJ(target, cols_[c].target);
+    if (!at(r, static_cast<int>(c)).store(*f)) {
+      if (problem) *problem = "第" + std::to_string(r + 1) + "行" + text::trim(f->name()) + "栏";
+      return false;
+    }
+  }
+  return true;
+}
+
+ItemSums::ItemSums(Data4* source, int sourceFirst, Data4* target, int targetFirst) : source_(source) {
+  for (int j = targetFirst; j <= d4numFields(target); ++j) {
+    Field4* t = d4fieldJ(target, j);
+    if (!numeric(t)) continue;
+    const int s = sourceTwin(source, sourceFirst, t);
+    cols_.push_back({j, s, DecimalSum(scaleOf(source, s, t))});
+  }
+}
+
+void ItemSums::addRecord() {
+  for (Column& c : cols_)
+    if (c.source) c.sum.add(raw(source_, c.source));
+}
+
+bool ItemSums::store(Data4* target, std::string* problem) const {
+  for (const Column& c : cols_) {
+    Field4* f = d4fieldJ(target, c.target);
+    if (!c.sum.store(*f)) {
+      if (problem) *problem = text::trim(f->name());
+      return false;
+    }
+  }
+  return true;
+}
+
+const DecimalSum* ItemSums::sumOf(const std::string& field) const {
+  for (const Column& c : cols_)
+    if (c.source && text::trim(d4fieldJ(source_, c.source)->name()) == field) return &c.sum;
+  return nullptr;
+}
+
+int UnitSet::add(const std::string& code) {
+  const auto it = index.find(code);
+  if (it != index.end()) return it->second;
+  const int i = static_cast<int>(codes.size());
+  codes.push_back(code);
+  takesPart.push_back(0);
+  index.emplace(code, i);
+  return i;
+}
+
+int UnitSet::find(const std::string& code) const {
+  const auto it = index.find(code);
+  return it == index.end() ? -1 : it->second;
+}
+
+std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int rows,
+                                      const std::function<void(int unit, int row)>& visit) {
+  std::vector<std::vector<char>> seen(units.codes.size());
+  std::vector<char> repeated(units.codes.size(), 0);
+  // Rows of one unit lie together: the last code found is tried first.
+  std::string lastRaw;
+  int lastUnit = -1;
+  for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1)) {
+    if (d4deleted(data)) continue;
+    const std::string_view code = raw(data, 1);
+    if (code != lastRaw) {
+      lastRaw.assign(code);
+      lastUnit = units.find(text::trim(std::string(code)));
+    }
+    if (lastUnit < 0 || !units.takesPart[static_cast<std::size_t>(lastUnit)]) continue;
+    const long ln = textToLong(raw(data, 2));
+    if (ln < 1 || ln > rows) continue;
+    auto& s = seen[static_cast<std::size_t>(lastUnit)];
+    if (s.empty()) s.assign(static_cast<std::size_t>(rows), 0);
+    if (s[static_cast<std::size_t>(ln - 1)]) {
+      repeated[static_cast<std::size_t>(lastUnit)] = 1;
+      continue;
+    }
+    s[static_cast<std::size_t>(ln - 1)] = 1;
+    visit(lastUnit, static_cast<int>(ln - 1));
+  }
+  std::vector<std::string> problems;
+  for (std::size_t u = 0; u < units.codes.size(); ++u) {
+    if (!units.takesPart[u]) continue;
+    const auto& s = seen[u];
+    const bool complete = !s.empty() && std::find(s.begin(), s.end(), 0) == s.end();
+    if (!complete || repeated[u]) problems.push_back(units.codes[u]);
+  }
+  return problems;
+}
+
+std::vector<std::string> scanUnitItems(Data4* items, const UnitSet& units, const std::function<void(int unit)>& visit) {
+  std::vector<char> seen(units.codes.size(), 0);
+  for (int rc = d4top(items); rc == 0; rc = d4skip(items, 1)) {
+    if (d4deleted(items)) continue;
+    const int u = units.find(codeOf(items));
+    if (u < 0 || !units.takesPart[static_cast<std::size_t>(u)] || seen[static_cast<std::size_t>(u)]) continue;
+    seen[static_cast<std::size_t>(u)] = 1;
+    visit(u);
+  }
+  std::vector<std::string> missing;
+  for (std::size_t u = 0; u < units.codes.size(); ++u)
+    if (units.takesPart[u] && !seen[u]) missing.push_back(units.codes[u]);
+  return missing;
+}
+
+QString unitListText(const std::vector<std::string>& codes) {
+  QStringList shown;
+  for (std::size_t i = 0; i < codes.size() && i < 10; ++i) shown << text::decode(codes[i]);
+  QString out = shown.join(QStringLiteral(","));
+  if (codes.size() > 10) out += QStringLiteral("等%1个单位").arg(codes.size());
+  return out;
+}
+
+}  // namespace zemb

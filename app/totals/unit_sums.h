@@ -1,0 +1,97 @@
+#pragma once
+// Summing the rows of chosen units. A unit's rows are found by its code
+// (field 1) and LN (field 2), never by their place in the file, so a unit
+// with a missing row is noticed and never read from its neighbour. Columns
+// are matched by field name between the file read and the file written,
+// so a column the source lacks (added to the definition since) is summed as
+// nothing instead of being read past the source's fields.
+#include "app/totals/decimal_sums.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class Data4;
+
+namespace zemb {
+
+// Sums per row and column of a target layout.
+class RowSums {
+ public:
+  // The target's fields from targetFirst on are the columns; each numeric
+  // one is fed by the source field of the same name (when numeric).
+  RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst, int rows);
+
+  // Adds the source's current record to row r (from 0).
+  void addRecord(int r);
+  int rows() const { return rows_; }
+  int columns() const { return static_cast<int>(cols_.size()); }
+  const DecimalSum& at(int r, int c) const { return sums_[static_cast<std::size_t>(r) * cols_.size() + c]; }
+
+  // Writes row r into the target's current record. False when a sum does not
+  // fit its field; `problem` then names the row (from 1) and the field
+  // (UTF-8, for the message).
+  bool store(Data4* target, int r, std::string* problem) const;
+
+ private:
+  struct Column {
+    int target = 0;  // target field number
+    int source = 0;  // source field number, 0 when the source lacks it
+    int offset = 0;  // the source field's place in the record buffer
+    int len = 0;
+  };
+  Data4* source_;
+  std::vector<Column> cols_;
+  std::vector<DecimalSum> sums_;
+  int rows_;
+};
+
+// Sums of one record per unit (the supplementary items): the target's
+// numeric fields from targetFirst on, fed by source fields of the same name.
+// Text items are not summed.
+class ItemSums {
+ public:
+  ItemSums(Data4* source, int sourceFirst, Data4* target, int targetFirst);
+  void addRecord();
+  // Writes the sums into the target's current record; false as RowSums::store.
+  bool store(Data4* target, std::string* problem) const;
+  const DecimalSum* sumOf(const std::string& field) const;
+
+ private:
+  struct Column {
+    int target = 0;
+    int source = 0;
+    DecimalSum sum;
+  };
+  Data4* source_;
+  std::vector<Column> cols_;
+};
+
+// The units an aggregation reads, by code, in list order.
+struct UnitSet {
+  std::vector<std::string> codes;
+  std::vector<char> takesPart;  // per unit
+  std::unordered_map<std::string, int> index;
+
+  // Adds a unit (a code met twice is kept once); returns its index.
+  int add(const std::string& code);
+  int find(const std::string& code) const;
+};
+
+// Visits every record of the data file (natural order) that is row LN
+// (1..rows) of a unit taking part, once per unit and LN: visit(unit, LN - 1).
+// Returns the codes of the units taking part whose rows are incomplete or
+// repeated. Deleted records are passed over.
+std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int rows,
+                                      const std::function<void(int unit, int row)>& visit);
+// Visits the first item record of every unit taking part: visit(unit).
+// Returns the codes of the units taking part without an item record.
+std::vector<std::string> scanUnitItems(Data4* items, const UnitSet& units, const std::function<void(int unit)>& visit);
+
+// The problem units named for a question, at most ten of them.
+QString unitListText(const std::vector<std::string>& codes);
+
+}  // namespace zemb

@@ -1,0 +1,105 @@
+#include "fuzz/fuzz_support.h"
+
+#include "data/formula/expr4_tag_engine.h"
+#include "platform/dbf/dbf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fuzzing {
+
+namespace {
+
+class NoProgress final : public ui::Progress {
+ public:
+  void setCaption(const QString&) override {}
+  void setMaximum(long long) override {}
+  void setPosition(long long) override {}
+};
+
+struct Scratch {
+  std::string path;
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zemb-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+      std::perror("zemb-fuzz: no scratch directory");
+      std::abort();
+    }
+    path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+void checkFailed(const char* condition, const char* file, int line) {
+  std::fprintf(stderr, "FUZZ_CHECK failed: %s (%s:%d)\n", condition, file, line);
+  std::abort();
+}
+
+const std::string& scratchRoot() {
+  static Scratch scratch;
+  return scratch.path;
+}
+
+std::string freshDirectory(const char* name) {
+  std::filesystem::path dir = std::filesystem::path(scratchRoot()) / name;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir, ec);
+  FUZZ_CHECK(!ec);
+  return dir.string();
+}
+
+bool writeFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+std::unique_ptr<ui::Progress> QuietSeam::openProgress(const QString&, long long) {
+  return std::make_unique<NoProgress>();
+}
+
+Data4* formulaTable() {
+  struct Table {
+    Code4 code;
+    Data4* data = nullptr;
+    Table() {
+      installFormulaEngine();
+      code.safety = 0;
+      code.errOpen = 0;
+      code.errOff = 1;
+      static const FIELD4INFO fields[] = {
+          {"CF", 'C', 6, 0}, {"CG", 'C', 3, 0}, {"NF", 'N', 10, 2}, {"NEG", 'N', 6, 0},
+          {"DF", 'D', 8, 0}, {"LF", 'L', 1, 0}, {"MF", 'M', 10, 0}, {"H1L1", 'C', 4, 0},
+          {nullptr, 0, 0, 0},
+      };
+      const std::string path = scratchRoot() + "/FORMULA.DBF";
+      data = d4create(code, path.c_str(), fields);
+      FUZZ_CHECK(data != nullptr);
+      const char* rows[][6] = {{"ABCDEF", "xyz", "12.5", "-3", "20000101", "T"},
+                               {"", "", "", "", "", ""},
+                               {"ZZ", "a", "-99999.99", "999999", "19991231", "F"}};
+      for (const auto& r : rows) {
+        d4appendStart(data);
+        d4blank(data);
+        for (int j = 0; j < 6; ++j) d4fieldJ(data, j + 1)->assign(r[j]);
+        d4append(data);
+        Field4memo(*data, "MF").assign(r[0][0] ? "memo text" : "");
+      }
+      d4flush(data);
+      d4top(data);
+    }
+  };
+  static Table table;
+  return table.data;
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,65 @@
+#pragma once
+// What the harnesses share: a check that stops the run with a message, a
+// scratch directory of the process, and a message seam that shows nothing
+// and answers every question with its second button (stop, cancel), so a
+// harness never waits for an operator.
+#include "platform/ui/message_seam.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fuzzing {
+
+[[noreturn]] void checkFailed(const char* condition, const char* file, int line);
+
+// The scratch directory of this process (made on first use, removed at
+// exit), and a sub-directory of it emptied for the current input.
+const std::string& scratchRoot();
+std::string freshDirectory(const char* name);
+
+bool writeFile(const std::string& path, std::string_view bytes);
+inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+class QuietSeam final : public ui::MessageSeam {
+ public:
+  int boxes = 0;
+  void beep() override {}
+  void information(const QString&, const QString&) override { ++boxes; }
+  bool question(const QString&, const QString&, const QString&, const QString&) override {
+    ++boxes;
+    return false;
+  }
+  void systemError(const QString&, const QString&) override { ++boxes; }
+  std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override;
+};
+
+// Installs a QuietSeam for the life of the scope.
+class QuietScope {
+ public:
+  QuietScope() : scoped_(seam) {}
+  QuietSeam seam;
+
+ private:
+  ui::ScopedSeam scoped_;
+};
+
+}  // namespace fuzzing
+
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : ::fuzzing::checkFailed(#condition, __FILE__, __LINE__))
+
+class Data4;
+
+namespace fuzzing {
+
+// A data file of three records with a field of every type the formula
+// engine reads (CF C6, CG C3, NF N10.2, NEG N6, DF D, LF L, MF M, H1L1 C4),
+// made once in the scratch directory and kept open; formulas of the
+// harnesses compile against it. installFormulaEngine() is in force.
+Data4* formulaTable();
+
+}  // namespace fuzzing

@@ -1,0 +1,80 @@
+// The layout reader over any bytes: the input is a table-layout file. It is
+// loaded plainly and merged under a few table shapes (one guessed from the
+// file's own counts as a standard layout would have them). A load either is
+// refused, leaving an empty layout, or gives a model that keeps the model's
+// invariants and that the model's operations walk, measure and edit without
+// fault.
+#include "fuzz/fuzz_support.h"
+#include "fuzz/targets.h"
+#include "tables/layout/layout_invariants.h"
+#include "tables/layout/layout_reader.h"
+
+#include <string>
+
+namespace {
+
+void exercise(TCBETABModel& m) {
+  const auto problems = layoutInvariantProblems(m);
+  FUZZ_CHECK(problems.empty());
+  const std::int32_t used = m.pool().slotCount() - m.pool().freeCount();
+  int lines = 0, reached = 0;
+  for (hx* l = m.firstLine; l; l = l->next) {
+    FUZZ_CHECK(++lines <= used + 2);
+    FUZZ_CHECK(m.walkTopChain(l->firstBelow, [&](std::int32_t s) {
+      bx c;
+      FUZZ_CHECK(m.readVMMCell(s, c));
+      FUZZ_CHECK(c.topLine == l && c.bottomLine != nullptr);
+      m.GetCellRect(c);
+      FUZZ_CHECK(m.cellRect.left < m.cellRect.right && m.cellRect.top < m.cellRect.bottom);
+      // An edit: the copy changed and written back.
+      c.text += "x";
+      m.saveVMMCell(s, c);
+      ++reached;
+    }));
+    FUZZ_CHECK(m.walkBottomChain(l->firstAbove, [&](std::int32_t s) { FUZZ_CHECK(!m.pool().isFree(s)); }));
+  }
+  FUZZ_CHECK(reached == used);
+  FUZZ_CHECK(m.lineCount() == lines);
+  m.GetRect();
+  FUZZ_CHECK(m.tableRect.left <= m.tableRect.right && m.tableRect.top <= m.tableRect.bottom);
+  FUZZ_CHECK(layoutInvariantProblems(m).empty());
+}
+
+void loadOnce(const std::string& path, const LayoutLoadContext& ctx, bool merged) {
+  // A pool of 2048 slots keeps each run quick; seeds need far fewer.
+  TCBETABModel m(merged, 2048);
+  const std::int32_t slotTotal = m.pool().slotCount();
+  if (loadLayoutFile(path, m, ctx, merged)) {
+    exercise(m);
+  } else {
+    FUZZ_CHECK(m.firstLine == nullptr);
+    FUZZ_CHECK(m.pool().freeCount() == slotTotal);
+  }
+  m.ClearAllTable();
+}
+
+}  // namespace
+
+int fuzzLayout(const std::uint8_t* data, std::size_t size) {
+  fuzzing::QuietScope quiet;
+  const std::string path = fuzzing::freshDirectory("layout") + "/T.TAB";
+  fuzzing::writeFile(path, fuzzing::bytesOf(data, size));
+
+  loadOnce(path, {1, 1, '0'}, false);
+  loadOnce(path, {7, 3, '1', true}, false);
+  // The shape of a standard layout with these counts: r + 4 lines,
+  // 3c + 3 + r(c + 2) cells.
+  if (size >= 80) {
+    const std::int32_t cells = static_cast<std::int16_t>(data[72] | data[73] << 8);
+    const std::int32_t lines = static_cast<std::int16_t>(data[74] | data[75] << 8);
+    const std::int32_t r = lines - 4;
+    if (r >= 1 && r < 1000) {
+      const std::int32_t c = (cells - 3 - 2 * r) / (3 + r);
+      if (c >= 0) loadOnce(path, {c, r, '0'}, true);
+    }
+  }
+  loadOnce(path, {1, 1, '0'}, true);
+  loadOnce(path, {2, 2, '2', true, false, false}, true);
+  loadOnce(path, {3, 3, '0', false, true, true}, true);
+  return 0;
+}

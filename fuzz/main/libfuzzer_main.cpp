@@ -1,0 +1,18 @@
+// The libFuzzer program of one harness: ZEMB_FUZZ_ENTRY names its entry
+// point (see fuzz/targets.h).
+#include "fuzz/targets.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Some parsers use Qt's file and text classes, which want an application
+  // object; nothing is ever shown.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static QCoreApplication app(*argc, *argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return ZEMB_FUZZ_ENTRY(data, size);
+}

@@ -1,0 +1,192 @@
+// The aggregation launchers as the main window starts them (period dialog,
+// questions, filter dialog) and the filter dialogs' checks.
+#include "totals_fixture.h"
+
+#include "app/main_buttons.h"
+#include "app/totals/condi_form.h"
+#include "data/dialogs/period_choice.h"
+#include "data/grid/cb_grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+using namespace totalstest;
+using testsupport::SeamEvent;
+
+// Runs act on the modal dialog once it is shown (from within its exec).
+void whenModal(std::function<void(QWidget*)> act) {
+  QTimer::singleShot(0, [act] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_TRUE(w);
+    act(w);
+  });
+}
+
+// Chooses the second period in the period dialog, then runs next (if any)
+// on the dialog that follows.
+void choosePeriodTwo(std::function<void(QWidget*)> next = {}) {
+  whenModal([next](QWidget* w) {
+    auto* form = qobject_cast<TQiForm*>(w);
+    ASSERT_TRUE(form);
+    form->items.at(1)->setChecked(true);
+    if (next) whenModal(next);
+    form->LMDButton1->click();
+  });
+}
+
+struct Launch : Totals {
+  std::unique_ptr<TCBGrid> tableGrid = std::make_unique<TCBGrid>();
+  Launch() {
+    tableGrid->SetDataFile(tableList);  // on the first table, C10201
+    d4top(tableList);
+  }
+  ~Launch() { tableGrid.reset(); }
+  QStringList texts() const {
+    QStringList out;
+    for (const auto& e : seam.events)
+      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
+    return out;
+  }
+};
+
+TEST(AggregationLaunchers, BaseAggregationAsksWhatThePartAsksAndRunsOnce) {
+  Launch l;
+  l.choose(zemb::UnitKind::Base);
+  l.enter("SDATA.DBF", U1, {{"1", "2"}});
+  l.enter("SDATA.DBF", U2, {{"10", "20"}});
+  zemb::TotalFilters filters{"x", "y", "z", "w"};
+
+  // Base data not checked: "否" clears flag 7 and stops.
+  setTabStat(T, P, statBaseTotalled, 1);
+  l.seam.answers = {false};
+  choosePeriodTwo();
+  zemb::runBaseTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(l.texts(), QStringList{QStringLiteral("有数据没有填好的单位或校核不平的单位,继续汇总吗?")});
+  EXPECT_EQ(getTabStat(T, P, statBaseTotalled), 0);
+  EXPECT_EQ(filters.cell, "x");
+
+  // "是": aggregated with STAT "1"; no filter; the texts are cleared.
+  l.seam.events.clear();
+  l.seam.answers = {true, false};
+  choosePeriodTwo();
+  zemb::runBaseTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(l.texts(), (QStringList{QStringLiteral("有数据没有填好的单位或校核不平的单位,继续汇总吗?"),
+                                    QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("基层汇总完成!")}));
+  EXPECT_EQ(filters.cell, "");
+  EXPECT_EQ(rowsOf(l.file("MSELE.DBF"), zemb::baseTotalUnit), (Rows{{gb("基层汇总数据"), "1", "1"}}));
+  EXPECT_EQ(rowsOf(l.file("MDATA.DBF"), zemb::baseTotalUnit).at(0).at(1), "11.00");
+
+  // Made already: "否" at the second question only says the view is not there.
+  l.seam.events.clear();
+  setTabStat(T, P, statBaseChecked, 1);
+  l.seam.answers = {false};
+  choosePeriodTwo();
+  zemb::runBaseTotal(l.tableGrid.get(), filters);
+  ASSERT_EQ(l.texts().size(), 2);
+  EXPECT_EQ(l.texts()[0], QStringLiteral("本期数据已经汇总,重新汇总吗?"));
+  EXPECT_TRUE(l.texts()[1].contains(QStringLiteral("尚未提供")));
+
+  // Again, with a filter typed into the dialog: only the second unit.
+  l.seam.events.clear();
+  l.seam.answers = {true, true};
+  choosePeriodTwo([](QWidget* w) {
+    auto* form = qobject_cast<zemb::TCondiForm*>(w);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("汇总过滤条件定义"));
+    EXPECT_EQ(form->IVAR->count(), 2);
+    form->inputCode->setText(QStringLiteral("SA01=='000000002'"));
+    form->inputHz->setText(QStringLiteral("二厂"));
+    form->LMDButton1->click();
+  });
+  zemb::runBaseTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(filters.unitCode, "SA01=='000000002'");
+  EXPECT_EQ(filters.note, gb("二厂"));
+  EXPECT_EQ(rowsOf(l.file("MSELE.DBF"), zemb::baseTotalUnit), (Rows{{gb("基层汇总数据"), "1", "2"}}));
+  EXPECT_EQ(rowsOf(l.file("MDATA.DBF"), zemb::baseTotalUnit).at(0).at(1), "10.00");
+}
+
+TEST(AggregationLaunchers, ComprehensiveAggregationOffersTheBrowseAndAsksAboutBalance) {
+  Launch l;
+  l.choose(zemb::UnitKind::Comp);
+  l.enter("MDATA.DBF", C1, {{"5"}});
+  zemb::TotalFilters filters{"", "keep", "", ""};
+  setTabStat(T, P, statCompTotalled, 1);
+
+  // "浏览": says the browse is not there and changes nothing.
+  l.seam.answers = {false};
+  choosePeriodTwo();
+  zemb::compTotal(l.tableGrid.get(), filters);
+  ASSERT_EQ(l.texts().size(), 2);
+  EXPECT_EQ(l.texts()[0], QStringLiteral("您想进行汇总,还是想浏览汇总结果?"));
+  EXPECT_TRUE(l.texts()[1].contains(QStringLiteral("尚未提供")));
+
+  // "汇总", unbalanced, "否": flag 8 cleared.
+  l.seam.events.clear();
+  l.seam.answers = {true, false};
+  choosePeriodTwo();
+  zemb::compTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(l.texts().last(), QStringLiteral("数据校核不平或未填完,继续汇总吗?"));
+  EXPECT_EQ(getTabStat(T, P, statCompTotalled), 0);
+
+  // Balanced: the totals are made; the classification text is left alone.
+  l.seam.events.clear();
+  setTabStat(T, P, statCompChecked, 1);
+  l.seam.answers = {false};
+  choosePeriodTwo();
+  zemb::compTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(l.texts(), (QStringList{QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("综合汇总完成!")}));
+  EXPECT_EQ(rows(l.file("TOTAL.DBF")).at(0).at(1), "5.00");
+  EXPECT_EQ(getTabStat(T, P, statCompTotalled), 1);
+  EXPECT_EQ(filters.classification, "keep");
+}
+
+TEST(AggregationLaunchers, TheFilterDialogAcceptsOnlyConditionsThatCompile) {
+  Totals t;
+  t.choose(zemb::UnitKind::Base);
+  zemb::TCondiForm form({t.file("SDATA.DBF"), 3, 3});
+  ASSERT_EQ(form.prepare(), 1);
+  form.show();
+  struct Case {
+    const char* classification;
+    const char* cell;
+    const char* unit;
+    bool accepted;
+  } cases[] = {
+      {"H(13", "", "", false},           // the classification condition does not compile
+      {"", "H9L1>0", "", false},         // row 9 is outside the table
+      {"", "H1L1>", "", false},          // does not parse
+      {"", "", "SA01", false},           // no comparison
+      {"", "", "SA01>=", false},         // does not parse
+      {"H(13)", "H1L1>0", "SA01>='0'", true},
+  };
+  // A character GB2312 lacks is refused with a message.
+  form.inputHz->setText(QStringLiteral("€"));
+  form.LMDButton1->click();
+  EXPECT_EQ(form.accepted_, 0);
+  EXPECT_TRUE(t.seam.lastText().contains(QStringLiteral("不能使用"))) << t.seam.lastText().toStdString();
+  form.inputHz->clear();
+  for (const Case& c : cases) {
+    form.accepted_ = 0;
+    form.inputCondition->setText(QString::fromLatin1(c.classification));
+    form.inputDVar->setText(QString::fromLatin1(c.cell));
+    form.inputCode->setText(QString::fromLatin1(c.unit));
+    form.LMDButton1->click();
+    EXPECT_EQ(form.accepted_ == 1, c.accepted) << c.classification << c.cell << c.unit;
+  }
+}
+
+TEST(AggregationLaunchers, TheMainWindowStartsTheAggregations) {
+  const zemb::Launchers launchers = zemb::programLaunchers();
+  EXPECT_TRUE(launchers[zemb::btBaseTotal]);
+  EXPECT_TRUE(launchers[zemb::btCompTotal]);
+  EXPECT_TRUE(launchers[zemb::btBTCheck]);
+}
+
+}  // namespace

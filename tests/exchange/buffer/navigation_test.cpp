@@ -1,0 +1,159 @@
+// Moving over records, bookmarks, editing records in place, Locate, Sort and
+// the comma-separated text forms.
+#include "exchange/buffer/mw_buffer.h"
+
+#include <gtest/gtest.h>
+
+using exchange::MWBufferException;
+using exchange::TMWBuffer;
+
+namespace {
+
+std::string message(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const MWBufferException& e) {
+    return e.what();
+  }
+  return "(no exception)";
+}
+
+// Records "k<i>" with a second field v<i>.
+TMWBuffer threeRecords() {
+  TMWBuffer b;
+  b.WriteFields(true, {"b", "2"});
+  b.WriteFields(true, {"c", "3"});
+  b.WriteFields(true, {"a", "1"});
+  b.First();
+  return b;
+}
+
+std::vector<std::string> column(TMWBuffer& b, int field) {
+  std::vector<std::string> out;
+  for (b.First(); !b.GetEof(); b.Next()) out.push_back(b.GetFields(field));
+  return out;
+}
+
+using Col = std::vector<std::string>;
+
+}  // namespace
+
+TEST(MWBufferNavigation, ForwardBackwardAndCounts) {
+  TMWBuffer b = threeRecords();
+  EXPECT_EQ(b.GetRecordCount(), 3);
+  EXPECT_EQ(b.GetFieldCount(), 2);
+  EXPECT_TRUE(b.GetBof());
+  EXPECT_EQ(column(b, 0), (Col{"b", "c", "a"}));  // each record read once
+  b.Last();
+  EXPECT_TRUE(b.GetEof());
+  EXPECT_EQ(b.GetFields(0), "a");
+  b.Prior();
+  EXPECT_EQ(b.GetFields(0), "c");
+  b.Prior();
+  EXPECT_EQ(b.GetFields(0), "b");
+  b.Prior();
+  EXPECT_TRUE(b.GetBof());
+  EXPECT_EQ(b.GetFields(0), "b");
+  EXPECT_TRUE(b.IsValidFields(1));
+  EXPECT_FALSE(b.IsValidFields(2));
+}
+
+TEST(MWBufferNavigation, BookmarksAndSeekLimits) {
+  TMWBuffer b = threeRecords();
+  b.Next();
+  const auto mark = b.GetBookmark();
+  b.Next();
+  b.GotoBookmark(mark);
+  EXPECT_EQ(b.GetFields(0), "c");
+  EXPECT_EQ(message([&] { b.Seek(1); }), "TMWBuffer.Seek before first record");
+  EXPECT_EQ(message([&] { b.Seek(b.DataLength()); }), "TMWBuffer.Seek after last record");
+}
+
+TEST(MWBufferNavigation, DeleteKeepsAValidBuffer) {
+  TMWBuffer b = threeRecords();
+  b.Next();
+  b.Delete();  // the middle one: the next takes its place
+  EXPECT_EQ(b.GetFields(0), "a");
+  b.Delete();  // the last one: the previous becomes current
+  EXPECT_EQ(b.GetFields(0), "b");
+  b.Delete();  // the only one: the buffer is empty
+  EXPECT_EQ(std::string(b.Payload()), "\x7F\x12\x14\x14\x14");
+  EXPECT_EQ(message([&] { b.Delete(); }), "No current record");
+  TMWBuffer again;
+  again.LoadData(b.Payload());  // still well-formed
+  EXPECT_EQ(again.GetRecordCount(), 0);
+}
+
+TEST(MWBufferNavigation, SetFieldsReplacesInPlace) {
+  TMWBuffer b = threeRecords();
+  b.Next();
+  b.SetFields(0, std::string(2000, 'z') + "\n");  // grows the block
+  b.SetFields(1, "");
+  EXPECT_EQ(message([&] { b.SetFields(2, "x"); }), "Invalid field index (non existant field)");
+  EXPECT_EQ(message([&] { b.SetFields(-1, "x"); }), "Invalid field index");
+  TMWBuffer r;
+  r.LoadData(b.Payload());
+  r.Next();
+  EXPECT_EQ(r.GetFields(0), std::string(2000, 'z') + "\n");
+  EXPECT_EQ(r.GetFields(1), "");
+  EXPECT_EQ(column(r, 1), (Col{"2", "", "1"}));
+}
+
+TEST(MWBufferNavigation, LocateFindsByListedFields) {
+  TMWBuffer b;
+  b.WriteFields(true, {"u1", "Alpha", "x"});
+  b.WriteFields(true, {"u2", "Beta", "y"});
+  b.WriteFields(true, {"u3", "BETAMAX", "y"});
+  b.First();
+  EXPECT_TRUE(b.Locate("\x02\x03", {"Beta", "y"}));
+  EXPECT_EQ(b.GetFields(0), "u2");
+  EXPECT_TRUE(b.Locate("\x02", {"betamax"}, exchange::mwLocateCaseInsensitive));
+  EXPECT_EQ(b.GetFields(0), "u3");
+  EXPECT_TRUE(b.Locate("\x02", {"Al"}, exchange::mwLocatePartialKey));
+  EXPECT_EQ(b.GetFields(0), "u1");
+  b.Next();
+  EXPECT_FALSE(b.Locate("\x01", {"u9"}));
+  EXPECT_EQ(b.GetFields(0), "u2");  // the cursor stays where it was
+}
+
+TEST(MWBufferNavigation, SortOrdersRecordsByKeyBytes) {
+  TMWBuffer b = threeRecords();
+  b.WriteFields(true, {"\xB0\xA1", "4"});  // a GB2312 byte sorts after ASCII
+  b.Sort();
+  EXPECT_EQ(column(b, 0), (Col{"a", "b", "c", "\xB0\xA1"}));
+  b.Sort({}, false);
+  EXPECT_EQ(column(b, 1), (Col{"4", "3", "2", "1"}));
+  b.Sort([](TMWBuffer& r) { return r.GetFields(1); });
+  EXPECT_EQ(column(b, 0), (Col{"a", "b", "c", "\xB0\xA1"}));
+}
+
+TEST(MWBufferNavigation, AppendRecordCopiesFromABufferWithOtherDelimiters) {
+  TMWBuffer other;
+  other.LoadData("#|~x|a#Rb|~~");
+  TMWBuffer b;
+  b.WriteFields(true, {"first"});
+  b.AppendRecord(other);
+  EXPECT_EQ(std::string(b.Payload()), "\x7F\x12\x14"
+                                      "first\x12\x14x\x12"
+                                      "a~b\x12\x14\x14");
+}
+
+TEST(MWBufferNavigation, RecordsAsCommaSeparatedText) {
+  TMWBuffer b;
+  b.StringToRecords(" 'it''s', \"say \"\"hi\"\"\" ,plain ; 'x'");
+  EXPECT_EQ(b.GetRecordCount(), 2);
+  b.First();
+  EXPECT_EQ(b.GetFields(0), "it's");
+  EXPECT_EQ(b.GetFields(1), "say \"hi\"");
+  EXPECT_EQ(b.GetFields(2), "plain");
+  EXPECT_EQ(b.RecordToString(), "'it''s','say \"hi\"','plain'");
+  b.Next();
+  EXPECT_EQ(b.RecordToString(), "'x'");
+
+  TMWBuffer bad;
+  EXPECT_EQ(message([&] { bad.StringToRecords("'a' x"); }),
+            "TMWTable.StringToRecords: Invalid record delimiter 'x' in ''a' x'");
+  EXPECT_EQ(bad.GetRecordCount(), 0);  // nothing half-written
+  std::size_t pos = 10;
+  EXPECT_EQ(message([&] { bad.StringToRecord("abc", pos); }), "StringToRecord: invalid start position");
+}

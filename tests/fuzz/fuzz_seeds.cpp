@@ -1,0 +1,262 @@
+#include "fuzz_seeds.h"
+
+#include "support/dbf_tables.h"
+#include "support/demo/demo_installation.h"
+#include "support/rep_writer.h"
+#include "support/tables/layout_builders.h"
+
+#include "exchange/buffer/mw_buffer.h"
+#include "exchange/lzhuf/lzhuf.h"
+#include "exchange/package/package_writer.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fuzzseeds {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Seeds stay small: the fuzzer mutates them byte by byte.
+constexpr std::uintmax_t seedLimit = 8192;
+
+std::vector<std::uint8_t> readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The demo installation, written once per process.
+const fs::path& demoRoot() {
+  static QTemporaryDir dir;
+  static const fs::path root = [] {
+    const fs::path r = fs::path(dir.path().toStdString()) / "demo";
+    testsupport::writeDemoInstallation(r.string());
+    return r;
+  }();
+  return root;
+}
+
+// Files of the demo with one of the extensions (compared in upper case),
+// small ones only, in name order.
+std::vector<fs::path> demoFiles(std::initializer_list<const char*> extensions) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(demoRoot())) {
+    if (!e.is_regular_file() || e.file_size() > seedLimit) continue;
+    const std::string ext = upper(e.path().extension().string());
+    for (const char* x : extensions)
+      if (ext == upper(x)) out.push_back(e.path());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string demoName(const fs::path& p) { return "demo-" + fs::relative(p, demoRoot()).string(); }
+
+// A DBF file followed by its memo file, as the DBF harness takes them.
+std::vector<std::uint8_t> tableWithMemo(const fs::path& dbf) {
+  auto bytes = readFile(dbf);
+  for (const char* ext : {".FPT", ".fpt", ".DBT", ".dbt"}) {
+    fs::path memo = dbf;
+    memo.replace_extension(ext);
+    if (fs::exists(memo)) {
+      auto m = readFile(memo);
+      bytes.insert(bytes.end(), m.begin(), m.end());
+      break;
+    }
+  }
+  return bytes;
+}
+
+std::vector<Seed> dbfSeeds() {
+  std::vector<Seed> seeds;
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/S.DBF";
+  testsupport::writeDbf(path,
+                        {{"CODE", 'C', 6}, {"NAME", 'C', 12}, {"QTY", 'N', 10, 2}, {"BIG", 'N', 20, 0},
+                         {"DAY", 'D', 8}, {"OK", 'L', 1}, {"NOTE", 'M', 10}},
+                        {{{"A01", "one", "12.50", "99999999999999999999", "20020101", "T", "memo one"}},
+                         {{"B02", "two", "-3", "-5", "", "F", ""}, true},
+                         {{"A01", "", "", "", "19991231", "", "a longer memo text"}}});
+  seeds.push_back({"every-type", tableWithMemo(path)});
+  for (const fs::path& p : demoFiles({".DBF"})) seeds.push_back({demoName(p), tableWithMemo(p)});
+  return seeds;
+}
+
+std::vector<Seed> layoutSeeds() {
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"产量", "产值"};
+  plan.units = {"吨"};
+  plan.rowNames = {"总计", "工业"};
+  plan.fixedTexts = {{1, 2, "无"}};
+  auto standard = testsupport::standardLayout(plan);
+  testsupport::SketchTextBox box;
+  box.rect = {10, 10, 90, 40};
+  box.text = "box";
+  standard.textBoxes = {box};
+  others item;
+  item.name = "n";
+  item.unit = "u";
+  standard.items = {item};
+  std::vector<Seed> seeds = {{"standard", testsupport::layoutImage(standard)},
+                             {"block", testsupport::layoutImage(testsupport::blockLayout(3, 4, 2, true))}};
+  for (const fs::path& p : demoFiles({".TAB", "._AB"})) seeds.push_back({demoName(p), readFile(p)});
+  return seeds;
+}
+
+std::vector<Seed> definitionSeeds() {
+  testsupport::RepDefinition d;
+  testsupport::RepColumnDef a1;
+  a1.code = "A1";
+  a1.name = "col";
+  d.columns = {a1};
+  d.rows = {{"total", "", 1, 2, 'A', 0}, {"part", "A(01)", 3, 4, 'B', 0}};
+  d.upNote = "up";
+  d.downNote = "down";
+  d.headText = "head";
+  d.calcFormulas = {"H1=H2+H3", "L2=STR(L1,10,2)"};
+  d.checkFormulas = {"H1>=H2"};
+  testsupport::RepItemDef item;
+  item.caption = "item";
+  item.field = "BZ1";
+  d.items = {item};
+  std::vector<Seed> seeds = {{"sample", bytesOf(testsupport::buildRepImage(d))}};
+  for (const fs::path& p : demoFiles({".rep", "._ep"})) seeds.push_back({demoName(p), readFile(p)});
+  return seeds;
+}
+
+// A piece as the split writes it: the 30-byte head, then the data.
+std::string piece(int number, const std::string& data, std::int32_t total, std::int32_t set) {
+  std::string p = std::string("TUVO4") + std::string(11, '\0');
+  p.resize(30);
+  testsupport::putLe16(p, 16, static_cast<std::int16_t>(number));
+  testsupport::putLe32(p, 18, static_cast<std::int32_t>(data.size()));
+  testsupport::putLe32(p, 22, total);
+  testsupport::putLe32(p, 26, set);
+  return p + data;
+}
+
+std::vector<Seed> disketteSeeds() {
+  const std::string a(300, 'a'), b(200, 'b'), c(50, 'c');
+  return {{"one-piece", bytesOf(piece(99, a, 300, 7))},
+          {"three-pieces", bytesOf(piece(1, a, 550, 9) + piece(2, b, 550, 9) + piece(99, c, 550, 9))},
+          {"headless", bytesOf("a whole file without a head")}};
+}
+
+std::vector<Seed> textSeeds(const std::vector<std::string>& texts) {
+  std::vector<Seed> seeds;
+  for (std::size_t i = 0; i < texts.size(); ++i) seeds.push_back({"text-" + std::to_string(i + 1), bytesOf(texts[i])});
+  return seeds;
+}
+
+std::vector<Seed> formulaSeeds() {
+  std::vector<std::string> texts = {
+      "NF*2+NEG",          "STR(NF,10,2)",        "SUBSTR(CF,2,3)+CG",      "LEFT(CF,3)",
+      "IIF(LF,CF,'ZZZZZZ')", "DTOS(DF)",          "DTOC(DF)+TIME()",        "YEAR(DF)+MONTH(DF)+DAY(DF)",
+      "UPPER(CG)+TRIM(CF)", "LTRIM(CF)",          "VAL(CF)>=1.5 .AND. .NOT. LF", "STOD('20020101')",
+      "CTOD('01/02/02')",  "RECNO()+RECCOUNT()", "DELETED() .OR. DEL()='*'", "H1L1='cell'",
+      "L3=L1+L2",          "L5==L1+L2+L3",        "H1=H2+H3",               "H2L1->H3L4",
+      "PTOTAL(L1)",        "MF+CF",               "(NF-NEG)/0",             "月"};
+  // The calculation and check formulas of the demo's tables.
+  for (const auto& t : testsupport::demoInstallationSpec().tables) {
+    for (const auto& f : t.rep.calcFormulas) texts.push_back(f);
+    for (const auto& f : t.rep.checkFormulas) texts.push_back(f);
+  }
+  return textSeeds(texts);
+}
+
+std::vector<Seed> formulaCellSeeds() {
+  return textSeeds({"L3 = L1 + L2", "H1L4 = H2L2 / H2L1", "H1L4 = H2L2 / H1L5 * 0 + H1L1 / H3L4", "H2 = 1.5",
+                    "L5 == L1 + L2", "L1 + L2 + L3 + L4 + L5 <> 0", "L1@2 == L1 * 100", "L1@3 > 0",
+                    "PTOTAL(L1)", "PTOTAL(H2L1@2) + PTOTAL(H2)", "PTOTAL(L1 + L2)",
+                    "'TAB001'->L1 == L1 + 4 .AND. PTOTAL('TAB001'->L1) == 18", "H1L3 == 0",
+                    "L3 = STR(L1,10,2)", "H3 = H1 - H2"});
+}
+
+std::vector<Seed> tagExpressionSeeds() {
+  return textSeeds({"CF", "CF+CG", "UPPER(CG)+DTOS(DF)", "NF", "DF", "LF", "STR(NF,10,2)+CF",
+                    "NF>0", "CF='ABC' .AND. .NOT. LF", "DELETED()", "IIF(LF,CG,'   ')", "VAL(CF)+NEG"});
+}
+
+std::vector<Seed> lzhufSeeds() {
+  std::vector<Seed> seeds;
+  auto add = [&](const std::string& name, const std::vector<std::uint8_t>& plain) {
+    seeds.push_back({name, lzh::compressBuffer(plain.data(), plain.size())});
+  };
+  add("empty", {});
+  add("one-byte", {0x41});
+  add("run", std::vector<std::uint8_t>(300, 'a'));
+  add("text", bytesOf("L3=L1+L2 报表处理 abcXabcYabcZ abcXabcYabcZ"));
+  for (const auto& p : demoFiles({".dbf"})) {
+    add("demo-" + p.filename().string(), readFile(p));
+    if (seeds.size() >= 6) break;
+  }
+  return seeds;
+}
+
+std::vector<Seed> packageSeeds() {
+  QTemporaryDir dir;
+  const fs::path base(dir.path().toStdString());
+  std::vector<Seed> seeds;
+  const auto dbfs = demoFiles({".dbf"});
+  for (std::size_t members = 1; members <= 3 && members <= dbfs.size(); ++members) {
+    const fs::path image = base / ("seed" + std::to_string(members) + ".pak");
+    PackageWriter writer(image.string());
+    if (!writer.create()) continue;
+    for (std::size_t i = 0; i < members; ++i) {
+      packEntry e;
+      e.tableCode = "C10101";
+      e.year = "2002";
+      e.period = "01";
+      e.memberName = dbfs[i].filename().string();
+      writer.addMember(e, dbfs[i].string(), i > 0);
+    }
+    packTrailer t;
+    t.kind = "标准数据包";
+    t.unitCode = "000000001";
+    if (writer.finish(t)) seeds.push_back({"image-" + std::to_string(members), readFile(image)});
+  }
+  return seeds;
+}
+
+std::vector<Seed> mwBufferSeeds() {
+  exchange::TMWBuffer b;
+  b.Rewrite();
+  const std::string empty(b.Data());
+  b.WriteRecord({std::string("000000001"), std::string("基层单位"), 12, 3.5});
+  b.WriteRecord({std::string("a\x7f\x12\x14\r\n"), 0});
+  b.AppendFields({std::string("more")});
+  std::ostringstream saved;
+  b.SaveToStream(saved);
+  return {{"empty", bytesOf(empty)}, {"records", bytesOf(std::string(b.Data()))}, {"saved", bytesOf(saved.str())}};
+}
+
+}  // namespace
+
+std::vector<Seed> seedsFor(const std::string& target) {
+  if (target == "dbf") return dbfSeeds();
+  if (target == "layout") return layoutSeeds();
+  if (target == "definition") return definitionSeeds();
+  if (target == "diskette") return disketteSeeds();
+  if (target == "formula") return formulaSeeds();
+  if (target == "formula_cells") return formulaCellSeeds();
+  if (target == "tag_expr") return tagExpressionSeeds();
+  if (target == "lzhuf") return lzhufSeeds();
+  if (target == "package") return packageSeeds();
+  if (target == "mw_buffer") return mwBufferSeeds();
+  return {};
+}
+
+}  // namespace fuzzseeds

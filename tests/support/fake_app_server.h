@@ -1,0 +1,72 @@
+#pragma once
+// A small application server for tests, on 127.0.0.1 at an ephemeral port.
+// On every new connection it sends its banner line; it records every request
+// line byte for byte (CR LF included) and answers each from a script the
+// test gives it, in order: a status token with answer data, raw bytes, bytes
+// in pieces written at separate turns of the event loop, silence, or a
+// closed connection. With the script empty it stays silent. Unsolicited
+// bytes can be sent at any time.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace testsupport {
+
+class FakeAppServer : public QObject {
+ public:
+  FakeAppServer();
+  ~FakeAppServer() override;
+
+  quint16 port() const;
+  QString host() const { return QStringLiteral("127.0.0.1"); }
+
+  // Sent on every new connection; empty: no banner at all.
+  QByteArray banner = "FAKE APPLICATION SERVER 1.0\r\n";
+
+  // Script entries, one per request line.
+  void answer(const QByteArray& status, const QByteArray& data);  // status, blank, data, CR LF
+  void reply(const QByteArray& raw);
+  void replyInPieces(const QList<QByteArray>& pieces);
+  void replyThenClose(const QByteArray& raw);
+  void silence();
+  void closeConnection();
+
+  // Bytes to the current connection now, asked for or not.
+  void sendNow(const QByteArray& raw);
+  // Closes the current connection now.
+  void dropConnection();
+
+  const QList<QByteArray>& requests() const { return requests_; }
+  int connectionCount() const { return connections_; }
+
+ private:
+  struct Step {
+    enum Kind { Raw, Pieces, Silence, Close, RawThenClose } kind;
+    QList<QByteArray> bytes;
+  };
+  void onNewConnection();
+  void onReadyRead(QTcpSocket* s);
+  void play(QTcpSocket* s, const Step& step);
+  void writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces);
+
+  QTcpServer* server_;
+  QPointer<QTcpSocket> current_;
+  QByteArray pending_;
+  std::deque<Step> script_;
+  QList<QByteArray> requests_;
+  int connections_ = 0;
+};
+
+// Runs the event loop until done() holds or the time is up; done()'s value.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// Runs the event loop for a while (to show that nothing more happens).
+void spinEvents(int ms);
+
+}  // namespace testsupport
