@@ -148,10 +148,11 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void scrollBarsChanged() override;
 
   // --- structure edits (cbetab_structure.cpp) --------------------------------
-  // Repaints what an edge move or line edit moved; hides the editor of an
-  // active cell that was merged away.
+  // Repaints what an edge move or line edit moved; the editor lets go of a
+  // cell that was merged away (its text went with the cell), so nothing
+  // typed there can land in whatever cell takes the slot next.
   void invalidateClient(int x, int y) override;
-  void activeCellRemoved() override;
+  void cellRemoved(std::int32_t slot) override;
 
  private:
   void drawDisplayMode(const QRect& client);

@@ -10,7 +10,10 @@ void TCBETAB::invalidateClient(int x, int y) {
   if (stale.isValid()) update(stale);
 }
 
-void TCBETAB::activeCellRemoved() {
-  if (editor) editor->hide();
+void TCBETAB::cellRemoved(std::int32_t slot) {
+  if (editorCell_ != slot) return;
+  editorCell_ = noSlot;
+  editorLoaded_.clear();
+  if (!editorBox_ && editor) editor->hide();
   update();
 }

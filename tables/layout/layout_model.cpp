@@ -247,8 +247,6 @@ bx* TCBETABModel::usedCell(std::int32_t slot) {
 void TCBETABModel::dropCell(std::int32_t slot) {
   pool_->write(slot, bx{});  // frees the text at once
   pool_->release(slot);
-  if (activeCell == slot) {
-    activeCell = noSlot;
-    activeCellRemoved();
-  }
+  if (activeCell == slot) activeCell = noSlot;
+  cellRemoved(slot);
 }

@@ -211,8 +211,9 @@ class TCBETABModel {
   // --- structure-edit hooks ------------------------------------------------
   // The client area right of x and below y shows cells that moved.
   virtual void invalidateClient(int /*x*/, int /*y*/) {}
-  // The active cell was merged away: there is no active cell any more.
-  virtual void activeCellRemoved() {}
+  // A cell was merged away and its slot given back (activeCell is already
+  // -1 when it was the active cell): whatever holds the slot must let go.
+  virtual void cellRemoved(std::int32_t /*slot*/) {}
 
  private:
   bool buildGrid(int x0, int y0, int rows, int columns, int w, int h, std::uint8_t outerSide);
