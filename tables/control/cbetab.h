@@ -15,6 +15,8 @@
 //                      text with the one editor; moving and sizing boxes
 //   cbetab_structure.cpp  the window's side of structure edits (the edits
 //                      themselves are model operations)
+//   cbetab_vlines.cpp  the window's side of merging, head rows, moving the
+//                      layout and fonts
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -153,6 +155,20 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // typed there can land in whatever cell takes the slot next.
   void invalidateClient(int x, int y) override;
   void cellRemoved(std::int32_t slot) override;
+
+  // --- merging, head rows, moving and fonts (cbetab_vlines.cpp) ---------------
+  // Whatever the editor holds is stored and the editor closes.
+  void finishEditing() override;
+  // The editor over the active cell or open text box shows the new font.
+  void fontApplied(const ui::FontSpec& font) override;
+
+ public:
+  // The font dialog's choice for the chosen cells and open text boxes: face,
+  // pixel height, bold, italic and underline.
+  using TCBETABModel::SetFont;
+  void SetFont(const QFont& font);
+
+ protected:
 
  private:
   void drawDisplayMode(const QRect& client);
