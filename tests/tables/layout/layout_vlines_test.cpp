@@ -182,6 +182,13 @@ TEST(VerticalLines, InsertingAColumnRightOfACell) {
        "0[56,120,96,140]'r0c0' 1[96,120,136,140]'r0c1' 2[56,140,96,160]'r1c0' 3[96,140,136,160]'r1c1'"},
   };
   for (const VCase& c : cases) run(c);
+
+  // A table too wide to widen gets no column, and no cell is split.
+  TCBETABModel m;
+  grid(m, 2, 2, 16356, 20, false);
+  const std::string before = picture(m);
+  m.insertOneCol(0, 10);
+  EXPECT_EQ(picture(m), before);
 }
 
 TEST(VerticalLines, BlockColSplitsTheChosenCellsThroughTheirMiddles) {
