@@ -16,6 +16,10 @@
 //   cbetab_navigation.cpp  moving the open cell, the clipboard
 //   cbetab_format.cpp  border types, alignment, font query, column packing
 //   cbetab_step_resize.cpp  widening and narrowing a column
+//   cbetab_structure.cpp  the window's side of structure edits (the edits
+//                      themselves are model operations)
+//   cbetab_vlines.cpp  the window's side of merging, head rows, moving the
+//                      layout and fonts
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -203,18 +207,11 @@ class TCBETAB : public QWidget, public TCBETABModel {
   std::vector<LayoutRect> savedBoxRects_;
   bool boxRectsSaved_ = false;
 
- public:
-  // --- step resizing (cbetab_step_resize.cpp) --------------------------------
-  // Widen / narrow curCell's column by stepWidth at its right edge: cells
-  // across the edge change width, cells right of it move. right_kuo does
-  // nothing on a layout wider than 32767 pixels; right_shou nothing when a
-  // cell would become empty.
-  void right_kuo(int = 0);
-  void right_shou(int = 0);
-
- private:
-  // The moves themselves, at edge b by d pixels; false when a narrowing
-  // would empty a cell.
+  // --- column moves for packing (cbetab_step_resize.cpp) -------------------
+  // Widen / narrow the layout at edge b by d pixels: cells across the edge
+  // change width, cells right of it move; false when a narrowing would empty
+  // a cell. Unlike the editor's step commands (right_kuo, right_shou of the
+  // model) they know no width limit, so a packed wide table restores.
   bool widenAt(std::int32_t b, std::int32_t d);
   bool narrowAt(std::int32_t b, std::int32_t d);
   void lineExtentsFromCells();
@@ -242,6 +239,27 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void scrollBarsChanged() override;
+
+  // --- structure edits (cbetab_structure.cpp) --------------------------------
+  // Repaints what an edge move or line edit moved; the editor lets go of a
+  // cell that was merged away (its text went with the cell), so nothing
+  // typed there can land in whatever cell takes the slot next.
+  void invalidateClient(int x, int y) override;
+  void cellRemoved(std::int32_t slot) override;
+
+  // --- merging, head rows, moving and fonts (cbetab_vlines.cpp) ---------------
+  // Whatever the editor holds is stored and the editor closes.
+  void finishEditing() override;
+  // The editor over the active cell or open text box shows the new font.
+  void fontApplied(const ui::FontSpec& font) override;
+
+ public:
+  // The font dialog's choice for the chosen cells and open text boxes: face,
+  // pixel height, bold, italic and underline.
+  using TCBETABModel::SetFont;
+  void SetFont(const QFont& font);
+
+ protected:
 
  private:
   void drawDisplayMode(const QRect& client);

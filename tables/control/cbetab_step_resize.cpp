@@ -1,14 +1,9 @@
-// Widening and narrowing a column of the layout at a vertical edge: every
-// cell across the edge (or ending on it) changes its width, every cell right
-// of it moves, and the lines take their extents from the cells again.
+// Widening and narrowing the layout at a vertical edge, for column packing:
+// every cell across the edge (or ending on it) changes its width, every cell
+// right of it moves, and the lines take their extents from the cells again.
 #include "tables/control/cbetab.h"
 
 #include <limits>
-
-namespace {
-// Beyond this a widening is refused (the editor's step commands).
-constexpr std::int32_t widestLayout = 32767;
-}  // namespace
 
 void TCBETAB::lineExtentsFromCells() {
   if (!firstLine) return;
@@ -75,16 +70,4 @@ bool TCBETAB::narrowAt(std::int32_t b, std::int32_t d) {
   lineExtentsFromCells();
   changed = modified = 1;
   return true;
-}
-
-void TCBETAB::right_kuo(int) {
-  bx c;
-  if (!firstLine || firstLine->right > widestLayout || !readVMMCell(curSlot, c)) return;
-  if (widenAt(c.right, stepWidth)) readVMMCell(curSlot, curCell);
-}
-
-void TCBETAB::right_shou(int) {
-  bx c;
-  if (!readVMMCell(curSlot, c)) return;
-  if (narrowAt(c.right, stepWidth)) readVMMCell(curSlot, curCell);
 }

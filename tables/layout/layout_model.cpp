@@ -230,3 +230,23 @@ void TCBETABModel::ClearAllTable() {
   rowTexts.clear();
   fixTexts.clear();
 }
+
+void TCBETABModel::ClearBlock() {
+  if (!blockSelected) return;
+  int guard = static_cast<int>(lineStore_.size());
+  for (hx* l = firstLine; l && guard-- > 0; l = l->next)
+    walkBottomChain(l->firstAbove, [&](std::int32_t s) { pool_->at(s)->selected = 0; });
+  blockSelected = 0;
+}
+
+bx* TCBETABModel::usedCell(std::int32_t slot) {
+  if (slot == noSlot || pool_->isFree(slot)) return nullptr;
+  return pool_->at(slot);
+}
+
+void TCBETABModel::dropCell(std::int32_t slot) {
+  pool_->write(slot, bx{});  // frees the text at once
+  pool_->release(slot);
+  if (activeCell == slot) activeCell = noSlot;
+  cellRemoved(slot);
+}

@@ -116,7 +116,7 @@ TEST_F(LayoutFormatting, WideningAndNarrowingAColumn) {
   ASSERT_TRUE(tab.initTable(2, 3, 40, 20));
   tab.curSlot = 0;
   tab.stepWidth = 10;
-  tab.right_kuo();
+  tab.right_kuo(0);
   EXPECT_EQ(rights({0, 1, 2, 3, 4, 5}), (std::vector<std::int32_t>{106, 146, 186, 106, 146, 186}));
   EXPECT_EQ(lefts({1, 2, 4, 5}), (std::vector<std::int32_t>{106, 146, 106, 146}));
   tab.GetRect();
@@ -125,7 +125,7 @@ TEST_F(LayoutFormatting, WideningAndNarrowingAColumn) {
   expectSound();
 
   tab.curSlot = 1;
-  tab.right_shou();
+  tab.right_shou(0);
   EXPECT_EQ(rights({0, 1, 2, 4, 5}), (std::vector<std::int32_t>{106, 136, 176, 136, 176}));
   EXPECT_EQ(lefts({2, 5}), (std::vector<std::int32_t>{136, 136}));
   expectSound();
@@ -135,7 +135,7 @@ TEST_F(LayoutFormatting, WideningAndNarrowingAColumn) {
   tab.changed = 0;
   tab.curSlot = 1;
   tab.stepWidth = 30;
-  tab.right_shou();
+  tab.right_shou(0);
   EXPECT_EQ(geometry(), before);
   EXPECT_EQ(tab.changed, 0);
 }
@@ -145,7 +145,7 @@ TEST_F(LayoutFormatting, WideningStopsBeyond32767Pixels) {
   const auto before = geometry();
   tab.curSlot = 0;
   tab.stepWidth = 10;
-  tab.right_kuo();
+  tab.right_kuo(0);
   EXPECT_EQ(geometry(), before);
 }
 
