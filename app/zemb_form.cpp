@@ -14,12 +14,14 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/qt_text_metrics.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -116,7 +118,18 @@ void TZEMBForm::buildControls() {
   // column to its right; the exchange, check and close buttons along the
   // bottom. The layouts rescale every control with the window.
   auto* column = new QVBoxLayout;
-  for (int i = btChoiceBase; i <= btMakeUpREP; ++i) column->addWidget(launcherButtons_[i]);
+  // The column is as wide as its longest caption measured by the program's
+  // rule (a Han character twice an ASCII one), so no caption is cut.
+  const ui::QtTextMetrics metrics(font());
+  int captionWidth = 0;
+  for (int i = btChoiceBase; i <= btMakeUpREP; ++i) {
+    const QString shown = launcherButtons_[i]->text().remove(QLatin1Char('&'));
+    captionWidth = std::max(captionWidth, metrics.textWidth(text::encode(shown).value_or(std::string())));
+  }
+  for (int i = btChoiceBase; i <= btMakeUpREP; ++i) {
+    launcherButtons_[i]->setMinimumWidth(captionWidth + 16);
+    column->addWidget(launcherButtons_[i]);
+  }
   column->addStretch();
   auto* groupLayout = new QHBoxLayout(LMDGroupBox1);
   groupLayout->addWidget(Panel, 1);

@@ -1,6 +1,7 @@
 // Speed of the table engine over files of 1,000,000 records. Every benchmark
-// reports records per second (items_per_second). BM_PlainRead reads the scan
-// file with a plain read() loop in the same run, as the yardstick for the scan.
+// reports records (or values) per second and its ratio to a reference run
+// beside it (see reference.h): a plain read() of the file for the scans, a
+// plain write() for appending, sorting the keys by hand for a tag build.
 //
 // The files are made once in a scratch directory ($TMPDIR or /tmp) and
 // removed at the end.
@@ -8,12 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/reference.h"
 #include "platform/dbf/dbf.h"
 
 namespace {
@@ -86,67 +90,123 @@ const std::string& keysFile() {
   return file;
 }
 
-void BM_Scan(benchmark::State& state) {
+// One plain read() pass over a file in 1 MiB pieces: the scan's reference.
+long plainRead(const std::string& file) {
+  static std::vector<char> buf(1 << 20);
+  int fd = ::open(file.c_str(), O_RDONLY);
+  long total = 0;
+  ssize_t n;
+  while ((n = ::read(fd, buf.data(), buf.size())) > 0) total += n;
+  ::close(fd);
+  benchmark::DoNotOptimize(total);
+  return total;
+}
+
+double plainReadSeconds(const std::string& file) {
+  plainRead(file);  // warm the page cache
+  return bench::medianSeconds([&] { plainRead(file); }, 7);
+}
+
+// Moving only: every record is made current, no field is read.
+void BM_ScanMoving(benchmark::State& state) {
   Code4 c;
   quiet(c);
   Data4* d = d4open(c, numbersFile().c_str());
+  double ref = plainReadSeconds(numbersFile());
+  bench::OwnTimer own;
   for (auto _ : state) {
+    own.start();
     long n = 0;
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) ++n;
     benchmark::DoNotOptimize(n);
+    own.stop();
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+  bench::reportRatio(state, ref, own);
   d4close(d);
 }
 
-void BM_ScanReadingAField(benchmark::State& state) {
+// Every field of every record read as a number.
+void BM_ScanReadingEveryField(benchmark::State& state) {
   Code4 c;
   quiet(c);
   Data4* d = d4open(c, numbersFile().c_str());
-  Field4* f = d4fieldJ(d, kNumericFields);
+  std::vector<Field4*> fields;
+  for (int j = 1; j <= kNumericFields; ++j) fields.push_back(d4fieldJ(d, j));
+  double ref = plainReadSeconds(numbersFile());
+  bench::OwnTimer own;
+  double sum = 0;
   for (auto _ : state) {
-    double sum = 0;
-    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) sum += f->getDouble();
+    own.start();
+    sum = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
+      for (Field4* f : fields) sum += f->getDouble();
     benchmark::DoNotOptimize(sum);
+    own.stop();
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  // Every value is (r % 1000) * 0.25 + j: the sum is known.
+  double want = 0;
+  for (long r = 0; r < 1000; ++r)
+    for (int j = 1; j <= kNumericFields; ++j) want += r * 0.25 + j;
+  want *= kRecords / 1000;
+  if (std::fabs(sum - want) > 1e-3 * want) state.SkipWithError("wrong sum");
+  state.SetItemsProcessed(state.iterations() * kRecords * kNumericFields);
+  bench::reportRatio(state, ref, own);
   d4close(d);
 }
 
-void BM_PlainRead(benchmark::State& state) {
-  std::vector<char> buf(1 << 20);
-  const std::string& file = numbersFile();
-  for (auto _ : state) {
-    int fd = ::open(file.c_str(), O_RDONLY);
-    long total = 0;
-    ssize_t n;
-    while ((n = ::read(fd, buf.data(), buf.size())) > 0) total += n;
-    ::close(fd);
-    benchmark::DoNotOptimize(total);
-  }
-  state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
+// Appends 1,000,000 records of non-zero values; the reference writes the same
+// number of bytes with plain write() calls.
 void BM_Append(benchmark::State& state) {
   FIELD4INFO fields[] = {{"KEY", 'C', 9, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
   std::string p = path("APPEND.DBF");
+  std::string raw = path("APPEND.RAW");
+  const std::size_t bytes = std::size_t(kRecords) * 22;
+  double ref = bench::medianSeconds([&] {
+    std::vector<char> buf(1 << 20, '1');
+    int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (std::size_t done = 0; done < bytes; done += buf.size())
+      if (::write(fd, buf.data(), std::min(buf.size(), bytes - done)) < 0) break;
+    ::close(fd);
+  }, 3);
+  ::unlink(raw.c_str());
+  bench::OwnTimer own;
   for (auto _ : state) {
     state.PauseTiming();
     Code4 c;
     quiet(c);
     Data4* d = d4create(c, p.c_str(), fields);
     state.ResumeTiming();
+    own.start();
     for (long r = 0; r < kRecords; ++r) {
       d4appendStart(d, 0);
       d4blank(d);
       d4fieldJ(d, 1)->assign("K0000000");
-      d4fieldJ(d, 2)->assignDouble(r * 0.5);
+      d4fieldJ(d, 2)->assignDouble(r * 0.5 + 0.25);
       d4append(d);
     }
     d4close(d);
+    own.stop();
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+  bench::reportRatio(state, ref, own);
   ::unlink(p.c_str());
+}
+
+// The keys of the file read by hand and sorted: the reference for a tag build.
+double sortKeysSeconds() {
+  return bench::medianSeconds([] {
+    Code4 c;
+    quiet(c);
+    Data4* d = d4open(c, keysFile().c_str());
+    std::vector<std::pair<std::string, long>> keys;
+    keys.reserve(kRecords);
+    Field4* f = d4fieldJ(d, 1);
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) keys.emplace_back(f->str(), d4recNo(d));
+    std::sort(keys.begin(), keys.end());
+    benchmark::DoNotOptimize(keys.data());
+    d4close(d);
+  }, 3);
 }
 
 void BM_BuildTag(benchmark::State& state) {
@@ -154,14 +214,19 @@ void BM_BuildTag(benchmark::State& state) {
   quiet(c);
   Data4* d = d4open(c, keysFile().c_str());
   TAG4INFO tags[] = {{"BYKEY", "KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  double ref = sortKeysSeconds();
+  bench::OwnTimer own;
   for (auto _ : state) {
+    own.start();
     Index4* index = i4create(d, nullptr, tags);
     benchmark::DoNotOptimize(index);
+    own.stop();
     state.PauseTiming();
     i4close(index);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+  bench::reportRatio(state, ref, own);
   d4close(d);
 }
 
@@ -181,29 +246,99 @@ void BM_RandomSeek(benchmark::State& state) {
     std::snprintf(key, sizeof key, "K%08ld", pick(rng));
     keys.push_back(key);
   }
+  // Reference: binary search of the same keys in a sorted vector.
+  std::vector<std::string> sorted;
+  for (long i = 0; i < kRecords; ++i) {
+    std::snprintf(key, sizeof key, "K%08ld", i);
+    sorted.push_back(key);
+  }
+  double ref = bench::medianSeconds([&] {
+    long hits = 0;
+    for (const std::string& k : keys) hits += std::binary_search(sorted.begin(), sorted.end(), k);
+    benchmark::DoNotOptimize(hits);
+  });
+  bench::OwnTimer own;
   long found = 0;
   for (auto _ : state) {
+    own.start();
     for (const std::string& k : keys) found += d4seek(d, k.c_str()) == 0;
+    own.stop();
   }
   if (found != static_cast<long>(state.iterations()) * kSeeks) state.SkipWithError("a key was not found");
   state.SetItemsProcessed(state.iterations() * kSeeks);
+  bench::reportRatio(state, ref, own);
+  d4close(d);
+}
+
+// Writing single records of a file with a unique tag, each changing its key
+// (and back): the reference writes the same records with pwrite().
+void BM_KeyChangeUniqueTag(benchmark::State& state) {
+  constexpr int kChanges = 100;
+  Code4 c;
+  quiet(c);
+  Data4* d = d4open(c, keysFile().c_str());
+  TAG4INFO tags[] = {{"BYKEY", "KEY", nullptr, 1, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+  i4create(d, nullptr, tags);
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<long> pick(1, kRecords);
+  std::vector<long> recs;
+  for (int i = 0; i < kChanges; ++i) recs.push_back(pick(rng));
+  const int width = d4recWidth(d);
+  long headerBytes = 0;
+  {
+    unsigned char head[12] = {};
+    int fd = ::open(keysFile().c_str(), O_RDONLY);
+    if (::pread(fd, head, sizeof head, 0) == sizeof head) headerBytes = head[8] | (head[9] << 8);
+    ::close(fd);
+  }
+  double ref = bench::medianSeconds([&] {
+    int fd = ::open(keysFile().c_str(), O_RDWR);
+    std::vector<char> rec(static_cast<std::size_t>(width));
+    for (long r : recs) {
+      off_t at = headerBytes + off_t(r - 1) * width;
+      if (::pread(fd, rec.data(), rec.size(), at) < 0) break;
+      for (int k = 0; k < 2; ++k)
+        if (::pwrite(fd, rec.data(), rec.size(), at) < 0) break;
+    }
+    ::close(fd);
+  });
+  bench::OwnTimer own;
+  char key[16];
+  for (auto _ : state) {
+    own.start();
+    for (long r : recs) {
+      d4go(d, r);
+      std::string old = d4fieldJ(d, 1)->str();
+      std::snprintf(key, sizeof key, "Z%08ld", r);
+      d4fieldJ(d, 1)->assign(key);
+      d4flush(d);
+      d4fieldJ(d, 1)->assign(old);
+      d4flush(d);
+    }
+    own.stop();
+  }
+  state.SetItemsProcessed(state.iterations() * kChanges * 2);
+  bench::reportRatio(state, ref, own);
   d4close(d);
 }
 
 void BM_Pack(benchmark::State& state) {
   std::string p = path("PACK.DBF");
+  auto copyFile = [&] {
+    std::FILE* in = std::fopen(numbersFile().c_str(), "rb");
+    std::FILE* out = std::fopen(p.c_str(), "wb");
+    std::vector<char> buf(1 << 20);
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) std::fwrite(buf.data(), 1, n, out);
+    std::fclose(in);
+    std::fclose(out);
+  };
+  // Reference: a plain copy of the file.
+  double ref = bench::medianSeconds(copyFile, 3);
+  bench::OwnTimer own;
   for (auto _ : state) {
     state.PauseTiming();
-    {
-      // A copy of the numbers file with every tenth record marked.
-      std::FILE* in = std::fopen(numbersFile().c_str(), "rb");
-      std::FILE* out = std::fopen(p.c_str(), "wb");
-      std::vector<char> buf(1 << 20);
-      std::size_t n;
-      while ((n = std::fread(buf.data(), 1, buf.size(), in)) > 0) std::fwrite(buf.data(), 1, n, out);
-      std::fclose(in);
-      std::fclose(out);
-    }
+    copyFile();  // a copy of the numbers file with every tenth record marked
     Code4 c;
     quiet(c);
     Data4* d = d4open(c, p.c_str());
@@ -213,24 +348,27 @@ void BM_Pack(benchmark::State& state) {
     }
     d4flush(d);
     state.ResumeTiming();
+    own.start();
     d4pack(d);
+    own.stop();
     state.PauseTiming();
     if (d4recCount(d) != kRecords - kRecords / 10) state.SkipWithError("wrong count after pack");
     d4close(d);
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
+  bench::reportRatio(state, ref, own);
   ::unlink(p.c_str());
 }
 
 }  // namespace
 
-BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanReadingAField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyChangeUniqueTag)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {

@@ -1,19 +1,35 @@
-// Speed of the formula engine over cell ranges: the check formula
-// "L5 == L1 + L2 + L3" and the calculation "L4 = L1 + L2 * 2 - L3", each
-// compiled once and evaluated for 10,000 units of 20 rows. The kernel keeps
-// the cells in memory, so the figures are the engine's own cost.
+// Speed of the formula engine over cell ranges, for 10,000 units of 20 rows.
+//
+// CheckFormula / CalculationFormula: "L5 == L1 + L2 + L3" and
+// "L4 = L1 + L2 * 2 - L3" compiled once and evaluated per unit over a kernel
+// that keeps its cells in memory, so the figures are the engine's own cost;
+// the reference is a hand-written loop doing the same arithmetic over the same
+// cells.
+//
+// CheckFormulaOverFile: "L3 == L1 + L2" end to end through a real INPUTKnl
+// over a DBF; the reference is a hand-written loop over the same file through
+// the table engine (seek the unit, read its rows' three fields, compare).
+//
+// Each reports cells read per second and its ratio to the reference (vs_ref,
+// see reference.h).
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
+#include "bench/reference.h"
 #include "data/formula/cell_refs.h"
 #include "data/kernel/cur_knl.h"
 #include "data/formula/expr4.h"
 #include "data/system/process_values.h"
-#include "platform/dbf/data4.h"
+#include "platform/dbf/dbf.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,6 +42,7 @@ class MemoryKnl : public INPUTKnl {
  public:
   std::vector<double> cells = std::vector<double>(static_cast<std::size_t>(units) * rows * columns);
   int unit = 0;
+  long long cellsRead = 0;
 
   MemoryKnl() { rowsPerUnit = rows; }
   double* at(int row, int field) {
@@ -35,6 +52,7 @@ class MemoryKnl : public INPUTKnl {
     std::size_t k = 0;
     for (int row = r.firstRow; row <= r.lastRow; ++row)
       for (int f = r.firstCol; f <= r.lastCol; ++f) r.values[k++] = *at(row, f);
+    cellsRead += static_cast<long long>(k);
     return true;
   }
   bool writeBlock(cellRange& r) override {
@@ -63,6 +81,23 @@ struct Fixture {
   }
 };
 
+bool closeTo(double a, double b) { return a - b >= -1e-6 && a - b < 1e-6; }
+
+// The same work as the formula, written by hand over the kernel's cells.
+void handCheck(MemoryKnl& k) {
+  long fails = 0;
+  for (k.unit = 0; k.unit < units; ++k.unit)
+    for (int r = 1; r <= rows; ++r)
+      fails += !closeTo(*k.at(r, 7), *k.at(r, 3) + *k.at(r, 4) + *k.at(r, 5));
+  benchmark::DoNotOptimize(fails);
+}
+
+void handCalculation(MemoryKnl& k) {
+  for (k.unit = 0; k.unit < units; ++k.unit)
+    for (int r = 1; r <= rows; ++r) *k.at(r, 6) = *k.at(r, 3) + *k.at(r, 4) * 2 - *k.at(r, 5);
+  benchmark::ClobberMemory();
+}
+
 void run(benchmark::State& state, const char* formula, bool check) {
   Fixture f;
   Expr4Ptr e(expr4parseLow(f.data, formula));
@@ -70,8 +105,11 @@ void run(benchmark::State& state, const char* formula, bool check) {
     state.SkipWithError("formula does not compile");
     return;
   }
-  long long cells = 0;
+  double ref = bench::medianSeconds([&] { check ? handCheck(f.knl) : handCalculation(f.knl); });
+  bench::OwnTimer own;
+  f.knl.cellsRead = 0;
   for (auto _ : state) {
+    own.start();
     for (f.knl.unit = 0; f.knl.unit < units; ++f.knl.unit) {
       failCount = 0;
       if (check) {
@@ -82,17 +120,148 @@ void run(benchmark::State& state, const char* formula, bool check) {
       }
       freeCellRefs();
     }
-    cells += static_cast<long long>(units) * rows;
+    own.stop();
   }
-  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(f.knl.cellsRead), benchmark::Counter::kIsRate);
+  bench::reportRatio(state, ref, own);
 }
 
 void CheckFormula(benchmark::State& state) { run(state, "L5 == L1 + L2 + L3", true); }
 void CalculationFormula(benchmark::State& state) { run(state, "L4 = L1 + L2 * 2 - L3", false); }
 
+// A period of 10,000 units x 20 rows x 10 columns N(12,2) where column 3 is
+// the sum of columns 1 and 2 on every row, so the check always holds.
+struct Period {
+  QTemporaryDir dir;
+  std::string data, unitList;
+  Period() {
+    data = dir.filePath("SDATA.DBF").toStdString();
+    unitList = dir.filePath("SSELE.DBF").toStdString();
+    Code4 settings;
+    settings.safety = 0;
+    Field4info d;
+    d.add("SA01", 'C', 9);
+    d.add("LN", 'C', 3);
+    for (int c = 1; c <= 10; ++c) d.add(("A" + std::to_string(c)).c_str(), 'N', 12, 2);
+    Data4* df = d4create(settings, data.c_str(), d);
+    Field4info u;
+    u.add("SA01", 'C', 9);
+    u.add("STAT", 'C', 1);
+    Data4* uf = d4create(settings, unitList.c_str(), u);
+    char code[16];
+    for (int k = 0; k < units; ++k) {
+      std::snprintf(code, sizeof code, "%09d", k);
+      d4appendStart(uf, 0);
+      d4blank(uf);
+      d4fieldJ(uf, 1)->assign(code);
+      d4append(uf);
+      for (int r = 1; r <= rows; ++r) {
+        d4appendStart(df, 0);
+        d4blank(df);
+        d4fieldJ(df, 1)->assign(code);
+        d4fieldJ(df, 2)->assign(std::to_string(r));
+        const double a = k * 0.25 + r, b = r * 1.5;
+        d4fieldJ(df, 3)->assignDouble(a);
+        d4fieldJ(df, 4)->assignDouble(b);
+        d4fieldJ(df, 5)->assignDouble(a + b);
+        for (int c = 4; c <= 10; ++c) d4fieldJ(df, c + 2)->assignDouble(c * 3.5 + k);
+        d4append(df);
+      }
+    }
+    d4close(df);
+    d4close(uf);
+  }
+};
+
+Period& period() {
+  static Period p;
+  return p;
+}
+
+// By hand through the table engine: each unit's rows found by its code on a
+// tag, three fields of each row read and compared.
+struct HandFiles {
+  Code4 c;
+  Data4* df = nullptr;
+  Data4* uf = nullptr;
+  explicit HandFiles(const Period& p) {
+    c.safety = 0;
+    df = d4open(c, p.data.c_str());
+    uf = d4open(c, p.unitList.c_str());
+    TAG4INFO tags[] = {{"DATA", "SA01", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    i4create(df, nullptr, tags);
+    d4tagSelect(df, Tag4(*df, "DATA"));
+  }
+  ~HandFiles() {
+    d4close(df);
+    d4close(uf);
+  }
+  void check() {
+    Field4* unitCode = d4fieldJ(uf, 1);
+    Field4* code = d4fieldJ(df, 1);
+    Field4 *a = d4fieldJ(df, 3), *b = d4fieldJ(df, 4), *sum = d4fieldJ(df, 5);
+    const std::size_t width = static_cast<std::size_t>(code->len());
+    long fails = 0;
+    for (int rc = d4top(uf); rc == 0; rc = d4skip(uf, 1)) {
+      const char* unit = unitCode->ptr();
+      int n = 0;
+      for (int r = d4seekN(df, unit, unitCode->len()); r == 0 && n < rows && std::memcmp(code->ptr(), unit, width) == 0;
+           r = d4skip(df, 1), ++n)
+        fails += !closeTo(sum->getDouble(), a->getDouble() + b->getDouble());
+    }
+    benchmark::DoNotOptimize(fails);
+  }
+};
+
+void CheckFormulaOverFile(benchmark::State& state) {
+  Period& p = period();
+  INPUTKnl knl;
+  if (knl.open("", p.data, p.unitList, "SA01", rows) != 1) {
+    state.SkipWithError("kernel did not open");
+    return;
+  }
+  Expr4Ptr e(expr4parseLow(knl.dataFile, "L3 == L1 + L2"));
+  if (!e) {
+    state.SkipWithError("formula does not compile");
+    return;
+  }
+  HandFiles hand(p);
+  hand.check();  // warm the page cache
+  double ref = bench::medianSeconds([&] { hand.check(); });
+  curKnl = &knl;
+  valuesInMemory = 0;
+  bench::OwnTimer own;
+  long long cells = 0;
+  long failed = 0;
+  for (auto _ : state) {
+    own.start();
+    knl.top();
+    for (int u = 0; u < units; ++u) {
+      failCount = 0;
+      failed += expr4true(e.get()) != 1;
+      freeCellRefs();
+      cells += 3LL * rows;
+      if (u + 1 < units) knl.skipUnit(1);
+    }
+    own.stop();
+  }
+  curKnl = nullptr;
+  if (failed) state.SkipWithError("the check failed on some unit");
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+  bench::reportRatio(state, ref, own);
+}
+
 BENCHMARK(CheckFormula)->Unit(benchmark::kMillisecond);
 BENCHMARK(CalculationFormula)->Unit(benchmark::kMillisecond);
+BENCHMARK(CheckFormulaOverFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -22,7 +22,8 @@ int addCellRef(cellRange** range, const char* text, INPUTKnl* knl);
 // row (fields 3 to the data file's last, row r); "Lc" a whole column (field
 // c + 2, rows 1 to the kernel's rows per unit). Other texts leave the bounds.
 void parseCellRef(const char* text, cellRange* range);
-// Frees every range of cellRefList (values, flags, object) and empties it.
+// Gives back every range of cellRefList and empties it (a few are kept, with
+// the room of their values, for the ranges addCellRef makes next).
 // Callers call it after each evaluation of a formula with cell references.
 void freeCellRefs();
 

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 doubleList<cellRange> cellRefList;
 std::array<OtherTableSlot, otherTableCapacity> otherTableCache;
@@ -63,10 +65,34 @@ void parseCellRef(const char* text, cellRange* r) {
   }
 }
 
+namespace {
+
+// Ranges given back by freeCellRefs, kept with the room their values had so
+// that the next evaluation's ranges need no allocation.
+std::vector<std::unique_ptr<cellRange>>& spareRanges() {
+  static std::vector<std::unique_ptr<cellRange>> spare;
+  return spare;
+}
+constexpr std::size_t kSpareRanges = 64;
+
+}  // namespace
+
 int addCellRef(cellRange** out, const char* text, INPUTKnl* knl) {
-  auto* r = new cellRange;
+  cellRange* r = nullptr;
+  auto& spare = spareRanges();
+  if (spare.empty()) {
+    r = new cellRange;
+  } else {
+    r = spare.back().release();
+    spare.pop_back();
+    // A fresh range in all but the room of its vectors.
+    r->firstCol = r->firstRow = r->lastCol = r->lastRow = 0;
+    r->values.clear();
+    r->noMeaning.clear();
+  }
   r->unitIndex = 0;
-  r->refText = std::string(text ? text : "").substr(0, 19);
+  const std::string_view t = text ? std::string_view(text) : std::string_view();
+  r->refText.assign(t.substr(0, 19));
   r->knl = knl;
   parseCellRef(text, r);
   cellRefList.add(r);
@@ -75,7 +101,16 @@ int addCellRef(cellRange** out, const char* text, INPUTKnl* knl) {
 }
 
 void freeCellRefs() {
-  cellRefList.freeData();
+  auto& spare = spareRanges();
+  for (auto* n = cellRefList.first; n; n = n->next) {
+    if (n->data && spare.size() < kSpareRanges) {
+      n->data->knl = nullptr;
+      spare.emplace_back(n->data);
+    } else {
+      delete n->data;
+    }
+    n->data = nullptr;
+  }
   cellRefList.clear();
 }
 

@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <cstring>
+#include <typeinfo>
+
 struct INPUTKnl::Engine {
   Index4* dataIndex = nullptr;
   Index4* otherIndex = nullptr;
@@ -22,6 +25,27 @@ struct INPUTKnl::Engine {
   // code was found); false when the unit list names a unit the data file
   // lacks, so that nothing of another unit is read or written.
   bool unitFound = false;
+
+  // The current unit's rows as the last block read of the current unit found
+  // them, so that the many ranges of a formula over one unit read the file
+  // once. Valid while the data file reports no change (d4changeCount) and the
+  // unit list still names the same unit.
+  struct UnitRows {
+    bool valid = false;
+    std::string code;         // the unit code (trimmed)
+    Data4* file = nullptr;
+    std::uint64_t changes = 0;
+    int rowsPerUnit = 0;
+    // Rows 0..count-1 are the unit's (count <= rowsPerUnit): the file's
+    // record of each, then where a move past the last row lands (record
+    // number, -1 for the end of the file).
+    int count = 0;
+    std::vector<long> recNos;
+    int width = 0;
+    std::vector<char> records;          // count records of width bytes
+    std::vector<double> values;         // count x fields, by row
+    std::vector<unsigned char> parsed;  // per field: its values are in `values`
+  } rows;
 };
 
 namespace {
@@ -29,6 +53,17 @@ namespace {
 std::string trimmedField(Data4* data, int j) {
   Field4* f = d4fieldJ(data, j);
   return f ? text::trim(f->str()) : std::string();
+}
+
+// The field's text, blanks removed at both ends, equals code (compared in
+// place: nothing is copied).
+bool fieldIsCode(const Field4* f, const std::string& code) {
+  if (!f) return code.empty();
+  const char* p = f->ptr();
+  std::size_t b = 0, e = static_cast<std::size_t>(f->len());
+  while (b < e && p[b] == ' ') ++b;
+  while (e > b && p[e - 1] == ' ') --e;
+  return e - b == code.size() && std::memcmp(p + b, code.data(), code.size()) == 0;
 }
 
 // Opens a file with open errors recorded but not shown; none on failure
@@ -90,11 +125,13 @@ void INPUTKnl::closeFiles() {
   settings->closeAll();
   settings->initUndo();
   engine_->unitFound = false;
+  engine_->rows.valid = false;
 }
 
 int INPUTKnl::open(const std::string& otherPath, const std::string& dataPath, const std::string& unitListPath,
                    const std::string& key, int rows) {
   closeFiles();
+  engine_->rows = Engine::UnitRows{};
   settings->autoOpen = 0;
   settings->safety = 0;
   settings->errOpen = 0;
@@ -188,7 +225,7 @@ void INPUTKnl::setStat(const std::optional<std::string>& status) {
 
 bool INPUTKnl::onCurrentUnit() const {
   if (!dataFile || !engine_->unitFound || d4eof(dataFile)) return false;
-  return trimmedField(dataFile, 1) == unitCode;
+  return fieldIsCode(d4fieldJ(dataFile, 1), unitCode);
 }
 
 void INPUTKnl::seekUnit(bool report) {
@@ -460,12 +497,98 @@ bool INPUTKnl::readBlock(cellRange& range) {
 
   ExprStateScope keep(savedState);
   if (range.unitIndex > unitCount) return false;
+  if (range.unitIndex == 0 && readCurrentUnitRows(range, fixed)) return true;
   std::optional<Position> saved;
   if (range.unitIndex > 0) saved = savePosition();
   const bool ok = placeUnit(range);
   if (ok) readRows(range, fixed);
   if (saved) restorePosition(*saved);
   return ok;
+}
+
+bool INPUTKnl::unitRowsHold() const {
+  const Engine::UnitRows& u = engine_->rows;
+  if (!u.valid || u.file != dataFile || u.rowsPerUnit != rowsPerUnit || u.changes != d4changeCount(dataFile))
+    return false;
+  if (d4eof(unitList) || d4bof(unitList)) return false;
+  return fieldIsCode(d4fieldJ(unitList, 1), u.code);
+}
+
+void INPUTKnl::takeUnitRows() {
+  Engine::UnitRows& u = engine_->rows;
+  u.valid = false;
+  // A kernel that moves in its own way reads row by row.
+  if (typeid(*this) != typeid(INPUTKnl) || rowsPerUnit < 1) return;
+  sync();
+  if (!engine_->unitFound) return;
+  u.code = unitCode;
+  u.file = dataFile;
+  u.rowsPerUnit = rowsPerUnit;
+  u.width = d4recWidth(dataFile);
+  u.recNos.clear();
+  u.records.clear();
+  // The same moves as a read of every row: from the first row on, while the
+  // rows are the unit's.
+  while (row < rowsPerUnit && onCurrentUnit()) {
+    u.recNos.push_back(d4recNo(dataFile));
+    const char* rec = d4record(static_cast<const Data4*>(dataFile));
+    u.records.insert(u.records.end(), rec, rec + u.width);
+    if (skipRow(1) < 0) return;
+  }
+  u.count = row;
+  u.recNos.push_back(d4eof(dataFile) ? -1 : d4recNo(dataFile));
+  const int fields = d4numFields(dataFile);
+  u.values.assign(static_cast<std::size_t>(u.count) * fields, 0.0);
+  u.parsed.assign(static_cast<std::size_t>(fields), 0);
+  u.changes = d4changeCount(dataFile);
+  u.valid = true;
+}
+
+// A block of the current unit from the rows read once (see UnitRows),
+// leaving the kernel and the data file where reading the rows one by one
+// would: on the row after the block's last (or after the unit's last row)
+// and the record there. False, with nothing read, when the block starts on
+// a row the unit lacks; the caller then reads as ever.
+bool INPUTKnl::readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed) {
+  if (!unitRowsHold()) takeUnitRows();
+  Engine::UnitRows& u = engine_->rows;
+  if (!u.valid) return false;
+  const int first = range.firstRow - 1;
+  if (first >= u.count) return false;
+  const int fields = d4numFields(dataFile);
+  const int cols = range.columns();
+  const int last = std::min(range.lastRow, u.count);  // rows first..last-1
+  const int perRow = fields - 2;
+  for (int j = range.firstCol; j <= range.lastCol; ++j) {
+    const int fieldNo = blockField(j);
+    unsigned char& parsed = u.parsed[static_cast<std::size_t>(fieldNo - 1)];
+    Field4* f = d4fieldJ(dataFile, fieldNo);
+    if (!parsed && f) {
+      for (int r = 0; r < u.count; ++r)
+        u.values[static_cast<std::size_t>(r) * fields + (fieldNo - 1)] =
+            f->getDoubleIn(u.records.data() + static_cast<std::size_t>(r) * u.width);
+      parsed = 1;
+    }
+    for (int r = first; r < last; ++r) {
+      const std::size_t cell = static_cast<std::size_t>(r - first) * cols + (j - range.firstCol);
+      const bool nm = fixed && isFixedCell(*fixed, r, j - 3, perRow);
+      if (fixed) range.noMeaning[cell] = nm ? 1 : 0;
+      range.values[cell] = nm || !f ? 0.0 : u.values[static_cast<std::size_t>(r) * fields + (fieldNo - 1)];
+    }
+  }
+  unitCode = u.code;
+  engine_->unitFound = true;
+  row = last;
+  const long rec = u.recNos[static_cast<std::size_t>(last)];
+  if (rec < 0) {
+    if (!d4eof(dataFile)) {
+      d4bottom(dataFile);
+      d4skip(dataFile, 1);
+    }
+  } else if (d4eof(dataFile) || d4bof(dataFile) || d4recNo(dataFile) != rec) {
+    d4go(dataFile, rec);
+  }
+  return true;
 }
 
 bool INPUTKnl::writeBlock(cellRange& range) {

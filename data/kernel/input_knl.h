@@ -122,5 +122,9 @@ class INPUTKnl {
   // finds its rows; with rc not 0 no unit is current.
   int arriveAtUnit(int rc, bool report);
   bool writeRows(const cellRange& range, const NoMeaningCells* fixed);
+  // Block reads of the current unit from its rows read once.
+  bool readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed);
+  bool unitRowsHold() const;
+  void takeUnitRows();
   static bool isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow);
 };

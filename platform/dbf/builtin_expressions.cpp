@@ -22,7 +22,7 @@ struct FieldRef {
   int offset;
   int len;
   char type;
-  const char* bytes() const { return d4record(data) + offset; }
+  const char* bytes() const { return d4record(static_cast<const Data4*>(data)) + offset; }
 };
 
 bool lookupField(Data4& data, std::string_view name, FieldRef& out) {

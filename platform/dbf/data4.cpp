@@ -316,6 +316,7 @@ int DataImpl::readRecord(long n, char* dst) {
 
 int DataImpl::writeRecord(long n, const char* src) {
   if (readOnly) return kErrWrite;
+  ++changes;
   const std::size_t rl = header.recordLength;
   std::uint64_t off = header.headerLength + std::uint64_t(n - 1) * rl;
   if (!writeFully(fd, off, src, rl)) return kErrWrite;
@@ -407,6 +408,7 @@ int DataImpl::rewrite(const std::function<bool(long, const char*)>& keep) {
   }
   ::close(fd);
   fd = tfd;
+  ++changes;
   header.recordCount = kept;
   modified = false;
   dropCache();
@@ -419,11 +421,20 @@ int DataImpl::rewrite(const std::function<bool(long, const char*)>& keep) {
 
 // ---- navigation --------------------------------------------------------------
 
+long DataImpl::currentOrderPosition() const {
+  if (!selected || recNo < 1) return -1;
+  if (orderPos >= 0 && static_cast<std::size_t>(orderPos) < selected->order.size() &&
+      selected->order[static_cast<std::size_t>(orderPos)] == static_cast<std::uint32_t>(recNo))
+    return orderPos;
+  return selected->find(static_cast<std::uint32_t>(recNo));
+}
+
 int DataImpl::top() {
   int rc = flush();
   if (rc < 0) return rc;
   if (selected) {
     if (selected->order.empty()) return setEof();
+    orderPos = 0;
     return load(selected->order.front());
   }
   if (count() == 0) return setEof();
@@ -435,6 +446,7 @@ int DataImpl::bottom() {
   if (rc < 0) return rc;
   if (selected) {
     if (selected->order.empty()) return setEof();
+    orderPos = static_cast<long>(selected->order.size()) - 1;
     return load(selected->order.back());
   }
   if (count() == 0) return setEof();
@@ -463,7 +475,7 @@ int DataImpl::skip(long n) {
     if (eof) {
       target = size + n;
     } else {
-      long pos = selected->find(static_cast<std::uint32_t>(recNo));
+      long pos = currentOrderPosition();
       if (pos >= 0) {
         target = pos + n;
       } else {
@@ -482,11 +494,13 @@ int DataImpl::skip(long n) {
       bof = true;
       return r4bof;
     }
+    if (selected) orderPos = 0;
     rc = load(selected ? static_cast<long>(selected->order.front()) : 1);
     if (rc < 0) return rc;
     bof = true;
     return r4bof;
   }
+  if (selected) orderPos = target;
   return load(selected ? static_cast<long>(selected->order[std::size_t(target)]) : target + 1);
 }
 
@@ -549,6 +563,7 @@ int DataImpl::setMemoText(int index, std::string_view text) {
   slot.loaded = true;
   slot.changed = true;
   changed = true;
+  ++changes;
   return 0;
 }
 
@@ -662,6 +677,7 @@ static int setDeletionMark(Data4* d, char mark, const char* op) {
   if (m.record[0] != mark) {
     m.record[0] = mark;
     m.changed = true;
+    ++m.changes;
   }
   return 0;
 }
@@ -697,6 +713,7 @@ int d4blank(Data4* d) {
   DataImpl& m = d->impl();
   if (m.readOnly) return m.fail(dbf::kErrWrite, "d4blank()", m.path.c_str(), "file is read only");
   m.blankBuffer();
+  ++m.changes;
   for (dbf::MemoSlot& s : m.memos) {
     s.text.clear();
     s.loaded = true;
@@ -725,6 +742,7 @@ int d4append(Data4* d) {
   dbf::putLe32(cnt, static_cast<std::uint32_t>(n));
   if (!dbf::writeFully(m.fd, 4, cnt, 4)) return m.fail(dbf::kErrWrite, "d4append()");
   m.header.recordCount = static_cast<std::uint32_t>(n);
+  ++m.changes;
   m.appending = false;
   m.changed = false;
   m.modified = true;
@@ -774,10 +792,20 @@ int d4changed(Data4* d, int flag) {
   DataImpl& m = d->impl();
   int old = m.changed ? 1 : 0;
   if (flag >= 0) m.changed = flag != 0;
+  if (flag > 0) ++m.changes;
   return old;
 }
 
-char* d4record(Data4* d) { return d ? d->impl().record.data() : nullptr; }
+// The caller may change the buffer through the pointer: that counts as a change.
+char* d4record(Data4* d) {
+  if (!d) return nullptr;
+  ++d->impl().changes;
+  return d->impl().record.data();
+}
+
+const char* d4record(const Data4* d) { return d ? d->impl().record.data() : nullptr; }
+
+std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }
 int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }
 
 int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }

@@ -6,6 +6,7 @@
 // order when none is selected; deleted records stay visible. Results: 0
 // success, r4eof past the end (the record number is then count + 1 and the
 // record blank), r4bof before the start, negative error codes.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -88,8 +89,16 @@ int d4changed(Data4* data, int flag = 1);
 
 // The record buffer: d4recWidth bytes, byte 0 the deletion mark ('*' or ' ').
 // Its address stays the same while the file is open.
+// Handing out the writable buffer counts as a change (see d4changeCount);
+// the read-only form does not.
 char* d4record(Data4* data);
+const char* d4record(const Data4* data);
 int d4recWidth(const Data4* data);
+// Counts every change made through this handle to the file's records, the
+// record buffer (assignments, marks, d4record, d4changed) or its tags
+// (building, selecting, closing): while it stays the same, what was read
+// from the file through the handle still holds.
+std::uint64_t d4changeCount(const Data4* data);
 
 // Fields.
 int d4numFields(const Data4* data);

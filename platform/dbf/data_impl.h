@@ -10,6 +10,7 @@
 #include "platform/dbf/key_evaluator.h"
 #include "platform/dbf/memo_file.h"
 #include "platform/dbf/table_header.h"
+#include "platform/dbf/tag_order.h"
 
 namespace dbf {
 class TagData;
@@ -43,15 +44,19 @@ class TagData {
   std::vector<char> keys;              // keyLen bytes per record (record n at n - 1)
   std::vector<unsigned char> passes;   // 1 when record n passes the filter
   std::vector<unsigned char> member;   // 1 when record n is in the tag
-  std::vector<std::uint32_t> order;    // record numbers in tag order
+  TagOrder order;                      // record numbers in tag order
+  // A unique tag's every passing record in (key, record number) order; order
+  // holds the first of each key. Empty for other tags.
+  TagOrder all;
 
   const char* keyOf(std::uint32_t rec) const { return keys.data() + std::size_t(rec - 1) * keyLen; }
   int compareKeys(const char* a, const char* b) const;  // tag order (descending applied)
   bool before(std::uint32_t a, std::uint32_t b) const;  // key, then record number
   // First position whose entry is not before (key of rec, rec).
-  std::size_t lowerBound(std::uint32_t rec) const;
+  std::size_t lowerBound(std::uint32_t rec) const { return lowerBoundIn(order, rec); }
+  std::size_t lowerBoundIn(const TagOrder& list, std::uint32_t rec) const;
   // First position whose key is not before key (a key of keyLen bytes).
-  std::size_t lowerBoundKey(const char* key) const;
+  std::size_t lowerBoundKey(const char* key) const { return lowerBoundKeyIn(order, key); }
   long find(std::uint32_t rec) const;  // position or -1
 
   // Key and filter of the file's current record buffer.
@@ -62,6 +67,12 @@ class TagData {
   int recordWritten(DataImpl& d, std::uint32_t rec);
   // Order (and membership) from keys and passes.
   void sortAll();
+  // Moves list[from], whose key has changed, to its place in key order (the
+  // rest of the list being in order); returns the new position.
+  std::size_t relocate(TagOrder& list, std::size_t from);
+  std::size_t lowerBoundKeyIn(const TagOrder& list, const char* key) const;
+  // A unique tag after record rec's key or filter result changed.
+  void uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass);
 };
 
 struct MemoSlot {
@@ -97,6 +108,11 @@ struct DataImpl {
   long readAhead = 0;  // records read ahead on the last sequential miss (0: none)
   std::vector<std::unique_ptr<Index4>> indexes;
   TagData* selected = nullptr;
+  // Where the current record was last seen in the selected tag's order; a
+  // hint only, trusted when that position still holds the current record.
+  long orderPos = -1;
+  // Counts every change to the records, the record buffer or the tags.
+  std::uint64_t changes = 0;
 
   static Data4* open(Code4& code, const char* path);
   static Data4* create(Code4& code, const char* path, const FIELD4INFO* fields, const TAG4INFO* tags);
@@ -118,6 +134,9 @@ struct DataImpl {
   int rewrite(const std::function<bool(long rec, const char* bytes)>& keep);
 
   // Navigation.
+  // Position of the current record in the selected tag's order, -1 when it
+  // is not in it.
+  long currentOrderPosition() const;
   int top();
   int bottom();
   int skip(long n);

@@ -28,6 +28,7 @@ int store(Data4* d, int index, std::string_view bytes) {
   if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
   std::memcpy(fieldBytes(d, index), bytes.data(), bytes.size());
   m.changed = true;
+  ++m.changes;
   return 0;
 }
 
@@ -41,22 +42,34 @@ int refuse(Data4* d, int index, const char* op, const std::string& value) {
 Field4::Field4(Data4& data, int j) { init(data, j); }
 Field4::Field4(Data4& data, const char* name) { init(data, name); }
 
+void Field4::forget() {
+  data_ = nullptr;
+  index_ = -1;
+  record_ = nullptr;
+  offset_ = len_ = dec_ = 0;
+  type_ = '\0';
+}
+
 int Field4::init(Data4& data, int j) {
   if (j < 1 || j > d4numFields(&data)) {
-    data_ = nullptr;
-    index_ = -1;
+    forget();
     return dbf::kErrParameter;
   }
   data_ = &data;
   index_ = j - 1;
+  const FieldDesc& f = desc(data_, index_);
+  record_ = data.impl().record.data();
+  offset_ = f.offset;
+  len_ = f.len;
+  dec_ = f.dec;
+  type_ = f.type;
   return 0;
 }
 
 int Field4::init(Data4& data, const char* name) {
   int j = d4fieldNumber(&data, name);
   if (j < 0) {
-    data_ = nullptr;
-    index_ = -1;
+    forget();
     DataImpl& m = data.impl();
     if (m.code->errFieldName) m.fail(dbf::kErrFieldName, name ? name : "", m.path.c_str());
     return dbf::kErrFieldName;
@@ -65,11 +78,6 @@ int Field4::init(Data4& data, const char* name) {
 }
 
 const char* Field4::name() const { return data_ ? desc(data_, index_).name.c_str() : ""; }
-char Field4::type() const { return data_ ? desc(data_, index_).type : '\0'; }
-int Field4::len() const { return data_ ? desc(data_, index_).len : 0; }
-int Field4::decimals() const { return data_ ? desc(data_, index_).dec : 0; }
-int Field4::offset() const { return data_ ? desc(data_, index_).offset : 0; }
-const char* Field4::ptr() const { return data_ ? fieldBytes(data_, index_) : ""; }
 
 std::string Field4::str() const {
   if (!data_) return {};
@@ -110,13 +118,22 @@ int Field4::assignDouble(double value) {
   if (t == 'M' || t == 'L' || t == 'D') {
     return refuse(data_, index_, "Str4::assignDouble()", std::to_string(value));
   }
-  auto text = dbf::formatNumber(value, len(), decimals());
-  if (!text) {
+  char text[400];
+  const int width = len();
+  std::optional<std::string> wide;
+  bool fits;
+  if (width <= static_cast<int>(sizeof text)) {
+    fits = dbf::formatNumberTo(value, width, decimals(), text);
+  } else {
+    wide = dbf::formatNumber(value, width, decimals());
+    fits = wide.has_value();
+  }
+  if (!fits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals(), value);
     return refuse(data_, index_, "Str4::assignDouble()", buf);
   }
-  return store(data_, index_, *text);
+  return store(data_, index_, wide ? std::string_view(*wide) : std::string_view(text, static_cast<std::size_t>(width)));
 }
 
 int Field4::assignLong(long value) { return assignDouble(static_cast<double>(value)); }
@@ -148,11 +165,14 @@ int Field4::assignField(const Field4& from) {
   return assign(from.str());
 }
 
-double Field4::getDouble() const {
+double Field4::getDoubleOther(const char* record) const {
   if (!data_) return 0;
-  std::string_view raw(ptr(), static_cast<std::size_t>(len()));
-  if (type() == 'D') return static_cast<double>(dbf::dateToDays(raw));
-  if (type() == 'L') return isTrue() ? 1 : 0;
+  std::string_view raw(record + offset_, static_cast<std::size_t>(len_));
+  if (type_ == 'D') return static_cast<double>(dbf::dateToDays(raw));
+  if (type_ == 'L') {
+    char c = len_ < 1 ? ' ' : raw[0];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y' ? 1 : 0;
+  }
   return dbf::leadingNumber(raw);
 }
 

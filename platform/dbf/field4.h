@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dbf/number_text.h"
+
 class Data4;
 
 // A value with a fixed width that can be read as text and assigned.
@@ -47,23 +49,44 @@ class Field4 : public Str4 {
   // types: numbers as numbers, texts as texts, memos as their text.
   int assignField(const Field4& from);
 
-  double getDouble() const;  // numeric text read as a number; blank reads 0
-  long getLong() const;      // getDouble cut to a whole number, clamped to long's range
+  // Numeric text read as a number; blank reads 0. A date reads as its day
+  // number, a logical as 1 or 0.
+  double getDouble() const { return data_ ? getDoubleIn(record_) : 0; }
+  // The field read as getDouble reads it, from another copy of a record of
+  // the same file (d4recWidth bytes, as d4record gives them).
+  double getDoubleIn(const char* record) const {
+    if (type_ == 'N' || type_ == 'F' || type_ == 'C')
+      return dbf::leadingNumber(std::string_view(record + offset_, static_cast<std::size_t>(len_)));
+    return getDoubleOther(record);
+  }
+  long getLong() const;  // getDouble cut to a whole number, clamped to long's range
   bool isTrue() const;       // logical field holding T, t, Y or y
 
   const char* name() const;
-  char type() const;         // 'C', 'N', 'F', 'D', 'L' or 'M'
-  int len() const override;
-  int decimals() const override;
-  int offset() const;        // position of the field in the record buffer
+  char type() const { return type_; }  // 'C', 'N', 'F', 'D', 'L' or 'M'; '\0' for no field
+  int len() const final { return len_; }
+  int decimals() const final { return dec_; }
+  int offset() const { return offset_; }  // position of the field in the record buffer
   int number() const { return index_ + 1; }
   Data4* data() const { return data_; }
   // The field's bytes in the record buffer (len() bytes, not NUL-terminated).
-  const char* ptr() const;
+  const char* ptr() const { return data_ ? record_ + offset_ : ""; }
 
  protected:
   Data4* data_ = nullptr;
   int index_ = -1;
+  // The field's description and the file's record buffer (whose address
+  // stays the same while the file is open), kept here so that reading a
+  // field needs no call into the engine.
+  char* record_ = nullptr;
+  int offset_ = 0;
+  int len_ = 0;
+  int dec_ = 0;
+  char type_ = '\0';
+
+ private:
+  double getDoubleOther(const char* record) const;
+  void forget();
 };
 
 // A memo field seen as its text (stored in the FPT file beside the data file).

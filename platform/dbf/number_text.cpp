@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace dbf {
 
-std::optional<std::string> formatNumber(double value, int width, int dec) {
+std::optional<std::string> formatNumberGeneral(double value, int width, int dec) {
   if (!std::isfinite(value) || width <= 0 || dec < 0 || dec > 30) return std::nullopt;
   bool negative = value < 0;
   double mag = std::fabs(value);
@@ -65,6 +66,93 @@ std::optional<std::string> formatNumber(double value, int width, int dec) {
   return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
 }
 
+// The same steps as formatNumberGeneral in fixed buffers: the 15 significant
+// digits come from to_chars (correctly rounded, as printf's are), then are
+// rounded half away from zero at dec decimals.
+bool formatNumberTo(double value, int width, int dec, char* out) {
+  if (!std::isfinite(value) || width <= 0 || dec < 0 || dec > 30) return false;
+  constexpr int kRoom = 400;
+  if (width > kRoom - 40) {
+    auto text = formatNumberGeneral(value, width, dec);
+    if (!text) return false;
+    std::memcpy(out, text->data(), static_cast<std::size_t>(width));
+    return true;
+  }
+  const bool negative = value < 0;
+  char sci[40];
+  auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+  if (res.ec != std::errc()) return false;
+  // sci: d.dddddddddddddde[+-]XX
+  char digits[15];
+  int nd = 0;
+  const char* p = sci;
+  for (; p < res.ptr && *p != 'e'; ++p)
+    if (*p != '.') digits[nd++] = *p;
+  int exp10 = 0;
+  if (p < res.ptr) {
+    ++p;
+    bool expNegative = *p == '-';
+    if (*p == '+' || *p == '-') ++p;
+    for (; p < res.ptr; ++p) exp10 = exp10 * 10 + (*p - '0');
+    if (expNegative) exp10 = -exp10;
+  }
+  int intLen = exp10 + 1;
+  // A first digit of weight above the width cannot fit (the first digit is
+  // not 0 unless the value is 0, whose exponent is 0).
+  if (intLen > width) return false;
+  // all: integer digits then decimals, only as far as the rounding digit.
+  char all[kRoom];
+  int lead = 0;  // zeros before the significant digits
+  if (intLen <= 0) {
+    lead = 1 - intLen;
+    intLen = 1;
+  }
+  const int keep = intLen + dec;
+  // Digit i of `all` (from 0): a leading zero, a significant digit or a padding zero.
+  auto digitAt = [&](int i) -> char {
+    if (i < lead) return '0';
+    i -= lead;
+    return i < nd ? digits[i] : '0';
+  };
+  for (int i = 0; i < keep; ++i) all[i] = digitAt(i);
+  const bool roundUp = keep - lead < nd && digitAt(keep) >= '5';
+  int start = 1;  // all[start..] holds the result; all[0] takes a carry
+  std::memmove(all + 1, all, static_cast<std::size_t>(keep));
+  all[0] = '0';
+  if (roundUp) {
+    int i = keep;
+    while (all[i] == '9') all[i--] = '0';
+    ++all[i];
+    if (i == 0) start = 0;
+  }
+  const int total = keep + 1;             // digits in all[0..total)
+  const int intEnd = 1 + intLen;          // integer digits end here
+  int firstInt = start;
+  while (firstInt < intEnd - 1 && all[firstInt] == '0') ++firstInt;
+  bool zero = true;
+  for (int i = firstInt; i < total && zero; ++i) zero = all[i] == '0';
+  const int intDigits = intEnd - firstInt;
+  const int length = (negative && !zero ? 1 : 0) + intDigits + (dec > 0 ? 1 + dec : 0);
+  if (length > width) return false;
+  char* o = out;
+  for (int i = 0; i < width - length; ++i) *o++ = ' ';
+  if (negative && !zero) *o++ = '-';
+  std::memcpy(o, all + firstInt, static_cast<std::size_t>(intDigits));
+  o += intDigits;
+  if (dec > 0) {
+    *o++ = '.';
+    std::memcpy(o, all + intEnd, static_cast<std::size_t>(dec));
+  }
+  return true;
+}
+
+std::optional<std::string> formatNumber(double value, int width, int dec) {
+  if (width <= 0) return std::nullopt;
+  std::string out(static_cast<std::size_t>(width), ' ');
+  if (!formatNumberTo(value, width, dec, out.data())) return std::nullopt;
+  return out;
+}
+
 std::optional<double> parseNumber(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && text[b] == ' ') ++b;
@@ -83,7 +171,7 @@ std::optional<double> parseNumber(std::string_view text) {
   return std::strtod(s.c_str(), nullptr);
 }
 
-double leadingNumber(std::string_view text) {
+double leadingNumberGeneral(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   if (i < text.size() && text[i] == '+') ++i;

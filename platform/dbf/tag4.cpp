@@ -61,18 +61,10 @@ bool TagData::before(std::uint32_t a, std::uint32_t b) const {
   return c != 0 ? c < 0 : a < b;
 }
 
-std::size_t TagData::lowerBound(std::uint32_t rec) const {
-  auto it = std::lower_bound(order.begin(), order.end(), rec,
-                             [this](std::uint32_t e, std::uint32_t r) { return before(e, r); });
-  return static_cast<std::size_t>(it - order.begin());
+std::size_t TagData::lowerBoundIn(const TagOrder& list, std::uint32_t rec) const {
+  return list.lowerBound([this, rec](std::uint32_t e) { return before(e, rec); });
 }
 
-std::size_t TagData::lowerBoundKey(const char* key) const {
-  auto it = std::lower_bound(order.begin(), order.end(), key, [this](std::uint32_t e, const char* k) {
-    return compareKeys(keyOf(e), k) < 0;
-  });
-  return static_cast<std::size_t>(it - order.begin());
-}
 
 long TagData::find(std::uint32_t rec) const {
   if (rec < 1 || rec > member.size() || !member[rec - 1]) return -1;
@@ -96,28 +88,33 @@ int TagData::evaluate(Data4& data, std::string& k, bool& pass) {
 }
 
 void TagData::sortAll() {
-  order.clear();
+  std::vector<std::uint32_t> list;
   for (std::size_t i = 0; i < passes.size(); ++i)
-    if (passes[i]) order.push_back(static_cast<std::uint32_t>(i + 1));
-  std::sort(order.begin(), order.end(), [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
+    if (passes[i]) list.push_back(static_cast<std::uint32_t>(i + 1));
+  std::sort(list.begin(), list.end(), [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
   std::fill(member.begin(), member.end(), 0);
+  all.clear();
   if (unique) {
+    all.assign(list);
     std::size_t out = 0;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      if (out > 0 && std::memcmp(keyOf(order[out - 1]), keyOf(order[i]), std::size_t(keyLen)) == 0) continue;
-      order[out++] = order[i];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (out > 0 && std::memcmp(keyOf(list[out - 1]), keyOf(list[i]), std::size_t(keyLen)) == 0) continue;
+      list[out++] = list[i];
     }
-    order.resize(out);
+    list.resize(out);
   }
-  for (std::uint32_t r : order) member[r - 1] = 1;
+  order.assign(list);
+  for (std::uint32_t r : list) member[r - 1] = 1;
 }
 
 int TagData::build(DataImpl& d) {
+  ++d.changes;
   const std::size_t n = static_cast<std::size_t>(d.count());
   keys.assign(n * std::size_t(keyLen), '\0');
   passes.assign(n, 0);
   member.assign(n, 0);
   order.clear();
+  all.clear();
   std::string k;
   int rc = d.forEachRecord([&](long rec) {
     bool pass = false;
@@ -151,22 +148,84 @@ int TagData::recordWritten(DataImpl& d, std::uint32_t rec) {
   }
   char* slot = keys.data() + std::size_t(rec - 1) * keyLen;
   if (unique) {
-    std::memcpy(slot, k.data(), std::size_t(keyLen));
-    passes[rec - 1] = pass ? 1 : 0;
-    sortAll();
+    uniqueRecordChanged(rec, k.data(), pass);
     return rc < 0 ? d.fail(kErrKey, "index", expr.c_str()) : 0;
   }
   bool was = member[rec - 1] != 0;
   if (was && pass && std::memcmp(slot, k.data(), std::size_t(keyLen)) == 0) return 0;
-  if (was) {
-    long pos = find(rec);
-    if (pos >= 0) order.erase(order.begin() + pos);
-  }
+  long pos = was ? find(rec) : -1;
+  if (pos >= 0 && !pass) order.erase(static_cast<std::size_t>(pos));
   std::memcpy(slot, k.data(), std::size_t(keyLen));
   passes[rec - 1] = pass ? 1 : 0;
   member[rec - 1] = pass ? 1 : 0;
-  if (pass) order.insert(order.begin() + static_cast<long>(lowerBound(rec)), rec);
+  if (pass) {
+    if (pos >= 0) relocate(order, static_cast<std::size_t>(pos));
+    else order.insert(lowerBound(rec), rec);
+  }
   return rc < 0 ? d.fail(kErrKey, "index", expr.c_str()) : 0;
+}
+
+std::size_t TagData::relocate(TagOrder& list, std::size_t from) {
+  const std::uint32_t rec = list[from];
+  list.erase(from);
+  std::size_t to = lowerBoundIn(list, rec);
+  list.insert(to, rec);
+  return to;
+}
+
+std::size_t TagData::lowerBoundKeyIn(const TagOrder& list, const char* key) const {
+  return list.lowerBound([this, key](std::uint32_t e) { return compareKeys(keyOf(e), key) < 0; });
+}
+
+// `all` keeps every passing record in order; the record moves there (or
+// leaves, or enters). Then order: the old key's place goes to the next
+// record of that key, or is given up; the new key's place goes to the record
+// when it now comes first among its key.
+void TagData::uniqueRecordChanged(std::uint32_t rec, const char* newKey, bool pass) {
+  char* slot = keys.data() + std::size_t(rec - 1) * keyLen;
+  const std::size_t len = std::size_t(keyLen);
+  const bool wasIn = passes[rec - 1] != 0;
+  if (wasIn == pass && (!pass || std::memcmp(slot, newKey, len) == 0)) {
+    std::memcpy(slot, newKey, len);
+    return;
+  }
+  const std::string oldKey(slot, len);
+  // rec's places, found while its key slot still holds the old key.
+  long orderPos = -1;
+  if (member[rec - 1]) {
+    std::size_t opos = lowerBoundKey(slot);
+    if (opos < order.size() && order[opos] == rec) orderPos = static_cast<long>(opos);
+  }
+  if (wasIn) {
+    std::size_t pos = lowerBoundIn(all, rec);
+    if (pos < all.size() && all[pos] == rec) all.erase(pos);
+  }
+  if (orderPos >= 0) order.erase(static_cast<std::size_t>(orderPos));
+  member[rec - 1] = 0;
+  std::memcpy(slot, newKey, len);
+  passes[rec - 1] = pass ? 1 : 0;
+  // The next record of the old key (all is in order again without rec)
+  // takes the place rec gave up.
+  if (orderPos >= 0) {
+    std::size_t next = lowerBoundKeyIn(all, oldKey.data());
+    if (next < all.size() && std::memcmp(keyOf(all[next]), oldKey.data(), len) == 0) {
+      order.insert(static_cast<std::size_t>(orderPos), all[next]);
+      member[all[next] - 1] = 1;
+    }
+  }
+  if (!pass) return;
+  std::size_t newPos = lowerBoundIn(all, rec);
+  all.insert(newPos, rec);
+  // rec stands for its new key when it comes first among it.
+  if (newPos > 0 && std::memcmp(keyOf(all[newPos - 1]), slot, len) == 0) return;
+  std::size_t opos = lowerBoundKey(slot);
+  if (opos < order.size() && std::memcmp(keyOf(order[opos]), slot, len) == 0) {
+    member[order[opos] - 1] = 0;
+    order.set(opos, rec);
+  } else {
+    order.insert(opos, rec);
+  }
+  member[rec - 1] = 1;
 }
 
 TagData* DataImpl::seekTag() {
@@ -184,6 +243,7 @@ int DataImpl::seekKey(const std::string& key) {
   std::size_t pos = tag->lowerBoundKey(key.data());
   if (pos >= tag->order.size()) return setEof();
   std::uint32_t rec = tag->order[pos];
+  if (tag == selected) orderPos = static_cast<long>(pos);
   rc = load(rec);
   if (rc < 0) return rc;
   return std::memcmp(tag->keyOf(rec), key.data(), std::size_t(tag->keyLen)) == 0 ? r4success : r4after;
@@ -299,6 +359,7 @@ Index4* i4open(Data4* d, const char* name) {
 int i4close(Index4* index) {
   if (!index || !index->data) return dbf::kErrParameter;
   DataImpl& m = index->data->impl();
+  ++m.changes;
   for (auto& t : index->tags)
     if (m.selected == t.get()) m.selected = nullptr;
   for (auto it = m.indexes.begin(); it != m.indexes.end(); ++it) {
@@ -400,6 +461,7 @@ int d4tagSelect(Data4* d, const Tag4& tag) {
   for (auto& idx : m.indexes)
     for (auto& x : idx->tags)
       if (x.get() == t) known = true;
+  if (m.selected != (known ? t : nullptr)) ++m.changes;
   m.selected = known ? t : nullptr;
   return 0;
 }

@@ -142,6 +142,17 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // Scrolling detaches the sizing handles and closes the box they framed.
   void closeFramedBox();
 
+  // --- export (cbetab_export.cpp) -------------------------------------------
+  // Writes the table as GB2312 box-drawing text (with the current unit's
+  // data rows when the layout hosts a grid), then beeps and says "文本转换完毕".
+  // The file is replaced only when the new one is written whole; otherwise
+  // the old one stays and the failure is reported. True when written.
+  bool TurnTable(const std::string& path);
+  // Writes the data-entry face as an HTML page; nothing in edit mode. The file
+  // is replaced only when written whole; a failure is reported. True when
+  // written.
+  bool TurnTableToHTM(const std::string& path);
+
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;

@@ -2,6 +2,9 @@
 
   dbf_peer.py read PATH    prints the table as JSON (fields, records)
   dbf_peer.py write PATH   writes a FoxPro table (cp936) with known contents
+  dbf_peer.py numbers PATH SEED   writes a dBASE table of random numbers in
+                           N fields of several widths and decimals, and prints
+                           the values it wrote (as it reads them back) as JSON
 """
 import datetime
 import json
@@ -46,5 +49,30 @@ def write(path):
     table.close()
 
 
+def numbers(path, seed):
+    import random
+    rng = random.Random(int(seed))
+    shapes = [(1, 0), (3, 0), (5, 2), (8, 3), (10, 2), (12, 2), (15, 4), (18, 6), (19, 0), (19, 9)]
+    spec = '; '.join('F%d N(%d,%d)' % (i, w, d) for i, (w, d) in enumerate(shapes))
+    table = dbf.Table(path, spec, dbf_type='db3')
+    table.open(dbf.READ_WRITE)
+    for _ in range(300):
+        row = []
+        for w, d in shapes:
+            room = w - (d + 1 if d else 0) - 2  # integer digits the peer takes with a sign
+            digits = rng.randint(0, max(room, 0))
+            value = rng.randint(0, 10 ** digits - 1) + rng.randint(0, 10 ** d - 1) / 10 ** d
+            row.append(-value if value and rng.random() < 0.4 else value)
+        table.append(tuple(row))
+    table.close()
+    table.open(dbf.READ_ONLY)
+    out = [[float(rec[name]) for name in table.field_names] for rec in table]
+    table.close()
+    sys.stdout.write(json.dumps(out))
+
+
 if __name__ == '__main__':
-    {'read': read, 'write': write}[sys.argv[1]](sys.argv[2])
+    if sys.argv[1] == 'numbers':
+        numbers(sys.argv[2], sys.argv[3])
+    else:
+        {'read': read, 'write': write}[sys.argv[1]](sys.argv[2])

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+
 #include "dbf_test_util.h"
 
 namespace {
@@ -330,6 +333,66 @@ TEST(DbfTags, AnInstalledExpressionEngineComputesKeys) {
   EXPECT_EQ(engine.compiled, 1);
   fx.select("REV");
   EXPECT_EQ(dbftest::walk(fx.d), (Names{"C", "B", "B", "A", "A", "A"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every record number of a tag in its order, read by position.
+std::vector<long> tagOrder(Data4* d, const char* name) {
+  d4tagSelect(d, Tag4(*d, name));
+  std::vector<long> out;
+  for (long i = 0, n = d4orderCount(d); i < n; ++i) out.push_back(d4orderRecNo(d, i));
+  return out;
+}
+
+TEST(DbfTags, AfterManyAppendsAndKeyChangesTagsEqualTagsBuiltFromScratch) {
+  // Few distinct codes at times, so that unique tags keep changing which
+  // record stands for a code, and many at others, so that codes come and go;
+  // values decide a filter, so records leave and enter.
+  TagFixture fx({{"K05", 1}});
+  ASSERT_NE(fx.index({{"PLAIN", "CODE", nullptr, 0, 0},
+                      {"UNIQ", "CODE", nullptr, r4unique, 0},
+                      {"UNIQDOWN", "CODE", nullptr, r4unique, r4descending},
+                      {"UNIQSOME", "CODE", "CODE=='K01' .OR. CODE=='K03' .OR. CODE=='K07'", r4unique, 0},
+                      {"BYVAL", "VALUE", nullptr, 0, r4descending}}),
+            nullptr);
+  const char* names[] = {"PLAIN", "UNIQ", "UNIQDOWN", "UNIQSOME", "BYVAL"};
+  std::mt19937 rng(17);
+  auto randomCode = [&] {
+    char code[8];
+    std::snprintf(code, sizeof code, "K%02d", static_cast<int>(rng() % (rng() % 2 ? 9 : 80)));
+    return std::string(code);
+  };
+  for (int step = 0; step < 2000; ++step) {
+    const long count = d4recCount(fx.d);
+    d4tagSelect(fx.d, Tag4(*fx.d, names[rng() % 5]));
+    if (rng() % 3 == 0) {
+      ASSERT_EQ(d4appendStart(fx.d, 0), 0);
+      d4blank(fx.d);
+      d4fieldJ(fx.d, 1)->assign(randomCode());
+      d4fieldJ(fx.d, 3)->assignDouble(static_cast<double>(rng() % 50) - 25);
+      ASSERT_EQ(d4append(fx.d), 0);
+    } else {
+      ASSERT_EQ(d4go(fx.d, 1 + static_cast<long>(rng() % count)), 0);
+      if (rng() % 4) d4fieldJ(fx.d, 1)->assign(randomCode());
+      if (rng() % 2) d4fieldJ(fx.d, 3)->assignDouble(static_cast<double>(rng() % 50) - 25);
+      // Written by a move along the tag, or by a flush.
+      if (rng() % 2) d4skip(fx.d, 1);
+      else ASSERT_EQ(d4flush(fx.d), 0);
+    }
+    if (step % 50 != 49) continue;
+    std::vector<std::vector<long>> kept;
+    for (const char* n : names) kept.push_back(tagOrder(fx.d, n));
+    ASSERT_EQ(i4reindex(d4index(fx.d)), 0);
+    for (int t = 0; t < 5; ++t) ASSERT_EQ(kept[t], tagOrder(fx.d, names[t])) << names[t] << " after step " << step;
+    // Skipping through the tag visits the same order.
+    for (const char* n : names) {
+      d4tagSelect(fx.d, Tag4(*fx.d, n));
+      EXPECT_EQ(dbftest::walkRecNos(fx.d), tagOrder(fx.d, n)) << n;
+    }
+  }
 }
 
 }  // namespace
