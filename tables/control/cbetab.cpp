@@ -12,6 +12,7 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   editor = new TQZEDIT(this);
   editor->hide();
   wireCellEditing();
+  wireNavigation();
   hMax = vMax = 400;
   if (!displayMode) {
     // The editor's scroll bars send the scroll codes of WMHScroll and

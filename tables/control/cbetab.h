@@ -13,8 +13,13 @@
 //   cbetab_scroll.cpp  scrolling
 //   cbetab_cell_edit.cpp  editing a cell's, a text box's or an item box's
 //                      text with the one editor; moving and sizing boxes
+//   cbetab_navigation.cpp  moving the open cell, the clipboard
+//   cbetab_format.cpp  border types, alignment, font query, column packing
+//   cbetab_step_resize.cpp  widening and narrowing a column
 //   cbetab_structure.cpp  the window's side of structure edits (the edits
 //                      themselves are model operations)
+//   cbetab_vlines.cpp  the window's side of merging, head rows, moving the
+//                      layout and fonts
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -135,6 +140,83 @@ class TCBETAB : public QWidget, public TCBETABModel {
   std::string editorLoaded_;  // the editor's text right after loading
 
  public:
+  // --- navigation and clipboard (cbetab_navigation.cpp) ---------------------
+  // The editor's arrow keys past the edge of its text (messages 2026 to
+  // 2029): with a cell open, the neighbouring cell above, below, to the left
+  // or to the right is opened instead; nothing otherwise.
+  void CMCellMoveUp();
+  void CMCellMoveDown();
+  void CMCellMoveLeft();
+  void CMCellMoveRight();
+  // Move the open cell; a beep when there is no cell to go to. Only the
+  // layout's own cells are reached (not the rows of an embedded grid).
+  void TableItemUp();
+  void TableItemDown();
+  void TableSHIFTTAB();
+  void TableTAB();
+  // The cell directly below / above with the same left and right edges, -1
+  // when none.
+  std::int32_t GetDownCell(std::int32_t slot) const;
+  std::int32_t GetUpCell(std::int32_t slot) const;
+  // The open cell's text (as the editor holds it) to and from the system
+  // clipboard; nothing without an open cell. Cut empties the editor; Paste
+  // takes only text, and only text GB2312 can hold.
+  void Copy();
+  void Cut();
+  void Paste();
+
+  // --- formatting (cbetab_format.cpp) ----------------------------------------
+  // The border dialog for the open cell; OK stores its four edge types.
+  void SetFrameTab();
+  // Alignment `flag` (with vertical centre added) for the selected cells,
+  // the open cell and the first open text box.
+  void TextLinoType(int flag, int = 0);
+  // The font of the open cell, else of the first open text box: 1; 0 with
+  // the outputs untouched when neither is open.
+  int GetFont(std::string& name, int& height) const;
+  // Packs the data columns (the cells standing on the head's bottom line,
+  // right of the top-left cell) to the width their captions need, keeping
+  // the widths from before for RestoreColWidths; text boxes keep their
+  // proportional places.
+  void GetPackColWidths();
+  // Gives back exactly the widths and box places from before the last
+  // packing; nothing when nothing was packed.
+  void RestoreColWidths();
+  // Sets the data columns' widths (one per column; extra entries are not
+  // used, missing ones leave their columns as they are).
+  void setColWidth(const std::vector<std::int32_t>& widths);
+  // Text boxes back to where the last setColWidth found them.
+  void restoreEditBox();
+  // The widths of the data columns as they are now.
+  std::vector<std::int32_t> dataColumnWidths() const;
+  // Pixels a text needs: 8 a byte of its longest line (lines end at CR,
+  // CR LF or LF); 0 for no text.
+  static std::int32_t textWidthPixels(std::string_view text);
+  // Pixels a data value of n bytes needs: 8n + 16; nothing for no value.
+  static std::int32_t valueWidthPixels(std::string_view value);
+
+ private:
+  void wireNavigation();
+  // Closes the open cell and opens `to`; a beep for -1, nothing for the
+  // open cell itself.
+  void moveActiveCell(std::int32_t to);
+  // The first cell of the data columns (the top-left cell's bottom chain
+  // successor), -1 when none.
+  std::int32_t firstDataColumnCell() const;
+  std::vector<std::int32_t> packSaved_;  // widths before the last packing
+  std::vector<LayoutRect> savedBoxRects_;
+  bool boxRectsSaved_ = false;
+
+  // --- column moves for packing (cbetab_step_resize.cpp) -------------------
+  // Widen / narrow the layout at edge b by d pixels: cells across the edge
+  // change width, cells right of it move; false when a narrowing would empty
+  // a cell. Unlike the editor's step commands (right_kuo, right_shou of the
+  // model) they know no width limit, so a packed wide table restores.
+  bool widenAt(std::int32_t b, std::int32_t d);
+  bool narrowAt(std::int32_t b, std::int32_t d);
+  void lineExtentsFromCells();
+
+ public:
   // --- scrolling (cbetab_scroll.cpp) ----------------------------------------
   // Scroll codes as the scroll bars send them (grid_scroll_codes.h).
   void WMHScroll(int code, int pos);
@@ -164,6 +246,20 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // typed there can land in whatever cell takes the slot next.
   void invalidateClient(int x, int y) override;
   void cellRemoved(std::int32_t slot) override;
+
+  // --- merging, head rows, moving and fonts (cbetab_vlines.cpp) ---------------
+  // Whatever the editor holds is stored and the editor closes.
+  void finishEditing() override;
+  // The editor over the active cell or open text box shows the new font.
+  void fontApplied(const ui::FontSpec& font) override;
+
+ public:
+  // The font dialog's choice for the chosen cells and open text boxes: face,
+  // pixel height, bold, italic and underline.
+  using TCBETABModel::SetFont;
+  void SetFont(const QFont& font);
+
+ protected:
 
  private:
   void drawDisplayMode(const QRect& client);

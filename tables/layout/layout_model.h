@@ -7,6 +7,7 @@
 #include "data/dialogs/no_meaning_cells.h"
 #include "tables/layout/cell_pool.h"
 #include "tables/layout/layout_cell.h"
+#include "platform/ui/text_metrics.h"
 
 #include <array>
 #include <cstdint>
@@ -155,6 +156,74 @@ class TCBETABModel {
   // 1 when the cell directly below `cell` (same left and right) is selected.
   int DownCellBlockFlag(std::int32_t cell) const;
 
+  // --- vertical lines and merging (layout_vlines.cpp) -----------------------
+  // The x of the insertions is a window coordinate: unscaled by the zoom
+  // about zoomOriginX, then less originX. A split cell keeps its slot, its
+  // text and its attributes and becomes the left part; the new right part
+  // (lowest free slot, the defaults of a new cell, a thin left edge) takes
+  // its right edge and its place in both chains. With no free slot for
+  // every split the operation shows "单元数超过限制" and changes nothing.
+  // Splits curSlot's cell at x when x lies strictly inside it.
+  void InsertShortVolLine(int x);
+  // The line tool: splits curSlot's cell or, when it is selected, every
+  // selected cell at the same on-screen distance right of its left edge.
+  void bInsertShortVolLine(int x);
+  // A vertical line through the table at x: splits every cell it crosses.
+  void InsertLongVolLine(int x);
+  // Inserts a column of width w right of the column of `cell`: the column
+  // widens by w (right_kuo) and every cell of it from `cell` downwards is
+  // split at its old right edge. Nothing for w <= 0 or when the widening is
+  // refused.
+  void insertOneCol(std::int32_t cell, int w);
+  // Splits every chosen cell (selected, curSlot's or the active cell) into a
+  // left and a right half, after widening the first row of them by their
+  // own widths.
+  void blockCol();
+  // The selection's first cell (in drawing order) and bounding box; right
+  // and bottom start from the values passed. Clears every selection flag.
+  // 1 when a selected cell was found.
+  int checkBlock(int& first, int& left, int& top, int& right, int& bottom);
+  // Merges the selected block of head cells (their bounding box, cut off
+  // above the last head row) into its first cell, whose text becomes the
+  // texts of the block joined by CR LF. A box that the cells inside it do
+  // not fill exactly, or that cannot be merged into one cell, beeps and
+  // changes nothing.
+  void makeToOne();
+
+  // --- step resizes, head rows and moving (layout_resize.cpp) --------------
+  // Keyed access to the origin and the step sizes: 168 originX, 170
+  // originY, 333 stepWidth, 405 stepHeight; 0 / ignored for any other key.
+  int GetValue(int key) const;
+  void PutValue(int key, int value);
+  // Deepen / shorten at curSlot's bottom edge by stepHeight, widen / narrow
+  // at its right edge by stepWidth, moving everything beyond the edge. The
+  // argument has no effect. Nothing (and no message) for a step <= 0, a
+  // shrink that would leave a cell without height or width, a widening of a
+  // table already wider than 32767 pixels, or a coordinate out of range.
+  void xia_kuo(int);
+  void up_shou(int);
+  void right_kuo(int);
+  void right_shou(int);
+  void ReXie() {}
+  void insertOneRow(std::int32_t) {}
+  void ReadFileFromServer() {}
+  // Adds an empty row of rowHeight at the top of the head: the top row
+  // deepens by rowHeight, everything below and the boxes below the table
+  // move down, and the top-row cells (but the stub head) are split so that
+  // their texts move into the lower parts.
+  void insertTabHead();
+  // Removes the top row of the head (when the head has a row above the
+  // row of the cell right of the stub head) with its texts; the table moves
+  // up by rowHeight, and the boxes below it with it.
+  void deleteOneRow();
+  // Moves every cell, line and box by (dx, dy); nothing when a coordinate
+  // would leave the 32-bit range.
+  void LocateChange(int dx, int dy);
+  // Applies a font to every selected cell and the active cell (face, height
+  // and style word 1 | bold 1 | italic 2 | underline 4; the selection is
+  // cleared) and to every open text box (face and height).
+  void SetFont(const ui::FontSpec& font);
+
   // --- fields of the control ---------------------------------------------
   std::int32_t hPos = 0, hMax = 0, vPos = 0, vMax = 0;
   std::int32_t hPage = 0, vPage = 0;  // page sizes last given to the scroll bars
@@ -215,6 +284,14 @@ class TCBETABModel {
   // -1 when it was the active cell): whatever holds the slot must let go.
   virtual void cellRemoved(std::int32_t /*slot*/) {}
 
+  // --- hooks of vertical lines, resizes and fonts ---------------------------
+  // In-cell editing ends with the text stored (the cell's or open box's
+  // text keeps what was typed); the model only forgets the active cell.
+  virtual void finishEditing();
+  // The active cell or an open text box took a new font: the editor shows
+  // it.
+  virtual void fontApplied(const ui::FontSpec& /*font*/) {}
+
  private:
   bool buildGrid(int x0, int y0, int rows, int columns, int w, int h, std::uint8_t outerSide);
 
@@ -238,6 +315,29 @@ class TCBETABModel {
   bool delHengS();
   bool mergeDown(int which);
 
+  // --- helpers of vertical lines and resizes (layout_vlines.cpp, layout_resize.cpp)
+  // Splits curSlot's cell at model x (strictly inside, a free slot known).
+  std::int32_t splitAtX(std::int32_t x);
+  // The step resizes: true when something changed.
+  bool stepResize(bool vertical, bool grow);
+  // Moves every cell and line by (dx, dy), and the boxes whose top is at or
+  // below `boxesFrom` (all boxes for the lowest int); false (nothing moved)
+  // when a coordinate would leave the 32-bit range.
+  bool shiftLayout(std::int64_t dx, std::int64_t dy, std::int64_t boxesFrom);
+  // A copy of the lines and cells, to give back a layout that an operation
+  // could not finish.
+  struct Snapshot {
+    struct Line {
+      std::int32_t firstAbove, firstBelow, left, y, right;
+    };
+    std::vector<Line> lines;
+    std::vector<std::pair<std::int32_t, bx>> cells;  // lines as indices in `links`
+    std::vector<std::pair<int, int>> links;
+    std::int32_t activeCell = noSlot;
+  };
+  std::unique_ptr<Snapshot> takeSnapshot() const;
+  void restoreSnapshot(const Snapshot& s);
+
   std::unique_ptr<MyMem> pool_;
   std::vector<std::unique_ptr<hx>> lineStore_;
   LayoutFixTexts fixTextTable_{*this};
@@ -247,3 +347,5 @@ class TCBETABModel {
 extern TCBETABModel* CurCBETAB;
 // 1 while a data-entry or browse window is open.
 extern int InputWindowOpen;
+// The height of one data row of a layout and of a row of the embedded grid.
+extern int rowHeight;

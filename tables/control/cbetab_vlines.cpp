@@ -1,0 +1,76 @@
+// The window's side of merging, head rows, moving the layout and fonts:
+// editing ends with the typed text stored before the structure changes, and
+// the editor shows a font chosen while a cell or box is open.
+#include "tables/control/cbetab.h"
+
+#include "platform/text/gb2312.h"
+#include "platform/ui/font_faces.h"
+#include "tables/control/qz_edit.h"
+#include "tables/control/qz_edit_info.h"
+
+#include <QFont>
+
+namespace {
+
+// The face name a layout stores for a family of the font dialog: the
+// installed families stand for the faces that map onto them.
+std::string storedFace(const QString& family) {
+  const std::pair<const char*, const char*> faces[] = {
+      {ui::kFamilyFixed, "Fixedsys"},
+      {ui::kFamilySong, "宋体"},
+      {ui::kFamilyKai, "楷体"},
+      {ui::kFamilyHei, "黑体"},
+  };
+  for (const auto& [installed, face] : faces)
+    if (family.compare(QString::fromUtf8(installed), Qt::CaseInsensitive) == 0)
+      return text::encode(QString::fromUtf8(face)).value_or("Fixedsys");
+  if (auto gb = text::encode(family); gb && !gb->empty()) return *gb;
+  return text::encode(QStringLiteral("宋体")).value_or("Fixedsys");
+}
+
+}  // namespace
+
+void TCBETAB::finishEditing() {
+  if (openBox()) UnActiveEditBox();
+  if (activeCell != noSlot) UnActiveCell(activeCell);
+  if (editorCell_ != noSlot) UnActiveCell(editorCell_);
+  TCBETABModel::finishEditing();
+}
+
+void TCBETAB::fontApplied(const ui::FontSpec& font) {
+  // What was typed is stored first, then shown again in the new font, so
+  // closing the editor later keeps it.
+  if (editorCell_ != noSlot && editorCell_ == activeCell) {
+    bx cell;
+    if (readVMMCell(editorCell_, cell) && !pool().isFree(editorCell_)) {
+      cell.text = textFromEditor(cell.text);
+      saveVMMCell(editorCell_, cell);
+      editor->SetFont(font);
+      editor->SetEditText(cell, originX, originY);
+      editorLoaded_ = editor->GetText();
+    }
+  }
+  for (auto& b : textBoxes) {
+    if (!b->active) continue;
+    const ui::FontSpec spec{b->fontName, b->fontHeight};
+    b->font = std::make_shared<QFont>(ui::makeFont(spec));
+    if (b->editInfo) b->editInfo->SetFont(spec, &metricsFor(spec));
+    if (editorBox_ == b.get()) {
+      b->text = textFromEditor(b->text);
+      editor->SetFont(spec);
+      editor->SetEditText(*b, originX, originY);
+      editorLoaded_ = editor->GetText();
+    }
+  }
+  update();
+}
+
+void TCBETAB::SetFont(const QFont& font) {
+  ui::FontSpec spec;
+  spec.face = storedFace(font.family());
+  spec.pixelHeight = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * logicalDpiY() / 72.0);
+  spec.bold = font.bold();
+  spec.italic = font.italic();
+  spec.underline = font.underline();
+  TCBETABModel::SetFont(spec);
+}

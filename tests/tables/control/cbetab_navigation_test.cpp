@@ -1,0 +1,249 @@
+// Moving the open cell across a standard layout with the editor's arrow
+// keys, and the open cell's text through the real clipboard.
+#include "tables/control/cbetab.h"
+
+#include "support/scripted_seam.h"
+#include "support/tables/layout_builders.h"
+#include "support/tables/layout_invariants.h"
+#include "tables/control/qz_edit.h"
+#include "tables/layout/layout_reader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using testsupport::gb;
+
+namespace {
+
+// A standard layout of three columns and two rows at (56, 120): the corner
+// 56..256 x 120..184, captions at x 256, 336, 416 (120..160), units below
+// them (160..184), the label row 184..208 ("甲" 56..216, "序号" 216..256,
+// then "1" "2" "3"), data rows 208..244 and 244..280.
+class LayoutNavigation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::StandardLayoutSpec spec;
+    spec.captions = {"本年实际", "上年同期", "增减"};
+    spec.units = {"万元", "万元", "%"};
+    spec.rowNames = {"工业", "农业"};
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString() + "/T.TAB";
+    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(spec)));
+    ASSERT_TRUE(loadLayoutFile(path, tab, {}, false));
+    tab.resize(900, 600);
+    tab.show();
+    CurCBETAB = &tab;
+  }
+  void TearDown() override { CurCBETAB = nullptr; }
+
+  // The cell covering a table point.
+  std::int32_t at(int x, int y) const {
+    std::int32_t found = noSlot;
+    for (hx* l = tab.firstLine; l; l = l->next)
+      tab.walkTopChain(l->firstBelow, [&](std::int32_t s) {
+        bx c;
+        tab.readVMMCell(s, c);
+        if (c.left <= x && x < c.right && c.top <= y && y < c.bottom) found = s;
+      });
+    return found;
+  }
+  bx cell(std::int32_t slot) const {
+    bx c;
+    tab.readVMMCell(slot, c);
+    return c;
+  }
+  void open(std::int32_t slot) {
+    tab.activeCell = slot;
+    tab.ActiveCell(slot);
+  }
+
+  QTemporaryDir dir;
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  TCBETAB tab{nullptr, false};
+};
+
+TEST_F(LayoutNavigation, EachDirectionReachesTheNeighbourOrBeepsAtTheEdge) {
+  enum Dir { Up, Down, Left, Right };
+  struct Case {
+    const char* what;
+    QPoint from;
+    Dir dir;
+    std::optional<QPoint> to;  // none: a beep, the cell stays
+  };
+  const Case cases[] = {
+      {"corner right to the first caption", {60, 130}, Right, QPoint{260, 130}},
+      {"last caption right to the first unit", {420, 130}, Right, QPoint{260, 170}},
+      {"last unit right to the label row", {420, 170}, Right, QPoint{60, 190}},
+      {"last cell of the table right", {420, 260}, Right, std::nullopt},
+      {"corner left", {60, 130}, Left, std::nullopt},
+      {"first unit left to the last caption", {260, 170}, Left, QPoint{420, 130}},
+      {"label row start left to the last unit", {60, 190}, Left, QPoint{420, 170}},
+      {"second caption left", {340, 130}, Left, QPoint{260, 130}},
+      {"second unit up to its caption", {340, 170}, Up, QPoint{340, 130}},
+      {"a caption up: the table's top", {340, 130}, Up, std::nullopt},
+      {"under the wider corner: the corner", {60, 190}, Up, QPoint{60, 130}},
+      {"sequence cell: first cell above at or right of its left", {220, 190}, Up, QPoint{260, 170}},
+      {"corner down to the first cell at or right of its left", {60, 130}, Down, QPoint{60, 190}},
+      {"caption down to its unit", {420, 130}, Down, QPoint{420, 170}},
+      {"data cell down", {340, 220}, Down, QPoint{340, 250}},
+      {"last row down", {340, 250}, Down, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t from = at(c.from.x(), c.from.y());
+    ASSERT_NE(from, noSlot);
+    open(from);
+    const int beeps = seam.beeps;
+    switch (c.dir) {
+      case Up: tab.CMCellMoveUp(); break;
+      case Down: tab.CMCellMoveDown(); break;
+      case Left: tab.CMCellMoveLeft(); break;
+      case Right: tab.CMCellMoveRight(); break;
+    }
+    const std::int32_t expected = c.to ? at(c.to->x(), c.to->y()) : from;
+    EXPECT_EQ(tab.activeCell, expected);
+    EXPECT_EQ(tab.curSlot, expected);
+    EXPECT_EQ(seam.beeps - beeps, c.to ? 0 : 1);
+    EXPECT_TRUE(tab.editor->isVisible());
+    tab.UnActiveCell(tab.activeCell);
+  }
+  EXPECT_EQ(seam.events.size(), 0u) << "only beeps, no boxes";
+  EXPECT_EQ(testsupport::layoutInvariantProblems(tab), std::vector<std::string>{});
+}
+
+TEST_F(LayoutNavigation, ArrowKeysPastTheTextMoveAndTheTypedTextStays) {
+  const std::int32_t first = at(260, 220), second = at(340, 220), below = at(340, 250);
+  open(first);
+  QTest::keyClicks(tab.editor, "12");
+  QTest::keyClick(tab.editor, Qt::Key_Right);  // past the end: the next cell
+  EXPECT_EQ(tab.activeCell, second);
+  EXPECT_EQ(cell(first).text, "12") << "the text went back into the cell it was typed in";
+  QTest::keyClick(tab.editor, Qt::Key_Down);
+  EXPECT_EQ(tab.activeCell, below);
+  QTest::keyClick(tab.editor, Qt::Key_Up);
+  EXPECT_EQ(tab.activeCell, second);
+  QTest::keyClick(tab.editor, Qt::Key_Left);
+  EXPECT_EQ(tab.activeCell, first);
+  EXPECT_EQ(tab.editor->GetText(), "12");
+  // The data-area cell (the record grid's place) is not opened.
+  tab.gridCell = second;
+  tab.CMCellMoveRight();
+  EXPECT_EQ(tab.activeCell, first);
+  EXPECT_EQ(seam.beeps, 1);
+  tab.gridCell = noSlot;
+  tab.UnActiveCell(first);
+  // Without an open cell the messages do nothing.
+  tab.CMCellMoveRight();
+  tab.CMCellMoveUp();
+  EXPECT_EQ(tab.activeCell, noSlot);
+  EXPECT_EQ(seam.beeps, 1);
+}
+
+class LayoutClipboard : public LayoutNavigation {
+ protected:
+  void SetUp() override {
+    LayoutNavigation::SetUp();
+    QGuiApplication::clipboard()->clear();
+  }
+  void setText(std::int32_t slot, const std::string& t) {
+    bx c = cell(slot);
+    c.text = t;
+    tab.saveVMMCell(slot, c);
+  }
+};
+
+TEST_F(LayoutClipboard, CopyCutAndPasteChineseTextThroughTheClipboard) {
+  const std::int32_t a = at(260, 220), b = at(340, 220);
+  setText(a, gb("本年累计") + "\r\n" + gb("万元"));
+  open(a);
+  tab.Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("本年累计\n万元"));
+  EXPECT_EQ(tab.editor->GetText(), gb("本年累计") + "\r\n" + gb("万元")) << "copy leaves the editor";
+
+  tab.Cut();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("本年累计\n万元"));
+  EXPECT_TRUE(tab.editor->isEmpty());
+  EXPECT_EQ(tab.editor->core.line, 0);
+  EXPECT_EQ(tab.editor->core.caretPos, 0);
+  tab.UnActiveCell(a);
+  EXPECT_EQ(cell(a).text, "") << "the cut text left the cell when it closed";
+
+  open(b);
+  tab.Paste();
+  EXPECT_EQ(tab.editor->GetText(), gb("本年累计") + "\r\n" + gb("万元"));
+  EXPECT_EQ(cell(b).text, "") << "the cell takes the text when it closes";
+  tab.UnActiveCell(b);
+  EXPECT_EQ(cell(b).text, gb("本年累计") + "\r\n" + gb("万元"));
+
+  // Text with Windows line ends pastes the same.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("甲\r\n乙"));
+  open(a);
+  tab.Paste();
+  tab.UnActiveCell(a);
+  EXPECT_EQ(cell(a).text, gb("甲") + "\r\n" + gb("乙"));
+  EXPECT_EQ(testsupport::layoutInvariantProblems(tab), std::vector<std::string>{});
+}
+
+TEST_F(LayoutClipboard, TheWholeOfTheLongestCellTextTravels) {
+  // 50 lines of 255 bytes: 127 Han characters and one ASCII byte each,
+  // 12848 bytes with the line ends, far beyond a 4096-byte buffer.
+  std::string text;
+  for (int i = 0; i < 50; ++i) {
+    if (i) text += "\r\n";
+    std::string line;
+    for (int k = 0; k < 127; ++k) line += gb(k % 2 ? "表" : "数");
+    text += line + static_cast<char>('a' + i % 26);
+  }
+  ASSERT_EQ(text.size(), 12848u);
+  const std::int32_t a = at(260, 220), b = at(340, 250);
+  setText(a, text);
+  open(a);
+  tab.Copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text().size(), 50 * 128 + 49);
+  tab.UnActiveCell(a);
+  open(b);
+  tab.Paste();
+  tab.UnActiveCell(b);
+  EXPECT_EQ(cell(b).text, text);
+}
+
+TEST_F(LayoutClipboard, PasteTakesOnlyTextGb2312CanHold) {
+  const std::int32_t a = at(260, 220);
+  setText(a, "keep");
+  open(a);
+  // Not text: nothing.
+  auto* image = new QMimeData;
+  image->setData("image/png", QByteArray("\x89PNG", 4));
+  QGuiApplication::clipboard()->setMimeData(image);
+  tab.Paste();
+  EXPECT_EQ(tab.editor->GetText(), "keep");
+  EXPECT_EQ(seam.events.size(), 0u);
+  // A character without a GB2312 form: refused with a message, nothing pasted.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("价格€"));
+  tab.Paste();
+  EXPECT_EQ(tab.editor->GetText(), "keep");
+  EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 1);
+  EXPECT_EQ(seam.beeps, 1);
+  // The caret stays, as far as the shorter text reaches.
+  tab.editor->core.caretPos = 4;
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("表"));
+  tab.Paste();
+  EXPECT_EQ(tab.editor->GetText(), gb("表"));
+  EXPECT_EQ(tab.editor->core.caretPos, 2);
+  tab.UnActiveCell(a);
+
+  // Without an open cell nothing happens.
+  QGuiApplication::clipboard()->setText(QStringLiteral("x"));
+  tab.Copy();
+  tab.Cut();
+  tab.Paste();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
+  EXPECT_EQ(cell(a).text, gb("表"));
+}
+
+}  // namespace
