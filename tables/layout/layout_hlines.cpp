@@ -24,12 +24,14 @@ int clampInt(double v) {
   return static_cast<int>(v);
 }
 
-bool usableZoom(double zoom) { return zoom > 0 && zoom != 100.0 && std::isfinite(zoom); }
+// Whether window positions are scaled at all; a zoom that is not a positive
+// number counts as 100 % (no division by zero).
+bool scales(double zoom) { return zoom > 0 && zoom != 100.0 && std::isfinite(zoom); }
 
 // A window y with the zoom taken out: t = trunc((y - zoomOriginY) x 1000 /
 // zoom) tenths, rounded up to the next whole pixel when not whole.
 int unscaleY(int y, double zoom, std::int32_t zoomOriginY) {
-  if (!usableZoom(zoom)) return y;
+  if (!scales(zoom)) return y;
   const double t = std::trunc((static_cast<double>(y) - zoomOriginY) * 1000.0 / zoom);
   if (std::fabs(t) > 1e15) return clampInt(t);
   const auto tenths = static_cast<std::int64_t>(t);
@@ -39,7 +41,7 @@ int unscaleY(int y, double zoom, std::int32_t zoomOriginY) {
 
 // The window position of a model y under the zoom (without the origin).
 std::int64_t scaledY(std::int32_t m, double zoom, std::int32_t zoomOriginY) {
-  if (!usableZoom(zoom)) return m;
+  if (!scales(zoom)) return m;
   return static_cast<std::int64_t>(
       std::trunc(zoomOriginY + (static_cast<double>(m) - zoomOriginY) * zoom * 0.01));
 }
@@ -332,7 +334,7 @@ void TCBETABModel::blockRow() {
   for (std::int32_t s : chosen) pool_->at(s)->selected = 0;
   curSlot = chosen.front();
   downExtend(static_cast<int>(deeper), chosen.front());
-  const double f = usableZoom(zoom) ? zoom * 0.01 : 1.0;
+  const double f = scales(zoom) ? zoom * 0.01 : 1.0;
   for (std::int32_t s : chosen) {
     const bx& c = *pool_->at(s);
     curSlot = s;
