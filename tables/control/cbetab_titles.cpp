@@ -214,6 +214,11 @@ void TCBETAB::drawGridUnderline(const QRect& client) {
   p.save();
   p.fillRect(strip, Qt::white);
   p.setClipRect(strip.adjusted(0, 0, 1, 0));
-  USER_Line(x0, y, c.right + originX - hiddenWidth(), y, borderThin);
+  const std::int32_t right = c.right + originX - hiddenWidth();
+  USER_Line(x0, y, right, y, borderThin);
   p.restore();
+  // The table's right edge beside the grid's last column, when the grid
+  // cell ends the table and that column is in view.
+  if (firstLine && c.right == firstLine->right && right <= client.right())
+    USER_Line(right, c.top + originY, right, y, c.rightType);
 }

@@ -285,6 +285,8 @@ TEST_F(Embed, ScrollingTheGridMovesTheHeadsAndTheStubWithIt) {
     QPainter p(&after);
     ctl->renderTo(p, ctl->clientArea());
   }
+  if (const QString dir = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES"); !dir.isEmpty())
+    ctl->grab().save(dir + "/scrolled.embedded.png");
   EXPECT_FALSE(inked(after, caption1));  // "产值" scrolled out with its column
   EXPECT_TRUE(inked(after, stubRow1));   // the stub text of row f + 1 at the grid's top
   // Drawing twice gives the same picture.
