@@ -292,6 +292,17 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // Refreshes the stub texts of analysis and result views from the grid's
   // rows; nothing in other modes.
   void changeGuoLuText();
+  // Edit mode only: sorts every cell into headCells, stubCells, dataCells
+  // and fixedCells around the third cell of the third row (which becomes
+  // gridCell) / empties the four lists. Nothing in display mode.
+  void getFix();
+  void clearFix();
+  // The first data row's cells merged into one grid cell, deepened by 18
+  // pixels per row of the current table definition.
+  void MakeOneCellForTuvo();
+  // The extent of everything printed: the table and every text box and
+  // supplementary-item box.
+  void getStart(unsigned& left, unsigned& top, unsigned& right, unsigned& bottom);
   // Gives the first selected (or active) cell under each line the height h;
   // nothing for h = 0.
   void SetRowHeight(int h);

@@ -5,6 +5,8 @@
 // sorted into the head, stub and fixed cells the display-mode drawing uses.
 // Whatever cannot be done leaves the layout as it was.
 #include "data/grid/cb_grid.h"
+#include "data/kernel/input_knl.h"
+#include "platform/dbf/dbf.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
 #include "data/system/text_helpers.h"
@@ -255,6 +257,7 @@ bool TCBETAB::autoMakeCompTable(TCBGrid* grid) {
   }
   if (!fits) {
     restoreSnapshot(*before);
+    GetRect();
     gridCell = noSlot;
     refuse(notOurForm);
     return false;
@@ -327,6 +330,7 @@ bool TCBETAB::autoMakeBaseTable(TCBGrid* grid) {
   bx* seq = stub ? pool().at(stub->nextTop) : nullptr;
   if (!stub || !seq || g.bottom - g.top != rowHeight || seq->right > x0) {
     restoreSnapshot(*before);
+    GetRect();
     gridCell = noSlot;
     refuse(notOurForm);
     return false;
@@ -352,15 +356,31 @@ bool TCBETAB::autoMakeBaseTable(TCBGrid* grid) {
 bool TCBETAB::autoMakeGuoLuTable(TCBGrid* grid, int n) {
   if (!grid || n < 0) return false;
   ViewRowCount = n + 1;
-  std::int32_t x0 = 0, y0 = 0;
-  const std::int32_t cell = findDataArea(x0, y0);
-  if (cell == noSlot) return false;
-  if (pool().freeCount() < 2 * static_cast<std::int64_t>(n + 1)) {
-    refuse("单元数超过限制");
-    return false;
-  }
   const std::int32_t tableRowCount = CurDiskTab ? CurDiskTab->rowCount : 1;
   const auto before = takeSnapshot();
+  // The stub column holds unit names: at least 240 pixels wide.
+  bx head, first;
+  if (firstLine && readVMMCell(firstLine->firstBelow, head) && head.bottomLine &&
+      readVMMCell(head.bottomLine->firstBelow, first) && first.right - first.left < 240) {
+    curSlot = head.bottomLine->firstBelow;
+    stepWidth = 240 - (first.right - first.left);
+    right_kuo(0);
+  }
+  std::int32_t x0 = 0, y0 = 0;
+  const std::int32_t cell = findDataArea(x0, y0);
+  if (cell == noSlot || pool().freeCount() < 2 * static_cast<std::int64_t>(n + 1)) {
+    restoreSnapshot(*before);
+    GetRect();
+    if (cell != noSlot) refuse("单元数超过限制");
+    gridCell = noSlot;
+    return false;
+  }
+  {
+    const bx* c = pool().at(cell);
+    const std::int32_t stub0 = c->topLine ? c->topLine->firstBelow : noSlot;
+    if (bx* marker = pool().at(pool().at(stub0) ? GetUpCell(stub0) : noSlot))
+      marker->text = "\xb5\xa5\xce\xbb\xc3\xfb\xb3\xc6";  // 单位名称
+  }
   gridCell = cell;
   if (BaseTableMode) putUnitTexts(6);
   dataRowWidths(x0, y0, false);
@@ -403,6 +423,7 @@ bool TCBETAB::autoMakeGuoLuTable(TCBGrid* grid, int n) {
     }
   if (!fits || m != rows) {
     restoreSnapshot(*before);
+    GetRect();
     gridCell = noSlot;
     refuse(notOurForm);
     return false;
@@ -424,6 +445,135 @@ bool TCBETAB::autoMakeGuoLuTable(TCBGrid* grid, int n) {
 }
 
 void TCBETAB::changeGuoLuText() {
-  // The stub texts of analysis and result views come from their own data
-  // files; the views that set these modes are not part of this program yet.
+  TCBGrid* g = embeddedGrid();
+  if (!g || g->paintLock == 1 || !g->knl || !g->knl->dataFile) return;
+  if (!AnalysisMode && !ResultViewMode) return;
+  INPUTKnl* k = g->knl;
+  Data4* d = k->dataFile;
+  const long recordBefore = d4recNo(d);
+  const int rowBefore = k->row;
+  k->sync();
+  auto fieldText = [&](const char* name) {
+    Field4* f = d4field(d, name);
+    if (!f) return std::string();
+    std::string t = f->str();
+    trimBlank(t);
+    return t;
+  };
+  const std::size_t pairs = stubCells.size() / 2;
+  for (std::size_t p = 0; p < pairs; ++p) {
+    bx* stub = pool().at(stubCells[2 * p]);
+    bx* seq = pool().at(stubCells[2 * p + 1]);
+    if (!stub || !seq) break;
+    const bool atEnd = d4eof(d) != 0;
+    if (!AnalysisMode && atEnd) {
+      // A result view: the first row past the end loses its number, the
+      // rest stay as they are.
+      seq->text.clear();
+      break;
+    }
+    stub->align = 5;
+    stub->text.clear();
+    seq->text.clear();
+    if (!atEnd) {
+      std::string name = d4numFields(d) >= 2 ? d4fieldJ(d, 2)->str() : std::string();
+      trimBlank(name);
+      if (AnalysisMode && fieldText("ISDETAIL").starts_with('1')) name = "    " + name;
+      stub->text = name;
+      seq->text = fieldText("LN");
+    }
+    d4skip(d, 1);
+  }
+  if (recordBefore > 0) d4go(d, recordBefore);
+  k->row = rowBefore;
+}
+
+void TCBETAB::getFix() {
+  if (displayMode || !firstLine) return;
+  bx c;
+  if (!readVMMCell(firstLine->firstBelow, c) || !c.bottomLine) return;
+  if (!readVMMCell(c.bottomLine->firstBelow, c) || !c.bottomLine) return;
+  std::int32_t anchor = c.bottomLine->firstBelow;
+  for (int step = 0; step < 2 && readVMMCell(anchor, c); ++step) anchor = c.nextTop;
+  if (!readVMMCell(anchor, c)) return;
+  gridCell = anchor;
+  const std::int32_t x0 = c.left, y0 = c.top;
+  std::vector<std::int32_t> head, stub, data, fixed;
+  const int guard = pool().slotCount();
+  int lines = 0;
+  for (const hx* l = firstLine; l && lines <= guard; l = l->next, ++lines)
+    walkTopChain(l->firstBelow, [&](std::int32_t s) {
+      const bx* e = pool().at(s);
+      if (e->left >= x0 && e->bottom <= y0)
+        head.push_back(s);
+      else if (e->top >= y0 && e->right <= x0)
+        stub.push_back(s);
+      else if (e->left >= x0 && e->top >= y0)
+        data.push_back(s);
+      else
+        fixed.push_back(s);
+    });
+  headCells = std::move(head);
+  stubCells = std::move(stub);
+  dataCells = std::move(data);
+  fixedCells = std::move(fixed);
+}
+
+void TCBETAB::clearFix() {
+  if (displayMode) return;
+  headCells.clear();
+  stubCells.clear();
+  dataCells.clear();
+  fixedCells.clear();
+}
+
+void TCBETAB::MakeOneCellForTuvo() {
+  bx head;
+  if (!firstLine || !readVMMCell(firstLine->firstBelow, head) || !head.bottomLine) return;
+  // The label row's bottom line: the line under the cell below the head.
+  bx label;
+  if (!readVMMCell(head.bottomLine->firstBelow, label) || !label.bottomLine) return;
+  const std::int32_t first = label.bottomLine->firstBelow;
+  if (!pool().at(first)) return;
+  gridCell = first;
+  walkTopChain(first, [&](std::int32_t s) { pool().at(s)->selected = 1; });
+  blockSelected = 1;
+  const std::int32_t saveActive = activeCell;
+  activeCell = noSlot;
+  DeleteShortVx();
+  activeCell = saveActive;
+  if (bx* g = pool().at(gridCell)) {
+    g->selected = 0;
+    const std::int32_t rows = CurDiskTab ? CurDiskTab->rowCount : 0;
+    if (rows > 0) downExtend(g->bottom + 18 * rows + originY, gridCell);
+  }
+}
+
+void TCBETAB::getStart(unsigned& left, unsigned& top, unsigned& right, unsigned& bottom) {
+  if (!firstLine) return;
+  const unsigned x0 = static_cast<unsigned>(firstLine->left), y0 = static_cast<unsigned>(firstLine->y);
+  std::int32_t lastRight = firstLine->right;
+  walkTopChain(firstLine->firstBelow, [&](std::int32_t s) { lastRight = pool().at(s)->right; });
+  tableRect.right = lastRight;
+  const hx* last = firstLine;
+  for (int guard = pool().slotCount(); last->next && guard > 0; --guard) last = last->next;
+  const unsigned yl = static_cast<unsigned>(last->y);
+  top = 60000;
+  bottom = 0;
+  for (const auto& b : textBoxes) {
+    const auto t = static_cast<unsigned>(b->top), bo = static_cast<unsigned>(b->bottom);
+    if (0 < t && t < top) top = t;
+    if (bo > bottom && bo > 0) bottom = bo;
+  }
+  for (const auto& b : itemBoxes) bottom = std::max(bottom, static_cast<unsigned>(b->top + 20));
+  top = std::min(top, y0);
+  bottom = std::max(bottom, yl);
+  left = 60000;
+  right = 0;
+  for (const auto& b : textBoxes) {
+    left = std::min(left, static_cast<unsigned>(b->left));
+    right = std::max(right, static_cast<unsigned>(b->right));
+  }
+  left = std::min(left, x0);
+  right = std::max(right, static_cast<unsigned>(tableRect.right));
 }

@@ -180,7 +180,70 @@ TEST_F(Embed, TranscriptionTableGetsTheShownRowsPlusOne) {
     EXPECT_EQ(r.bottom - r.top, rowHeight) << i;
     EXPECT_EQ(r.top, Y0 + static_cast<std::int32_t>(i / 2) * rowHeight) << i;
   }
-  EXPECT_EQ(rectOf(ctl->gridCell).left, X0);
+  // The stub column is widened to 240 pixels for unit names, and the
+  // marker names it.
+  EXPECT_EQ(rectOf(ctl->gridCell).left, X0 + 80);
+  EXPECT_EQ(rectOf(ctl->stubCells[0]).right - L, 240);
+  const auto label = ctl->GetUpCell(ctl->stubCells[0]);
+  EXPECT_EQ(textOf(label), gb("单位名称"));
+}
+
+TEST_F(Embed, TranscriptionStubsTakeTheirTextsFromTheRowsShownInAnalysisMode) {
+  ASSERT_TRUE(dir.isValid());
+  // An analysis result: field 2 the row's name, ISDETAIL marks detail rows.
+  testsupport::writeDbf(dir.filePath("FX.DBF").toStdString(),
+                        {{"SA01", 'C', 9}, {"NAME", 'C', 20}, {"LN", 'C', 3}, {"ISDETAIL", 'C', 1}, {"A1", 'N', 8, 0}},
+                        std::vector<std::vector<std::string>>{{"U1", gb("全部"), "1", "0", "5"},
+                                                              {"U1", gb("明细"), "2", "1", "6"}});
+  testsupport::writeDbf(dir.filePath("FXS.DBF").toStdString(), {{"SA01", 'C', 9}, {"STAT", 'C', 1}},
+                        std::vector<std::vector<std::string>>{{"U1", "0"}});
+  installColumnFormatSource([](bool) { return std::vector<ColumnFormat>{{"A1", 0, 1}}; });
+  kernel = std::make_unique<INPUTKnl>();
+  ASSERT_EQ(kernel->open("", dir.filePath("FX.DBF").toStdString(), dir.filePath("FXS.DBF").toStdString(), "SA01", 2), 1);
+  kernel->firstDataField = 5;
+  curKnl = kernel.get();
+  load(testsupport::standardLayout(spec(1, 2)), 1, 2, true);
+  TCBGrid* grid = new TCBGrid();
+  grid->SetKnl(kernel.get());
+  AnalysisMode = 1;
+  ASSERT_TRUE(ctl->autoMakeGuoLuTable(grid, 1));
+  ctl->changeGuoLuText();
+  AnalysisMode = 0;
+  ASSERT_EQ(ctl->stubCells.size(), 6u);
+  EXPECT_EQ(textOf(ctl->stubCells[0]), gb("全部"));
+  EXPECT_EQ(textOf(ctl->stubCells[1]), "1");
+  EXPECT_EQ(textOf(ctl->stubCells[2]), "    " + gb("明细"));
+  EXPECT_EQ(textOf(ctl->stubCells[3]), "2");
+  EXPECT_EQ(textOf(ctl->stubCells[4]), "");  // past the end
+  EXPECT_EQ(textOf(ctl->stubCells[5]), "");
+}
+
+TEST_F(Embed, EditModeClassesAndThePrintExtent) {
+  ctl = std::make_unique<TCBETAB>(nullptr, false);
+  load(testsupport::standardLayout(spec(3, 2)), 3, 2, false);
+  ctl->getFix();
+  EXPECT_EQ(rectOf(ctl->gridCell), (LayoutRect{X0, Y0, X0 + W, Y0 + rowHeight}));
+  EXPECT_EQ(ctl->headCells.size(), 9u);   // captions, units, labels
+  EXPECT_EQ(ctl->stubCells.size(), 4u);   // stub and sequence of two rows
+  EXPECT_EQ(ctl->dataCells.size(), 6u);
+  EXPECT_EQ(ctl->fixedCells.size(), 3u);  // corner, 甲, 序号
+  ctl->clearFix();
+  EXPECT_TRUE(ctl->headCells.empty() && ctl->dataCells.empty());
+
+  unsigned left = 0, top = 0, right = 0, bottom = 0;
+  ctl->getStart(left, top, right, bottom);
+  EXPECT_EQ(left, 56u);
+  EXPECT_EQ(top, 120u);
+  EXPECT_EQ(right, static_cast<unsigned>(X0 + 3 * W));
+  EXPECT_EQ(bottom, static_cast<unsigned>(Y0 + 2 * rowHeight));
+
+  // A height of 0 changes nothing.
+  const LayoutRect before = rectOf(ctl->stubCells[0]);
+  ctl->pool().at(ctl->stubCells[0])->selected = 1;
+  ctl->SetRowHeight(0);
+  EXPECT_EQ(rectOf(ctl->stubCells[0]), before);
+  ctl->SetRowHeight(50);
+  EXPECT_EQ(rectOf(ctl->stubCells[0]).bottom - before.top, 50);
 }
 
 TEST_F(Embed, LayoutsNotOfThisFormAreRefusedAndLeftAsTheyWere) {
