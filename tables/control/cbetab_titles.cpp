@@ -127,7 +127,9 @@ void TCBETAB::DrawTitleCol() {
 bool TCBETAB::ScrollJL() {
   if (!embeddedGrid()) return true;
   changeGuoLuText();
-  GridFitBounds();
+  // The grid is in the middle of a move: it is refitted (its height follows
+  // the rows left below its first one) once the move is done.
+  TitleMoveFunc(0, 0);
   bx c;
   if (readVMMCell(gridCell, c) && firstLine) {
     const QRect client = clientArea();
