@@ -34,8 +34,16 @@ TCBGrid::~TCBGrid() = default;
 // --- Binding. ---------------------------------------------------------------------------
 
 void TCBGrid::measureRows() {
-  const QFontMetrics fm(font());
-  SetDefRowHeight(fm.boundingRect(QStringLiteral("0123456789")).height() + 3 + LineWidth());
+  if (kernelMode()) {
+    // Inside a report layout the rows are the layout's data rows and the
+    // layout draws the column heads: no title row, whenever the window is
+    // (re)created.
+    SetDefRowHeight(kLayoutRowHeight - 1);
+    SetRowHeights(0, 0);
+  } else {
+    const QFontMetrics fm(font());
+    SetDefRowHeight(fm.boundingRect(QStringLiteral("0123456789")).height() + 3 + LineWidth());
+  }
   visibleRows = visibleRowsFor(viewport()->height(), GetRowHeights(0), DefRowHeight(), LineWidth());
 }
 

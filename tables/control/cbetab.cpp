@@ -1,5 +1,7 @@
 #include "tables/control/cbetab.h"
 
+#include "data/grid/cb_grid.h"
+
 #include "data/grid/grid_scroll_codes.h"
 #include "tables/control/qz_edit.h"
 #include "tables/definition/disk_tab.h"
@@ -78,9 +80,14 @@ void TCBETAB::scrollBarsChanged() {
 
 void TCBETAB::WMSize() { layoutScrollBars(); }
 
-void TCBETAB::resizeEvent(QResizeEvent*) { WMSize(); }
+void TCBETAB::resizeEvent(QResizeEvent*) {
+  WMSize();
+  GridFitBounds();
+}
 
 void TCBETAB::ClearAllTable() {
+  // An embedded grid stays a child of the control but no longer has a cell.
+  if (TCBGrid* g = embeddedGrid()) g->hide();
   TCBETABModel::ClearAllTable();
   itemDefs_.reset();
   xorRects_.clear();

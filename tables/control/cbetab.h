@@ -20,6 +20,9 @@
 //                      themselves are model operations)
 //   cbetab_vlines.cpp  the window's side of merging, head rows, moving the
 //                      layout and fonts
+//   cbetab_titles.cpp  the head and stub beside an embedded record grid
+//   cbetab_embed.cpp   turning a loaded layout into a data-entry face: the
+//                      data area merged into one cell hosting the grid
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -40,6 +43,8 @@ class QScrollBar;
 class TQZEDIT;
 class TStretchHandle;
 struct repItem;
+
+class TCBGrid;
 
 class TCBETAB : public QWidget, public TCBETABModel {
  public:
@@ -235,6 +240,100 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // written.
   bool TurnTableToHTM(const std::string& path);
 
+
+  // --- the head and stub beside the embedded grid (cbetab_titles.cpp) -------
+  // The grid hosted by gridCell, null when none.
+  TCBGrid* embeddedGrid() const;
+  // Sets the grid's column widths (grid column k from 1) from the label
+  // row's data cells, one pixel narrower than each cell; never past the
+  // grid's ColCount. Returns -1.
+  int SetGridCol(TCBGrid* grid);
+  // The grid's OnTitleMove: the grid's LeftCol or TopRow is about to
+  // change; the head is redrawn (and the grid refitted) once it has.
+  void TitleMoveFunc(int, int);
+  // Places and sizes the grid window over its cell: as wide as its shown
+  // columns and as high as its remaining rows, ending at the client area's
+  // right and bottom edges (+1 pixel) at most. Nothing without a grid.
+  void GridFitBounds();
+  // The head cells are drawn shifted left by the grid's hidden width.
+  void DrawTitleCol();
+  // The stub cells are drawn for the data rows the grid shows; always true.
+  bool ScrollJL();
+  // Fills headCells with every cell right of the stub head but the grid
+  // cell.
+  void GetTitleColCells();
+  // Pixels of the grid columns scrolled out of view on the left (H), of the
+  // columns from LeftCol on (S), and the 0-based index of the first data
+  // row the grid shows (f); 0 without a grid.
+  std::int32_t hiddenWidth() const;
+  std::int32_t shownWidth() const;
+  std::int32_t firstShownRow() const;
+  // The area the head cells are drawn in (client coordinates).
+  QRect headArea() const;
+
+  // --- data-area embedding (cbetab_embed.cpp) -------------------------------
+  // Each finds the data area below the label-row cell "甲", merges it into
+  // the one cell gridCell that hosts `grid`, shapes the stub columns, sets
+  // the grid's column widths and sorts the cells into headCells, stubCells
+  // and fixedCells. On success the grid becomes a child of this control
+  // (which owns it from then on), is hooked to the head and stub and is
+  // fitted over its cell: true. A layout that is not of this system's form
+  // gives "非本系统的报表格式!" (no marker, or no data cells beside it) or
+  // "甲栏未定义!" (nothing under the marker); a layout that cannot take the
+  // rows gives its message; either way the layout is as it was, gridCell is
+  // -1 and the caller keeps the grid: false.
+  //
+  // One stub row per table row (comprehensive and multi-row base tables).
+  bool autoMakeCompTable(TCBGrid* grid);
+  // A single total row "总计" (base tables of one row per unit).
+  bool autoMakeBaseTable(TCBGrid* grid);
+  // n + 2 stub rows of a transcription view; ViewRowCount = n + 1.
+  bool autoMakeGuoLuTable(TCBGrid* grid, int n);
+  // Refreshes the stub texts of analysis and result views from the grid's
+  // rows; nothing in other modes.
+  void changeGuoLuText();
+  // Edit mode only: sorts every cell into headCells, stubCells, dataCells
+  // and fixedCells around the third cell of the third row (which becomes
+  // gridCell) / empties the four lists. Nothing in display mode.
+  void getFix();
+  void clearFix();
+  // The first data row's cells merged into one grid cell, deepened by 18
+  // pixels per row of the current table definition.
+  void MakeOneCellForTuvo();
+  // The extent of everything printed: the table and every text box and
+  // supplementary-item box.
+  void getStart(unsigned& left, unsigned& top, unsigned& right, unsigned& bottom);
+  // Gives the first selected (or active) cell under each line the height h;
+  // nothing for h = 0.
+  void SetRowHeight(int h);
+  // Numbers every cell (cellNo) by the line it hangs from, then left to
+  // right, from 1.
+  void GetAllCellNo();
+  std::int32_t GetCellNo(std::int32_t slot) const;
+
+ private:
+  // The common start of the embeddings: the marker, the cell below it and
+  // the grid cell (its left and top in x0, y0). noSlot after the message
+  // when the layout is not of this system's form.
+  std::int32_t findDataArea(std::int32_t& x0, std::int32_t& y0);
+  // The widths of the first data row's cells right of x0 and below y0;
+  // with `thinBottoms` every cell visited gets a thin bottom edge.
+  std::vector<std::int32_t> dataRowWidths(std::int32_t x0, std::int32_t y0, bool thinBottoms);
+  // cols - 1 merges of the grid cell with its right neighbour.
+  void mergeDataRow(std::int32_t cols);
+  // Every cell but the grid cell into headCells, stubCells or fixedCells.
+  void classifyCells(std::int32_t x0, std::int32_t y0);
+  // Unit texts of the data columns into the unit row with alignment align.
+  void putUnitTexts(std::int32_t align);
+  // The grid taken in: child of the control, hooked, fitted.
+  void adoptGrid(TCBGrid* grid);
+  void clearSelection();
+  void drawHeadCells(const QRect& client);
+  void drawStubCells(const QRect& client);
+  void drawGridUnderline(const QRect& client);
+  bool fitQueued_ = false;
+
+ public:
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;

@@ -122,7 +122,7 @@ void TCBETAB::invertRect(const LayoutRect& r) {
   p.restore();
 }
 
-void TCBETAB::drawDisplayMode(const QRect&) {
+void TCBETAB::drawDisplayMode(const QRect& client) {
   // Only the cells outside the data area; the data rows are the embedded
   // grid's, and a data area without a grid shows nothing.
   const std::int32_t tableRight = firstLine->right;
@@ -136,6 +136,10 @@ void TCBETAB::drawDisplayMode(const QRect&) {
     USER_Line(s.left, s.top, s.left, s.bottom, s.leftType);
     if (c.right == tableRight) USER_Line(s.right, s.top, s.right, s.bottom, s.rightType);
   }
+  // The heads and the stub follow the grid's scroll.
+  drawHeadCells(client);
+  drawStubCells(client);
+  drawGridUnderline(client);
 }
 
 void TCBETAB::drawEditMode(const QRect& client) {

@@ -277,6 +277,20 @@ class TCBETABModel {
   virtual void scrollBarsChanged() {}
   virtual void endEditing() {}
 
+  // A copy of the lines and cells, to give back a layout that an operation
+  // could not finish.
+  struct Snapshot {
+    struct Line {
+      std::int32_t firstAbove, firstBelow, left, y, right;
+    };
+    std::vector<Line> lines;
+    std::vector<std::pair<std::int32_t, bx>> cells;  // lines as indices in `links`
+    std::vector<std::pair<int, int>> links;
+    std::int32_t activeCell = noSlot;
+  };
+  std::unique_ptr<Snapshot> takeSnapshot() const;
+  void restoreSnapshot(const Snapshot& s);
+
   // --- structure-edit hooks ------------------------------------------------
   // The client area right of x and below y shows cells that moved.
   virtual void invalidateClient(int /*x*/, int /*y*/) {}
@@ -324,19 +338,6 @@ class TCBETABModel {
   // below `boxesFrom` (all boxes for the lowest int); false (nothing moved)
   // when a coordinate would leave the 32-bit range.
   bool shiftLayout(std::int64_t dx, std::int64_t dy, std::int64_t boxesFrom);
-  // A copy of the lines and cells, to give back a layout that an operation
-  // could not finish.
-  struct Snapshot {
-    struct Line {
-      std::int32_t firstAbove, firstBelow, left, y, right;
-    };
-    std::vector<Line> lines;
-    std::vector<std::pair<std::int32_t, bx>> cells;  // lines as indices in `links`
-    std::vector<std::pair<int, int>> links;
-    std::int32_t activeCell = noSlot;
-  };
-  std::unique_ptr<Snapshot> takeSnapshot() const;
-  void restoreSnapshot(const Snapshot& s);
 
   std::unique_ptr<MyMem> pool_;
   std::vector<std::unique_ptr<hx>> lineStore_;

@@ -1,0 +1,366 @@
+// The data-area embedding and the head and stub beside the embedded grid:
+// standard layouts of the comprehensive, single-row base and transcription
+// forms embedded over a data kernel; the refusals; scrolling the grid moves
+// the heads and the stub with it.
+#include "data/grid/cb_grid.h"
+#include "data/kernel/column_formats.h"
+#include "data/kernel/cur_knl.h"
+#include "data/kernel/input_knl.h"
+#include "data/system/process_values.h"
+#include "support/dbf_tables.h"
+#include "support/kernel_globals.h"
+#include "support/scripted_seam.h"
+#include "support/tables/layout_builders.h"
+#include "tables/control/cbetab.h"
+#include "tables/layout/layout_reader.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::gb;
+
+// Standard layout geometry (see layout_builders.h): stub 56..216, sequence
+// 216..256, data columns of 80 from 256; label row 184..208, data rows of
+// 36 from 208.
+constexpr std::int32_t L = 56, S = 216, X0 = 256, Y0 = 208, W = 80;
+
+class Embed : public ::testing::Test {
+ public:
+  // A kernel over `cols` numeric columns with `rows` rows for one unit.
+  void makeKernel(int cols, int rows) {
+    ASSERT_TRUE(dir.isValid());
+    std::vector<testsupport::DbfField> fields{{"SA01", 'C', 9}, {"LN", 'C', 3}};
+    std::vector<ColumnFormat> formats;
+    for (int j = 1; j <= cols; ++j) {
+      const std::string name = "A" + std::to_string(j);
+      fields.push_back({name, 'N', 8, 0});
+      formats.push_back({name, 0, 1});
+    }
+    std::vector<std::vector<std::string>> records;
+    for (int i = 1; i <= rows; ++i) {
+      std::vector<std::string> r{"U1", std::to_string(i)};
+      for (int j = 1; j <= cols; ++j) r.push_back(std::to_string(i * 10 + j));
+      records.push_back(r);
+    }
+    testsupport::writeDbf(dir.filePath("SDATA.DBF").toStdString(), fields, records);
+    testsupport::writeDbf(dir.filePath("SSELE.DBF").toStdString(), {{"SA01", 'C', 9}, {"STAT", 'C', 1}},
+                          std::vector<std::vector<std::string>>{{"U1", "0"}});
+    installColumnFormatSource([formats](bool) { return formats; });
+    kernel = std::make_unique<INPUTKnl>();
+    ASSERT_EQ(kernel->open("", dir.filePath("SDATA.DBF").toStdString(), dir.filePath("SSELE.DBF").toStdString(),
+                           "SA01", rows),
+              1);
+    curKnl = kernel.get();
+  }
+
+  static testsupport::StandardLayoutSpec spec(int cols, int rows) {
+    testsupport::StandardLayoutSpec p;
+    for (int j = 1; j <= cols; ++j) {
+      p.captions.push_back(j == 1 ? "产值" : "");
+      p.units.push_back("元");
+    }
+    for (int i = 1; i <= rows; ++i) p.rowNames.push_back(i <= 3 ? "" : "行" + std::to_string(i));
+    return p;
+  }
+
+  // Loads the layout as a data-entry window does (merged when `merged`).
+  void load(const testsupport::LayoutSketch& sketch, int cols, int rows, bool merged, char baseKind = '0') {
+    const std::string path = dir.filePath("T.TAB").toStdString();
+    ASSERT_TRUE(testsupport::writeLayoutFile(path, sketch));
+    LayoutLoadContext ctx;
+    ctx.columns = cols;
+    ctx.rows = rows;
+    ctx.baseKind = baseKind;
+    ctx.baseTableMode = baseKind == '1';
+    ASSERT_TRUE(loadLayoutFile(path, *ctl, ctx, merged));
+    ctl->GetRect();
+  }
+
+  TCBGrid* newGrid() {
+    auto* g = new TCBGrid();
+    g->SetKnl(kernel.get());
+    return g;
+  }
+
+  LayoutRect rectOf(std::int32_t slot) const {
+    bx c;
+    EXPECT_TRUE(ctl->readVMMCell(slot, c));
+    return c.rect();
+  }
+  std::string textOf(std::int32_t slot) const {
+    bx c;
+    ctl->readVMMCell(slot, c);
+    return c.text;
+  }
+  int cellCount() const {
+    int n = 0;
+    for (const hx* l = ctl->firstLine; l; l = l->next) ctl->walkTopChain(l->firstBelow, [&](std::int32_t) { ++n; });
+    return n;
+  }
+
+  void TearDown() override {
+    ctl.reset();
+    kernel.reset();
+    testsupport::resetKernelGlobals();
+  }
+
+  QTemporaryDir dir;
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam seamScope{seam};
+  std::unique_ptr<INPUTKnl> kernel;
+  std::unique_ptr<TCBETAB> ctl = std::make_unique<TCBETAB>(nullptr, true);
+};
+
+TEST_F(Embed, ComprehensiveTableGetsOneStubRowPerTableRowAndTheGridOverTheDataArea) {
+  makeKernel(3, 4);
+  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true);
+  TCBGrid* grid = newGrid();
+  ASSERT_TRUE(ctl->autoMakeCompTable(grid));
+
+  EXPECT_EQ(ctl->embeddedGrid(), grid);
+  EXPECT_EQ(grid->parentWidget(), ctl.get());  // owned by the control from now on
+  EXPECT_EQ(rectOf(ctl->gridCell), (LayoutRect{X0, Y0, X0 + 3 * W, Y0 + 4 * rowHeight}));
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(grid->GetColWidths(k), W - 1) << k;
+
+  // Cell classes: 3 captions, 3 units, 3 labels right of the data area's
+  // left edge; two stub cells per row; the corner, "甲" and "序号" fixed.
+  EXPECT_EQ(ctl->headCells.size(), 9u);
+  EXPECT_EQ(ctl->fixedCells.size(), 3u);
+  ASSERT_EQ(ctl->stubCells.size(), 8u);
+  EXPECT_TRUE(ctl->dataCells.empty());
+  for (int i = 0; i < 4; ++i) {
+    const auto stub = ctl->stubCells[static_cast<std::size_t>(2 * i)];
+    const auto seq = ctl->stubCells[static_cast<std::size_t>(2 * i + 1)];
+    const std::int32_t top = Y0 + i * rowHeight;
+    EXPECT_EQ(rectOf(stub), (LayoutRect{L, top, S, top + rowHeight})) << i;
+    EXPECT_EQ(rectOf(seq), (LayoutRect{S, top, X0, top + rowHeight})) << i;
+    EXPECT_EQ(textOf(seq), std::to_string(i + 1));
+    bx c;
+    ctl->readVMMCell(stub, c);
+    EXPECT_EQ(c.align, 5);
+    if (i >= 3) {
+      EXPECT_EQ(c.text, gb(("行" + std::to_string(i + 1)).c_str()));
+    }
+  }
+  for (std::int32_t s : ctl->headCells) EXPECT_GE(rectOf(s).left, X0);
+  for (std::int32_t s : ctl->fixedCells) EXPECT_LT(rectOf(s).top, Y0);
+}
+
+TEST_F(Embed, SingleRowBaseTableBecomesOneTotalRow) {
+  makeKernel(3, 1);
+  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true, '1');
+  ASSERT_TRUE(ctl->autoMakeBaseTable(newGrid()));
+  EXPECT_EQ(rectOf(ctl->gridCell), (LayoutRect{X0, Y0, X0 + 3 * W, Y0 + rowHeight}));
+  ASSERT_EQ(ctl->stubCells.size(), 2u);
+  EXPECT_EQ(textOf(ctl->stubCells[0]), gb("总计"));
+  EXPECT_EQ(textOf(ctl->stubCells[1]), "1");
+  EXPECT_EQ(ctl->headCells.size(), 9u);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctl->embeddedGrid()->GetColWidths(k), W - 1);
+  for (const hx* l = ctl->firstLine; l; l = l->next)
+    ctl->walkTopChain(l->firstBelow, [&](std::int32_t s) { EXPECT_EQ(ctl->pool().at(s)->selected, 0); });
+}
+
+TEST_F(Embed, TranscriptionTableGetsTheShownRowsPlusOne) {
+  makeKernel(2, 6);
+  load(testsupport::standardLayout(spec(2, 6)), 2, 6, true);
+  ASSERT_TRUE(ctl->autoMakeGuoLuTable(newGrid(), 3));
+  EXPECT_EQ(ViewRowCount, 4);
+  ASSERT_EQ(ctl->stubCells.size(), 10u);  // n + 2 rows
+  for (std::size_t i = 0; i < 10; ++i) {
+    const LayoutRect r = rectOf(ctl->stubCells[i]);
+    EXPECT_EQ(r.bottom - r.top, rowHeight) << i;
+    EXPECT_EQ(r.top, Y0 + static_cast<std::int32_t>(i / 2) * rowHeight) << i;
+  }
+  // The stub column is widened to 240 pixels for unit names, and the
+  // marker names it.
+  EXPECT_EQ(rectOf(ctl->gridCell).left, X0 + 80);
+  EXPECT_EQ(rectOf(ctl->stubCells[0]).right - L, 240);
+  const auto label = ctl->GetUpCell(ctl->stubCells[0]);
+  EXPECT_EQ(textOf(label), gb("单位名称"));
+}
+
+TEST_F(Embed, TranscriptionStubsTakeTheirTextsFromTheRowsShownInAnalysisMode) {
+  ASSERT_TRUE(dir.isValid());
+  // An analysis result: field 2 the row's name, ISDETAIL marks detail rows.
+  testsupport::writeDbf(dir.filePath("FX.DBF").toStdString(),
+                        {{"SA01", 'C', 9}, {"NAME", 'C', 20}, {"LN", 'C', 3}, {"ISDETAIL", 'C', 1}, {"A1", 'N', 8, 0}},
+                        std::vector<std::vector<std::string>>{{"U1", gb("全部"), "1", "0", "5"},
+                                                              {"U1", gb("明细"), "2", "1", "6"}});
+  testsupport::writeDbf(dir.filePath("FXS.DBF").toStdString(), {{"SA01", 'C', 9}, {"STAT", 'C', 1}},
+                        std::vector<std::vector<std::string>>{{"U1", "0"}});
+  installColumnFormatSource([](bool) { return std::vector<ColumnFormat>{{"A1", 0, 1}}; });
+  kernel = std::make_unique<INPUTKnl>();
+  ASSERT_EQ(kernel->open("", dir.filePath("FX.DBF").toStdString(), dir.filePath("FXS.DBF").toStdString(), "SA01", 2), 1);
+  kernel->firstDataField = 5;
+  curKnl = kernel.get();
+  load(testsupport::standardLayout(spec(1, 2)), 1, 2, true);
+  TCBGrid* grid = new TCBGrid();
+  grid->SetKnl(kernel.get());
+  AnalysisMode = 1;
+  ASSERT_TRUE(ctl->autoMakeGuoLuTable(grid, 1));
+  ctl->changeGuoLuText();
+  AnalysisMode = 0;
+  ASSERT_EQ(ctl->stubCells.size(), 6u);
+  EXPECT_EQ(textOf(ctl->stubCells[0]), gb("全部"));
+  EXPECT_EQ(textOf(ctl->stubCells[1]), "1");
+  EXPECT_EQ(textOf(ctl->stubCells[2]), "    " + gb("明细"));
+  EXPECT_EQ(textOf(ctl->stubCells[3]), "2");
+  EXPECT_EQ(textOf(ctl->stubCells[4]), "");  // past the end
+  EXPECT_EQ(textOf(ctl->stubCells[5]), "");
+}
+
+TEST_F(Embed, EditModeClassesAndThePrintExtent) {
+  ctl = std::make_unique<TCBETAB>(nullptr, false);
+  load(testsupport::standardLayout(spec(3, 2)), 3, 2, false);
+  ctl->getFix();
+  EXPECT_EQ(rectOf(ctl->gridCell), (LayoutRect{X0, Y0, X0 + W, Y0 + rowHeight}));
+  EXPECT_EQ(ctl->headCells.size(), 9u);   // captions, units, labels
+  EXPECT_EQ(ctl->stubCells.size(), 4u);   // stub and sequence of two rows
+  EXPECT_EQ(ctl->dataCells.size(), 6u);
+  EXPECT_EQ(ctl->fixedCells.size(), 3u);  // corner, 甲, 序号
+  ctl->clearFix();
+  EXPECT_TRUE(ctl->headCells.empty() && ctl->dataCells.empty());
+
+  unsigned left = 0, top = 0, right = 0, bottom = 0;
+  ctl->getStart(left, top, right, bottom);
+  EXPECT_EQ(left, 56u);
+  EXPECT_EQ(top, 120u);
+  EXPECT_EQ(right, static_cast<unsigned>(X0 + 3 * W));
+  EXPECT_EQ(bottom, static_cast<unsigned>(Y0 + 2 * rowHeight));
+
+  // A height of 0 changes nothing.
+  const LayoutRect before = rectOf(ctl->stubCells[0]);
+  ctl->pool().at(ctl->stubCells[0])->selected = 1;
+  ctl->SetRowHeight(0);
+  EXPECT_EQ(rectOf(ctl->stubCells[0]), before);
+  ctl->SetRowHeight(50);
+  EXPECT_EQ(rectOf(ctl->stubCells[0]).bottom - before.top, 50);
+}
+
+TEST_F(Embed, LayoutsNotOfThisFormAreRefusedAndLeftAsTheyWere) {
+  makeKernel(2, 2);
+  struct Case {
+    const char* name;
+    testsupport::LayoutSketch sketch;
+    const char* message;
+  };
+  auto noMarker = testsupport::standardLayout(spec(2, 2));
+  for (auto& c : noMarker.cells)
+    if (c.text == gb("甲")) c.text = gb("乙");
+  auto nothingBelow = testsupport::standardLayout(spec(2, 0));
+  auto blanks = testsupport::standardLayout(spec(2, 2));
+  std::vector<Case> cases{{"no marker", noMarker, "非本系统的报表格式!"},
+                          {"nothing under the marker", nothingBelow, "甲栏未定义!"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctl = std::make_unique<TCBETAB>(nullptr, true);
+    load(c.sketch, 2, 2, false);
+    const int before = cellCount();
+    seam.events.clear();
+    seam.beeps = 0;
+    auto grid = std::unique_ptr<TCBGrid>(newGrid());
+    EXPECT_FALSE(ctl->autoMakeCompTable(grid.get()));
+    EXPECT_FALSE(ctl->autoMakeBaseTable(grid.get()));
+    EXPECT_EQ(ctl->gridCell, noSlot);
+    EXPECT_EQ(cellCount(), before);
+    EXPECT_EQ(grid->parentWidget(), nullptr);  // the caller keeps it
+    EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 2);
+    EXPECT_EQ(seam.lastText(), QString::fromUtf8(c.message));
+    EXPECT_EQ(seam.beeps, 2);
+  }
+  // A marker written with blanks around it is found.
+  for (auto& c : blanks.cells)
+    if (c.text == gb("甲")) c.text = " " + gb("甲") + " ";
+  ctl = std::make_unique<TCBETAB>(nullptr, true);
+  load(blanks, 2, 2, true);
+  EXPECT_TRUE(ctl->autoMakeCompTable(newGrid()));
+}
+
+TEST_F(Embed, APoolTooSmallForTheRowsLeavesTheLayoutUnchanged) {
+  makeKernel(2, 40);
+  ctl = std::make_unique<TCBETAB>(nullptr, true);
+  load(testsupport::standardLayout(spec(2, 40)), 2, 40, true);
+  // Use up the pool but for a few slots.
+  while (ctl->pool().freeCount() > 5) ctl->pool().alloc();
+  const int before = cellCount();
+  auto grid = std::unique_ptr<TCBGrid>(newGrid());
+  EXPECT_FALSE(ctl->autoMakeCompTable(grid.get()));
+  EXPECT_EQ(ctl->gridCell, noSlot);
+  EXPECT_EQ(cellCount(), before);
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("单元数超过限制"));
+}
+
+// Whether the rectangle holds a dark pixel.
+bool inked(const QImage& img, const QRect& r) {
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (qGray(img.pixel(x, y)) < 128) return true;
+  return false;
+}
+
+TEST_F(Embed, ScrollingTheGridMovesTheHeadsAndTheStubWithIt) {
+  makeKernel(8, 12);
+  load(testsupport::standardLayout(spec(8, 12)), 8, 12, true);
+  ctl->resize(560, 400);
+  ctl->show();
+  TCBGrid* grid = newGrid();
+  ASSERT_TRUE(ctl->autoMakeCompTable(grid));
+  QApplication::processEvents();
+
+  // The grid lies over its cell and ends at the client's right edge (+1).
+  EXPECT_EQ(grid->geometry().topLeft(), QPoint(X0, Y0));
+  EXPECT_EQ(grid->geometry().x() + grid->width(), ctl->clientArea().width() + 1);
+  EXPECT_EQ(ctl->hiddenWidth(), 0);
+  EXPECT_EQ(ctl->firstShownRow(), 0);
+
+  const QRect caption1(X0 + 4, 124, W - 8, 32);  // the first column's caption "产值"
+  const QRect stubRow1(L + 4, Y0 + 4, S - L - 8, rowHeight - 8);
+  QImage before(ctl->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&before);
+    ctl->renderTo(p, ctl->clientArea());
+  }
+  EXPECT_TRUE(inked(before, caption1));
+  EXPECT_FALSE(inked(before, stubRow1));  // rows 1 to 3 have no stub text
+
+  // Across to the last column: the heads move left by the hidden columns.
+  grid->MoveCurCell(8, 1, true, true);
+  QApplication::processEvents();
+  ASSERT_GT(grid->LeftCol(), 1);
+  EXPECT_EQ(ctl->hiddenWidth(), (grid->LeftCol() - 1) * W);
+  // Down past the window: the stub shows the grid's first row.
+  grid->MoveBy(11);
+  QApplication::processEvents();
+  const std::int32_t f = ctl->firstShownRow();
+  ASSERT_GE(f, 3);
+
+  QImage after(ctl->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&after);
+    ctl->renderTo(p, ctl->clientArea());
+  }
+  if (const QString dir = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES"); !dir.isEmpty())
+    ctl->grab().save(dir + "/scrolled.embedded.png");
+  EXPECT_FALSE(inked(after, caption1));  // "产值" scrolled out with its column
+  EXPECT_TRUE(inked(after, stubRow1));   // the stub text of row f + 1 at the grid's top
+  // Drawing twice gives the same picture.
+  ctl->TitleMoveFunc(5, 7);
+  QApplication::processEvents();
+  QImage again(ctl->size(), QImage::Format_RGB32);
+  {
+    QPainter p(&again);
+    ctl->renderTo(p, ctl->clientArea());
+  }
+  EXPECT_EQ(again, after);
+}
+
+}  // namespace
