@@ -7,6 +7,7 @@
 #include "tables/layout/layout_model.h"
 
 #include "platform/ui/message_seam.h"
+#include "tables/layout/layout_zoom.h"
 
 #include <cmath>
 #include <limits>
@@ -14,36 +15,11 @@
 
 namespace {
 
-constexpr std::int64_t intMax = std::numeric_limits<int>::max();
-constexpr std::int64_t intMin = std::numeric_limits<int>::min();
+using layoutzoom::clampInt;
 
-int clampInt(double v) {
-  if (!(v == v)) return 0;
-  if (v > static_cast<double>(intMax)) return static_cast<int>(intMax);
-  if (v < static_cast<double>(intMin)) return static_cast<int>(intMin);
-  return static_cast<int>(v);
-}
-
-// Whether window positions are scaled at all; a zoom that is not a positive
-// number counts as 100 % (no division by zero).
-bool scales(double zoom) { return zoom > 0 && zoom != 100.0 && std::isfinite(zoom); }
-
-// A window y with the zoom taken out: t = trunc((y - zoomOriginY) x 1000 /
-// zoom) tenths, rounded up to the next whole pixel when not whole.
-int unscaleY(int y, double zoom, std::int32_t zoomOriginY) {
-  if (!scales(zoom)) return y;
-  const double t = std::trunc((static_cast<double>(y) - zoomOriginY) * 1000.0 / zoom);
-  if (std::fabs(t) > 1e15) return clampInt(t);
-  const auto tenths = static_cast<std::int64_t>(t);
-  return clampInt(static_cast<double>(zoomOriginY) + static_cast<double>(tenths / 10) +
-                  (tenths % 10 != 0 ? 1 : 0));
-}
-
-// The window position of a model y under the zoom (without the origin).
-std::int64_t scaledY(std::int32_t m, double zoom, std::int32_t zoomOriginY) {
-  if (!scales(zoom)) return m;
-  return static_cast<std::int64_t>(
-      std::trunc(zoomOriginY + (static_cast<double>(m) - zoomOriginY) * zoom * 0.01));
+int unscaleY(int p, double zoom, std::int32_t origin) { return layoutzoom::unscale(p, zoom, origin); }
+std::int64_t scaledY(std::int32_t m, double zoom, std::int32_t origin) {
+  return layoutzoom::scaled(m, zoom, origin);
 }
 
 hx* segmentEndingAt(hx* first, std::int32_t y, std::int32_t x) {
@@ -327,14 +303,14 @@ void TCBETABModel::blockRow() {
   const std::int64_t deeper = static_cast<std::int64_t>(first.bottom) + height + originY;
   if (static_cast<std::int64_t>(chosen.size()) > pool_->freeCount() ||
       static_cast<std::int64_t>(last->y) + height > std::numeric_limits<std::int32_t>::max() ||
-      deeper > intMax) {
+      deeper > std::numeric_limits<int>::max()) {
     ui::errorBeep();
     return;
   }
   for (std::int32_t s : chosen) pool_->at(s)->selected = 0;
   curSlot = chosen.front();
   downExtend(static_cast<int>(deeper), chosen.front());
-  const double f = scales(zoom) ? zoom * 0.01 : 1.0;
+  const double f = layoutzoom::scales(zoom) ? zoom * 0.01 : 1.0;
   for (std::int32_t s : chosen) {
     const bx& c = *pool_->at(s);
     curSlot = s;

@@ -9,6 +9,7 @@
 
 #include "data/system/messages.h"
 #include "platform/ui/message_seam.h"
+#include "tables/layout/layout_zoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,33 +19,11 @@
 
 namespace {
 
-constexpr std::int64_t intMax = std::numeric_limits<int>::max();
-constexpr std::int64_t intMin = std::numeric_limits<int>::min();
+using layoutzoom::clampInt;
 
-int clampInt(double v) {
-  if (!(v == v)) return 0;
-  if (v > static_cast<double>(intMax)) return static_cast<int>(intMax);
-  if (v < static_cast<double>(intMin)) return static_cast<int>(intMin);
-  return static_cast<int>(v);
-}
-
-bool usableZoom(double zoom) { return zoom > 0 && zoom != 100.0 && std::isfinite(zoom); }
-
-// A window x with the zoom taken out, rounded up to the next whole pixel as
-// the horizontal line insertions round a y.
-int unscaleX(int x, double zoom, std::int32_t zoomOriginX) {
-  if (!usableZoom(zoom)) return x;
-  const double t = std::trunc((static_cast<double>(x) - zoomOriginX) * 1000.0 / zoom);
-  if (std::fabs(t) > 1e15) return clampInt(t);
-  const auto tenths = static_cast<std::int64_t>(t);
-  return clampInt(static_cast<double>(zoomOriginX) + static_cast<double>(tenths / 10) +
-                  (tenths % 10 != 0 ? 1 : 0));
-}
-
-// The window position of a model x under the zoom (without the origin).
-std::int64_t scaledX(std::int32_t m, double zoom, std::int32_t zoomOriginX) {
-  if (!usableZoom(zoom)) return m;
-  return static_cast<std::int64_t>(std::trunc(zoomOriginX + (static_cast<double>(m) - zoomOriginX) * zoom * 0.01));
+int unscaleX(int p, double zoom, std::int32_t origin) { return layoutzoom::unscale(p, zoom, origin); }
+std::int64_t scaledX(std::int32_t m, double zoom, std::int32_t origin) {
+  return layoutzoom::scaled(m, zoom, origin);
 }
 
 void poolFull() {
@@ -231,7 +210,7 @@ void TCBETABModel::blockCol() {
     const bx* c = pool_->at(chosen[i]);
     shiftEdges(true, c->right, c->right - c->left);
   }
-  const double f = usableZoom(zoom) ? zoom * 0.01 : 1.0;
+  const double f = layoutzoom::scales(zoom) ? zoom * 0.01 : 1.0;
   for (std::int32_t s : chosen) {
     const bx& c = *pool_->at(s);
     curSlot = s;
