@@ -321,6 +321,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void drawDisplayMode(const QRect& client);
   void drawEditMode(const QRect& client);
   void drawBoxes();
+  // A record's text in its rectangle, on white (erase) or over what is
+  // drawn already.
+  void drawCellText(const bx& record, bool erase);
   // The four edges of a cell (already shifted to where they are drawn):
   // top and left always, bottom only on the table's last line, right only
   // at the table's right end (tested on the unshifted right).

@@ -265,7 +265,17 @@ int TCBETAB::autoMakeTable(int) {
   GetRect();
   insertUnit();
   if (!headText.empty()) insertHead(headText);
-  if (!upNote.empty()) insertUpNote(upNote);
+  if (!upNote.empty()) {
+    insertUpNote(upNote);
+    // Above a narrow table the up note's box reaches under the title, and
+    // its text, centred in the box, would be written across the title's:
+    // it then keeps to the row below the title.
+    const bx& note = *textBoxes.back();
+    if (!headText.empty() && textBoxes.size() >= 2) {
+      const bx& title = *textBoxes[textBoxes.size() - 2];
+      if (note.left < title.right && title.left < note.right) textBoxes.back()->top = title.bottom;
+    }
+  }
   addItemBoxes(tableRect.bottom, 0);
   if (!downNote.empty()) insertDownNote(downNote);
 

@@ -160,7 +160,9 @@ TEST_F(AutoMake, BuildsTheStandardLayoutOfADefinition) {
   EXPECT_EQ(title.fontName, faceHei());
   EXPECT_EQ(title.fontHeight, 28);
   EXPECT_EQ(title.align, 6);
-  EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{R - 200, top - 120, R, top - 10}));
+  // The table is narrower than title and up note side by side: the up note
+  // keeps below the title.
+  EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{R - 200, top - 50, R, top - 10}));
   EXPECT_EQ(tab.textBoxes[2]->text, gb("表号:D101"));
   EXPECT_EQ(tab.textBoxes[3]->rect(), (LayoutRect{L, B + 20, R, B + 60}));
   EXPECT_EQ(tab.textBoxes[3]->text, gb("负责人:"));
@@ -207,6 +209,10 @@ TEST_P(AutoMakeShapes, RoundTripsThroughTheLayoutFile) {
   EXPECT_EQ(tab.lineCount(), p.rows + 4);
   EXPECT_EQ(tab.textBoxes.size(), p.notes ? 4u : 1u);
   EXPECT_EQ(tab.itemBoxes.size(), p.items ? 3u : 0u);
+  if (p.notes && p.columns > 10) {  // wide enough: the up note right of the title
+    EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{tab.tableRect.right - 200, tab.tableRect.top - 120,
+                                                    tab.tableRect.right, tab.tableRect.top - 10}));
+  }
   EXPECT_EQ(tab.isTuvo4Table(), 1);
 
   // A fixed text in the last data cell, then through the file.
