@@ -311,6 +311,15 @@ TEST_F(AutoMake, StandardTestFailsOnceTheLayoutDiffers) {
   ASSERT_EQ(tab.autoMakeTable(0), 1);
   EXPECT_EQ(tab.isTuvo4Table(), 1);
 
+  // A deepened data row passes and is given rowHeight again.
+  tab.curSlot = chain(line(3))[0];
+  tab.stepHeight = 20;
+  tab.xia_kuo(0);
+  ASSERT_EQ(cell(chain(line(3))[0]).bottom - cell(chain(line(3))[0]).top, rowHeight + 20);
+  EXPECT_EQ(tab.isTuvo4Table(), 1);
+  for (int i = 3; i <= 4; ++i) EXPECT_EQ(cell(chain(line(i))[2]).bottom - cell(chain(line(i))[2]).top, rowHeight);
+  EXPECT_TRUE(testsupport::layoutInvariantProblems(tab).empty());
+
   // A definition with another column count.
   def.columns.push_back(column(2, 4));
   define(def);
