@@ -5,7 +5,9 @@
 
 #include "data/dialogs/non_mean_form.h"
 #include "data/dialogs/no_meaning_cells.h"
+#include "data/kernel/input_knl.h"
 #include "data/system/system_info.h"
+#include "support/dbf_tables.h"
 #include "support/rep_writer.h"
 #include "support/scripted_seam.h"
 #include "support/tables/layout_builders.h"
@@ -601,5 +603,25 @@ TEST_F(AutoMake, NoMeaningTextsAreStoredReloadedAndFlaggedForTheKernels) {
   // Data row 1 column 2; data row 2 columns 1 and 3: the kernels read these
   // cells as 0, flag them and write them blank.
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(fixed.isFixed(k), k == 1 || k == 3 || k == 5) << k;
+
+  // A unit's period data holds numbers in every cell; the kernel the
+  // formulas read through gives 0 for the no-meaning ones and flags them.
+  const std::string data = root + "SDATA.DBF", units = root + "SSELE.DBF";
+  testsupport::writeDbf(data, {{"SA01", 'C', 9}, {"LN", 'C', 3}, {"A1", 'N', 10, 2}, {"A2", 'N', 10, 2}, {"A3", 'N', 10, 2}},
+                        std::vector<std::vector<std::string>>{{"U1", "1", "11", "12", "13"}, {"U1", "2", "21", "22", "23"}});
+  testsupport::writeDbf(units, {{"SA01", 'C', 9}, {"NAME", 'C', 20}, {"STAT", 'C', 1}},
+                        std::vector<std::vector<std::string>>{{"U1", "one", "0"}});
+  {
+    INPUTKnl k;
+    ASSERT_EQ(k.open(root + "NOOTHER.DBF", data, units, "SA01", 2), 1);
+    cellRange all;
+    all.firstRow = 1;
+    all.firstCol = 3;
+    all.lastRow = 2;
+    all.lastCol = 5;
+    ASSERT_TRUE(k.readBlock(all));
+    EXPECT_EQ(all.values, (std::vector<double>{11, 0, 13, 0, 22, 0}));
+    EXPECT_EQ(all.noMeaning, (std::vector<unsigned char>{0, 1, 0, 1, 0, 1}));
+  }
   setCurrentNoMeaningCells(nullptr);
 }
