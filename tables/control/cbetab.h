@@ -261,9 +261,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // A lower level's installation extends the upper level's standard layout
   // with its own columns and rows (each right of / below the upper column or
   // row the definition places it after) and its own supplementary items,
-  // then rewrites the unit, stub and label texts from the definition. The
-  // ministry level is refused; a definition that adds no column or row is
-  // reported.
+  // then rewrites the unit, stub and label texts from the definition. Boxes
+  // below the table move down with the new rows. The ministry level is
+  // refused; a definition that adds no column or row is reported.
   void insertBIN();
   // Asks for a no-meaning text and puts it into the selected cells and the
   // active cell; a blank text changes nothing.

@@ -71,6 +71,7 @@ void TCBETAB::insertBIN() {
   const double keptZoom = zoom;
   zoom = 100.0;
   const std::int32_t stubHead = firstLine->firstBelow;
+  GetRect();
   const std::int32_t bottomBefore = tableRect.bottom;
 
   auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) {
@@ -181,7 +182,18 @@ void TCBETAB::insertBIN() {
   }
   curSlot = noSlot;
 
-  addItemBoxes(bottomBefore, own);
+  // The boxes below the table (the down note, the upper levels' items)
+  // move down with its new rows rather than stand across them, and the own
+  // items take their places in the definition's order below them.
+  GetRect();
+  const std::int32_t growth = tableRect.bottom - bottomBefore;
+  for (auto* list : {&textBoxes, &itemBoxes})
+    for (auto& b : *list)
+      if (b->top >= bottomBefore) {
+        b->top += growth;
+        b->bottom += growth;
+      }
+  addItemBoxes(tableRect.bottom, own);
   def.releaseAll();
   zoom = keptZoom;
   GetRect();

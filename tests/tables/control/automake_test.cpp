@@ -17,6 +17,9 @@
 #include "tables/layout/layout_reader.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -491,11 +494,23 @@ TEST_F(OwnLevel, OwnColumnsAndRowsLandWhereTheDefinitionPlacesThem) {
     for (std::size_t j = 2; j < r.size(); ++j)
       EXPECT_EQ(cell(r[j]).text, i == 1 && j == 4 ? gb("无") : "") << i << "," << j;
   }
+  // The upper level's item moved down with the new row; the own item is
+  // the definition's second.
   ASSERT_EQ(tab.itemBoxes.size(), 2u);
-  EXPECT_EQ(tab.itemBoxes[1]->top, bottomBefore + 40 + 50);
+  EXPECT_EQ(tab.itemBoxes[0]->top, bottomBefore + 36 + 40);
+  EXPECT_EQ(tab.itemBoxes[1]->top, bottomBefore + 36 + 40 + 50);
   EXPECT_EQ(tab.itemBoxes[1]->itemField, "DH");
   EXPECT_EQ(tab.isTuvo4Table(), 1);
   EXPECT_EQ(tab.modified, 1);
+  // With ZEMB_LAYOUT_PICTURES set to a directory the result is written there
+  // as a picture, to be looked at.
+  if (const QString pictures = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES"); !pictures.isEmpty()) {
+    QImage img(tab.clientArea().size(), QImage::Format_RGB32);
+    QPainter painter(&img);
+    tab.renderTo(painter, QRect(QPoint(0, 0), img.size()));
+    painter.end();
+    img.save(QDir(pictures).filePath("own-level.png"));
+  }
 
   // Nothing narrower than its length needs.
   define(full);
