@@ -23,6 +23,10 @@
 //   cbetab_titles.cpp  the head and stub beside an embedded record grid
 //   cbetab_embed.cpp   turning a loaded layout into a data-entry face: the
 //                      data area merged into one cell hosting the grid
+//   cbetab_automake.cpp  the standard layout of a table definition, the boxes
+//                      around a table
+//   cbetab_own_level.cpp  a lower level's additions to the upper level's
+//                      layout, no-meaning texts, the column-width check
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
@@ -229,6 +233,58 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // Scrolling detaches the sizing handles and closes the box they framed.
   void closeFramedBox();
 
+  // --- standard layouts (cbetab_automake.cpp) ---
+  // Replaces the layout by the standard layout of the current table
+  // definition: the stub head over two head rows, one column per column
+  // definition with its name and unit, the label row "甲", "序号", 1, 2, ...,
+  // one row per row definition; then the reporting-unit label, the title,
+  // the up note, the supplementary items and the down note as boxes. 1 when
+  // built; 0 (the layout as it was) after a message for a definition
+  // without columns or with more than 7200 data cells. The argument has no
+  // effect.
+  int autoMakeTable(int = 0);
+  // One text box each, placed against the table (less the scroll origin);
+  // the text is copied. insertHead repaints, the others leave it to the
+  // caller.
+  void insertUnit();
+  void insertHead(std::string_view title);
+  void insertCondi(std::string_view condition);
+  void insertUpNote(std::string_view note);
+  void insertDownNote(std::string_view note);
+  // Rebuilds the supplementary-item boxes from the definition.
+  void insertAllOther();
+  // A free text box reading "文字框" near the window's top; repaints.
+  void insertEditBox();
+  // Deletes the first open text box; nothing when none is open.
+  void delEditBox();
+  // 1 when the layout is a standard layout of the current definition (its
+  // label row and the columns of its data rows as autoMakeTable makes
+  // them); every data row is then given rowHeight. Else 0.
+  int isTuvo4Table();
+
+  // --- own-level extension, no-meaning texts, column widths (cbetab_own_level.cpp) ---
+  // A lower level's installation extends the upper level's standard layout
+  // with its own columns and rows (each right of / below the upper column or
+  // row the definition places it after) and its own supplementary items,
+  // then rewrites the unit, stub and label texts from the definition. Boxes
+  // below the table move down with the new rows. The ministry level is
+  // refused; a definition that adds no column or row is reported.
+  void insertBIN();
+  // Asks for a no-meaning text and puts it into the selected cells and the
+  // active cell; a blank text changes nothing.
+  void setFix();
+  // Reports each data column narrower than its defined length needs, one
+  // message per column in column order.
+  void autoColWidth();
+
+ private:
+  // The item boxes of the definition's supplementary items below the table
+  // whose bottom is `tableBottom`; only the items of `level` when it is not 0.
+  void addItemBoxes(std::int32_t tableBottom, char level);
+  // A new box at a table rectangle (less the origin) with a copy of `text`.
+  bx* addTextBox(const LayoutRect& r, std::string_view text, std::int32_t align);
+
+ public:
   // --- export (cbetab_export.cpp) -------------------------------------------
   // Writes the table as GB2312 box-drawing text (with the current unit's
   // data rows when the layout hosts a grid), then beeps and says "文本转换完毕".
@@ -364,6 +420,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void drawDisplayMode(const QRect& client);
   void drawEditMode(const QRect& client);
   void drawBoxes();
+  // A record's text in its rectangle, on white (erase) or over what is
+  // drawn already.
+  void drawCellText(const bx& record, bool erase);
   // The four edges of a cell (already shifted to where they are drawn):
   // top and left always, bottom only on the table's last line, right only
   // at the table's right end (tested on the unshifted right).

@@ -90,7 +90,9 @@ const ui::TextMetrics& TCBETAB::metricsFor(const ui::FontSpec& font) {
   return *m;
 }
 
-void TCBETAB::USER_DrawText(const bx& cell) {
+void TCBETAB::USER_DrawText(const bx& cell) { drawCellText(cell, true); }
+
+void TCBETAB::drawCellText(const bx& cell, bool erase) {
   if (!canvas_ || cell.right - cell.left <= 9 || cell.bottom - cell.top <= 7 || cell.text.empty())
     return;
   if (!cell.fontName.empty()) canvasFont_.face = cell.fontName;
@@ -101,7 +103,7 @@ void TCBETAB::USER_DrawText(const bx& cell) {
   info.SetText(cell.text);
   info.SetFont(canvasFont_, &metricsFor(canvasFont_));
   canvas_->save();
-  canvas_->setBrush(Qt::white);
+  canvas_->setBrush(erase ? QBrush(Qt::white) : QBrush(Qt::transparent));
   info.Draw();
   canvas_->restore();
 }
@@ -182,7 +184,9 @@ void TCBETAB::drawBoxes() {
       }
       return;
     }
-    USER_DrawText(shifted(box, originX, originY));
+    // Boxes may overlap (a note above the first item box, the up note
+    // beside a long title): one box's text must not blank another's.
+    drawCellText(shifted(box, originX, originY), false);
   };
   for (const auto& box : textBoxes) drawBox(*box);
   for (std::size_t j = 0; j < itemBoxes.size(); ++j) {

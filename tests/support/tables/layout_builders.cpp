@@ -2,6 +2,7 @@
 
 #include "platform/text/gb2312.h"
 #include "platform/os/atomic_file.h"
+#include "tables/layout/layout_attributes.h"
 #include "tables/layout/layout_codec.h"
 
 #include <algorithm>
@@ -217,6 +218,52 @@ LayoutSketch standardLayout(const StandardLayoutSpec& plan) {
         if (f.row == i + 1 && f.column == j + 1) fixed = gb(f.text.c_str());
       cell(colX(j), t, colX(j + 1), b, fixed)->alignCode = 2;
     }
+  }
+  return s;
+}
+
+LayoutSketch sketchOfModel(const TCBETABModel& m) {
+  LayoutSketch s;
+  for (const hx* l = m.firstLine; l; l = l->next) {
+    s.lines.push_back({l->left, l->y, l->right});
+    m.walkTopChain(l->firstBelow, [&](std::int32_t slot) {
+      const bx& c = *m.pool().at(slot);
+      SketchCell sc;
+      sc.rect = c.rect();
+      sc.text = c.text;
+      sc.topType = c.topType;
+      sc.bottomType = c.bottomType;
+      sc.leftType = c.leftType;
+      sc.rightType = c.rightType;
+      sc.fontHeight = static_cast<std::int16_t>(c.fontHeight);
+      sc.faceCode = static_cast<std::int16_t>(faceCodeForName(c.fontName));
+      sc.alignCode = static_cast<std::int16_t>(alignCodeFor(c.align));
+      s.cells.push_back(sc);
+    });
+  }
+  for (const auto& b : m.textBoxes) {
+    SketchTextBox t;
+    t.rect = b->rect();
+    t.text = b->text;
+    t.alignCode = static_cast<std::int16_t>(alignCodeFor(b->align));
+    t.faceCode = static_cast<std::int16_t>(faceCodeForName(b->fontName));
+    t.fontHeight = static_cast<std::int16_t>(b->fontHeight);
+    s.textBoxes.push_back(t);
+  }
+  for (const auto& b : m.itemBoxes) {
+    others o;
+    o.code = b->itemField;
+    o.typeLetter = 'C';
+    o.name = b->itemName;
+    o.unit = b->itemUnit;
+    // The reader gives the box a right edge 40 pixels behind the unit text
+    // and width + 2 blanks between name and unit.
+    o.width = 28;
+    o.nameX = static_cast<std::int16_t>(b->left);
+    o.nameY = o.nameEndY = o.unitY = static_cast<std::int16_t>(b->top);
+    o.nameEndX = static_cast<std::int16_t>(b->left + 8 * static_cast<int>(o.name.size()));
+    o.unitX = static_cast<std::int16_t>(b->right - 40 - 8 * static_cast<int>(o.unit.size()));
+    s.items.push_back(o);
   }
   return s;
 }

@@ -6,6 +6,7 @@
 // order, links the neighbours, and writes everything through the layout
 // codec's write operations.
 #include "tables/layout/layout_cell.h"
+#include "tables/layout/layout_model.h"
 #include "tables/layout/layout_records.h"
 #include "tables/print/page_setup.h"
 
@@ -80,6 +81,12 @@ LayoutSketch standardLayout(const StandardLayoutSpec& plan);
 // (before the data rows) and all cells; its line count is r + 4.
 inline int standardHeadCells(int c) { return 3 * c + 3; }
 inline int standardCellCount(int c, int r) { return standardHeadCells(c) + r * (c + 2); }
+
+// The sketch of a layout model as the layout file would hold it: its lines,
+// its cells with their texts, border types, fonts and alignments, its text
+// boxes and its supplementary-item boxes (placed so that the reader gives
+// back their rectangles).
+LayoutSketch sketchOfModel(const TCBETABModel& model);
 
 // A layout of one row of `headCells` equal cells over the full width, then
 // `rows` rows of columns + 2 cells, each cell's text its file number ("1",

@@ -4,7 +4,10 @@
 #include "tables/control/cbetab.h"
 
 #include "support/demo/demo_installation.h"
+#include "support/rep_writer.h"
 #include "support/scripted_seam.h"
+#include "support/tables/layout_invariants.h"
+#include "tables/definition/disk_tab.h"
 #include "tables/layout/layout_reader.h"
 
 #include <QDir>
@@ -12,6 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +59,44 @@ TEST(DemoLayouts, EveryLayoutDrawsInBothModes) {
     ++layouts;
   }
   EXPECT_GE(layouts, 2);
+  EXPECT_EQ(seam.events.size(), 0u);
+}
+
+// The standard layouts of the demo's table definitions (and of their
+// upward-report forms) as the layout editor builds them, drawn in edit mode.
+TEST(DemoLayouts, StandardLayoutsOfTheDemoDefinitionsDraw) {
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string root = dir.path().toStdString() + "/";
+  const QString pictures = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES");
+  int drawn = 0;
+  for (const auto& t : testsupport::demoInstallationSpec().tables) {
+    for (const auto* rep : {&t.rep, t.ep ? &*t.ep : nullptr}) {
+      if (!rep) continue;
+      std::filesystem::create_directories(root + t.code);
+      ASSERT_TRUE(testsupport::writeRepFile(root + t.code + "/" + t.code + ".rep", *rep));
+      diskTab def(nullptr);
+      def.setPath(root);
+      def.setTableRow(t.code, t.name, t.baseKind, t.dataKind, t.kind5, t.level);
+      CurDiskTab = &def;
+      TCBETAB tab(nullptr, false);
+      tab.resize(1200, 800);
+      ASSERT_EQ(tab.autoMakeTable(0), 1) << t.code;
+      CurDiskTab = nullptr;
+      EXPECT_TRUE(testsupport::layoutInvariantProblems(tab).empty()) << t.code;
+      QImage img(tab.clientArea().size(), QImage::Format_RGB32);
+      QPainter p(&img);
+      tab.renderTo(p, QRect(QPoint(0, 0), img.size()));
+      p.end();
+      EXPECT_GT(darkPixels(img), 1000) << t.code;
+      if (!pictures.isEmpty())
+        img.save(QDir(pictures).filePath(QString::fromStdString(t.code) + (rep == &t.rep ? ".standard.png" : ".standard-ep.png")));
+      ++drawn;
+    }
+  }
+  EXPECT_GE(drawn, 2);
   EXPECT_EQ(seam.events.size(), 0u);
 }
 

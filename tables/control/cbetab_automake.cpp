@@ -1,0 +1,340 @@
+// Standard layouts: the layout of a table definition built from its columns,
+// rows, notes and supplementary items, the single boxes around a table, the
+// free text box, and the test whether a layout is still a standard one.
+#include "tables/control/cbetab.h"
+
+#include "data/system/messages.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
+#include "tables/control/qz_edit.h"
+#include "tables/definition/disk_tab.h"
+#include "tables/layout/layout_attributes.h"
+
+#include <QString>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A definition may have at most this many data cells (rows x columns).
+constexpr std::int64_t maxDataCells = 7200;
+// Item boxes: the first lies this far below the table, each next one this
+// much lower.
+constexpr std::int32_t itemGap = 40;
+constexpr std::int32_t itemPitch = 50;
+constexpr std::int32_t itemBlanks = 30;
+
+std::string gbText(const char* utf8) { return text::encode(QString::fromUtf8(utf8)).value_or(""); }
+
+std::string number(int n) { return std::to_string(n); }
+
+// The column's display length: the definition keeps it in a signed byte.
+int displayLength(const repColumn& c) { return static_cast<std::int8_t>(c.colWidth); }
+
+std::int32_t width8(std::string_view s) { return 8 * static_cast<std::int32_t>(s.size()); }
+
+}  // namespace
+
+bx* TCBETAB::addTextBox(const LayoutRect& r, std::string_view text, std::int32_t align) {
+  auto box = std::make_unique<bx>();  // the defaults of a new cell
+  box->left = r.left - originX;
+  box->top = r.top - originY;
+  box->right = r.right - originX;
+  box->bottom = r.bottom - originY;
+  box->text = std::string(text);
+  box->align = align;
+  textBoxes.push_back(std::move(box));
+  return textBoxes.back().get();
+}
+
+void TCBETAB::insertUnit() {
+  if (!firstLine) return;
+  const std::int32_t l = firstLine->left, t = tableRect.top;
+  addTextBox({l, t - 50, l + 320, t - 10}, gbText("填报单位:"), alignLeft | alignVCentre);
+}
+
+void TCBETAB::insertHead(std::string_view title) {
+  if (!firstLine) return;
+  const std::int32_t l = firstLine->left, r = firstLine->right, t = tableRect.top;
+  const std::int32_t n = static_cast<std::int32_t>(title.size());
+  const std::int32_t x = l + (r - l - 14 * n - 28) / 2;
+  bx* box = addTextBox({x, t - 90, x + 14 * n + 28, t - 50}, title, alignCentre | alignVCentre);
+  box->fontName = faceHei();
+  box->fontSize = box->fontHeight = 28;
+  update();
+}
+
+void TCBETAB::insertCondi(std::string_view condition) {
+  if (!firstLine) return;
+  const std::int32_t l = firstLine->left, t = tableRect.top;
+  bx* box = addTextBox({l, t - 80, l + width8(condition) + 16, t - 50}, condition,
+                       alignLeft | alignVCentre);
+  box->fontName = gbText("Fixedsys体");
+  box->fontSize = box->fontHeight = 16;
+}
+
+void TCBETAB::insertUpNote(std::string_view note) {
+  if (!firstLine) return;
+  const std::int32_t r = firstLine->right, t = tableRect.top;
+  addTextBox({r - 200, t - 120, r, t - 10}, note, alignLeft | alignVCentre);
+}
+
+void TCBETAB::insertDownNote(std::string_view note) {
+  if (!firstLine) return;
+  const std::int32_t l = firstLine->left, r = firstLine->right, b = tableRect.bottom;
+  addTextBox({l, b + 20, r, b + 60}, note, alignLeft | alignVCentre);
+}
+
+void TCBETAB::insertEditBox() {
+  if (!firstLine) return;
+  // 20 pixels below the window's top edge wherever the view is scrolled.
+  auto box = std::make_unique<bx>();
+  box->left = firstLine->left;
+  box->top = 20 - originY;
+  box->right = firstLine->left + 200;
+  box->bottom = 60 - originY;
+  box->text = gbText("文字框");
+  textBoxes.push_back(std::move(box));
+  update();
+}
+
+void TCBETAB::delEditBox() {
+  auto it = std::find_if(textBoxes.begin(), textBoxes.end(), [](const auto& b) { return b->active == 1; });
+  if (it == textBoxes.end()) return;
+  const bx* gone = it->get();
+  UnActiveEditBox();
+  std::erase_if(textBoxes, [&](const auto& b) { return b.get() == gone; });
+  update();
+}
+
+void TCBETAB::addItemBoxes(std::int32_t tableBottom, char level) {
+  if (!firstLine || !CurDiskTab) return;
+  const auto& items = CurDiskTab->repItems;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const repItem& item = items[k];
+    if (level != 0 && item.itemLevel != level) continue;
+    const std::string name = text::trim(item.itemCaption);
+    std::string t = name;
+    t.append(itemBlanks, ' ');
+    t += item.itemUnit;
+    auto box = std::make_unique<bx>();
+    const std::int32_t top = tableBottom + itemGap + itemPitch * static_cast<std::int32_t>(k);
+    box->left = firstLine->left - originX;
+    box->top = top - originY;
+    box->right = firstLine->left + width8(t) + 24 - originX;
+    box->bottom = top + 40 - originY;
+    box->text = t;
+    box->align = alignLeft | alignVCentre;
+    box->itemName = text::cut(name, 47);
+    box->itemUnit = text::cut(item.itemUnit, 47);
+    box->itemField = text::cut(item.itemField, 10);
+    itemBoxes.push_back(std::move(box));
+  }
+}
+
+void TCBETAB::insertAllOther() {
+  if (!CurDiskTab) return;
+  itemBoxes.clear();
+  CurDiskTab->readTextItems();
+  GetRect();
+  addItemBoxes(tableRect.bottom, 0);
+  CurDiskTab->releaseAll();
+}
+
+int TCBETAB::autoMakeTable(int) {
+  if (!CurDiskTab) return 0;
+  diskTab& def = *CurDiskTab;
+  def.readColumns();
+  def.readTextItems();
+  def.readRows();
+  const auto& columns = def.repColumns;
+  const auto& rows = def.repRows;
+  const int c = static_cast<int>(columns.size());
+  const int r = static_cast<int>(rows.size());
+  if (static_cast<std::int64_t>(r) * c > maxDataCells) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("甲栏 x 宾栏总数不能超过7200个!"));
+    def.releaseAll();
+    return 0;
+  }
+  if (c == 0) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("宾栏未定义"));
+    def.releaseAll();
+    return 0;
+  }
+  // The texts are taken now: the definition's lists go at the end.
+  const std::string headText = text::trim(def.headText);
+  const std::string upNote = text::trim(def.upNote);
+  const std::string downNote = text::trim(def.downNote);
+
+  closeFramedBox();
+  finishEditing();
+  ClearAllTable();
+  originX = originY = 0;
+  hPos = vPos = 0;
+  hMax = vMax = 400;
+  scrollBarsChanged();
+  const double keptZoom = zoom;
+  zoom = 100.0;
+
+  const std::int32_t rh = rowHeight;
+  const std::int32_t x0 = 32, y0 = 5 * rh;
+  const bool built = InitTable(x0, y0, (c + 2) * 8 + x0, y0 + (r + 3) * rh, c + 2, r + 3);
+  if (!built) {
+    def.releaseAll();
+    zoom = keptZoom;
+    update();
+    return 0;
+  }
+
+  // The stub head: the two top-left cells of both head rows, then the two
+  // rows, merged into one.
+  const std::int32_t stubHead = firstLine->firstBelow;
+  curSlot = stubHead;
+  DeleteShortVolLine();
+  curSlot = firstLine->next->firstBelow;
+  DeleteShortVolLine();
+  curSlot = stubHead;
+  DelHengS();
+
+  auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) {
+    bx cell;
+    if (!readVMMCell(slot, cell)) return;
+    cell.text = std::move(t);
+    if (align) cell.align = align;
+    saveVMMCell(slot, cell);
+  };
+  auto chainBelow = [&](const hx* line) {
+    std::vector<std::int32_t> v;
+    if (line) walkTopChain(line->firstBelow, [&](std::int32_t s) { v.push_back(s); });
+    return v;
+  };
+
+  // The label row hangs from the stub head's bottom line.
+  hx* labelLine = pool().at(stubHead)->bottomLine;
+  const std::vector<std::int32_t> labels = chainBelow(labelLine);
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    setText(labels[k], k == 0 ? gbText("甲") : k == 1 ? gbText("序号") : number(static_cast<int>(k) - 1), 0);
+
+  // Widths, along the first row: the stub head (which widens the 序号
+  // column), then each column's name cell.
+  const std::vector<std::int32_t> top = chainBelow(firstLine);
+  for (std::size_t k = 0; k < top.size(); ++k) {
+    curSlot = top[k];
+    if (k == 0) {
+      stepWidth = 48;
+      right_kuo(0);
+      continue;
+    }
+    if (k - 1 >= columns.size()) break;
+    const repColumn& col = columns[k - 1];
+    stepWidth = 8 * displayLength(col) + 8;
+    right_kuo(0);
+    setText(top[k], text::trim(col.colName), alignLeft | alignVCentre);
+  }
+
+  // The unit row hangs from the second line, right of the stub head.
+  const std::vector<std::int32_t> units = chainBelow(firstLine->next);
+  for (std::size_t k = 0; k < units.size() && k < columns.size(); ++k)
+    setText(units[k], text::trim(columns[k].showUnit), alignCentre | alignVCentre);
+
+  // The data rows: stub text and row number.
+  std::size_t longest = 0;
+  int row = 0;
+  for (hx* l = labelLine ? labelLine->next : nullptr; l && l->next && row < r; l = l->next, ++row) {
+    const std::int32_t first = l->firstBelow;
+    const bx* cell = pool().at(first);
+    if (!cell) break;
+    const std::int32_t second = cell->nextTop;
+    const std::string t = text::trim(rows[static_cast<std::size_t>(row)].rowText);
+    longest = std::max(longest, t.size());
+    setText(first, t, alignLeft | alignVCentre);
+    setText(second, number(row + 1), 0);
+  }
+  // The stub column as wide as its longest text.
+  if (!labels.empty()) {
+    stepWidth = 8 * static_cast<std::int32_t>(longest);
+    curSlot = labels.front();
+    right_kuo(0);
+  }
+  curSlot = noSlot;
+  stepWidth = 0;
+
+  GetRect();
+  insertUnit();
+  if (!headText.empty()) insertHead(headText);
+  if (!upNote.empty()) {
+    insertUpNote(upNote);
+    // Above a narrow table the up note's box reaches under the title, and
+    // its text, centred in the box, would be written across the title's:
+    // it then keeps to the row below the title.
+    const bx& note = *textBoxes.back();
+    if (!headText.empty() && textBoxes.size() >= 2) {
+      const bx& title = *textBoxes[textBoxes.size() - 2];
+      if (note.left < title.right && title.left < note.right) textBoxes.back()->top = title.bottom;
+    }
+  }
+  addItemBoxes(tableRect.bottom, 0);
+  if (!downNote.empty()) insertDownNote(downNote);
+
+  def.releaseAll();
+  zoom = keptZoom;
+  GetRect();
+  modified = 1;
+  update();
+  return 1;
+}
+
+int TCBETAB::isTuvo4Table() {
+  if (activeCell != noSlot) UnActiveCell(activeCell);
+  if (!firstLine || !CurDiskTab) return 0;
+  const std::int32_t stubHead = firstLine->firstBelow;
+  const bx* head = pool().at(stubHead);
+  if (!head || pool().isFree(stubHead) || !head->bottomLine) return 0;
+  hx* labelLine = head->bottomLine;
+
+  // The label row: 甲, 序号, 1, 2, ... exactly; as many numbers as columns.
+  std::vector<std::int32_t> lefts;
+  int k = 0;
+  bool standard = true;
+  walkTopChain(labelLine->firstBelow, [&](std::int32_t s) {
+    const bx* cell = pool().at(s);
+    const std::string want = k == 0 ? gbText("甲") : k == 1 ? gbText("序号") : number(k - 1);
+    if (cell->text != want) standard = false;
+    lefts.push_back(cell->left);
+    ++k;
+  });
+  if (!standard || lefts.size() < 2) return 0;
+  CurDiskTab->readColumns();
+  const std::size_t columns = CurDiskTab->repColumns.size();
+  CurDiskTab->releaseAll();
+  if (lefts.size() - 2 != columns) return 0;
+
+  // Every row below: its cells start where the label cells do.
+  for (hx* l = labelLine->next; l; l = l->next) {
+    std::size_t i = 0;
+    walkTopChain(l->firstBelow, [&](std::int32_t s) {
+      if (i >= lefts.size() || pool().at(s)->left != lefts[i]) standard = false;
+      ++i;
+    });
+    if (!standard) return 0;
+  }
+
+  // Every data row rowHeight deep, walking the stub cells top to bottom.
+  for (hx* l = labelLine->next; l && l->next; l = l->next) {
+    const bx* cell = pool().at(l->firstBelow);
+    if (!cell) continue;
+    const std::int32_t h = cell->bottom - cell->top;
+    if (h == rowHeight) continue;
+    curSlot = l->firstBelow;
+    stepHeight = std::abs(rowHeight - h);
+    if (h < rowHeight) xia_kuo(0);
+    else up_shou(0);
+  }
+  stepHeight = 0;
+  changed = 1;
+  update();
+  return 1;
+}
