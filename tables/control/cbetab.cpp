@@ -15,6 +15,8 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   wireNavigation();
   hMax = vMax = 400;
   if (!displayMode) {
+    // Hovering shows the edge and move cursors.
+    setMouseTracking(true);
     // The editor's scroll bars send the scroll codes of WMHScroll and
     // WMVScroll; a dragged thumb moves the view only when it is released.
     auto wire = [this](QScrollBar* bar, bool horizontal) {
