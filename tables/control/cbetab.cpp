@@ -5,6 +5,7 @@
 #include "tables/definition/disk_tab.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <tuple>
 
 TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(display) {
@@ -50,7 +51,9 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   }
 }
 
-TCBETAB::~TCBETAB() = default;
+TCBETAB::~TCBETAB() {
+  if (timer) timer->stop();
+}
 
 QRect TCBETAB::clientArea() const {
   QRect r = rect();

@@ -273,6 +273,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void showDragLine();
   void hideDragLine();
   void extendBlock(int x, int y);
+  // Ends a drag whose release will not come: feedback removed, the timer
+  // stopped, nothing applied.
+  void cancelDrag();
   std::optional<QLine> dragShown_;
 
  public:

@@ -293,8 +293,14 @@ void TCBETAB::mousePressEvent(QMouseEvent* e) {
 void TCBETAB::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   mousePos = {p.x(), p.y()};
-  if (e->buttons() == Qt::NoButton && !dragging && hitState != 4) WMSetCursor();
-  else MouseMove(e->modifiers(), p.x(), p.y());
+  if (e->buttons() != Qt::NoButton) {
+    MouseMove(e->modifiers(), p.x(), p.y());
+    return;
+  }
+  // A drag still under way with no button held lost its release: it
+  // changes nothing.
+  if (dragging || hitState == 4) cancelDrag();
+  WMSetCursor();
 }
 
 void TCBETAB::mouseReleaseEvent(QMouseEvent* e) {
@@ -303,9 +309,21 @@ void TCBETAB::mouseReleaseEvent(QMouseEvent* e) {
   MouseUp(e->button(), e->modifiers(), p.x(), p.y());
 }
 
-void TCBETAB::hideEvent(QHideEvent* e) {
-  // A closed window scrolls no more, whatever the mouse does.
+void TCBETAB::cancelDrag() {
+  if (editMode == 7 && dragging)
+    DrawXORRect(moveRect.left, moveRect.top, moveRect.right, moveRect.bottom);
+  hideDragLine();
+  // A block selection keeps the cells it reached.
+  if (hitState == 4) blockSelected = selectedCells(*this).empty() ? 0 : 1;
+  hitState = 0;
+  dragging = 0;
   if (timer) timer->stop();
   autoScroll = 0;
+}
+
+void TCBETAB::hideEvent(QHideEvent* e) {
+  // A closed window scrolls no more and gets no release of a drag under
+  // way: the drag ends without changing the layout.
+  cancelDrag();
   QWidget::hideEvent(e);
 }

@@ -315,6 +315,7 @@ TEST_F(LayoutMouse, AutoScrollWhileTheBlockIsHeldOutside) {
   small.close();
   EXPECT_FALSE(small.timer->isActive());
   EXPECT_EQ(small.autoScroll, 0);
+  EXPECT_EQ(small.hitState, 0) << "the selection ends with the window";
   EXPECT_SOUND(small);
 }
 
@@ -435,6 +436,20 @@ TEST_F(LayoutMouse, DraggingTheOpenCellsEdges) {
   hover(180, 180);
   EXPECT_EQ(w.hitState, 0);
   EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
+  EXPECT_EQ(w.LocateBorder(180, 226), 1);
+  EXPECT_EQ(w.hitState, 3);
+  EXPECT_EQ(w.LocateBorder(180, 180), 0);
+  EXPECT_EQ(w.hitState, 0);
+
+  // A release lost (the pointer comes back with no button held) applies
+  // nothing and removes the feedback.
+  hover(240, 180);
+  press(240, 180);
+  dragTo(270, 180);
+  hover(270, 180);
+  EXPECT_FALSE(w.dragFeedback());
+  EXPECT_EQ(w.dragging, 0);
+  EXPECT_EQ(rectOf(w, 4), (LayoutRect{136, 160, 240, 225}));
   w.SetMsg(7);
   hover(100, 130);
   EXPECT_EQ(w.cursor().shape(), Qt::PointingHandCursor);
