@@ -63,7 +63,7 @@ bool nonMeanTextFrom(const QString& typed, std::string& out) {
   QString bad;
   auto gb = text::encode(typed, &bad);
   if (!gb) {
-    ui::seam().beep();
+    ui::errorBeep();
     ui::seam().information(QStringLiteral("提示"),
                            QStringLiteral("字符“%1”不能保存，请改用其他字符!").arg(bad));
     return false;

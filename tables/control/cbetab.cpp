@@ -7,6 +7,7 @@
 #include "tables/definition/disk_tab.h"
 
 #include <QScrollBar>
+#include <QTimer>
 #include <tuple>
 
 TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(display) {
@@ -17,6 +18,8 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   wireNavigation();
   hMax = vMax = 400;
   if (!displayMode) {
+    // Hovering shows the edge and move cursors.
+    setMouseTracking(true);
     // The editor's scroll bars send the scroll codes of WMHScroll and
     // WMVScroll; a dragged thumb moves the view only when it is released.
     auto wire = [this](QScrollBar* bar, bool horizontal) {
@@ -50,7 +53,9 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   }
 }
 
-TCBETAB::~TCBETAB() = default;
+TCBETAB::~TCBETAB() {
+  if (timer) timer->stop();
+}
 
 QRect TCBETAB::clientArea() const {
   QRect r = rect();

@@ -27,12 +27,17 @@
 //                      around a table
 //   cbetab_own_level.cpp  a lower level's additions to the upper level's
 //                      layout, no-meaning texts, the column-width check
+//   cbetab_mouse.cpp   set-up, the mouse: cursor, line and edge drags, moving
+//                      the table, block selection with auto-scrolling, the
+//                      item-box click of data entry (what it decides is in
+//                      layout_hit_test.h)
 // Every operation that decides something works on the model (the base class)
 // and draws through whatever painter is bound as the canvas, so it runs into
 // a QImage as well as onto the screen.
 #include "platform/ui/text_metrics.h"
 #include "tables/layout/layout_model.h"
 
+#include <QLine>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -44,6 +49,7 @@
 
 class QPainter;
 class QScrollBar;
+class QTimer;
 class TQZEDIT;
 class TStretchHandle;
 struct repItem;
@@ -285,6 +291,55 @@ class TCBETAB : public QWidget, public TCBETABModel {
   bx* addTextBox(const LayoutRect& r, std::string_view text, std::int32_t align);
 
  public:
+  // --- mouse and selection (cbetab_mouse.cpp) -------------------------------
+  // The second step of set-up, once the control has its parent: scroll
+  // positions 0 of 400, origin 0, the canvas font. Returns 1.
+  int init();
+  // Chooses the editor's tool: 0 none, 5 insert a short vertical line, 6 a
+  // short horizontal line, 7 move the table. The open cell's text is stored
+  // and the cell closed.
+  void SetMsg(int mode);
+  // Opens the cell strictly containing a client point and starts a block
+  // selection there: 1; 0 (the open cell closed) when the point lies in no
+  // cell.
+  int Locate(int x, int y);
+  // The slot of the cell strictly containing a client point under the zoom,
+  // -1 when none; kept in curSlot.
+  std::int32_t isLocate(int x, int y);
+  // The edge test of the cursor: 1 (cursor and hitState set) within a
+  // pixel of the open cell's right or bottom edge, else 0 with the default
+  // cursor and hitState 0.
+  int LocateBorder(int x, int y);
+  // Marks the cells meeting a rectangle (table coordinates) as the block.
+  void SearchBlock(int x0, int y0, int x1, int y1);
+  // Unmarks the block and shows the cells plain again.
+  void clearBlock();
+  // The auto-scroll tick of a block selection held outside the window.
+  void TimerBorder();
+  // The cursor for the pointer at mousePos (a hover).
+  void WMSetCursor();
+  // The editor's mouse; in display mode only a press on an item box counts.
+  // Points are client coordinates; buttons and modifiers are not looked at.
+  void MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y);
+  void MouseMove(Qt::KeyboardModifiers, int x, int y);
+  void MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y);
+  // The auto-scroll timer, made at the first block selection; it runs only
+  // while the button is held and stops when the control is hidden.
+  QTimer* timer = nullptr;
+  // The line a drag shows as exclusive-or feedback (client coordinates),
+  // none while no line drag shows one.
+  const std::optional<QLine>& dragFeedback() const { return dragShown_; }
+
+ private:
+  void showDragLine();
+  void hideDragLine();
+  void extendBlock(int x, int y);
+  // Ends a drag whose release will not come: feedback removed, the timer
+  // stopped, nothing applied.
+  void cancelDrag();
+  std::optional<QLine> dragShown_;
+
+ public:
   // --- export (cbetab_export.cpp) -------------------------------------------
   // Writes the table as GB2312 box-drawing text (with the current unit's
   // data rows when the layout hosts a grid), then beeps and says "文本转换完毕".
@@ -393,6 +448,10 @@ class TCBETAB : public QWidget, public TCBETABModel {
  protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void hideEvent(QHideEvent*) override;
   void scrollBarsChanged() override;
 
   // --- structure edits (cbetab_structure.cpp) --------------------------------

@@ -28,7 +28,10 @@ void TCBETAB::draw() { update(); }
 
 void TCBETAB::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  renderTo(p, clientArea());
+  // The corner between the two scroll bars belongs to no child.
+  const QRect c = clientArea();
+  if (c != rect()) p.fillRect(QRect(c.right() + 1, c.bottom() + 1, width(), height()), palette().window());
+  renderTo(p, c);
 }
 
 void TCBETAB::renderTo(QPainter& p, const QRect& client) {
@@ -54,6 +57,15 @@ void TCBETAB::renderTo(QPainter& p, const QRect& client) {
     USER_Line(r.left(), r.bottom(), r.right(), r.bottom(), borderDragFeedback);
     USER_Line(r.left(), r.top(), r.left(), r.bottom(), borderDragFeedback);
     USER_Line(r.right(), r.bottom(), r.right(), r.top(), borderDragFeedback);
+  }
+  if (dragShown_) {
+    // A line drag's feedback: cyan in exclusive-or (so red over white).
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QPen(QColor(0, 255, 255), 1, Qt::SolidLine, Qt::SquareCap));
+    p.drawLine(*dragShown_);
+    p.restore();
   }
   p.restore();
   canvas_ = nullptr;

@@ -160,7 +160,7 @@ void TQZEDIT::typeText(const QString& typed) {
   QString bad;
   const auto gb = text::encode(typed, &bad);
   if (!gb) {
-    ui::seam().beep();
+    ui::errorBeep();
     ui::seam().information(QStringLiteral("提示"),
                            QStringLiteral("字符“%1”不能保存，请改用其他字符!").arg(bad));
     return;
