@@ -267,6 +267,13 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // label row and the columns of its data rows as autoMakeTable makes
   // them); every data row is then given rowHeight. Else 0.
   int isTuvo4Table();
+  // The layout of an analysis table: one data row under the caption, unit
+  // and label rows, one column per record of the column-item file (its
+  // first field the caption, LEN the width, C_UNIT and UNIT the unit), a
+  // 160-pixel-wider stub, the reporting-unit label and the table list's
+  // current name as the title. Both files are kept in fxRowFile and
+  // fxColFile; their record positions are moved.
+  void autoMakeFXTable(Data4* tableList, Data4* columnItems);
 
   // --- own-level extension, no-meaning texts, column widths (cbetab_own_level.cpp) ---
   // A lower level's installation extends the upper level's standard layout

@@ -4,6 +4,7 @@
 #include "tables/control/cbetab.h"
 
 #include "data/system/messages.h"
+#include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/qz_edit.h"
@@ -285,6 +286,107 @@ int TCBETAB::autoMakeTable(int) {
   modified = 1;
   update();
   return 1;
+}
+
+void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
+  fxRowFile = tableList;
+  fxColFile = columnItems;
+  if (!columnItems) return;
+  const int k = static_cast<int>(std::max<long>(0, d4recCount(columnItems)));
+
+  closeFramedBox();
+  finishEditing();
+  ClearAllTable();
+  originX = originY = 0;
+  hPos = vPos = 0;
+  hMax = vMax = 400;
+  scrollBarsChanged();
+  const double keptZoom = zoom;
+  zoom = 100.0;
+
+  const std::int32_t rh = rowHeight;
+  const std::int32_t x0 = 32, y0 = 5 * rh;
+  if (!InitTable(x0, y0, (k + 2) * 8 + x0, y0 + 4 * rh, k + 2, 4)) {
+    zoom = keptZoom;
+    update();
+    return;
+  }
+  // The stub head: the top-left two-by-two block merged into one cell.
+  const std::int32_t stubHead = firstLine->firstBelow;
+  curSlot = stubHead;
+  DeleteShortVolLine();
+  curSlot = firstLine->next->firstBelow;
+  DeleteShortVolLine();
+  curSlot = stubHead;
+  DelHengS();
+
+  auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) {
+    bx cell;
+    if (!readVMMCell(slot, cell)) return;
+    cell.text = std::move(t);
+    if (align) cell.align = align;
+    saveVMMCell(slot, cell);
+  };
+  auto chainBelow = [&](const hx* line) {
+    std::vector<std::int32_t> v;
+    if (line) walkTopChain(line->firstBelow, [&](std::int32_t s) { v.push_back(s); });
+    return v;
+  };
+  auto fieldText = [](Data4* d, const char* name) {
+    const Field4* f = d4field(d, name);
+    return f ? text::trim(f4str(f)) : std::string();
+  };
+
+  hx* labelLine = pool().at(stubHead)->bottomLine;
+  const std::vector<std::int32_t> labels = chainBelow(labelLine);
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    setText(labels[i], i == 0 ? gbText("甲") : i == 1 ? gbText("序号") : number(static_cast<int>(i) - 1), 0);
+
+  // The captions: each column as wide as its item's LEN asks.
+  const std::vector<std::int32_t> top = chainBelow(firstLine);
+  int rc = d4top(columnItems);
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    curSlot = top[i];
+    if (i == 0) {
+      stepWidth = 48;
+      right_kuo(0);
+      continue;
+    }
+    if (rc != 0) break;
+    const Field4* len = d4field(columnItems, "LEN");
+    stepWidth = static_cast<std::int32_t>(std::clamp<long>(len ? f4long(len) : 0, 0, 4000)) * 8 + 8;
+    right_kuo(0);
+    const Field4* caption = d4fieldJ(columnItems, 1);
+    setText(top[i], caption ? text::trim(f4str(caption)) : std::string(), alignLeft | alignVCentre);
+    rc = d4skip(columnItems, 1);
+  }
+
+  // The units: C_UNIT ("无" counting as none) followed by UNIT.
+  const std::vector<std::int32_t> units = chainBelow(firstLine->next);
+  rc = d4top(columnItems);
+  for (std::size_t i = 0; i < units.size() && rc == 0; ++i, rc = d4skip(columnItems, 1)) {
+    std::string unit = fieldText(columnItems, "C_UNIT");
+    if (unit == gbText("无")) unit.clear();
+    setText(units[i], text::trim(unit + fieldText(columnItems, "UNIT")), alignCentre | alignVCentre);
+  }
+
+  if (!labels.empty()) {
+    stepWidth = 160;
+    curSlot = labels.front();
+    right_kuo(0);
+  }
+  curSlot = noSlot;
+  stepWidth = 0;
+  GetRect();
+  insertUnit();
+  if (tableList) {
+    const Field4* name = d4fieldJ(tableList, 2);
+    insertHead(name ? text::trim(f4str(name)) : std::string());
+  }
+  zoom = keptZoom;
+  GetRect();
+  modified = 1;
+  update();
 }
 
 int TCBETAB::isTuvo4Table() {

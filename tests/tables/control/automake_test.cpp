@@ -640,3 +640,63 @@ TEST_F(AutoMake, NoMeaningTextsAreStoredReloadedAndFlaggedForTheKernels) {
   }
   setCurrentNoMeaningCells(nullptr);
 }
+
+namespace {
+
+// The analysis-table layout: one column per column item, its width from LEN,
+// its unit from C_UNIT ("无" none) and UNIT, the stub 160 pixels wider, the
+// table's name as the title.
+TEST_F(AutoMake, BuildsTheLayoutOfAnAnalysisTable) {
+  const std::string cols = root + "COL.DBF", list = root + "FXREG.DBF";
+  testsupport::writeDbf(cols, {{"NAME", 'C', 20}, {"LEN", 'N', 3}, {"C_UNIT", 'C', 8}, {"UNIT", 'C', 8}},
+                        std::vector<std::vector<std::string>>{{gb("产值"), "10", gb("千"), gb("元")},
+                                                              {gb("户数"), "4", gb("无"), gb("户")}});
+  testsupport::writeDbf(list, {{"FXNO", 'C', 6}, {"FXNAME", 'C', 40}},
+                        std::vector<std::vector<std::string>>{{"000001", gb("  分行业产值  ")}});
+  Code4 settings;
+  settings.errOpen = 0;
+  Data4* colFile = d4open(settings, cols.c_str());
+  Data4* listFile = d4open(settings, list.c_str());
+  ASSERT_TRUE(colFile && listFile);
+  d4top(listFile);
+
+  tab.zoom = 80;
+  tab.autoMakeFXTable(listFile, colFile);
+  EXPECT_EQ(tab.fxRowFile, listFile);
+  EXPECT_EQ(tab.fxColFile, colFile);
+  EXPECT_EQ(tab.zoom, 80);
+  EXPECT_TRUE(testsupport::layoutInvariantProblems(tab).empty());
+
+  // Caption, unit and label rows over one data row.
+  ASSERT_EQ(tab.lineCount(), 5);
+  const auto head = chain(line(0));
+  ASSERT_EQ(head.size(), 3u);
+  EXPECT_EQ(cell(head[1]).text, gb("产值"));
+  EXPECT_EQ(cell(head[2]).text, gb("户数"));
+  EXPECT_EQ(cell(head[1]).align, alignLeft | alignVCentre);
+  const auto units = chain(line(1));
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(cell(units[0]).text, gb("千元"));
+  EXPECT_EQ(cell(units[1]).text, gb("户"));
+  EXPECT_EQ(cell(units[0]).align, alignCentre | alignVCentre);
+
+  const auto labels = chain(line(2));
+  std::vector<std::string> texts;
+  std::vector<std::int32_t> widths;
+  for (std::int32_t s : labels) {
+    texts.push_back(cell(s).text);
+    widths.push_back(cell(s).right - cell(s).left);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{gb("甲"), gb("序号"), "1", "2"}));
+  // 8-pixel columns widened: the stub by 160, 序号 by 48, LEN x 8 + 8.
+  EXPECT_EQ(widths, (std::vector<std::int32_t>{168, 56, 96, 48}));
+
+  bool titled = false;
+  for (const auto& b : tab.textBoxes) titled = titled || b->text == gb("分行业产值");
+  EXPECT_TRUE(titled);
+
+  d4close(colFile);
+  d4close(listFile);
+}
+
+}  // namespace
