@@ -87,8 +87,7 @@ class Field4 : public Str4 {
   dbf::FixedNumber number_;  // how the field's text reads as a number
 
  private:
-  // Kept out of line and cold, so that a loop reading numbers keeps its
-  // running values in registers.
+  // Out of line and marked cold: the inline path is the number fields'.
   [[gnu::cold]] double getDoubleOther(const char* record) const;
   void forget();
 };

@@ -33,9 +33,8 @@ std::optional<double> parseNumber(std::string_view text);
 std::optional<std::string> formatNumberGeneral(double value, int width, int dec);
 double leadingNumberGeneral(std::string_view text);
 
-// leadingNumber kept out of line, for the rare texts fieldNumber does not
-// read itself: a call the compiler treats as unlikely lets a caller's
-// running values stay in registers around it.
+// leadingNumber kept out of line, for the rare texts FixedNumber does not
+// read itself: its byte loop then stays out of every inlined reader.
 [[gnu::cold, gnu::noinline]] double leadingNumberOutOfLine(std::string_view text);
 
 namespace detail {
