@@ -48,6 +48,7 @@ void Field4::forget() {
   record_ = nullptr;
   offset_ = len_ = dec_ = 0;
   type_ = '\0';
+  number_ = dbf::FixedNumber();
 }
 
 int Field4::init(Data4& data, int j) {
@@ -63,6 +64,7 @@ int Field4::init(Data4& data, int j) {
   len_ = f.len;
   dec_ = f.dec;
   type_ = f.type;
+  number_ = dbf::FixedNumber(len_, dec_);
   return 0;
 }
 

@@ -55,8 +55,9 @@ class Field4 : public Str4 {
   // The field read as getDouble reads it, from another copy of a record of
   // the same file (d4recWidth bytes, as d4record gives them).
   double getDoubleIn(const char* record) const {
-    if (type_ == 'N' || type_ == 'F' || type_ == 'C')
-      return dbf::leadingNumber(std::string_view(record + offset_, static_cast<std::size_t>(len_)));
+    if (type_ == 'N' || type_ == 'F') [[likely]]
+      return number_.read(record + offset_);
+    if (type_ == 'C') return dbf::leadingNumber(std::string_view(record + offset_, static_cast<std::size_t>(len_)));
     return getDoubleOther(record);
   }
   long getLong() const;  // getDouble cut to a whole number, clamped to long's range
@@ -83,9 +84,11 @@ class Field4 : public Str4 {
   int len_ = 0;
   int dec_ = 0;
   char type_ = '\0';
+  dbf::FixedNumber number_;  // how the field's text reads as a number
 
  private:
-  double getDoubleOther(const char* record) const;
+  // Out of line and marked cold: the inline path is the number fields'.
+  [[gnu::cold]] double getDoubleOther(const char* record) const;
   void forget();
 };
 

@@ -186,4 +186,6 @@ double leadingNumberGeneral(std::string_view text) {
   return value;
 }
 
+double leadingNumberOutOfLine(std::string_view text) { return leadingNumber(text); }
+
 }  // namespace dbf

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace dbf {
 
@@ -30,9 +33,17 @@ std::optional<double> parseNumber(std::string_view text);
 std::optional<std::string> formatNumberGeneral(double value, int width, int dec);
 double leadingNumberGeneral(std::string_view text);
 
+// leadingNumber kept out of line, for the rare texts FixedNumber does not
+// read itself: its byte loop then stays out of every inlined reader.
+[[gnu::cold, gnu::noinline]] double leadingNumberOutOfLine(std::string_view text);
+
 namespace detail {
 inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// 16 bytes of 0xFF then 16 of 0: 16 bytes loaded from kByteMask + 16 - n
+// select the first n bytes of a vector.
+alignas(32) inline constexpr unsigned char kByteMask[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 }
 
 // The leading number of a text the way a field value is read (what follows
@@ -75,5 +86,103 @@ inline double leadingNumber(std::string_view text) {
   if (decimals > 0) v /= detail::kPow10[decimals];
   return negative ? -v : v;
 }
+
+// Reads the number in a numeric field of a fixed width and count of
+// decimals: always exactly leadingNumber(text) for a text of that width.
+//
+// The engine writes such a field right-justified with a '.' followed by
+// exactly the declared decimals, so the text is most often blanks, an
+// optional '-', digits and the point at its known place. A field of 8 to 16
+// bytes in that form is read sixteen bytes at a time (the text right-aligned
+// in a vector whose first bytes read as blanks): each byte is classed as
+// digit or blank, the form is checked on the class masks, and the digits,
+// shifted over the point, are combined pairwise into the integer m; the value
+// is then m / 10^decimals, as leadingNumber computes it. Any other text (a
+// '+', blanks after the number, the point elsewhere or missing, other bytes,
+// more than 2^53) goes to leadingNumber. What depends only on the width and
+// the decimals is worked out once, when the field is described.
+class FixedNumber {
+ public:
+  FixedNumber() = default;
+  FixedNumber(int len, int dec) : len_(len) {
+    fast_ = len >= 8 && len <= 16 && dec >= 0 && dec < len;
+    if (!fast_) return;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    // The first 8 bytes move up by 16 - len bytes (to behind the blanks the
+    // vector starts with); a field of 8 bytes keeps none of them.
+    shift_ = len > 8 ? 8 * (16 - len) : 0;
+    keep_ = len > 8 ? ~std::uint64_t(0) << shift_ : 0;
+    fill_ = kBlanks & ~keep_;
+    pointAt_ = dec > 0 ? 1u << (15 - dec) : 0u;
+    pointIndex_ = len - dec - 1;
+    move_ = detail::kByteMask + 16 - (dec > 0 ? 16 - dec : 0);
+    scale_ = detail::kPow10[dec];
+  }
+
+  double read(const char* text) const {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (fast_) [[likely]] {
+      std::uint64_t hi, lo;
+      __builtin_memcpy(&hi, text + len_ - 8, 8);  // the last 8 bytes
+      __builtin_memcpy(&lo, text, 8);
+      lo = ((lo << shift_) & keep_) | fill_;  // the bytes before them, after blanks
+      const __m128i v = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+      const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+      const __m128i isDigit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
+      const unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(isDigit));
+      const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+      // Bytes neither digit nor blank nor the point: at most a '-' right
+      // before the number.
+      const unsigned rest = (digit | blank | pointAt_) ^ 0xFFFFu;
+      bool negative = false;
+      if (rest != 0) {
+        const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
+        if (minus != rest || rest != ((blank + 1) & ~blank)) [[unlikely]]
+          return general(text);
+        if (digit == 0) return 0;  // a lone '-'
+        negative = true;
+      }
+      // Blanks only before the number; the point in its place.
+      if ((blank & (blank + 1)) != 0 || (pointAt_ != 0 && text[pointIndex_] != '.')) [[unlikely]]
+        return general(text);
+      // The digits (every other byte 0), those before the point moved one
+      // byte up over it.
+      __m128i n = _mm_and_si128(d, isDigit);
+      const __m128i move = _mm_loadu_si128(reinterpret_cast<const __m128i*>(move_));
+      n = _mm_or_si128(_mm_and_si128(move, _mm_slli_si128(n, 1)), _mm_andnot_si128(move, n));
+      // Pairs, fours, eights of digits; byte 0 is the highest digit.
+      __m128i pairs = _mm_add_epi16(_mm_mullo_epi16(n, _mm_set1_epi16(10)), _mm_srli_epi16(n, 8));
+      pairs = _mm_and_si128(pairs, _mm_set1_epi16(0xFF));
+      const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32((1 << 16) | 100));
+      const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32((1 << 16) | 10000));
+      const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+      const std::uint64_t m = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+      if (m > (std::uint64_t(1) << 53)) [[unlikely]]
+        return general(text);
+      const double value = static_cast<double>(m) / scale_;
+      return negative ? -value : value;
+    }
+#endif
+    return general(text);
+  }
+
+ private:
+  double general(const char* text) const {
+    return leadingNumberOutOfLine(std::string_view(text, static_cast<std::size_t>(len_)));
+  }
+
+  int len_ = 0;
+  bool fast_ = false;
+  int shift_ = 0;
+  std::uint64_t keep_ = 0;
+  std::uint64_t fill_ = 0;
+  unsigned pointAt_ = 0;  // bit of the '.' in the class masks (0: no point)
+  int pointIndex_ = 0;    // where the '.' is in the text
+  const unsigned char* move_ = detail::kByteMask + 16;
+  double scale_ = 1;
+};
+
+// The same for one text (the layout worked out on each call).
+inline double fieldNumber(const char* text, int len, int dec) { return FixedNumber(len, dec).read(text); }
 
 }  // namespace dbf

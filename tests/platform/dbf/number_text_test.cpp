@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "dbf_test_util.h"
@@ -59,6 +60,75 @@ TEST(DbfNumberText, ReadingAgreesWithTheGeneralParserOverATableOfTexts) {
         std::string field = std::string(static_cast<std::size_t>(width) - body.size(), ' ') + body;
         ASSERT_TRUE(sameDouble(dbf::leadingNumber(field), dbf::leadingNumberGeneral(field))) << '"' << field << '"';
       }
+}
+
+// A value that mostly fits a field of width,dec: as many digits as the
+// width takes, sometimes negative, sometimes zero.
+double randomValueForWidth(std::mt19937_64& rng, int width, int dec) {
+  const int digits = std::max(1, std::min(17, width - (dec > 0 ? dec + 1 : 0) + dec - 1));
+  const double m = static_cast<double>(rng() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+  double v = m / std::pow(10.0, dec);
+  if (rng() % 8 == 0) v = 0;
+  return rng() % 2 ? -v : v;
+}
+
+// fieldNumber reads a text of exactly `width` bytes held in a buffer of that
+// size (so that a read beyond it shows under the address sanitizer).
+double fieldNumberOf(const std::string& text, int dec) {
+  std::unique_ptr<char[]> buf(new char[text.size()]);
+  std::memcpy(buf.get(), text.data(), text.size());
+  return dbf::fieldNumber(buf.get(), static_cast<int>(text.size()), dec);
+}
+
+std::string rightJustified(const std::string& body, int width) {
+  if (static_cast<int>(body.size()) >= width) return body.substr(0, static_cast<std::size_t>(width));
+  return std::string(static_cast<std::size_t>(width) - body.size(), ' ') + body;
+}
+
+TEST(DbfNumberText, FieldReadingAgreesWithTheLeadingNumberForEveryShapeAndOddText) {
+  // Bodies in the engine's form and around it: signs, "-0", blanks, the
+  // largest values, 2^53 and beyond, and texts that must take the general path.
+  const char* bodies[] = {
+      "",          "-",          "0",          "-0",         "-0.00",      "0.00",        ".25",       "-.25",
+      "1.5",       "+1.50",      "+-1.50",     "--1.50",     "- 1.50",     "1.50 ",       "1.50  ",    "1 .50",
+      "1. 50",     "1.5.0",      "1..50",      "12a.50",     "1e5",        "-1.-5",       "1-.50",     ".",
+      "-.",        "9007199254740992", "9007199254740993", "-9007199254740993", "900719925474099.3",
+      "90071992547409.93", "9999999999999999", "999999999999999.9", "99999999999999.99", "0000000000000.01",
+      "1234567.891", "-999999.99", "  12.34",  "\t12.34",    "12.34\t",    "0x10",       "inf",       "nan"};
+  std::mt19937_64 rng(99);
+  const std::string alphabet = std::string(" -.+0123456789aE\t", 17) + std::string(1, '\0') + "\xB0";
+  for (int width = 1; width <= 20; ++width)
+    for (int dec = 0; dec <= 18; ++dec) {
+      std::vector<std::string> texts;
+      for (const char* b : bodies) {
+        texts.push_back(rightJustified(b, width));
+        std::string left = b;  // left-aligned: blanks after the number
+        left.resize(static_cast<std::size_t>(width), ' ');
+        texts.push_back(left);
+      }
+      texts.push_back(std::string(static_cast<std::size_t>(width), '9'));
+      if (dec > 0 && dec < width) {
+        std::string nines(static_cast<std::size_t>(width), '9');
+        nines[static_cast<std::size_t>(width - dec - 1)] = '.';
+        texts.push_back(nines);
+        nines[0] = '-';
+        texts.push_back(nines);
+      }
+      // Values as the engine writes them, and each with one byte changed.
+      for (int k = 0; k < 60; ++k) {
+        auto text = dbf::formatNumber(randomValueForWidth(rng, width, dec), width, dec);
+        if (!text) continue;
+        texts.push_back(*text);
+        std::string changed = *text;
+        changed[rng() % changed.size()] = alphabet[rng() % alphabet.size()];
+        texts.push_back(changed);
+      }
+      for (const std::string& t : texts) {
+        ASSERT_EQ(static_cast<int>(t.size()), width);
+        ASSERT_TRUE(sameDouble(fieldNumberOf(t, dec), dbf::leadingNumber(t)))
+            << '"' << t << "\" in " << width << "," << dec;
+      }
+    }
 }
 
 // A random double of the kinds fields take: decimal fractions, integers,
