@@ -282,7 +282,9 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
     } else {
       const std::int32_t left = b.left, right = b.right;
       const std::int32_t Rf = tr(pageW * tabInfo.boxRightFractions[i]);
-      const std::int32_t width = right - left, tl = t.firstLine->left;
+      // A box wider than the page (a title over the whole table) is
+      // narrowed to the page, so that it stays on the paper.
+      const std::int32_t width = std::min(right - left, std::max(tr(pageW), 1)), tl = t.firstLine->left;
       if (Rf - width < 0) {
         b.left = tl;
         b.right = tl + width;

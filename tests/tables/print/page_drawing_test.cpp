@@ -152,6 +152,14 @@ TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {
   ASSERT_TRUE(printRecordedPages(pages.Prn, pages.printerDpi, pdf, &told, 210, 297, false));
   EXPECT_EQ(told, pdf);
   EXPECT_EQ(pdfPages(pdf), 4);
+
+  // With ZEMB_PRINT_PDF set to a file name, every page of both units is
+  // also written there, to be looked at.
+  const QString look = qEnvironmentVariable("ZEMB_PRINT_PDF");
+  if (!look.isEmpty()) {
+    ASSERT_EQ(pages.renderRange(1, 3, 1, 2), 6);
+    EXPECT_TRUE(printRecordedPages(pages.Prn, pages.printerDpi, look, nullptr, 210, 297, false));
+  }
 }
 
 }  // namespace

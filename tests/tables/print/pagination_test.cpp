@@ -133,3 +133,55 @@ TEST_F(PagesOfDemo, DrawingAPageLeavesTheLayoutWhereItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same table's layout without a kernel: in the layout editor (edit
+// mode, the data cells drawn as cells with their own texts) and in a
+// data-entry face whose grid is not embedded (no grid cell).
+class LayoutOnly : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LayoutOnly, PaginatesAndDrawsWithoutAKernel) {
+  const bool display = GetParam();
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  QTemporaryDir dir;
+  ASSERT_TRUE(testsupport::writeDemoInstallation(dir.path().toStdString() + "/"));
+  diskTab def(nullptr);
+  def.setPath(dir.path().toStdString() + "/2002/");
+  def.setTableRow("A20101", "", '0', '1', '1', 'A');
+  TCBETAB tab(nullptr, display);
+  LayoutLoadContext ctx;
+  ctx.columns = def.colCount;
+  ctx.rows = def.rowCount;
+  ctx.baseKind = '0';
+  ASSERT_TRUE(loadLayoutFile(def.tableFilePath(".TAB"), tab, ctx, display));
+  tab.GetRect();
+  ASSERT_EQ(tab.gridCell, noSlot);
+  resetPageSetup();
+  TPrintTabPages pages(&tab, &def);
+  pages.setPageGeometry(mm96(300), mm96(250), 0, 0, 0, 0, 96, 96, 100);
+  ASSERT_TRUE(pages.makePages()) << seam.lastText().toStdString();
+  // The merged load leaves one data row until a grid is embedded.
+  const int count = display ? 3 : 6;
+  ASSERT_EQ(pages.Prn.pageCount(), count);
+  const auto texts = pageTexts(pages.Prn.page(count));
+  // Without an embedding a face has no cell classes: only its rules print.
+  EXPECT_FALSE(pages.Prn.page(count).ops.empty());
+  if (!display) {
+    EXPECT_TRUE(has(texts, "营业收入"));
+    EXPECT_FALSE(has(texts, "单位数"));
+    EXPECT_TRUE(has(texts, "其他企业"));
+    EXPECT_FALSE(has(texts, "合计"));
+  }
+  // The class lists of edit mode live only while the pages are made.
+  if (!display) {
+    EXPECT_TRUE(tab.headCells.empty());
+    EXPECT_TRUE(tab.dataCells.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LayoutOnly, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "NoGridCell" : "EditMode"); });
+
+}  // namespace

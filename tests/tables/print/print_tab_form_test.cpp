@@ -94,6 +94,12 @@ TEST_F(Preview, FitToPaperAndCentring) {
   const pageSize s = form->tabInfo.pageSizes[0];
   EXPECT_TRUE(form->printWidth - s.pageWidth < 8 || form->printHeight - s.pageHeight < 8);
 
+  // Margins that leave no paper: nothing to fit, the zoom stays.
+  const double zoom = pageSetup.zoom;
+  form->printWidth = 0;
+  form->FitPaperButton->click();
+  EXPECT_EQ(pageSetup.zoom, zoom);
+
   form->CheckUD->click();
   EXPECT_EQ(pageSetup.centring, 3);
   form->CheckLR->click();
