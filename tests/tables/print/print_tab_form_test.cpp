@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -44,6 +45,10 @@ TEST_F(Preview, OpensWithTheDefaultSetUpFittedToTheWindow) {
   EXPECT_EQ(pageSetup.centring, 2);
   EXPECT_EQ(form->Prn.pageCount(), 1);
   EXPECT_EQ(form->pageNumberLabel->text(), QStringLiteral("1 of 1"));
+  // With ZEMB_LAYOUT_PICTURES set to a directory the preview is written
+  // there as a PNG file, to be looked at.
+  const QString pictures = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES");
+  if (!pictures.isEmpty()) form->grab().save(QDir(pictures).filePath(QStringLiteral("A20101.preview.png")));
 }
 
 TEST_F(Preview, PageButtonsZoomListAndSetUp) {
