@@ -56,11 +56,13 @@ bool TPrintTabPages::makePages() {
   if (!tab) return false;
   tab->getFix();
   tabInfo.bind(tab, def);
-  const int ready = tabInfo.init();
+  // A layout without a label row or data rows is refused by the
+  // pagination itself, with its message.
+  tabInfo.init();
   unsigned L = 0, T = 0, R = 0, B = 0;
   tab->getStart(L, T, R, B);
   tabInfo.setArea(0, 0, tr((R - L) * printScale), tr((B - T) * printScale), tr(printWidth), tr(printHeight));
-  if (!ready || !tabInfo.paginate()) {
+  if (!tabInfo.paginate()) {
     // Nothing of an earlier pagination may be shown or printed for this one.
     paginationFailed = 1;
     Prn.clear();

@@ -185,3 +185,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, LayoutOnly, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "NoGridCell" : "EditMode"); });
 
 }  // namespace
+
+namespace {
+
+TEST(EmptyLayout, IsRefusedWithTheMessageAndNothingPrints) {
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  TCBETAB tab(nullptr, false);
+  TPrintTabPages pages(&tab, nullptr);
+  pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 100);
+  EXPECT_FALSE(pages.makePages());
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("分页失败!"));
+  EXPECT_EQ(pages.Prn.pageCount(), 0);
+  paginationFailed = 0;
+}
+
+}  // namespace
