@@ -1,0 +1,305 @@
+#include "tables/print/pagination.h"
+
+#include "data/system/messages.h"
+#include "data/system/process_values.h"
+#include "platform/ui/message_seam.h"
+#include "tables/control/cbetab.h"
+#include "tables/definition/disk_tab.h"
+
+#include <QString>
+#include <algorithm>
+
+double printScale = 1.0;
+std::int32_t currentPage = 0;
+std::int32_t pageTotal = 0;
+std::int32_t paginationFailed = 0;
+
+void computePages::setArea(std::int32_t left, std::int32_t top, std::int32_t layoutW, std::int32_t layoutH,
+                           std::int32_t usableW, std::int32_t usableH) {
+  areaLeft = left;
+  areaTop = top;
+  layoutWidth = layoutW;
+  layoutHeight = layoutH;
+  usableWidth = usableW;
+  usableHeight = usableH;
+}
+
+tuvo4_tabInfo::tuvo4_tabInfo(TCBETAB* tab, diskTab* def) { bind(tab, def); }
+
+tuvo4_tabInfo::~tuvo4_tabInfo() { clear(); }
+
+void tuvo4_tabInfo::bind(TCBETAB* tab, diskTab* def) {
+  tab_ = tab;
+  def_ = def;
+  textBoxCount = tab ? static_cast<std::int32_t>(tab->textBoxes.size()) : 0;
+  itemBoxCount = tab ? static_cast<std::int32_t>(tab->itemBoxes.size()) : 0;
+}
+
+void tuvo4_tabInfo::clear() {
+  columnCells.clear();
+  rowCells.clear();
+  boxLeftFractions.clear();
+  boxRightFractions.clear();
+  pageEntries.clear();
+  pageSizes.clear();
+  savedRects.clear();
+  savedRectCount = 0;
+  pageCount = 0;
+  columnCount = 0;
+  rowsToPaginate = 0;
+  labelStubCell = -1;
+}
+
+int tuvo4_tabInfo::init() {
+  clear();
+  if (!tab_ || !tab_->firstLine) return 0;
+  TCBETAB& t = *tab_;
+  if (def_ && def_->tableList) def_->readTableRow();
+  const std::int32_t definedColumns = def_ ? def_->colCount : 0;
+  const std::int32_t definedRows = def_ ? def_->rowCount : 0;
+  if (BaseTableMode)
+    rowsToPaginate = def_ && def_->baseKind == '1' ? (ResultViewMode ? definedRows : 1) : definedRows;
+  else
+    rowsToPaginate = definedRows;
+
+  // The top-left cell, the label row's stub cell below it, the sequence
+  // cell beside that, and the data columns' label cells after it.
+  bx topLeft, label, c;
+  if (!t.readVMMCell(t.firstLine->firstBelow, topLeft) || !topLeft.bottomLine) return 0;
+  labelStubCell = topLeft.bottomLine->firstBelow;
+  if (!t.readVMMCell(labelStubCell, label) || !label.bottomLine) return 0;
+  const int guard = t.pool().slotCount();
+  std::int32_t slot = label.nextBottom;
+  if (t.readVMMCell(slot, c)) slot = c.nextBottom;
+  for (int n = 0; slot != noSlot && n < guard && t.readVMMCell(slot, c); ++n) {
+    columnCells.push_back(slot);
+    slot = c.nextBottom;
+  }
+  // A definition without columns (the layout editor) takes the label row.
+  columnCount = definedColumns > 0 ? std::min<std::int32_t>(definedColumns, static_cast<std::int32_t>(columnCells.size()))
+                                   : static_cast<std::int32_t>(columnCells.size());
+  stubWidth = topLeft.right - topLeft.left;
+
+  dataTop = label.bottomLine->y;
+  int n = 0;
+  for (const hx* l = label.bottomLine; l && l->next && n < guard; l = l->next, ++n) rowCells.push_back(l->firstBelow);
+  if (rowsToPaginate <= 0) rowsToPaginate = static_cast<std::int32_t>(rowCells.size());
+  rowsToPaginate = std::min<std::int32_t>(rowsToPaginate, static_cast<std::int32_t>(rowCells.size()));
+
+  unsigned L = 0, T = 0, R = 0, B = 0;
+  t.getStart(L, T, R, B);
+  layoutLeft = static_cast<std::int32_t>(L);
+  layoutTop = static_cast<std::int32_t>(T);
+  layoutRight = static_cast<std::int32_t>(R);
+  layoutBottom = static_cast<std::int32_t>(B);
+
+  std::int32_t tableRight = t.firstLine->right;
+  t.walkTopChain(t.firstLine->firstBelow, [&](std::int32_t s) { tableRight = std::max(tableRight, t.pool().at(s)->right); });
+  const double tableLeft = t.firstLine->left;
+  const double width = tableRight - t.firstLine->left;
+  for (const auto& b : t.textBoxes) {
+    boxLeftFractions.push_back(width > 0 ? (b->left - tableLeft) / width : 0.0);
+    boxRightFractions.push_back(width > 0 ? (b->right - tableLeft) / width : 0.0);
+  }
+  return columnCount > 0 && rowsToPaginate > 0 ? 1 : 0;
+}
+
+namespace {
+
+// Cuts sizes into bands whose total, with the repeated part, fits the
+// limit after scaling; the last index of each band, or nothing when one
+// size alone does not fit.
+bool cutBands(std::int32_t repeated, const std::vector<std::int32_t>& sizes, std::int32_t limit,
+              std::vector<std::int32_t>& ends) {
+  ends.clear();
+  double acc = repeated;
+  int onPage = 0;
+  for (std::size_t i = 0; i < sizes.size();) {
+    const double h = sizes[i];
+    if (static_cast<std::int64_t>((acc + h) * printScale) > limit) {
+      if (onPage == 0) return false;
+      ends.push_back(static_cast<std::int32_t>(i) - 1);
+      acc = repeated;
+      onPage = 0;
+      continue;
+    }
+    acc += h;
+    ++onPage;
+    ++i;
+  }
+  ends.push_back(static_cast<std::int32_t>(sizes.size()) - 1);
+  return true;
+}
+
+}  // namespace
+
+int tuvo4_tabInfo::paginate() {
+  if (!tab_ || columnCount <= 0 || rowsToPaginate <= 0) {
+    ui::errorBeep();
+    showInfo(QString::fromUtf8("分页失败!"));
+    return 0;
+  }
+  TCBETAB& t = *tab_;
+  std::vector<std::int32_t> heights, widths, rowEnds, colEnds;
+  bx c;
+  for (std::int32_t i = 0; i < rowsToPaginate; ++i)
+    heights.push_back(t.readVMMCell(rowCells[i], c) ? c.bottom - c.top : 0);
+  for (std::int32_t j = 0; j < columnCount; ++j)
+    widths.push_back(t.readVMMCell(columnCells[j], c) ? c.right - c.left : 0);
+  if (!cutBands(dataTop - layoutTop, heights, usableHeight, rowEnds) ||
+      !cutBands(stubWidth, widths, usableWidth, colEnds)) {
+    ui::errorBeep();
+    showInfo(QString::fromUtf8("分页失败!"));
+    return 0;
+  }
+  pageEntries.clear();
+  for (std::size_t r = 0; r < rowEnds.size(); ++r)
+    for (std::size_t k = 0; k < colEnds.size(); ++k) {
+      pageEntry e;
+      e.rowFrom = r == 0 ? 0 : rowEnds[r - 1] + 1;
+      e.rowTo = rowEnds[r];
+      e.colFrom = k == 0 ? 0 : colEnds[k - 1] + 1;
+      e.colTo = colEnds[k];
+      pageEntries.push_back(std::move(e));
+    }
+  pageCount = static_cast<std::int32_t>(pageEntries.size());
+  return pageCount;
+}
+
+void tuvo4_tabInfo::collectPageCells() {
+  if (!tab_) return;
+  TCBETAB& t = *tab_;
+  bx a, b, c;
+  for (pageEntry& e : pageEntries) {
+    e.pageCells.clear();
+    t.readVMMCell(columnCells[e.colFrom], a);
+    t.readVMMCell(columnCells[e.colTo], b);
+    const std::int32_t bandLeft = a.left, bandRight = b.left;
+    for (std::int32_t s : t.headCells)
+      if (t.readVMMCell(s, c) && c.right > bandLeft && c.left <= bandRight) e.pageCells.push_back(s);
+    t.readVMMCell(rowCells[e.rowFrom], a);
+    t.readVMMCell(rowCells[e.rowTo], b);
+    const std::int32_t bandTop = a.top, bandBottom = b.top;
+    for (std::int32_t s : t.stubCells)
+      if (t.readVMMCell(s, c) && c.bottom > bandTop && c.top <= bandBottom) e.pageCells.push_back(s);
+    for (std::int32_t s : t.fixedCells) e.pageCells.push_back(s);
+    e.pageCellCount = static_cast<std::int32_t>(e.pageCells.size());
+  }
+}
+
+void tuvo4_tabInfo::saveRects() {
+  savedRects.clear();
+  if (!tab_) return;
+  TCBETAB& t = *tab_;
+  bx c;
+  for (const auto* list : {&t.headCells, &t.stubCells})
+    for (std::int32_t s : *list) {
+      t.readVMMCell(s, c);
+      savedRects.push_back({c.left, c.top, c.right, c.bottom});
+    }
+  for (const auto* boxes : {&t.textBoxes, &t.itemBoxes})
+    for (const auto& b : *boxes) savedRects.push_back({b->left, b->top, b->right, b->bottom});
+  savedRectCount = static_cast<std::int32_t>(savedRects.size());
+}
+
+void tuvo4_tabInfo::restoreRects() {
+  if (!tab_) return;
+  TCBETAB& t = *tab_;
+  std::size_t i = 0;
+  bx c;
+  for (const auto* list : {&t.headCells, &t.stubCells})
+    for (std::int32_t s : *list) {
+      if (i >= savedRects.size()) return;
+      if (t.readVMMCell(s, c)) {
+        c.left = savedRects[i].left;
+        c.top = savedRects[i].top;
+        c.right = savedRects[i].right;
+        c.bottom = savedRects[i].bottom;
+        t.saveVMMCell(s, c);
+      }
+      ++i;
+    }
+  for (const auto* boxes : {&t.textBoxes, &t.itemBoxes})
+    for (const auto& b : *boxes) {
+      if (i >= savedRects.size()) return;
+      b->left = savedRects[i].left;
+      b->top = savedRects[i].top;
+      b->right = savedRects[i].right;
+      b->bottom = savedRects[i].bottom;
+      ++i;
+    }
+}
+
+std::int32_t tuvo4_tabInfo::dataTopY() const {
+  bx label;
+  return tab_ && tab_->readVMMCell(labelStubCell, label) ? label.bottom : dataTop;
+}
+
+void tuvo4_tabInfo::shiftForPage(int p) {
+  if (!tab_ || p < 0 || p >= static_cast<int>(pageEntries.size())) return;
+  TCBETAB& t = *tab_;
+  const pageEntry& e = pageEntries[static_cast<std::size_t>(p)];
+  bx first, from, to, rowFirst;
+  t.readVMMCell(columnCells[0], first);
+  t.readVMMCell(columnCells[e.colFrom], from);
+  t.readVMMCell(columnCells[e.colTo], to);
+  t.readVMMCell(rowCells[e.rowFrom], rowFirst);
+  const std::int32_t x0 = first.left, y0 = first.top;
+  const std::int32_t dx = from.left - x0;
+  const std::int32_t xLimit = to.right - dx;
+  const std::int32_t topY = dataTopY();
+  const std::int32_t dy = rowFirst.top - topY;
+  bx c;
+  for (std::int32_t s : e.pageCells) {
+    if (!t.readVMMCell(s, c)) continue;
+    if (c.top <= y0 && c.left >= x0) {
+      c.left = std::max(c.left - dx, x0);
+      c.right = std::min(c.right - dx, xLimit);
+    }
+    if (c.top >= topY && c.right <= x0) {
+      c.top -= dy;
+      c.bottom -= dy;
+    }
+    t.saveVMMCell(s, c);
+  }
+  const hx* last = t.firstLine;
+  for (int guard = t.pool().slotCount(); last && last->next && guard > 0; --guard) last = last->next;
+  const std::int32_t lastY = last ? last->y : 0;
+  for (const auto* boxes : {&t.textBoxes, &t.itemBoxes})
+    for (const auto& b : *boxes)
+      if (b->top > lastY) {
+        b->top -= dy;
+        b->bottom -= dy;
+      }
+}
+
+void tuvo4_tabInfo::pageExtent(std::int32_t& x, std::int32_t& y, std::int32_t& width, std::int32_t& height, int p) {
+  x = y = width = height = 0;
+  if (!tab_ || !tab_->firstLine || p < 0 || p >= static_cast<int>(pageEntries.size())) return;
+  TCBETAB& t = *tab_;
+  const pageEntry& e = pageEntries[static_cast<std::size_t>(p)];
+  bx col, row;
+  t.readVMMCell(columnCells[e.colTo], col);
+  t.readVMMCell(rowCells[e.rowTo], row);
+  width = col.right - t.firstLine->left;
+  std::int32_t top = t.firstLine->y, bottom = row.bottom;
+  for (const auto& b : t.textBoxes) {
+    top = std::min(top, b->top);
+    bottom = std::max(bottom, b->bottom);
+  }
+  for (const auto& b : t.itemBoxes) bottom = std::max(bottom, b->top + 20);
+  height = bottom - top;
+}
+
+int tuvo4_tabInfo::computeSizes() {
+  pageSizes.clear();
+  for (int p = 0; p < static_cast<int>(pageEntries.size()); ++p) {
+    saveRects();
+    shiftForPage(p);
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    pageExtent(x, y, w, h, p);
+    pageSizes.push_back({0, 0, static_cast<std::int32_t>(w * printScale), static_cast<std::int32_t>(h * printScale)});
+    restoreRects();
+  }
+  return 1;
+}

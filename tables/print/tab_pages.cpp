@@ -1,0 +1,386 @@
+#include "tables/print/tab_pages.h"
+
+#include "data/grid/cb_grid.h"
+#include "data/kernel/cur_knl.h"
+#include "data/kernel/input_knl.h"
+#include "data/system/process_values.h"
+#include "data/system/text_helpers.h"
+#include "platform/dbf/dbf.h"
+#include "tables/control/cbetab.h"
+#include "tables/definition/disk_tab.h"
+#include "tables/print/page_setup.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+namespace {
+
+constexpr const char* songFace = "\xcb\xce\xcc\xe5";  // 宋体
+
+std::int32_t tr(double v) { return static_cast<std::int32_t>(v); }
+
+std::string trimmed(std::string s) {
+  trimBlank(s);
+  return s;
+}
+
+std::string fieldText(Data4* d, int j) {
+  if (!d || j < 1 || j > d4numFields(d)) return {};
+  return trimmed(d4fieldJ(d, j)->str());
+}
+
+}  // namespace
+
+TPrintTabPages::TPrintTabPages(TCBETAB* t, diskTab* d) : tab(t), def(d), tabInfo(t, d) {}
+
+void TPrintTabPages::setPageGeometry(double pageWmm, double pageHmm, double leftMm, double topMm, double rightMm,
+                                 double bottomMm, double printerDpiValue, double screenDpiValue, double zoom) {
+  printerDpi = printerDpiValue;
+  screenDpi = screenDpiValue > 0 ? screenDpiValue : 96;
+  printZoom = zoom;
+  printScale = printerDpi * printZoom * 0.01 / screenDpi;
+  leftPx = leftMm * printerDpi / 25.4;
+  topPx = topMm * printerDpi / 25.4;
+  rightPx = rightMm * printerDpi / 25.4;
+  bottomPx = bottomMm * printerDpi / 25.4;
+  printWidth = pageWmm * printerDpi / 25.4 - leftPx - rightPx;
+  printHeight = pageHmm * printerDpi / 25.4 - topPx - bottomPx;
+}
+
+bool TPrintTabPages::makePages() {
+  if (!tab) return false;
+  tab->getFix();
+  tabInfo.bind(tab, def);
+  // A layout without a label row or data rows is refused by the
+  // pagination itself, with its message.
+  tabInfo.init();
+  unsigned L = 0, T = 0, R = 0, B = 0;
+  tab->getStart(L, T, R, B);
+  tabInfo.setArea(0, 0, tr((R - L) * printScale), tr((B - T) * printScale), tr(printWidth), tr(printHeight));
+  if (!tabInfo.paginate()) {
+    // Nothing of an earlier pagination may be shown or printed for this one.
+    paginationFailed = 1;
+    Prn.clear();
+    tabInfo.pageEntries.clear();
+    tabInfo.pageCount = 0;
+    pageTotal = 0;
+    tab->clearFix();
+    return false;
+  }
+  tabInfo.collectPageCells();
+  paginationFailed = 0;
+  tabInfo.computeSizes();
+  pageTotal = tabInfo.pageCount;
+  Prn.clear();
+  Prn.beginDoc();
+  currentPage = 1;
+  for (int p = 0; p < tabInfo.pageCount; ++p) {
+    drawPage();
+    if (p + 1 < tabInfo.pageCount) {
+      Prn.newPage();
+      ++currentPage;
+    }
+  }
+  Prn.endDoc();
+  tab->clearFix();
+  return true;
+}
+
+void TPrintTabPages::drawPage() {
+  if (paginationFailed == 1 || !tab) return;
+  const int p = currentPage - 1;
+  if (p < 0 || p >= static_cast<int>(tabInfo.pageEntries.size())) return;
+  tab->changeGuoLuText();
+  const pageSize size = p < static_cast<int>(tabInfo.pageSizes.size()) ? tabInfo.pageSizes[p] : pageSize{};
+  std::int32_t x = tr(leftPx), y = tr(topPx);
+  const int centring = pageSetup.centring;
+  if ((centring == 2 || centring == 3) && size.pageWidth != tabInfo.usableWidth)
+    x = tr(x + (printWidth - size.pageWidth) * 0.5);
+  if ((centring == 1 || centring == 3) && size.pageHeight != tabInfo.usableHeight)
+    y = tr(y + (printHeight - size.pageHeight) * 0.5);
+  tabInfo.saveRects();
+  tabInfo.shiftForPage(p);
+  if (y < topPx) y = tr(topPx);
+  drawPageContent(x, y, tabInfo.pageEntries[static_cast<std::size_t>(p)]);
+  tabInfo.restoreRects();
+}
+
+void TPrintTabPages::drawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, int type,
+                              std::int32_t ox, std::int32_t oy) {
+  std::int32_t width = 0;
+  if (type == borderThick)
+    width = tr(2 * printScale);
+  else if (type == borderThin || type == borderDoubleThin || type == borderThinThick)
+    width = tr(1 * printScale);
+  else
+    return;
+  PageOp op;
+  op.kind = PageOp::Line;
+  op.penWidth = width;
+  op.x1 = tr(x1 * printScale + ox);
+  op.y1 = tr(y1 * printScale + oy);
+  op.x2 = tr(x2 * printScale + ox);
+  op.y2 = tr(y2 * printScale + oy);
+  Prn.canvas().ops.push_back(std::move(op));
+}
+
+void TPrintTabPages::drawCellText(const bx& cell, std::int32_t L, std::int32_t T, std::int32_t ox, std::int32_t oy) {
+  if (cell.right - cell.left < 10 || cell.bottom - cell.top < 8 || cell.text.empty()) return;
+  if (!cell.fontName.empty()) lastFace_ = strcasecmp(cell.fontName.c_str(), "Fixedsys") == 0 ? songFace : cell.fontName;
+  PageOp op;
+  op.kind = PageOp::Text;
+  op.face = lastFace_;
+  op.fontHeight = tr(cell.fontHeight * printScale);
+  op.rect = {tr((cell.left - L + 3) * printScale + ox), tr((cell.top - T + 3) * printScale + oy),
+             tr((cell.right - L - 2) * printScale + ox), tr((cell.bottom - T - 2) * printScale + oy)};
+  op.text = cell.text;
+  op.align = cell.align;
+  Prn.canvas().ops.push_back(std::move(op));
+}
+
+void TPrintTabPages::drawValue(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
+                               std::int32_t ox, std::int32_t oy, const std::string& text) {
+  if (text.empty()) return;
+  PageOp op;
+  op.kind = PageOp::Text;
+  op.face = songFace;
+  op.fontHeight = tr(16 * printScale);
+  op.rect = {tr(left * printScale + ox), tr(top * printScale + oy), tr((right - 8) * printScale + ox),
+             tr(bottom * printScale + oy)};
+  op.text = text;
+  op.align = alignRight | alignVCentre;
+  Prn.canvas().ops.push_back(std::move(op));
+}
+
+void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pageEntry& page) {
+  TCBETAB& t = *tab;
+  unsigned uL = 0, uT = 0, uR = 0, uB = 0;
+  t.getStart(uL, uT, uR, uB);
+  const std::int32_t L = static_cast<std::int32_t>(uL), T = static_cast<std::int32_t>(uT);
+  if (def && def->tableList) def->readTableRow();
+  bx colFrom, colTo, rowFrom, rowTo, gridCellBox, c;
+  t.readVMMCell(tabInfo.columnCells[page.colFrom], colFrom);
+  t.readVMMCell(tabInfo.columnCells[page.colTo], colTo);
+  t.readVMMCell(tabInfo.rowCells[page.rowFrom], rowFrom);
+  t.readVMMCell(tabInfo.rowCells[page.rowTo], rowTo);
+  const std::int32_t lastRowBottom = rowTo.bottom;
+  // The page's right edge: every page is closed there (the table's own
+  // right edge on the last column band).
+  const std::int32_t pageRight = colTo.right;
+  const bool display = t.displayMode;
+  TCBGrid* grid = display ? t.embeddedGrid() : nullptr;
+  const int showRowLines = grid ? grid->showRowLines : 1;
+  const bool hasGridCell = t.readVMMCell(t.gridCell, gridCellBox);
+  INPUTKnl* k = grid ? grid->knl : nullptr;
+  if (display && k) curKnl = k;
+
+  auto drawCell = [&](const bx& e, bool topEdge, bool lastRow) {
+    if (topEdge) drawLine(e.left - L, e.top - T, e.right - L, e.top - T, e.topType, ox, oy);
+    if (!e.bottomLine || !e.bottomLine->next || lastRow)
+      drawLine(e.left - L, e.bottom - T, e.right - L, e.bottom - T, borderThick, ox, oy);
+    drawLine(e.left - L, e.top - T, e.left - L, e.bottom - T, e.leftType, ox, oy);
+    if (e.right == pageRight) drawLine(e.right - L, e.top - T, e.right - L, e.bottom - T, e.rightType, ox, oy);
+    drawCellText(e, L, T, ox, oy);
+  };
+
+  for (std::int32_t s : page.pageCells) {
+    if (!t.readVMMCell(s, c)) continue;
+    const bool topEdge = !display || !hasGridCell || c.top <= gridCellBox.top || showRowLines == 1;
+    drawCell(c, topEdge, c.bottom == lastRowBottom);
+  }
+
+  if (display) {
+    const std::int32_t xa = colFrom.left - L, xb = colTo.right - L;
+    const std::int32_t ya = rowFrom.top - T, yb = rowTo.bottom - T;
+    drawLine(xa, ya, xa, yb, borderThin, ox, oy);
+    for (std::int32_t col = page.colFrom; col <= page.colTo; ++col) {
+      t.readVMMCell(tabInfo.columnCells[col], c);
+      const int type = col == page.colTo ? static_cast<int>(c.rightType) : static_cast<int>(borderThin);
+      drawLine(c.right - L, ya, c.right - L, yb, type, ox, oy);
+    }
+    drawLine(xa, ya, xb, ya, borderThin, ox, oy);
+    for (std::int32_t r = page.rowFrom; r <= page.rowTo; ++r) {
+      if (showRowLines != 1 && r != page.rowTo) continue;
+      t.readVMMCell(tabInfo.rowCells[r], c);
+      drawLine(xa, c.bottom - T, xb, c.bottom - T, r == page.rowTo ? borderThick : borderThin, ox, oy);
+    }
+    if (k && k->dataFile) {
+      Data4* d = k->dataFile;
+      const long record = d4recNo(d);
+      const int rowBefore = k->row;
+      k->sync();
+      bool onRow = page.rowFrom == 0 || k->skipRow(page.rowFrom) == 0;
+      if (def) def->readColumns();
+      const int n = d4numFields(d) - k->firstDataField + 1;
+      for (std::int32_t r = page.rowFrom; r <= page.rowTo; ++r) {
+        bx rowCell;
+        t.readVMMCell(tabInfo.rowCells[r], rowCell);
+        for (std::int32_t col = page.colFrom; col <= page.colTo; ++col) {
+          std::string text;
+          const std::size_t fixAt = static_cast<std::size_t>(k->row) * static_cast<std::size_t>(std::max(n, 0)) +
+                                    static_cast<std::size_t>(col);
+          if (onRow && fixAt < t.fixTexts.size() && !t.fixTexts[fixAt].empty()) {
+            text = t.fixTexts[fixAt];
+          } else {
+            text = onRow && !d4eof(d) ? fieldText(d, k->firstDataField + col) : std::string();
+            if (!BaseTableMode) {
+              double v = std::strtod(text.c_str(), nullptr);
+              int dec = 0;
+              if (def && static_cast<std::size_t>(col) < def->repColumns.size()) {
+                const repColumn& rc = def->repColumns[static_cast<std::size_t>(col)];
+                if (rc.times != 0) v /= rc.times;
+                dec = std::min<int>(rc.showDec, 9);
+              }
+              char buf[64];
+              std::snprintf(buf, sizeof buf, "%1.*f", dec, v);
+              text = buf;
+            }
+          }
+          t.readVMMCell(tabInfo.columnCells[col], c);
+          drawValue(c.left - L, rowCell.top - T, c.right - L, rowCell.bottom - T, ox, oy, text);
+        }
+        if (r < page.rowTo) onRow = onRow && k->skipRow(1) == 0;
+      }
+      if (record > 0) d4go(d, record);
+      k->row = rowBefore;
+      if (def) def->releaseAll();
+    }
+  } else if (hasGridCell) {
+    const std::size_t firstAt =
+        static_cast<std::size_t>(tabInfo.columnCount) * static_cast<std::size_t>(page.rowFrom) + page.colFrom;
+    bx first;
+    if (firstAt < t.dataCells.size() && t.readVMMCell(t.dataCells[firstAt], first)) {
+      const std::int32_t mx = first.left - gridCellBox.left, my = first.top - gridCellBox.top;
+      for (std::int32_t r = page.rowFrom; r <= page.rowTo; ++r)
+        for (std::int32_t col = page.colFrom; col <= page.colTo; ++col) {
+          const std::size_t at = static_cast<std::size_t>(tabInfo.columnCount) * r + col;
+          if (at >= t.dataCells.size() || !t.readVMMCell(t.dataCells[at], c)) continue;
+          c.left -= mx;
+          c.right -= mx;
+          c.top -= my;
+          c.bottom -= my;
+          drawCell(c, true, r == page.rowTo);
+        }
+    }
+  }
+
+  std::string unitName;
+  if (display && k && k->unitList) unitName = fieldText(k->unitList, 2);
+
+  const int p = currentPage - 1;
+  const double pageW =
+      p >= 0 && p < static_cast<int>(tabInfo.pageSizes.size()) ? tabInfo.pageSizes[p].pageWidth / printScale : 0;
+  for (std::size_t i = 0; i < t.textBoxes.size(); ++i) {
+    bx& b = *t.textBoxes[i];
+    const std::string own = b.text;
+    if (display && own == unitCaption) b.text = std::string(unitCaption) + " " + unitName;
+    if (pageTotal < 2 || i >= tabInfo.boxLeftFractions.size()) {
+      drawCellText(b, L, T, ox, oy);
+    } else {
+      const std::int32_t left = b.left, right = b.right;
+      const std::int32_t Rf = tr(pageW * tabInfo.boxRightFractions[i]);
+      // A box wider than the page (a title over the whole table) is
+      // narrowed to the page, so that it stays on the paper.
+      const std::int32_t width = std::min(right - left, std::max(tr(pageW), 1)), tl = t.firstLine->left;
+      if (Rf - width < 0) {
+        b.left = tl;
+        b.right = tl + width;
+      } else {
+        b.left = tl + Rf - width;
+        b.right = tl + Rf;
+      }
+      drawCellText(b, L, T, ox, oy);
+      b.left = left;
+      b.right = right;
+    }
+    b.text = own;
+  }
+
+  if (display && def && k && k->otherFile) {
+    def->readTextItems();
+    for (std::size_t i = 0; i < t.itemBoxes.size() && i < def->repItems.size(); ++i) {
+      bx& b = *t.itemBoxes[i];
+      const repItem& item = def->repItems[i];
+      const std::string value = fieldText(k->otherFile, k->firstItemField + static_cast<int>(i));
+      const std::size_t w = static_cast<std::size_t>(item.itemWidth) + 2;
+      std::string text = trimmed(item.itemCaption);
+      if (value.size() < w) text.append(w - value.size(), ' ');
+      text += value + trimmed(item.itemUnit);
+      if (text.size() > 127) text.resize(127);
+      b.text = text;
+      drawCellText(b, L, T, ox, oy);
+    }
+    def->releaseAll();
+    if (def->tableList) def->readTableRow();
+  } else {
+    for (const auto& b : t.itemBoxes) drawCellText(*b, L, T, ox, oy);
+  }
+}
+
+int TPrintTabPages::renderRange(int fromPage, int toPage, int fromUnit, int toUnit) {
+  if (paginationFailed == 1 || tabInfo.pageCount < 1) return 0;
+  fromPage = std::max(fromPage, 1);
+  toPage = std::min(toPage, tabInfo.pageCount);
+  if (fromPage > toPage) return 0;
+  TCBGrid* grid = tab ? tab->embeddedGrid() : nullptr;
+  INPUTKnl* k = grid ? grid->knl : nullptr;
+  const bool units = k && k->unitList && fromUnit >= 1 && toUnit >= fromUnit;
+  const int unitPos = k ? k->unitPos : 1;
+  const long record = k && k->dataFile ? d4recNo(k->dataFile) : -1;
+  const int rowBefore = k ? k->row : 0;
+  if (units) {
+    k->top();
+    if (fromUnit > 1) k->skipUnit(fromUnit - 1);
+  }
+  Prn.clear();
+  Prn.beginDoc();
+  pageTotal = tabInfo.pageCount;
+  int rendered = 0;
+  const int unitCount = units ? toUnit - fromUnit + 1 : 1;
+  for (int u = 0; u < unitCount; ++u) {
+    for (currentPage = fromPage; currentPage <= toPage; ++currentPage) {
+      if (rendered > 0) Prn.newPage();
+      drawPage();
+      ++rendered;
+    }
+    if (units && u + 1 < unitCount && k->skipUnit(1) != 0) break;
+  }
+  Prn.endDoc();
+  if (units) {
+    k->top();
+    if (unitPos > 1) k->skipUnit(unitPos - 1);
+    if (record > 0) d4go(k->dataFile, record);
+    k->row = rowBefore;
+  }
+  return rendered;
+}
+
+bool printRecordedPages(const TPagePrinter& prn, double printerDpi, const QString& pdfPath, QString* pdfOut,
+                        double paperWmm, double paperHmm, bool landscape) {
+  if (prn.pageCount() < 1) return false;
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  QPrinter printer(QPrinter::HighResolution);
+  QString pdf;
+  if (info.isNull() || !pdfPath.isEmpty()) {
+    pdf = pdfPath.isEmpty() ? QDir::home().filePath(QString::fromUtf8("报表打印.pdf")) : pdfPath;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+  } else {
+    printer.setPrinterName(info.printerName());
+  }
+  printer.setResolution(static_cast<int>(printerDpi));
+  if (paperWmm > 0 && paperHmm > 0)
+    printer.setPageSize(QPageSize(QSizeF(std::min(paperWmm, paperHmm), std::max(paperWmm, paperHmm)),
+                                  QPageSize::Millimeter));
+  printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  printer.setFullPage(true);
+  const double scale = printerDpi > 0 ? printer.resolution() / printerDpi : 1.0;
+  const bool ok = prn.print(printer, 1, prn.pageCount(), scale);
+  if (pdfOut) *pdfOut = pdf;
+  return ok;
+}

@@ -1,0 +1,165 @@
+// The recorded operations of the demo table's page, and printing a range of
+// units to a PDF file.
+#include "platform/text/gb2312.h"
+#include "tab_print_fixture.h"
+#include "tables/print/tab_pages.h"
+#include "support/tables/layout_builders.h"
+#include "data/system/text_helpers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+using testsupport::DemoTablePrint;
+
+const PageOp* findText(const RecordedPage& page, const char* utf8) {
+  const std::string gb = testsupport::gb(utf8);
+  for (const PageOp& op : page.ops)
+    if (op.kind == PageOp::Text && op.text == gb) return &op;
+  return nullptr;
+}
+
+int countLines(const RecordedPage& page, const std::function<bool(const PageOp&)>& pred) {
+  return static_cast<int>(std::count_if(page.ops.begin(), page.ops.end(),
+                                        [&](const PageOp& op) { return op.kind == PageOp::Line && pred(op); }));
+}
+
+std::string unitNameOf(INPUTKnl& k) {
+  std::string name = d4fieldJ(k.unitList, 2)->str();
+  trimBlank(name);
+  return name;
+}
+
+class PageDrawing : public DemoTablePrint {
+ protected:
+  // One page at 600 dpi, zoom 100 (scale 6.25), drawn at the top-left
+  // margin corner (10 mm = 236 printer pixels).
+  void paginate(TPrintTabPages& pages) {
+    pageSetup.centring = 0;
+    pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 100);
+    ASSERT_TRUE(pages.makePages());
+    ASSERT_EQ(pages.Prn.pageCount(), 1);
+  }
+  static constexpr int ox = 236, oy = 236;
+  static constexpr double s = 6.25;
+  static int at(double v, int origin) { return static_cast<int>(v * s + origin); }
+};
+
+TEST_F(PageDrawing, ValuesAreRightAlignedInTheirCellsWithTheColumnsDecimals) {
+  TPrintTabPages pages(tab.get(), def.get());
+  paginate(pages);
+  const RecordedPage& page = pages.Prn.page(1);
+  const int L = pages.tabInfo.layoutLeft, T = pages.tabInfo.layoutTop;
+  bx col, row;
+  // Row 1 of the first unit, third column (two display decimals): 15.
+  tab->readVMMCell(pages.tabInfo.columnCells[2], col);
+  tab->readVMMCell(pages.tabInfo.rowCells[1], row);
+  const PageOp* v = findText(page, "15.00");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->align, alignRight | alignVCentre);
+  EXPECT_EQ(v->fontHeight, 100);
+  EXPECT_EQ(v->rect, (LayoutRect{at(col.left - L, ox), at(row.top - T, oy), at(col.right - 8 - L, ox),
+                                 at(row.bottom - T, oy)}));
+  // No decimals in the first column; row 3's figure there is 33.
+  EXPECT_NE(findText(page, "33"), nullptr);
+  EXPECT_EQ(findText(page, "33.00"), nullptr);
+}
+
+TEST_F(PageDrawing, RulesFrameTheDataAreaWithAThickLastLine) {
+  TPrintTabPages pages(tab.get(), def.get());
+  paginate(pages);
+  const RecordedPage& page = pages.Prn.page(1);
+  const int L = pages.tabInfo.layoutLeft, T = pages.tabInfo.layoutTop;
+  bx first, last, lastRow;
+  tab->readVMMCell(pages.tabInfo.columnCells[0], first);
+  tab->readVMMCell(pages.tabInfo.columnCells[2], last);
+  tab->readVMMCell(pages.tabInfo.rowCells[3], lastRow);
+  const int xa = at(first.left - L, ox), xb = at(last.right - L, ox), yb = at(lastRow.bottom - T, oy);
+  // The table's bottom under the data: thick (2 x 6.25 -> 12 pixels).
+  EXPECT_EQ(countLines(page, [&](const PageOp& op) {
+              return op.y1 == yb && op.y2 == yb && op.x1 == xa && op.x2 == xb && op.penWidth == 12;
+            }),
+            1);
+  // A vertical rule between every two data columns and at both sides,
+  // thin inside (6 pixels), all reaching the bottom.
+  for (int k = 0; k < 3; ++k) {
+    bx c;
+    tab->readVMMCell(pages.tabInfo.columnCells[k], c);
+    const int x = at(c.right - L, ox);
+    EXPECT_GE(countLines(page, [&](const PageOp& op) { return op.x1 == x && op.x2 == x && op.y2 == yb; }), 1) << k;
+  }
+  // The stub rows' texts sit left of the data area.
+  const PageOp* stub = findText(page, "国有企业");
+  ASSERT_NE(stub, nullptr);
+  EXPECT_LT(stub->rect.right, xa);
+}
+
+TEST_F(PageDrawing, TheUnitNameBoxShowsTheUnitAndKeepsItsText) {
+  auto box = std::make_unique<bx>();
+  box->left = 56;
+  box->right = 356;
+  box->top = 440;
+  box->bottom = 464;
+  box->text = testsupport::gb("填报单位:");
+  box->fontName = "Fixedsys";
+  box->align = alignLeft | alignVCentre;
+  tab->textBoxes.push_back(std::move(box));
+  TPrintTabPages pages(tab.get(), def.get());
+  paginate(pages);
+  const std::string expected = testsupport::gb("填报单位:") + " " + unitNameOf(*kernel);
+  const auto& ops = pages.Prn.page(1).ops;
+  EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [&](const PageOp& op) { return op.text == expected; }));
+  EXPECT_EQ(tab->textBoxes.back()->text, testsupport::gb("填报单位:"));
+  // The face "Fixedsys" prints as 宋体.
+  const auto it = std::find_if(ops.begin(), ops.end(), [&](const PageOp& op) { return op.text == expected; });
+  EXPECT_EQ(it->face, testsupport::gb("宋体"));
+}
+
+int pdfPages(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {path});
+  if (!p.waitForFinished(30000)) return -1;
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {
+  TPrintTabPages pages(tab.get(), def.get());
+  pageSetup.centring = 2;
+  // Zoom 200 on A4: three pages (one per data column).
+  pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 200);
+  ASSERT_TRUE(pages.makePages());
+  ASSERT_EQ(pages.tabInfo.pageCount, 3);
+  const int unitBefore = kernel->unitPos;
+  const long recordBefore = d4recNo(kernel->dataFile);
+
+  // Pages 2 to 3 of units 1 to 2.
+  ASSERT_EQ(pages.renderRange(2, 3, 1, 2), 4);
+  EXPECT_EQ(kernel->unitPos, unitBefore);
+  EXPECT_EQ(d4recNo(kernel->dataFile), recordBefore);
+  // Page 2 shows the second column: unit 1's row 0 there is 4, unit 2's 1004.
+  EXPECT_NE(findText(pages.Prn.page(1), "4"), nullptr);
+  EXPECT_NE(findText(pages.Prn.page(3), "1004"), nullptr);
+  EXPECT_EQ(findText(pages.Prn.page(1), "1004"), nullptr);
+
+  QTemporaryDir out;
+  const QString pdf = out.filePath(QStringLiteral("range.pdf"));
+  QString told;
+  ASSERT_TRUE(printRecordedPages(pages.Prn, pages.printerDpi, pdf, &told, 210, 297, false));
+  EXPECT_EQ(told, pdf);
+  EXPECT_EQ(pdfPages(pdf), 4);
+
+  // With ZEMB_PRINT_PDF set to a file name, every page of both units is
+  // also written there, to be looked at.
+  const QString look = qEnvironmentVariable("ZEMB_PRINT_PDF");
+  if (!look.isEmpty()) {
+    ASSERT_EQ(pages.renderRange(1, 3, 1, 2), 6);
+    EXPECT_TRUE(printRecordedPages(pages.Prn, pages.printerDpi, look, nullptr, 210, 297, false));
+  }
+}
+
+}  // namespace

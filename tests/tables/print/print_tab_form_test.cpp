@@ -1,0 +1,147 @@
+// The print preview over the demo's comprehensive table: opening, zoom list,
+// page buttons, set-up, fit, centring, and printing units to a PDF file.
+#include "tab_print_fixture.h"
+#include "tables/print/print_tab_form.h"
+#include "tables/print/set_page_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace {
+
+using testsupport::DemoTablePrint;
+
+int pdfPages(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {path});
+  if (!p.waitForFinished(30000)) return -1;
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+class Preview : public DemoTablePrint {
+ protected:
+  std::unique_ptr<TPrintTabForm> open() {
+    auto form = std::make_unique<TPrintTabForm>(tab.get(), def.get());
+    form->screenDpi = 96;
+    form->show();
+    QApplication::processEvents();
+    return form;
+  }
+};
+
+TEST_F(Preview, OpensWithTheDefaultSetUpFittedToTheWindow) {
+  auto form = open();
+  EXPECT_EQ(form->ZoomList->currentIndex(), 8);
+  EXPECT_EQ(form->ZoomList->currentText(), QString::fromUtf8("适应整个窗口"));
+  EXPECT_TRUE(form->CheckLR->isChecked());
+  EXPECT_FALSE(form->CheckUD->isChecked());
+  EXPECT_EQ(pageSetup.centring, 2);
+  EXPECT_EQ(form->Prn.pageCount(), 1);
+  EXPECT_EQ(form->pageNumberLabel->text(), QStringLiteral("1 of 1"));
+  // With ZEMB_LAYOUT_PICTURES set to a directory the preview is written
+  // there as a PNG file, to be looked at.
+  const QString pictures = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES");
+  if (!pictures.isEmpty()) form->grab().save(QDir(pictures).filePath(QStringLiteral("A20101.preview.png")));
+}
+
+TEST_F(Preview, PageButtonsZoomListAndSetUp) {
+  pageSetup.zoom = 300;  // three column bands on the default paper
+  auto form = open();
+  ASSERT_EQ(form->Prn.pageCount(), 3);
+  form->NextButton->click();
+  form->NextButton->click();
+  form->NextButton->click();
+  EXPECT_EQ(form->pageNumberLabel->text(), QStringLiteral("3 of 3"));
+  form->PrevButton->click();
+  EXPECT_EQ(form->pageShown(), 2);
+  form->TopButton->click();
+  EXPECT_EQ(form->pageShown(), 1);
+  form->BottomButton->click();
+  EXPECT_EQ(form->pageShown(), 3);
+
+  form->ZoomList->setCurrentIndex(2);
+  form->ZoomListClick();
+  EXPECT_DOUBLE_EQ(form->viewZoom(), 150);
+  EXPECT_EQ(form->Prn.pageCount(), 3);
+
+  // The set-up form returns zoom 100: paginated again, one page.
+  form->runSetup = [](PagePrinterValues& v) {
+    v.zoom = 100;
+    return 1;
+  };
+  form->Setup->click();
+  EXPECT_EQ(pageSetup.zoom, 100);
+  EXPECT_DOUBLE_EQ(printScale, form->printerDpi / 96);
+  EXPECT_EQ(form->Prn.pageCount(), 1);
+  EXPECT_EQ(form->ZoomList->currentIndex(), 8);
+  // Cancelled: nothing changes.
+  form->runSetup = [](PagePrinterValues&) { return 0; };
+  form->Setup->click();
+  EXPECT_EQ(form->Prn.pageCount(), 1);
+}
+
+TEST_F(Preview, FitToPaperAndCentring) {
+  pageSetup.zoom = 300;
+  auto form = open();
+  ASSERT_EQ(form->Prn.pageCount(), 3);
+  form->FitPaperButton->click();
+  EXPECT_EQ(form->Prn.pageCount(), 1);
+  EXPECT_GT(pageSetup.zoom, 100);
+  EXPECT_LT(pageSetup.zoom, 300);
+  // Fitted: the page fills the usable width or height to within a pixel or so.
+  const pageSize s = form->tabInfo.pageSizes[0];
+  EXPECT_TRUE(form->printWidth - s.pageWidth < 8 || form->printHeight - s.pageHeight < 8);
+
+  // Margins that leave no paper: nothing to fit, the zoom stays.
+  const double zoom = pageSetup.zoom;
+  form->printWidth = 0;
+  form->FitPaperButton->click();
+  EXPECT_EQ(pageSetup.zoom, zoom);
+
+  form->CheckUD->click();
+  EXPECT_EQ(pageSetup.centring, 3);
+  form->CheckLR->click();
+  EXPECT_EQ(pageSetup.centring, 1);
+  form->CheckUD->click();
+  EXPECT_EQ(pageSetup.centring, 0);
+}
+
+TEST_F(Preview, PrintsAPageRangeForARangeOfUnitsToPdf) {
+  pageSetup.zoom = 300;
+  auto form = open();
+  ASSERT_EQ(form->Prn.pageCount(), 3);
+  QTemporaryDir out;
+  form->pdfPath = out.filePath(QStringLiteral("units.pdf"));
+  int askedPages = 0, askedUnits = 0;
+  form->runSetPage = [&](int pages, bool displayMode, int units) {
+    askedPages = pages;
+    askedUnits = units;
+    EXPECT_TRUE(displayMode);
+    printRange = PrintRange{2, 3, 3, 1, 2, 3, 1};
+    return 1;
+  };
+  const int unitBefore = kernel->unitPos;
+  form->Print->click();
+  EXPECT_EQ(askedPages, 3);
+  EXPECT_GE(askedUnits, 2);
+  EXPECT_EQ(pdfPages(form->pdfPath), 4);
+  EXPECT_EQ(kernel->unitPos, unitBefore);
+  EXPECT_EQ(form->Prn.pageCount(), 3);  // the preview still shows its own pages
+
+  // One unit, pages 1 to 2.
+  form->runSetPage = [](int, bool, int) {
+    printRange = PrintRange{1, 2, 3, 0, 0, 0, 0};
+    return 1;
+  };
+  form->Print->click();
+  EXPECT_EQ(pdfPages(form->pdfPath), 2);
+}
+
+}  // namespace
