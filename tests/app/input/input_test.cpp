@@ -289,11 +289,9 @@ void typeUnit(zemb::TInputWindow& w, const std::vector<std::pair<QString, QStrin
   toFirstRow(w);
 }
 
-// Not yet passing: after the first cell, values typed into the editor the
-// window keeps shown (goAlwaysShowEditor) are not written when the cursor
-// moves on, so only the first value of the road reaches SDATA.DBF. The base
-// entry button stays disabled until this road passes.
-TEST(InputWindow, DISABLED_TheMainRoad) {
+// The editor shows always: every value typed must reach the file as the
+// cursor moves on, the focus staying in the grid.
+TEST(InputWindow, TheMainRoad) {
   Input t;
   t.table(T);
   d4top(t.tableList);  // C10201
