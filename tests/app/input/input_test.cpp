@@ -350,6 +350,8 @@ TEST(InputWindow, UnitMovesSaveAndStopAtTheEnds) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.grid->setFocus();
+  EXPECT_TRUE(w.grid->isVisible());
+  EXPECT_GT(w.grid->width(), 100);
   const int beeps = t.seam.beeps;
   w.PrevButton->click();  // already the first unit
   EXPECT_EQ(t.seam.beeps, beeps + 1);
