@@ -1,10 +1,14 @@
 #include "app/main_buttons.h"
 
+#include "data/kernel/input_knl.h"
+// (the kernel header first: it must precede Qt's keyword macros)
 #include "app/between_check/between_check.h"
+#include "app/input/input_window.h"
 #include "app/totals/base_total.h"
 #include "app/totals/comp_total.h"
 #include "app/units/unit_choice_form.h"
 #include "app/zemb_form.h"
+#include "data/grid/cb_grid.h"
 
 namespace zemb {
 
@@ -38,11 +42,16 @@ void withFilters(TZEMBForm& form, void (*run)(TCBGrid*, TotalFilters&)) {
 }  // namespace
 
 Launchers programLaunchers() {
-  // Data entry, the upward report, packages and the direct-report hubs are
-  // not built yet.
+  // Comprehensive entry, the upward report, packages and the direct-report
+  // hubs are not built yet.
   Launchers launchers{};
   launchers[btChoiceBase] = [](TZEMBForm& form) { runBaseChoice(form.tableGrid); };
   launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
+  launchers[btBaseInput] = [](TZEMBForm& form) {
+    // The table list follows the grid's current row.
+    if (form.tableGrid) form.tableGrid->setRecNo();
+    runBaseInput(form.tableList);
+  };
   launchers[btBaseTotal] = [](TZEMBForm& form) { withFilters(form, runBaseTotal); };
   launchers[btCompTotal] = [](TZEMBForm& form) { withFilters(form, compTotal); };
   launchers[btBTCheck] = [](TZEMBForm& form) { betweenCheck(form.tableList); };

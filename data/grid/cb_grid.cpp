@@ -369,7 +369,7 @@ std::string TCBGrid::GetEditText(int32_t, int32_t) {
 void TCBGrid::SetEditText(int32_t, int32_t, const std::string& Value) { editText = Value; }
 
 void TCBGrid::WMSetFocus(bool fromEditor) {
-  if (Options() & goAlwaysShowEditor) OpenEditor();
+  if ((Options() & goAlwaysShowEditor) && !fromEditor) OpenEditor();
   TQZ_CustomGrid::WMSetFocus(fromEditor);
   focused = 1;
 }

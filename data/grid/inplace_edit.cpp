@@ -89,7 +89,12 @@ void TInplaceEdit::HideWindow() {
   RepaintBoth();
   // Hand the focus to the grid before hiding, so that it does not wander to
   // the next control in the window.
-  if (hasFocus() && Grid) Grid->setFocus(Qt::OtherFocusReason);
+  // The grid learns that the focus comes back from its editor: an editor
+  // that always shows must not be reopened on the old cell while it hides.
+  if (hasFocus() && Grid) {
+    Grid->focusFromEditor_ = true;
+    Grid->setFocus(Qt::OtherFocusReason);
+  }
   hide();
 }
 

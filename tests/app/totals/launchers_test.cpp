@@ -185,6 +185,7 @@ TEST(AggregationLaunchers, TheFilterDialogAcceptsOnlyConditionsThatCompile) {
 TEST(AggregationLaunchers, TheMainWindowStartsTheAggregations) {
   const zemb::Launchers launchers = zemb::programLaunchers();
   EXPECT_TRUE(launchers[zemb::btBaseTotal]);
+  EXPECT_TRUE(launchers[zemb::btBaseInput]);
   EXPECT_TRUE(launchers[zemb::btCompTotal]);
   EXPECT_TRUE(launchers[zemb::btBTCheck]);
 }

@@ -222,7 +222,8 @@ TEST(ChoiceForms, TheMainWindowsButtonsStartTheChoices) {
   ASSERT_TRUE(main.tableGrid);
   EXPECT_TRUE(main.ChoiceBaseButton->isEnabled());
   EXPECT_TRUE(main.ChoiceCompButton->isEnabled());
-  EXPECT_FALSE(main.BaseInputButton->isEnabled());
+  EXPECT_TRUE(main.BaseInputButton->isEnabled());
+  EXPECT_FALSE(main.CompInputBtton->isEnabled());
   main.show();
 
   // A20101 has no base part.

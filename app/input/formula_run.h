@@ -1,0 +1,55 @@
+#pragma once
+// Calculation formulas (计算公式) and the check within one table (表内校核)
+// over a data-entry window's kernel, without any window: the kernel is the
+// current one (curKnl) and stays on the unit, record and row it stood on.
+#include <string>
+#include <utility>
+#include <vector>
+
+class INPUTKnl;
+class diskTab;
+
+namespace zemb {
+
+// Check options: first to last unit, current to last, current unit only,
+// plus stopping at the first unbalanced unit.
+inline constexpr int equFromFirst = 1;
+inline constexpr int equFromCurrent = 2;
+inline constexpr int equCurrentUnit = 4;
+inline constexpr int equStopAtFailure = 8;
+
+// True while a single-row base table is entered as a base table: its row
+// formulas are neither computed nor checked.
+bool singleRowBaseMode(const diskTab& def);
+
+struct ComputeResult {
+  int units = 0;                      // units computed
+  std::vector<std::string> failures;  // formulas that did not compile or evaluate
+};
+
+// Evaluates the definition's calculation formulas for the current unit, or
+// for every unit when allUnits. A formula that fails is named in the result
+// and the others still run. The kernel is put back where it stood.
+ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits);
+
+// Result rows of a check (项目, 详细信息), GB2312.
+using CheckRows = std::vector<std::pair<std::string, std::string>>;
+
+struct CheckResult {
+  int unitsChecked = 0;
+  int failedUnits = 0;
+  bool lastFailed = false;  // the unit judged last is unbalanced
+  CheckRows rows;
+};
+
+// Checks the current unit (equCurrentUnit) or a run of units with the
+// definition's check formulas, writing each judged unit's STAT ("2"
+// balanced, "1" not); a unit with nothing entered is not judged and keeps
+// "0". Without any check formula every unit at "1" becomes "2".
+CheckResult checkFormulas(INPUTKnl& knl, const diskTab& def, int options);
+
+// Writes the rows as the result table (项目 C10, 详细信息 C128) through a
+// file beside it; false when it could not be written.
+bool writeCheckResults(const std::string& path, const CheckRows& rows);
+
+}  // namespace zemb

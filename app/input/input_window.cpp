@@ -1,0 +1,398 @@
+#include "app/input/input_window.h"
+
+#include "data/kernel/input_knl.h"
+// (the kernel header first: it must precede Qt's keyword macros)
+#include "app/check_view/not_equ_view.h"
+#include "app/input/formula_run.h"
+#include "app/input/unit_status.h"
+#include "data/dialogs/no_meaning_cells.h"
+#include "data/dialogs/period_choice.h"
+#include "data/grid/cb_grid.h"
+#include "data/kernel/cur_knl.h"
+#include "data/system/file_names.h"
+#include "data/system/messages.h"
+#include "data/system/process_values.h"
+#include "data/system/system_info.h"
+#include "platform/dbf/dbf.h"
+#include "platform/os/paths.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
+#include "tables/control/cbetab.h"
+#include "tables/definition/disk_tab.h"
+#include "tables/definition/table_column_formats.h"
+#include "tables/period_files/period_file_sets.h"
+#include "tables/transfer/turn_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zemb {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* caption) {
+  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
+  b->setFixedSize(89, 22);
+  return b;
+}
+
+QToolButton* arrow(QWidget* parent, Qt::ArrowType type, const char* hint) {
+  auto* b = new QToolButton(parent);
+  b->setArrowType(type);
+  b->setToolTip(QString::fromUtf8(hint));
+  b->setFixedSize(24, 22);
+  return b;
+}
+
+void freeViewer() {
+  if (ViewNotEQUForm) delete ViewNotEQUForm.data();
+}
+
+}  // namespace
+
+TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("数据录入"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  auto* tools = new QWidget(this);
+  tools->setFixedHeight(60);
+  auto* toolRows = new QVBoxLayout(tools);
+  toolRows->setContentsMargins(4, 3, 4, 3);
+  toolRows->setSpacing(4);
+  auto* first = new QHBoxLayout;
+  ComputeButton = button(tools, "&C.公式计算");
+  EQUButton = button(tools, "&K.表内校核");
+  DataOutButton = button(tools, "&D.转入转出");
+  SetupButton = button(tools, "&S.基本设置");
+  PrintButton = button(tools, "&P.报表打印");
+  CloseButton = button(tools, "&X.关 闭");
+  for (QPushButton* b : {ComputeButton, EQUButton, DataOutButton, SetupButton, PrintButton, CloseButton})
+    first->addWidget(b);
+  first->addStretch();
+  auto* second = new QHBoxLayout;
+  second->addWidget(new QLabel(QStringLiteral("单位名称:"), tools));
+  unitInput = new QLineEdit(tools);
+  unitInput->setFixedWidth(220);
+  unitInput->setReadOnly(true);
+  second->addWidget(unitInput);
+  UnitButton = button(tools, "&B.完成情况");
+  second->addWidget(UnitButton);
+  TopButton = arrow(tools, Qt::UpArrow, "第一个单位");
+  PrevButton = arrow(tools, Qt::LeftArrow, "前一个单位");
+  NextButton = arrow(tools, Qt::RightArrow, "下一个单位");
+  BottomButtn = arrow(tools, Qt::DownArrow, "最后一个单位");
+  for (QToolButton* b : {TopButton, PrevButton, NextButton, BottomButtn}) second->addWidget(b);
+  second->addStretch();
+  toolRows->addLayout(first);
+  toolRows->addLayout(second);
+  outer->addWidget(tools);
+  Panel = new QWidget(this);
+  auto* panelLayout = new QVBoxLayout(Panel);
+  panelLayout->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(Panel, 1);
+
+  // Printing, the input settings and the completion status come later.
+  SetupButton->setEnabled(false);
+  PrintButton->setEnabled(false);
+  UnitButton->setEnabled(false);
+
+  connect(ComputeButton, &QPushButton::clicked, this, &TInputWindow::ComputeButtonClick);
+  connect(EQUButton, &QPushButton::clicked, this, &TInputWindow::EQUButtonClick);
+  connect(DataOutButton, &QPushButton::clicked, this, &TInputWindow::DataOutButtonClick);
+  connect(CloseButton, &QPushButton::clicked, this, &TInputWindow::CloseButtonClick);
+  connect(TopButton, &QToolButton::clicked, this, &TInputWindow::TopButtonClick);
+  connect(PrevButton, &QToolButton::clicked, this, &TInputWindow::PrevButtonClick);
+  connect(NextButton, &QToolButton::clicked, this, &TInputWindow::NextButtonClick);
+  connect(BottomButtn, &QToolButton::clicked, this, &TInputWindow::BottomButtnClick);
+  resize(1000, 700);
+  BaseTableMode = 1;
+  InputWindowOpen = 1;
+}
+
+TInputWindow::~TInputWindow() {
+  freeViewer();
+  setCurrentNoMeaningCells(nullptr);
+  // The grid (owned by the layout control) lets go of the kernel's files
+  // when it goes: the control goes before the kernel.
+  delete tab;
+  tab = nullptr;
+  grid = nullptr;
+  CurCBETAB = nullptr;
+  if (curKnl == knl.get()) curKnl = nullptr;
+  knl.reset();
+  InputWindowOpen = 0;
+}
+
+std::string TInputWindow::unitField(int j) const {
+  if (!knl || !knl->unitList || d4numFields(knl->unitList) < j) return {};
+  return text::trim(d4fieldJ(knl->unitList, j)->str());
+}
+
+int TInputWindow::prepareBase(diskTab& d) {
+  def = &d;
+  period = period ? period : 1;
+  CurDiskTab = def;
+  installTableColumnFormats();
+  BaseTableMode = 1;
+  const auto paths = periodPathsOf(dataDir(), def->code, period);
+  if (!paths) return 0;
+  knl = std::make_unique<INPUTKnl>();
+  curKnl = knl.get();
+  const int rows = def->baseKind == '1' ? 1 : def->rowCount;
+  const std::string other = def->itemCount > 0 && os::fileExists(paths->sdata1) ? paths->sdata1 : std::string();
+  if (knl->open(other, paths->sdata, paths->ssele, "SA01", rows) != 1) return 0;
+  unitInput->setText(text::decode(unitField(2)));
+
+  const std::string layout = def->tableFilePath(".TAB");
+  if (layout.empty() || !os::fileExists(layout)) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("报表结构文件不存在!"));
+    return 0;
+  }
+  tab = new TCBETAB(Panel, true);
+  Panel->layout()->addWidget(tab);
+  CurCBETAB = tab;
+  if (def->loadTAB() != 1) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("读取报表结构失败!"));
+    return 0;
+  }
+  tab->resize(Panel->size());
+  tab->GetRect();
+  grid = new TCBGrid();
+  grid->lsRaised = false;
+  grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
+  grid->SetKnl(knl.get());
+  grid->updateStat = 1;
+  const bool embedded = def->baseKind == '1' ? tab->autoMakeBaseTable(grid) : tab->autoMakeCompTable(grid);
+  if (!embedded) {
+    delete grid;
+    grid = nullptr;
+  }
+  setCurrentNoMeaningCells(&tab->fixTextTable());
+  tab->show();
+  tab->draw();
+  return 1;
+}
+
+bool TInputWindow::saveUnit() {
+  if (!knl) return true;
+  if (grid && grid->save() < 0) return false;
+  updateUnitStat(*knl);
+  return true;
+}
+
+void TInputWindow::showUnit() {
+  unitInput->setText(text::decode(unitField(unitInput->hasFocus() ? 1 : 2)));
+  if (grid) {
+    grid->locateWithMaster();
+    knl->seekOther();
+    grid->repaintAll();
+  }
+  if (tab) tab->update();
+}
+
+void TInputWindow::moveUnit(int step) {
+  if (!saveUnit()) return;
+  const int rc = grid ? grid->masterSkip(step) : knl->skipUnit(step);
+  if (rc != 0) {
+    ui::errorBeep();
+    return;
+  }
+  showUnit();
+}
+
+void TInputWindow::firstUnit() {
+  if (!saveUnit()) return;
+  if (grid) grid->masterTop();
+  else knl->top();
+  showUnit();
+}
+
+void TInputWindow::lastUnit() {
+  if (!saveUnit()) return;
+  if (grid) grid->masterBottom();
+  else knl->bottom();
+  showUnit();
+}
+
+void TInputWindow::moveBy(int how) {
+  if (!knl) return;
+  // A value that cannot be written keeps the unit: nothing moves.
+  if (grid && grid->save() < 0) {
+    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
+    return;
+  }
+  if (how == -2) firstUnit();
+  else if (how == 2) lastUnit();
+  else moveUnit(how);
+}
+
+void TInputWindow::compute() {
+  if (!knl || !def) return;
+  if (!saveUnit()) return;
+  def->readCalcFormulas();
+  if (def->calcCount == 0) return;
+  curKnl = knl.get();
+  const bool all = askConfirm(QStringLiteral("计算所有填报单位的数据吗?"), QStringLiteral("是"), QStringLiteral("否")) != 0;
+  const ComputeResult r = computeFormulas(*knl, *def, all);
+  if (!r.failures.empty()) {
+    QString names;
+    for (const std::string& f : r.failures) names += QStringLiteral("\n") + text::decode(f);
+    ui::errorBeep();
+    showInfo(QStringLiteral("以下公式不能计算:") + names);
+  }
+  showUnit();
+}
+
+int TInputWindow::checkTable(int silent) {
+  if (!knl || !def) return 1;
+  const int options = silent ? equCurrentUnit : runEQUSet();
+  if (options < 0) return 1;
+  if (!saveUnit()) return 1;
+  def->readCheckFormulas();
+  freeViewer();
+  const CheckResult r = checkFormulas(*knl, *def, options);
+  if (!r.rows.empty()) {
+    const std::string path = makeYearPath("TEMP\\EQU.DBF");
+    if (!writeCheckResults(path, r.rows) || !showNotEQU(path)) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(path.c_str())));
+    }
+  } else if (!silent) {
+    showInfo(QStringLiteral("表内校核成功!"));
+  }
+  return r.lastFailed ? 0 : 1;
+}
+
+void TInputWindow::ComputeButtonClick() {
+  freeViewer();
+  compute();
+}
+
+void TInputWindow::EQUButtonClick() {
+  freeViewer();
+  checkTable(0);
+}
+
+void TInputWindow::DataOutButtonClick() {
+  freeViewer();
+  if (!saveUnit()) return;
+  showTurnForm();
+  showUnit();
+}
+
+void TInputWindow::CloseButtonClick() {
+  if (!saveUnit()) {
+    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再关闭!"));
+    return;
+  }
+  accept();
+}
+
+void TInputWindow::closeEvent(QCloseEvent* e) {
+  if (grid) grid->save();
+  QDialog::closeEvent(e);
+}
+
+TEQUSetForm::TEQUSetForm(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("表内校核"));
+  auto* outer = new QVBoxLayout(this);
+  auto* group = new QGroupBox(QStringLiteral("校核选项"), this);
+  auto* g = new QVBoxLayout(group);
+  const char* texts[3] = {"从第一个单位-->最后单位", "从当前单位-->最后单位", "只校核当前单位"};
+  for (int i = 0; i < 3; ++i) {
+    options[i] = new QRadioButton(QString::fromUtf8(texts[i]), group);
+    g->addWidget(options[i]);
+  }
+  options[1]->setChecked(true);
+  outer->addWidget(group);
+  whenStop = new QCheckBox(QStringLiteral("遇到不平单位立即停止"), this);
+  whenStop->setChecked(true);
+  outer->addWidget(whenStop);
+  auto* buttons = new QHBoxLayout;
+  StartButton = new QPushButton(QStringLiteral("&S.开始"), this);
+  CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
+  buttons->addStretch();
+  buttons->addWidget(StartButton);
+  buttons->addWidget(CancelButton);
+  outer->addLayout(buttons);
+  connect(StartButton, &QPushButton::clicked, this, [this] {
+    started = true;
+    accept();
+  });
+  connect(CancelButton, &QPushButton::clicked, this, [this] {
+    started = false;
+    reject();
+  });
+}
+
+int runEQUSet() {
+  TEQUSetForm form(QApplication::activeWindow());
+  form.exec();
+  if (!form.started) return -1;
+  const int values[3] = {equFromFirst, equFromCurrent, equCurrentUnit};
+  int v = equFromCurrent;
+  for (int i = 0; i < 3; ++i)
+    if (form.options[i]->isChecked()) v = values[i];
+  return v + (form.whenStop->isChecked() ? equStopAtFailure : 0);
+}
+
+void runBaseInput(Data4* tableList) {
+  diskTab* def = CurDiskTab;
+  if (!tableList || !def) return;
+  def->readTableRow();
+  if (def->baseKind == '0') {
+    ui::errorBeep();
+    showInfo(QStringLiteral("此表无基层表!"));
+    return;
+  }
+  const std::string layout = def->tableFilePath(".TAB");
+  if (layout.empty() || !os::fileExists(layout)) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("报表结构文件不存在!"));
+    return;
+  }
+  const int period = def->code.empty() ? 0 : choosePeriod(def->code[0]);
+  if (period == 0) return;
+  const auto paths = periodPathsOf(dataDir(), def->code, period);
+  long units = 0;
+  if (paths && os::fileExists(paths->ssele)) {
+    Code4 s;
+    s.autoOpen = 0;
+    s.errOpen = 0;
+    if (Data4* d = d4open(s, paths->ssele.c_str())) {
+      units = d4recCount(d);
+      d4close(d);
+    }
+    code4close(&s);
+  }
+  if (units <= 0) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("请先选择基层填报单位!"));
+    return;
+  }
+  {
+    TInputWindow window(QApplication::activeWindow());
+    window.period = period;
+    if (window.prepareBase(*def) == 1) {
+      window.setWindowState(Qt::WindowMaximized);
+      window.exec();
+      if (window.knl) updateTableStat(def->code, period, window.knl->unitList);
+    }
+  }
+  CurDiskTab = def;
+  def->releaseAll();
+}
+
+}  // namespace zemb

@@ -1,0 +1,104 @@
+#pragma once
+// The data-entry window "数据录入" (TInputWindow): the layout control fills
+// the window with a record grid over the period's data kernel in its data
+// area; a toolbar moves from unit to unit (saving the unit and its status on
+// every move), computes, checks and exchanges the data. The deciding work
+// lies in unit_status.h and formula_run.h; the window only wires it.
+#include <QDialog>
+#include <memory>
+#include <string>
+
+class Data4;
+class INPUTKnl;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TCBETAB;
+class TCBGrid;
+class diskTab;
+
+namespace zemb {
+
+class TInputWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TInputWindow(QWidget* owner = nullptr);
+  ~TInputWindow() override;
+
+  // 1 when the window may be shown, 0 after a message.
+  int prepareBase(diskTab& def);
+
+  // Writes the grid's pending edit and the unit's STAT; false when the edit
+  // was refused (the unit then stays current).
+  bool saveUnit();
+  void showUnit();
+  void moveUnit(int step);
+  void firstUnit();
+  void lastUnit();
+
+  virtual void compute();
+  // 0 when the unit judged last is unbalanced, 1 otherwise or when cancelled.
+  virtual int checkTable(int silent);
+
+  QPushButton* ComputeButton = nullptr;
+  QPushButton* EQUButton = nullptr;
+  QPushButton* DataOutButton = nullptr;
+  QPushButton* SetupButton = nullptr;
+  QPushButton* PrintButton = nullptr;
+  QPushButton* CloseButton = nullptr;
+  QLineEdit* unitInput = nullptr;
+  QPushButton* UnitButton = nullptr;
+  QToolButton* TopButton = nullptr;
+  QToolButton* PrevButton = nullptr;
+  QToolButton* NextButton = nullptr;
+  QToolButton* BottomButtn = nullptr;
+  QWidget* Panel = nullptr;
+
+  std::unique_ptr<INPUTKnl> knl;
+  TCBGrid* grid = nullptr;  // owned by the layout control
+  TCBETAB* tab = nullptr;
+  diskTab* def = nullptr;
+  int period = 0;
+
+ public slots:
+  void PrevButtonClick() { moveBy(-1); }
+  void NextButtonClick() { moveBy(1); }
+  void TopButtonClick() { moveBy(-2); }
+  void BottomButtnClick() { moveBy(2); }
+  void ComputeButtonClick();
+  void EQUButtonClick();
+  void DataOutButtonClick();
+  void CloseButtonClick();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  // -1/+1 one unit, -2 the first, +2 the last.
+  void moveBy(int how);
+  std::string unitField(int j) const;
+};
+
+// The check options dialog "表内校核" (TEQUSetForm).
+class TEQUSetForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TEQUSetForm(QWidget* owner = nullptr);
+  QRadioButton* options[3] = {};
+  QCheckBox* whenStop = nullptr;
+  QPushButton* StartButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+  bool started = false;
+};
+
+// The options chosen (1, 2 or 4, plus 8 to stop at the first unbalanced
+// unit), -1 when cancelled.
+int runEQUSet();
+
+// The launcher of "&D.基层表处理": the refusals, the period, the window, the
+// table status after it closed. The table list stands on the table.
+void runBaseInput(Data4* tableList);
+
+}  // namespace zemb

@@ -1,0 +1,64 @@
+#include "app/input/unit_status.h"
+
+#include "data/kernel/input_knl.h"
+// (the kernel header first: it must precede Qt's keyword macros)
+#include "data/system/tab_stat.h"
+#include "platform/text/gb2312.h"
+#include "platform/dbf/dbf.h"
+
+namespace zemb {
+
+std::string unitStat(Data4* unitList) {
+  Field4* f = unitList ? d4field(unitList, "STAT") : nullptr;
+  return f ? text::trim(f->str()) : std::string();
+}
+
+void setUnitStat(Data4* unitList, const char* stat) {
+  if (Field4* f = unitList ? d4field(unitList, "STAT") : nullptr) f->assign(stat);
+}
+
+bool unitHasValues(INPUTKnl& knl) {
+  Data4* data = knl.dataFile;
+  if (!data || !knl.unitList || d4recCount(data) == 0) return false;
+  const long rec = d4recNo(data);
+  const int row = knl.row;
+  bool entered = false;
+  knl.sync();
+  while (!entered && knl.onCurrentUnit()) {
+    for (int j = knl.firstDataField; j <= d4numFields(data) && !entered; ++j)
+      entered = !text::trim(d4fieldJ(data, j)->str()).empty();
+    if (knl.skipRow(1) != 0) break;
+  }
+  if (rec >= 1 && rec <= d4recCount(data)) d4go(data, rec);
+  knl.row = row;
+  return entered;
+}
+
+int updateUnitStat(INPUTKnl& knl) {
+  if (!knl.dataFile || d4recCount(knl.dataFile) == 0) return 0;
+  const bool entered = unitHasValues(knl);
+  const std::string stat = unitStat(knl.unitList);
+  if (!entered) setUnitStat(knl.unitList, "0");
+  else if (stat == "0") setUnitStat(knl.unitList, "1");
+  return entered ? 1 : 0;
+}
+
+bool allUnitsBalanced(Data4* unitList) {
+  if (!unitList) return true;
+  const long rec = d4recNo(unitList);
+  bool all = true;
+  for (int rc = d4top(unitList); rc == 0 && all; rc = d4skip(unitList, 1)) all = unitStat(unitList) == "2";
+  if (rec >= 1 && rec <= d4recCount(unitList)) d4go(unitList, rec);
+  return all;
+}
+
+void updateTableStat(const std::string& tableCode, int period, Data4* unitList) {
+  const bool all = allUnitsBalanced(unitList);
+  setTabStat(tableCode, period, 5, all ? 1 : 0);
+  if (!all) {
+    setTabStat(tableCode, period, 7, 0);
+    setTabStat(tableCode, period, 9, 0);
+  }
+}
+
+}  // namespace zemb

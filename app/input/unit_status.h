@@ -1,0 +1,33 @@
+#pragma once
+// The unit status STAT of a data-entry window's units and the table status
+// written when base entry closes. A unit counts as entered when any of its
+// data rows holds a non-blank value in a column field.
+#include <string>
+
+class Data4;
+class INPUTKnl;
+
+namespace zemb {
+
+// True when the kernel's current unit has any entered value. The kernel's
+// data record and row are put back.
+bool unitHasValues(INPUTKnl& knl);
+
+// Writes the current unit's STAT after an edit: nothing entered -> "0";
+// entered and "0" -> "1"; entered with any other status: unchanged. 1 when
+// entered, else 0 (also for an empty data file, which changes nothing).
+int updateUnitStat(INPUTKnl& knl);
+
+// True when every unit of the list has STAT "2" (an empty list too). The
+// list is put back on its record.
+bool allUnitsBalanced(Data4* unitList);
+
+// After base entry: status flag 5 from the unit list; when not every unit
+// is balanced flags 7 and 9 are cleared as well.
+void updateTableStat(const std::string& tableCode, int period, Data4* unitList);
+
+// The current unit's STAT of the unit list, trimmed ("" for none).
+std::string unitStat(Data4* unitList);
+void setUnitStat(Data4* unitList, const char* stat);
+
+}  // namespace zemb

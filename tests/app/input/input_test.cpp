@@ -1,0 +1,407 @@
+// Base data entry: the unit status and the table status, computation and
+// the check within one table over the kernel, and the data-entry window
+// driven as an operator drives it (period dialog, typing through the grid,
+// unit moves, compute, check, close), its files read back by python3-dbf.
+#include "../totals/totals_fixture.h"
+
+#include "app/check_view/not_equ_view.h"
+#include "app/input/formula_run.h"
+#include "app/input/input_window.h"
+#include "app/input/unit_status.h"
+#include "data/dialogs/period_choice.h"
+#include "data/grid/cb_grid.h"
+#include "data/grid/inplace_edit.h"
+#include "support/tables/layout_builders.h"
+#include "tables/layout/layout_model.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QLineEdit>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace totalstest;
+using testsupport::SeamEvent;
+
+// The fixture's table with a check formula and a layout file.
+testsupport::InstallationSpec inputSpec(std::vector<std::string> checks = {"L3==L1+L2"}) {
+  testsupport::InstallationSpec s = totalsSpec();
+  for (auto& t : s.tables) t.rep.checkFormulas = checks;
+  return s;
+}
+
+void writeLayout(const Totals& t, const std::string& code = T) {
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"指标1", "指标2", "指标3"};
+  plan.rowNames = {"合计", "工业", "其他"};
+  ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan)));
+}
+
+// The records of a DBF as python3-dbf reads them: values as text (numbers
+// without trailing zeros, blanks trimmed).
+std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
+  QProcess p;
+  p.start("/usr/bin/python3", {QStringLiteral(DBF_PEER_SCRIPT), "read", QString::fromStdString(path)});
+  std::vector<std::vector<std::string>> out;
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    ADD_FAILURE() << path << ": " << p.readAllStandardError().toStdString();
+    return out;
+  }
+  for (const QJsonValue& r : QJsonDocument::fromJson(p.readAllStandardOutput()).object()["records"].toArray()) {
+    std::vector<std::string> v;
+    for (const QJsonValue& x : r.toObject()["values"].toArray()) {
+      if (x.isDouble()) v.push_back(QString::number(x.toDouble()).toStdString());
+      else if (x.isNull()) v.push_back("");
+      else v.push_back(x.toString().trimmed().toStdString());
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+// A kernel over the fixture's base data of period 2.
+struct Kernel {
+  std::optional<INPUTKnl> held;
+  explicit Kernel(Totals& t) { open(t); }
+  ~Kernel() { curKnl = nullptr; }
+  INPUTKnl& knl() { return *held; }
+  // Opens the files anew (after they were written behind the kernel's back).
+  void open(Totals& t) {
+    held.reset();
+    held.emplace();
+    EXPECT_EQ(held->open(t.file("SDATA1.DBF"), t.file("SDATA.DBF"), t.file("SSELE.DBF"), "SA01", 3), 1);
+    curKnl = &*held;
+  }
+  // Makes the unit at position pos (from 1) current.
+  void unit(int pos) {
+    held->top();
+    if (pos > 1) held->skipUnit(pos - 1);
+  }
+};
+
+struct Input : Totals {
+  Input(std::vector<std::string> checks = {"L3==L1+L2"}) : Totals(inputSpec(checks)) {
+    writeLayout(*this);
+    choose(zemb::UnitKind::Base);
+    BaseTableMode = 1;
+  }
+  ~Input() { BaseTableMode = 0; }
+  std::vector<std::string> stats() {
+    std::vector<std::string> out;
+    for (const auto& r : rows(file("SSELE.DBF"))) out.push_back(r.size() > 2 ? r[2] : "");
+    return out;
+  }
+  QStringList texts() const {
+    QStringList out;
+    for (const auto& e : seam.events)
+      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
+    return out;
+  }
+};
+
+TEST(UnitStatus, EnteredUnitsAndTheTableStatus) {
+  Input t;
+  t.enter("SDATA.DBF", U1, {{"1", ""}});
+  {
+    Kernel k(t);
+    k.unit(1);
+    zemb::setUnitStat(k.knl().unitList, "0");
+    EXPECT_EQ(zemb::updateUnitStat(k.knl()), 1);
+    EXPECT_EQ(zemb::unitStat(k.knl().unitList), "1");
+    zemb::setUnitStat(k.knl().unitList, "2");
+    EXPECT_EQ(zemb::updateUnitStat(k.knl()), 1);  // entered and checked: unchanged
+    EXPECT_EQ(zemb::unitStat(k.knl().unitList), "2");
+    k.unit(2);
+    zemb::setUnitStat(k.knl().unitList, "2");
+    EXPECT_EQ(zemb::updateUnitStat(k.knl()), 0);  // nothing entered: "0" whatever it was
+    EXPECT_EQ(zemb::unitStat(k.knl().unitList), "0");
+
+    setTabStat(T, P, 7, 1);
+    setTabStat(T, P, 9, 1);
+    zemb::updateTableStat(T, P, k.knl().unitList);
+    EXPECT_EQ(getTabStat(T, P, 5), 0);
+    EXPECT_EQ(getTabStat(T, P, 7), 0);
+    EXPECT_EQ(getTabStat(T, P, 9), 0);
+    k.unit(2);
+    zemb::setUnitStat(k.knl().unitList, "2");
+    setTabStat(T, P, 7, 1);
+    zemb::updateTableStat(T, P, k.knl().unitList);
+    EXPECT_EQ(getTabStat(T, P, 5), 1);
+    EXPECT_EQ(getTabStat(T, P, 7), 1);
+  }
+}
+
+TEST(Computation, CurrentUnitOrEveryUnitAndTheKernelStays) {
+  Input t;
+  t.enter("SDATA.DBF", U1, {{"1", "2"}, {"3", "4"}, {"5", "6"}});
+  t.enter("SDATA.DBF", U2, {{"10", "20"}, {"30", "40"}, {"50", "60"}});
+  diskTab& def = t.table(T);
+  def.readCalcFormulas();
+  {
+    Kernel k(t);
+    k.unit(2);
+    k.knl().skipRow(1);
+    zemb::ComputeResult r = zemb::computeFormulas(k.knl(), def, false);
+    EXPECT_EQ(r.units, 1);
+    EXPECT_TRUE(r.failures.empty());
+    EXPECT_EQ(k.knl().unitPos, 2);
+    EXPECT_EQ(k.knl().row, 1);
+  }
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][3], "");
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U2)[2][3], "110.00");
+  {
+    // A formula that does not compile is named; the others still run.
+    def.calcFormulas = {"L3=L1+", "L3=L1+L2"};
+    def.calcCount = 2;
+    Kernel k(t);
+    k.unit(1);
+    zemb::ComputeResult r = zemb::computeFormulas(k.knl(), def, true);
+    EXPECT_EQ(r.units, 2);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0], "L3=L1+");
+    EXPECT_EQ(k.knl().unitPos, 1);
+  }
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[1][3], "7.00");
+  def.releaseAll();
+}
+
+TEST(IntraTableCheck, FailuresAreRowsOfTheResultTable) {
+  Input t({"L3==L1+L2", "H1L1<H1L2+100", "L2>=L1"});
+  t.enter("SDATA.DBF", U1, {{"1", "2", "3"}, {"3", "4", "9"}, {"5", "6", "11"}});
+  t.enter("SDATA.DBF", U2, {{"10", "20", "30"}, {"30", "40", "70"}, {"50", "60", "110"}});
+  diskTab& def = t.table(T);
+  def.readCheckFormulas();
+  Kernel k(t);
+
+  // The current unit: one group per failing row; STAT from the result.
+  k.unit(1);
+  zemb::CheckResult r = zemb::checkFormulas(k.knl(), def, zemb::equCurrentUnit);
+  EXPECT_TRUE(r.lastFailed);
+  const zemb::CheckRows want = {{gb("单位名称"), gb("一厂")}, {gb("不平公式"), "L3==L1+L2"},
+                                {gb("不平行号"), "2"},      {gb("左值"), "9.000000"},
+                                {gb("右值"), "7.000000"},    {gb("左值减右值"), "2.000000"},
+                                {"", ""}};
+  EXPECT_EQ(r.rows, want);
+  EXPECT_EQ(zemb::unitStat(k.knl().unitList), "1");
+  EXPECT_EQ(k.knl().unitPos, 1);
+
+  // The result table as another reader sees it.
+  const std::string equ = makeYearPath("TEMP\\EQU.DBF");
+  ASSERT_TRUE(zemb::writeCheckResults(equ, r.rows));
+  auto peer = peerRecords(equ);
+  ASSERT_EQ(peer.size(), want.size());
+  EXPECT_EQ(peer[2], (std::vector<std::string>{text::decode(gb("不平行号")).toStdString(), "2"}));
+
+  // A run from the first unit with stopping: the first unit stops it; the
+  // second keeps its status. Without stopping both are judged.
+  k.unit(2);
+  zemb::setUnitStat(k.knl().unitList, "1");
+  r = zemb::checkFormulas(k.knl(), def, zemb::equFromFirst + zemb::equStopAtFailure);
+  EXPECT_EQ(r.unitsChecked, 1);
+  EXPECT_EQ(k.knl().unitPos, 2);
+  r = zemb::checkFormulas(k.knl(), def, zemb::equFromFirst);
+  EXPECT_EQ(r.unitsChecked, 2);
+  EXPECT_EQ(r.failedUnits, 1);
+  EXPECT_FALSE(r.lastFailed);
+  EXPECT_EQ(zemb::unitStat(k.knl().unitList), "2");
+
+  // A unit never entered is not judged and keeps "0"; a formula that
+  // cannot be evaluated is named as failing.
+  t.enter("SDATA.DBF", U2, {{"", "", ""}, {"", "", ""}, {"", "", ""}});
+  k.open(t);
+  k.unit(2);
+  zemb::setUnitStat(k.knl().unitList, "0");
+  r = zemb::checkFormulas(k.knl(), def, zemb::equCurrentUnit);
+  EXPECT_EQ(r.unitsChecked, 0);
+  EXPECT_EQ(zemb::unitStat(k.knl().unitList), "0");
+  k.unit(1);
+  def.checkFormulas = {"L3==L1+"};
+  def.checkCount = 1;
+  r = zemb::checkFormulas(k.knl(), def, zemb::equCurrentUnit);
+  ASSERT_GE(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[1].second, "L3==L1+");
+  EXPECT_EQ(r.rows[2].first, gb("公式错误"));
+
+  // Without check formulas every unit at "1" becomes "2".
+  def.checkFormulas.clear();
+  def.checkCount = 0;
+  zemb::setUnitStat(k.knl().unitList, "1");
+  r = zemb::checkFormulas(k.knl(), def, zemb::equCurrentUnit);
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_EQ(zemb::unitStat(k.knl().unitList), "2");
+  def.releaseAll();
+}
+
+// Runs act on the modal dialog of type W once it is shown (from within its
+// exec), looking again until it is there.
+template <typename W>
+void whenModal(std::function<void(W*)> act, int tries = 500) {
+  QTimer::singleShot(tries == 500 ? 0 : 10, [act, tries] {
+    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) return act(w);
+    if (tries > 0) return whenModal<W>(act, tries - 1);
+    QWidget* m = QApplication::activeModalWidget();
+    ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " but "
+                  << (m ? m->metaObject()->className() : "none");
+  });
+}
+
+// Types the text into the grid's current cell, then presses the key.
+void typeCell(TCBGrid* grid, int column, const QString& value, Qt::Key after) {
+  grid->SetCurCol(column);
+  QApplication::processEvents();
+  TInplaceEdit* ed = grid->InplaceEditor();
+  if (ed && ed->isVisible()) {
+    // The editor shows always: the typing replaces its text.
+    ed->selectAll();
+    QTest::keyClicks(ed, value);
+  } else {
+    QTest::keyClicks(grid, value.left(1));
+    QApplication::processEvents();
+    ed = grid->InplaceEditor();
+    ASSERT_NE(ed, nullptr);
+    QTest::keyClicks(ed, value.mid(1));
+  }
+  ASSERT_EQ(ed->text(), value);
+  QTest::keyClick(ed, after);
+}
+
+void toFirstRow(zemb::TInputWindow& w) {
+  for (int i = 0; i < 5 && w.knl->row > 0; ++i) QTest::keyClick(w.grid, Qt::Key_Up);
+  ASSERT_EQ(w.knl->row, 0);
+}
+
+// Types a unit's (A1, A2) pairs column by column from the unit's first row.
+void typeUnit(zemb::TInputWindow& w, const std::vector<std::pair<QString, QString>>& cells) {
+  for (int c = 1; c <= 2; ++c) {
+    toFirstRow(w);
+    for (const auto& [a1, a2] : cells) typeCell(w.grid, c, c == 1 ? a1 : a2, Qt::Key_Down);
+  }
+  toFirstRow(w);
+}
+
+// The editor shows always: every value typed must reach the file as the
+// cursor moves on, the focus staying in the grid.
+TEST(InputWindow, TheMainRoad) {
+  Input t;
+  t.table(T);
+  d4top(t.tableList);  // C10201
+  whenModal<TQiForm>([](TQiForm* form) {
+    form->items.at(1)->setChecked(true);  // period 2
+    whenModal<zemb::TInputWindow>([](zemb::TInputWindow* win) {
+      ASSERT_TRUE(win->grid);
+      win->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+      win->grid->setFocus();
+      QApplication::processEvents();
+      EXPECT_EQ(win->windowTitle(), QStringLiteral("数据录入"));
+      typeUnit(*win, {{"1", "2"}, {"3", "4"}, {"5", "6"}});
+      win->NextButton->click();
+      EXPECT_EQ(win->knl->unitPos, 2);
+      EXPECT_EQ(win->unitInput->text(), QStringLiteral("二厂"));
+      typeUnit(*win, {{"10", "20"}, {"30", "40"}, {"50", "60"}});
+      win->ComputeButton->click();  // "是": every unit
+      EXPECT_EQ(win->knl->unitPos, 2);
+      whenModal<zemb::TEQUSetForm>([](zemb::TEQUSetForm* set) {
+        set->options[0]->setChecked(true);
+        set->StartButton->click();
+      });
+      win->EQUButton->click();
+      EXPECT_FALSE(zemb::ViewNotEQUForm);
+      win->CloseButton->click();
+    });
+    form->LMDButton1->click();
+  });
+  zemb::runBaseInput(t.tableList);
+
+  EXPECT_TRUE(t.texts().contains(QStringLiteral("计算所有填报单位的数据吗?")));
+  EXPECT_TRUE(t.texts().contains(QStringLiteral("表内校核成功!")));
+  auto data = peerRecords(t.file("SDATA.DBF"));
+  ASSERT_EQ(data.size(), 6u);
+  std::map<std::string, std::vector<std::string>> a3;
+  for (const auto& r : data) a3[r[0]].push_back(r[2] + "," + r[3] + "," + r[4]);
+  EXPECT_EQ(a3[U1], (std::vector<std::string>{"1,2,3", "3,4,7", "5,6,11"}));
+  EXPECT_EQ(a3[U2], (std::vector<std::string>{"10,20,30", "30,40,70", "50,60,110"}));
+  auto units = peerRecords(t.file("SSELE.DBF"));
+  ASSERT_EQ(units.size(), 2u);
+  EXPECT_EQ(units[0][2], "2");
+  EXPECT_EQ(units[1][2], "2");
+  EXPECT_EQ(getTabStat(T, P, 5), 1);
+  EXPECT_EQ(InputWindowOpen, 0);
+  EXPECT_EQ(curKnl, nullptr);
+}
+
+TEST(InputWindow, UnitMovesSaveAndStopAtTheEnds) {
+  Input t;
+  diskTab& def = t.table(T);
+  zemb::TInputWindow w;
+  w.period = P;
+  ASSERT_EQ(w.prepareBase(def), 1);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.grid->setFocus();
+  EXPECT_TRUE(w.grid->isVisible());
+  EXPECT_GT(w.grid->width(), 100);
+  const int beeps = t.seam.beeps;
+  w.PrevButton->click();  // already the first unit
+  EXPECT_EQ(t.seam.beeps, beeps + 1);
+  typeCell(w.grid, 1, "7", Qt::Key_Down);
+  w.BottomButtn->click();
+  EXPECT_EQ(w.knl->unitPos, 2);
+  w.NextButton->click();  // already the last
+  EXPECT_EQ(t.seam.beeps, beeps + 2);
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "7.00");
+  EXPECT_EQ(t.stats()[0], "1");
+  w.TopButton->click();
+  EXPECT_EQ(w.knl->unitPos, 1);
+  EXPECT_EQ(w.unitInput->text(), QStringLiteral("一厂"));
+
+  // Failing checks open the viewer; the window frees it.
+  whenModal<zemb::TEQUSetForm>([](zemb::TEQUSetForm* set) {
+    set->options[2]->setChecked(true);
+    set->StartButton->click();
+  });
+  w.EQUButton->click();
+  EXPECT_TRUE(zemb::ViewNotEQUForm);
+  EXPECT_EQ(t.stats()[0], "1");
+  w.close();
+  def.releaseAll();
+}
+
+TEST(InputWindow, Refusals) {
+  {
+    Input t;
+    QFile::remove(QString::fromStdString(t.inst.tableDir(T) + T + ".TAB"));
+    t.table(T);
+    zemb::runBaseInput(t.tableList);
+    EXPECT_EQ(t.texts(), QStringList{QStringLiteral("报表结构文件不存在!")});
+  }
+  {
+    Totals t(inputSpec());
+    writeLayout(t);
+    t.table(T);
+    whenModal<TQiForm>([](TQiForm* w) { w->LMDButton1->click(); });
+    zemb::runBaseInput(t.tableList);
+    EXPECT_EQ(t.seam.events.back().text, QStringLiteral("请先选择基层填报单位!"));
+  }
+  {
+    testsupport::InstallationSpec s = inputSpec();
+    s.tables[0].baseKind = '0';
+    Totals t(s);
+    t.table(T);
+    zemb::runBaseInput(t.tableList);
+    EXPECT_EQ(t.seam.events.back().text, QStringLiteral("此表无基层表!"));
+  }
+}
+
+}  // namespace
