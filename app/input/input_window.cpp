@@ -1,5 +1,7 @@
 #include "app/input/input_window.h"
 
+#include "tables/print/print_tab_form.h"
+
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/check_view/not_equ_view.h"
@@ -21,6 +23,7 @@
 #include "tables/definition/disk_tab.h"
 #include "tables/definition/table_column_formats.h"
 #include "tables/period_files/period_file_sets.h"
+#include "tables/print/print_tab_form.h"
 #include "tables/transfer/turn_form.h"
 
 #include <QApplication>
@@ -101,14 +104,14 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   panelLayout->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(Panel, 1);
 
-  // Printing, the input settings and the completion status come later.
+  // The input settings and the completion status come later.
   SetupButton->setEnabled(false);
-  PrintButton->setEnabled(false);
   UnitButton->setEnabled(false);
 
   connect(ComputeButton, &QPushButton::clicked, this, &TInputWindow::ComputeButtonClick);
   connect(EQUButton, &QPushButton::clicked, this, &TInputWindow::EQUButtonClick);
   connect(DataOutButton, &QPushButton::clicked, this, &TInputWindow::DataOutButtonClick);
+  connect(PrintButton, &QPushButton::clicked, this, &TInputWindow::PrintButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &TInputWindow::CloseButtonClick);
   connect(TopButton, &QToolButton::clicked, this, &TInputWindow::TopButtonClick);
   connect(PrevButton, &QToolButton::clicked, this, &TInputWindow::PrevButtonClick);
@@ -289,6 +292,15 @@ void TInputWindow::DataOutButtonClick() {
   freeViewer();
   if (!saveUnit()) return;
   showTurnForm();
+  showUnit();
+}
+
+// The preview prints the unit shown (or a range of units) from the kernel,
+// so the unit is saved first; the check results window closes.
+void TInputWindow::PrintButtonClick() {
+  freeViewer();
+  if (!saveUnit()) return;
+  showPrintTabForm(tab, def, this);
   showUnit();
 }
 

@@ -70,6 +70,7 @@ class TInputWindow : public QDialog {
   void ComputeButtonClick();
   void EQUButtonClick();
   void DataOutButtonClick();
+  void PrintButtonClick();
   void CloseButtonClick();
 
  protected:

@@ -12,6 +12,8 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 #include "support/tables/layout_builders.h"
+#include "tables/print/pagination.h"
+#include "tables/print/print_tab_form.h"
 #include "tables/layout/layout_model.h"
 
 #include <QApplication>
@@ -365,6 +367,20 @@ TEST(InputWindow, UnitMovesSaveAndStopAtTheEnds) {
   w.TopButton->click();
   EXPECT_EQ(w.knl->unitPos, 1);
   EXPECT_EQ(w.unitInput->text(), QStringLiteral("一厂"));
+
+  // "&P.报表打印" opens the preview over the window's layout and the unit
+  // shown, paginated.
+  ASSERT_TRUE(w.PrintButton->isEnabled());
+  bool previewed = false;
+  whenModal<TPrintTabForm>([&previewed](TPrintTabForm* preview) {
+    previewed = true;
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("模拟显示及打印"));
+    EXPECT_GE(pageTotal, 1);
+    preview->CLoseButton->click();
+  });
+  w.PrintButton->click();
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(w.knl->unitPos, 1);
 
   // Failing checks open the viewer; the window frees it.
   whenModal<zemb::TEQUSetForm>([](zemb::TEQUSetForm* set) {
