@@ -296,6 +296,11 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void addItemBoxes(std::int32_t tableBottom, char level);
   // A new box at a table rectangle (less the origin) with a copy of `text`.
   bx* addTextBox(const LayoutRect& r, std::string_view text, std::int32_t align);
+  bool beginGeneratedLayout(int columns, int rows);
+  // A cell's text and, when not 0, its alignment.
+  void setCellText(std::int32_t slot, std::string text, std::int32_t align);
+  // The cells hanging from a line, left to right.
+  std::vector<std::int32_t> cellsBelow(const hx* line) const;
 
  public:
   // --- mouse and selection (cbetab_mouse.cpp) -------------------------------

@@ -143,6 +143,48 @@ void TCBETAB::insertAllOther() {
   CurDiskTab->releaseAll();
 }
 
+// A generated layout starts empty, unscrolled and at zoom 100 (the caller
+// keeps the zoom to put back): columns x rows cells of 8 x rowHeight pixels
+// at (32, 5 rows down), the top-left two-by-two block merged into the stub
+// head. False when the pool cannot hold them.
+bool TCBETAB::beginGeneratedLayout(int columns, int rows) {
+  closeFramedBox();
+  finishEditing();
+  ClearAllTable();
+  originX = originY = 0;
+  hPos = vPos = 0;
+  hMax = vMax = 400;
+  scrollBarsChanged();
+  zoom = 100.0;
+  const std::int32_t rh = rowHeight;
+  const std::int32_t x0 = 32, y0 = 5 * rh;
+  if (!InitTable(x0, y0, columns * 8 + x0, y0 + rows * rh, columns, rows)) return false;
+  // The stub head: the two top-left cells of both head rows, then the two
+  // rows, merged into one.
+  const std::int32_t stubHead = firstLine->firstBelow;
+  curSlot = stubHead;
+  DeleteShortVolLine();
+  curSlot = firstLine->next->firstBelow;
+  DeleteShortVolLine();
+  curSlot = stubHead;
+  DelHengS();
+  return true;
+}
+
+void TCBETAB::setCellText(std::int32_t slot, std::string t, std::int32_t align) {
+  bx cell;
+  if (!readVMMCell(slot, cell)) return;
+  cell.text = std::move(t);
+  if (align) cell.align = align;
+  saveVMMCell(slot, cell);
+}
+
+std::vector<std::int32_t> TCBETAB::cellsBelow(const hx* line) const {
+  std::vector<std::int32_t> v;
+  if (line) walkTopChain(line->firstBelow, [&](std::int32_t s) { v.push_back(s); });
+  return v;
+}
+
 int TCBETAB::autoMakeTable(int) {
   if (!CurDiskTab) return 0;
   diskTab& def = *CurDiskTab;
@@ -170,48 +212,16 @@ int TCBETAB::autoMakeTable(int) {
   const std::string upNote = text::trim(def.upNote);
   const std::string downNote = text::trim(def.downNote);
 
-  closeFramedBox();
-  finishEditing();
-  ClearAllTable();
-  originX = originY = 0;
-  hPos = vPos = 0;
-  hMax = vMax = 400;
-  scrollBarsChanged();
   const double keptZoom = zoom;
-  zoom = 100.0;
-
-  const std::int32_t rh = rowHeight;
-  const std::int32_t x0 = 32, y0 = 5 * rh;
-  const bool built = InitTable(x0, y0, (c + 2) * 8 + x0, y0 + (r + 3) * rh, c + 2, r + 3);
-  if (!built) {
+  if (!beginGeneratedLayout(c + 2, r + 3)) {
     def.releaseAll();
     zoom = keptZoom;
     update();
     return 0;
   }
-
-  // The stub head: the two top-left cells of both head rows, then the two
-  // rows, merged into one.
   const std::int32_t stubHead = firstLine->firstBelow;
-  curSlot = stubHead;
-  DeleteShortVolLine();
-  curSlot = firstLine->next->firstBelow;
-  DeleteShortVolLine();
-  curSlot = stubHead;
-  DelHengS();
-
-  auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) {
-    bx cell;
-    if (!readVMMCell(slot, cell)) return;
-    cell.text = std::move(t);
-    if (align) cell.align = align;
-    saveVMMCell(slot, cell);
-  };
-  auto chainBelow = [&](const hx* line) {
-    std::vector<std::int32_t> v;
-    if (line) walkTopChain(line->firstBelow, [&](std::int32_t s) { v.push_back(s); });
-    return v;
-  };
+  auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) { setCellText(slot, std::move(t), align); };
+  auto chainBelow = [&](const hx* line) { return cellsBelow(line); };
 
   // The label row hangs from the stub head's bottom line.
   hx* labelLine = pool().at(stubHead)->bottomLine;
@@ -294,44 +304,15 @@ void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
   if (!columnItems) return;
   const int k = static_cast<int>(std::max<long>(0, d4recCount(columnItems)));
 
-  closeFramedBox();
-  finishEditing();
-  ClearAllTable();
-  originX = originY = 0;
-  hPos = vPos = 0;
-  hMax = vMax = 400;
-  scrollBarsChanged();
   const double keptZoom = zoom;
-  zoom = 100.0;
-
-  const std::int32_t rh = rowHeight;
-  const std::int32_t x0 = 32, y0 = 5 * rh;
-  if (!InitTable(x0, y0, (k + 2) * 8 + x0, y0 + 4 * rh, k + 2, 4)) {
+  if (!beginGeneratedLayout(k + 2, 4)) {
     zoom = keptZoom;
     update();
     return;
   }
-  // The stub head: the top-left two-by-two block merged into one cell.
   const std::int32_t stubHead = firstLine->firstBelow;
-  curSlot = stubHead;
-  DeleteShortVolLine();
-  curSlot = firstLine->next->firstBelow;
-  DeleteShortVolLine();
-  curSlot = stubHead;
-  DelHengS();
-
-  auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) {
-    bx cell;
-    if (!readVMMCell(slot, cell)) return;
-    cell.text = std::move(t);
-    if (align) cell.align = align;
-    saveVMMCell(slot, cell);
-  };
-  auto chainBelow = [&](const hx* line) {
-    std::vector<std::int32_t> v;
-    if (line) walkTopChain(line->firstBelow, [&](std::int32_t s) { v.push_back(s); });
-    return v;
-  };
+  auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) { setCellText(slot, std::move(t), align); };
+  auto chainBelow = [&](const hx* line) { return cellsBelow(line); };
   auto fieldText = [](Data4* d, const char* name) {
     const Field4* f = d4field(d, name);
     return f ? text::trim(f4str(f)) : std::string();
