@@ -390,10 +390,26 @@ void TCBGrid::CMExit() {
 
 // --- Keys and mouse. -------------------------------------------------------------------
 
+bool TCBGrid::atEdgeFor(int key) const {
+  const bool firstRecord = recordPos <= 1;
+  const bool lastRecord = recordPos >= recordCount;
+  const bool lastCol = Col() >= ColCount() - 1;
+  switch (key) {
+    case Qt::Key_Up: return firstRecord;
+    // Over a kernel, Down on the unit's last row goes on to the next column.
+    case Qt::Key_Down: return lastRecord && (!kernelMode() || lastCol);
+    case Qt::Key_Left: return Col() <= firstDataCol;
+    // Over a kernel, Right past the last column goes on to the next row.
+    case Qt::Key_Right: return lastCol && (!kernelMode() || lastRecord);
+    default: return false;
+  }
+}
+
 void TCBGrid::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
   const bool ctrl = Shift & Qt::ControlModifier;
   const int key = Key;
   Key = 0;  // the base's key handling is not used
+  if (!ctrl && OnEdgeLeave && atEdgeFor(key) && leaveCellAllowed() && OnEdgeLeave(key)) return;
   switch (key) {
     case Qt::Key_PageUp: ctrl ? First() : MoveBy(-visibleRows); break;
     case Qt::Key_PageDown: ctrl ? Last() : MoveBy(visibleRows); break;

@@ -25,6 +25,10 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   std::function<bool(int fieldNo, std::string& Value)> OnLeaveCell;
   std::function<bool(int fieldNo, std::string& Value)> CodeTurn;
   std::function<void(TCBGrid* Sender)> On_DblClick;
+  // An arrow key that would leave the grid past its first or last record or
+  // its first or last data column (Qt key code). True: the host took the
+  // cursor elsewhere and the key is spent; absent or false: the grid keeps it.
+  std::function<bool(int key)> OnEdgeLeave;
   std::string IndexName, TableName, MasterName;
 
   // Binding.
@@ -108,6 +112,8 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
 
  private:
   bool leaveCellAllowed();
+  // Whether that arrow key would leave the grid at one of its edges.
+  bool atEdgeFor(int key) const;
   void measureRows();
   bool editorFocused() const;
 };

@@ -163,8 +163,10 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void CMCellMoveDown();
   void CMCellMoveLeft();
   void CMCellMoveRight();
-  // Move the open cell; a beep when there is no cell to go to. Only the
-  // layout's own cells are reached (not the rows of an embedded grid).
+  // Move the open cell; a beep when there is no cell to go to. A move onto
+  // the data-area cell hands the cursor to the embedded grid, entering at
+  // the edge next to the cell left (first or last record, first or last
+  // data column); the grid's arrow keys past its edges come back the same way.
   void TableItemUp();
   void TableItemDown();
   void TableSHIFTTAB();
@@ -213,8 +215,14 @@ class TCBETAB : public QWidget, public TCBETABModel {
  private:
   void wireNavigation();
   // Closes the open cell and opens `to`; a beep for -1, nothing for the
-  // open cell itself.
-  void moveActiveCell(std::int32_t to);
+  // open cell itself. `to` being the data-area cell hands the cursor to the
+  // embedded grid, entering it at the edge the arrow key `key` points from.
+  void moveActiveCell(std::int32_t to, int key);
+  // The cell an arrow key (Qt key code) leads to from `slot`, -1 when none.
+  std::int32_t neighbourCell(std::int32_t slot, int key) const;
+  // The embedded grid's arrow key past its edge: the neighbouring layout cell
+  // of the data-area cell opens. False (the grid keeps the key) when none.
+  bool leaveGrid(int key);
   // The first cell of the data columns (the top-left cell's bottom chain
   // successor), -1 when none.
   std::int32_t firstDataColumnCell() const;

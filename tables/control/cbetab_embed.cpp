@@ -163,6 +163,7 @@ void TCBETAB::adoptGrid(TCBGrid* grid) {
   grid->setParent(this);
   grid->OnTitleMove = [this](int left, int top) { TitleMoveFunc(left, top); };
   grid->OnWindowScroll = [this] { ScrollJL(); };
+  grid->OnEdgeLeave = [this](int key) { return leaveGrid(key); };
   SetGridCol(grid);
   grid->show();
   GridFitBounds();

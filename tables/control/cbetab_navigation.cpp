@@ -1,9 +1,11 @@
 // Moving the open cell to a neighbouring cell when the editor's caret
 // leaves its text, and the open cell's text to and from the system
-// clipboard. Navigation reaches the layout's own cells; the rows of an
-// embedded record grid are the grid's to move through.
+// clipboard. Navigation reaches the layout's own cells and crosses into an
+// embedded record grid and out of it at the grid's edges; the grid's rows
+// are its own to move through.
 #include "tables/control/cbetab.h"
 
+#include "data/grid/cb_grid.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/qz_edit.h"
@@ -63,11 +65,28 @@ std::int32_t TCBETAB::GetUpCell(std::int32_t slot) const {
   return found;
 }
 
-void TCBETAB::moveActiveCell(std::int32_t to) {
+void TCBETAB::moveActiveCell(std::int32_t to, int key) {
   const std::int32_t from = activeCell;
-  // The data-area cell holds the record grid, not a text of its own: it is
-  // never opened in the editor, and a move towards it goes nowhere.
-  if (to != noSlot && to == gridCell) to = noSlot;
+  if (to != noSlot && to == gridCell) {
+    // The data-area cell holds the record grid, not a text of its own: the
+    // grid takes the cursor, at the edge nearest the cell left.
+    TCBGrid* grid = embeddedGrid();
+    if (!grid) {
+      ui::errorBeep();
+      return;
+    }
+    UnActiveCell(from);
+    activeCell = noSlot;
+    switch (key) {
+      case Qt::Key_Down: grid->First(); break;
+      case Qt::Key_Up: grid->Last(); break;
+      case Qt::Key_Right: grid->MoveCol(grid->firstDataCol); break;
+      case Qt::Key_Left: grid->MoveCol(grid->ColCount() - 1); break;
+      default: break;
+    }
+    grid->AcquireFocus();
+    return;
+  }
   if (to == noSlot) {
     ui::errorBeep();
     return;
@@ -78,57 +97,76 @@ void TCBETAB::moveActiveCell(std::int32_t to) {
   ActiveCell(to);
 }
 
-void TCBETAB::TableItemUp() {
+std::int32_t TCBETAB::neighbourCell(std::int32_t slot, int key) const {
   bx old;
-  if (activeCell == noSlot || !readVMMCell(activeCell, old)) return;
-  std::int32_t r = GetUpCell(activeCell);
-  if (r == noSlot && old.topLine && old.topLine->firstAbove != noSlot) {
-    // No cell of the same width above: the first one at or right of this
-    // cell's left edge, else the leftmost.
-    walkBottomChain(old.topLine->firstAbove, [&](std::int32_t s) {
-      bx n;
-      if (r == noSlot && readVMMCell(s, n) && n.left >= old.left) r = s;
-    });
-    if (r == noSlot) r = old.topLine->firstAbove;
+  if (slot == noSlot || !readVMMCell(slot, old)) return noSlot;
+  std::int32_t r = noSlot;
+  switch (key) {
+    case Qt::Key_Up:
+      r = GetUpCell(slot);
+      if (r == noSlot && old.topLine && old.topLine->firstAbove != noSlot) {
+        // No cell of the same width above: the first one at or right of this
+        // cell's left edge, else the leftmost.
+        walkBottomChain(old.topLine->firstAbove, [&](std::int32_t s) {
+          bx n;
+          if (r == noSlot && readVMMCell(s, n) && n.left >= old.left) r = s;
+        });
+        if (r == noSlot) r = old.topLine->firstAbove;
+      }
+      break;
+    case Qt::Key_Down:
+      r = GetDownCell(slot);
+      if (r == noSlot && old.bottomLine && old.bottomLine->firstBelow != noSlot) {
+        walkTopChain(old.bottomLine->firstBelow, [&](std::int32_t s) {
+          bx n;
+          if (r == noSlot && readVMMCell(s, n) && n.left >= old.left) r = s;
+        });
+        if (r == noSlot) r = old.bottomLine->firstBelow;
+      }
+      break;
+    case Qt::Key_Left:
+      r = old.prevTop;
+      if (r == noSlot) {
+        // The last cell hanging from the line before this cell's top line.
+        for (hx* l = firstLine; l; l = l->next) {
+          if (l->next != old.topLine) continue;
+          walkTopChain(l->firstBelow, [&](std::int32_t s) { r = s; });
+          break;
+        }
+      }
+      break;
+    case Qt::Key_Right:
+      r = old.nextTop;
+      if (r == noSlot && old.bottomLine) r = old.bottomLine->firstBelow;
+      break;
+    default: break;
   }
-  moveActiveCell(r);
+  return r;
+}
+
+bool TCBETAB::leaveGrid(int key) {
+  if (gridCell == noSlot) return false;
+  const std::int32_t r = neighbourCell(gridCell, key);
+  if (r == noSlot || r == gridCell) return false;
+  activeCell = r;
+  ActiveCell(r);
+  return true;
+}
+
+void TCBETAB::TableItemUp() {
+  if (activeCell != noSlot) moveActiveCell(neighbourCell(activeCell, Qt::Key_Up), Qt::Key_Up);
 }
 
 void TCBETAB::TableItemDown() {
-  bx old;
-  if (activeCell == noSlot || !readVMMCell(activeCell, old)) return;
-  std::int32_t r = GetDownCell(activeCell);
-  if (r == noSlot && old.bottomLine && old.bottomLine->firstBelow != noSlot) {
-    walkTopChain(old.bottomLine->firstBelow, [&](std::int32_t s) {
-      bx n;
-      if (r == noSlot && readVMMCell(s, n) && n.left >= old.left) r = s;
-    });
-    if (r == noSlot) r = old.bottomLine->firstBelow;
-  }
-  moveActiveCell(r);
+  if (activeCell != noSlot) moveActiveCell(neighbourCell(activeCell, Qt::Key_Down), Qt::Key_Down);
 }
 
 void TCBETAB::TableSHIFTTAB() {
-  bx old;
-  if (activeCell == noSlot || !readVMMCell(activeCell, old)) return;
-  std::int32_t r = old.prevTop;
-  if (r == noSlot) {
-    // The last cell hanging from the line before this cell's top line.
-    for (hx* l = firstLine; l; l = l->next) {
-      if (l->next != old.topLine) continue;
-      walkTopChain(l->firstBelow, [&](std::int32_t s) { r = s; });
-      break;
-    }
-  }
-  moveActiveCell(r);
+  if (activeCell != noSlot) moveActiveCell(neighbourCell(activeCell, Qt::Key_Left), Qt::Key_Left);
 }
 
 void TCBETAB::TableTAB() {
-  bx old;
-  if (activeCell == noSlot || !readVMMCell(activeCell, old)) return;
-  std::int32_t r = old.nextTop;
-  if (r == noSlot && old.bottomLine) r = old.bottomLine->firstBelow;
-  moveActiveCell(r);
+  if (activeCell != noSlot) moveActiveCell(neighbourCell(activeCell, Qt::Key_Right), Qt::Key_Right);
 }
 
 void TCBETAB::Copy() {

@@ -363,4 +363,104 @@ TEST_F(Embed, ScrollingTheGridMovesTheHeadsAndTheStubWithIt) {
   EXPECT_EQ(again, after);
 }
 
+// The open cell's arrow keys cross into the embedded grid at the edge next
+// to the cell left, and the grid's arrow keys past its edges open the
+// neighbouring layout cell; with no cell beyond, the grid keeps the key.
+TEST_F(Embed, NavigationCrossesTheGridEdgeBothWays) {
+  makeKernel(3, 4);
+  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true);
+  ctl->resize(700, 500);
+  ctl->show();
+  TCBGrid* grid = newGrid();
+  ASSERT_TRUE(ctl->autoMakeCompTable(grid));
+  QApplication::processEvents();
+  const int firstCol = grid->firstDataCol, lastCol = grid->ColCount() - 1;
+
+  // The cell covering a table point.
+  const auto at = [&](int x, int y) {
+    std::int32_t found = noSlot;
+    for (const hx* l = ctl->firstLine; l; l = l->next)
+      ctl->walkTopChain(l->firstBelow, [&](std::int32_t s) {
+        const LayoutRect r = rectOf(s);
+        if (r.left <= x && x < r.right && r.top <= y && y < r.bottom) found = s;
+      });
+    return found;
+  };
+  const auto open = [&](std::int32_t slot) {
+    ASSERT_NE(slot, noSlot);
+    ctl->activeCell = slot;
+    ctl->ActiveCell(slot);
+  };
+  const std::int32_t label1 = at(X0 + 1, Y0 - 1);  // the label "1" above the data area
+  const std::int32_t seq1 = at(S + 1, Y0 + 1);     // the sequence cell of the first row
+  ASSERT_NE(label1, noSlot);
+  ASSERT_NE(seq1, noSlot);
+
+  struct Case {
+    const char* what;
+    std::int32_t from;
+    void (TCBETAB::*move)();
+    int startRecord, startCol;  // where the grid stood before
+    int record, col;            // where the grid's cursor enters
+  };
+  const Case into[] = {
+      {"down from the label row: the first record", label1, &TCBETAB::TableItemDown, 3, 2, 1, 2},
+      {"right from the row's sequence cell: the first data column", seq1, &TCBETAB::TableTAB, 2, 3, 2, firstCol},
+  };
+  for (const Case& c : into) {
+    SCOPED_TRACE(c.what);
+    grid->First();
+    grid->MoveBy(c.startRecord - 1);
+    grid->MoveCol(c.startCol);
+    open(c.from);
+    const int beeps = seam.beeps;
+    (ctl.get()->*c.move)();
+    EXPECT_EQ(seam.beeps, beeps);
+    EXPECT_EQ(ctl->activeCell, noSlot);  // no layout cell open while the grid has the cursor
+    EXPECT_EQ(grid->recordPos, c.record);
+    EXPECT_EQ(grid->Col(), c.col);
+  }
+
+  // Out of the grid: Up on the first record opens the label above, Left on
+  // the first data column the row's sequence cell.
+  struct Out {
+    const char* what;
+    int record, col, key;
+    std::int32_t to;
+  };
+  const Out out[] = {
+      {"up from the first record: the first cell above the data area", 1, firstCol + 1, Qt::Key_Up, label1},
+      {"left from the first data column", 3, firstCol, Qt::Key_Left, seq1},
+  };
+  for (const Out& o : out) {
+    SCOPED_TRACE(o.what);
+    ctl->activeCell = noSlot;
+    grid->First();
+    grid->MoveBy(o.record - 1);
+    grid->MoveCol(o.col);
+    int key = o.key;
+    grid->KeyDown(key, Qt::NoModifier);
+    ASSERT_NE(o.to, noSlot);
+    EXPECT_EQ(ctl->activeCell, o.to);
+    EXPECT_EQ(grid->recordPos, o.record);  // the grid stays where it was
+  }
+
+  // Inside the grid the keys stay the grid's: Up from the third record.
+  ctl->activeCell = noSlot;
+  grid->First();
+  grid->MoveBy(2);
+  int up = Qt::Key_Up;
+  grid->KeyDown(up, Qt::NoModifier);
+  EXPECT_EQ(ctl->activeCell, noSlot);
+  EXPECT_EQ(grid->recordPos, 2);
+
+  // At the table's bottom right nothing lies beyond the grid: Right on the
+  // last column of the last record leaves the cursor in the grid.
+  grid->Last();
+  grid->MoveCol(lastCol);
+  int right = Qt::Key_Right;
+  grid->KeyDown(right, Qt::NoModifier);
+  EXPECT_EQ(ctl->activeCell, noSlot);
+}
+
 }  // namespace
