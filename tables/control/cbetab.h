@@ -226,6 +226,8 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // The first cell of the data columns (the top-left cell's bottom chain
   // successor), -1 when none.
   std::int32_t firstDataColumnCell() const;
+  // The embedded grid's columns take the widths of the data-area columns.
+  void syncGridColumns();
   std::vector<std::int32_t> packSaved_;  // widths before the last packing
   std::vector<LayoutRect> savedBoxRects_;
   bool boxRectsSaved_ = false;

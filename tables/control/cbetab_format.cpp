@@ -3,6 +3,8 @@
 // to the width their captions need, with its exact undo.
 #include "tables/control/cbetab.h"
 
+#include "data/grid/cb_grid.h"
+
 #include "tables/control/qz_edit.h"
 #include "tables/control/qz_edit_info.h"
 #include "tables/control/set_cell_border_form.h"
@@ -136,8 +138,31 @@ void TCBETAB::GetPackColWidths() {
       ++k;
     });
   }
+  if (TCBGrid* grid = embeddedGrid()) {
+    // Every row of the grid (every row of the unit over a kernel), each
+    // value as the grid shows it with its blanks removed. The grid's file
+    // and kernel go back to where they were after each text.
+    grid->forgetRows();
+    for (std::int32_t row = 0; row < grid->recordCount; ++row)
+      for (int col = 1; col < grid->ColCount() && static_cast<std::size_t>(col - 1) < widths.size(); ++col) {
+        std::string shown = grid->cellText(row, col).value_or(std::string());
+        std::erase(shown, ' ');
+        auto& w = widths[static_cast<std::size_t>(col - 1)];
+        w = std::max(w, valueWidthPixels(shown));
+      }
+    grid->forgetRows();
+  }
   setColWidth(widths);
   GetRect();
+  syncGridColumns();
+}
+
+void TCBETAB::syncGridColumns() {
+  if (TCBGrid* grid = embeddedGrid()) {
+    SetGridCol(grid);
+    GridFitBounds();
+    grid->update();
+  }
 }
 
 void TCBETAB::setColWidth(const std::vector<std::int32_t>& widths) {
@@ -213,5 +238,6 @@ void TCBETAB::RestoreColWidths() {
   boxRectsSaved_ = boxesSaved;
   restoreEditBox();
   GetRect();
+  syncGridColumns();
   packSaved_.clear();
 }

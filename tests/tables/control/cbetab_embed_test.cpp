@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +49,10 @@ class Embed : public ::testing::Test {
     std::vector<std::vector<std::string>> records;
     for (int i = 1; i <= rows; ++i) {
       std::vector<std::string> r{"U1", std::to_string(i)};
-      for (int j = 1; j <= cols; ++j) r.push_back(std::to_string(i * 10 + j));
+      for (int j = 1; j <= cols; ++j) {
+        const auto w = wide.find({i, j});
+        r.push_back(w != wide.end() ? w->second : std::to_string(i * 10 + j));
+      }
       records.push_back(r);
     }
     testsupport::writeDbf(dir.filePath("SDATA.DBF").toStdString(), fields, records);
@@ -113,6 +117,7 @@ class Embed : public ::testing::Test {
     testsupport::resetKernelGlobals();
   }
 
+  std::map<std::pair<int, int>, std::string> wide;  // (row, column) values other than 10 row + column
   QTemporaryDir dir;
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam seamScope{seam};
@@ -461,6 +466,37 @@ TEST_F(Embed, NavigationCrossesTheGridEdgeBothWays) {
   int right = Qt::Key_Right;
   grid->KeyDown(right, Qt::NoModifier);
   EXPECT_EQ(ctl->activeCell, noSlot);
+}
+
+// Packing over the grid's values: each data column takes the widest need
+// among every row's value (8 a byte + 16) and its caption, wherever in the
+// rows the widest stands; the grid's columns follow; restoring gives back
+// the widths from before, cycle after cycle.
+TEST_F(Embed, PackingTakesTheWidestValueOfEveryRowAndRestoresExactly) {
+  wide[{2, 2}] = "12345678";  // a middle row: 8 x 8 + 16 = 80
+  wide[{3, 1}] = "1234";      // 48, wider than the caption "产值" (32)
+  makeKernel(3, 4);
+  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true);
+  ctl->resize(700, 500);
+  ctl->show();
+  TCBGrid* grid = newGrid();
+  ASSERT_TRUE(ctl->autoMakeCompTable(grid));
+  grid->MoveBy(1);  // the grid stands on the second row
+  const int recordBefore = grid->recordPos;
+  const auto before = ctl->dataColumnWidths();
+  ASSERT_EQ(before, (std::vector<std::int32_t>{W, W, W}));
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE(cycle);
+    ctl->GetPackColWidths();
+    EXPECT_EQ(ctl->dataColumnWidths(), (std::vector<std::int32_t>{48, 80, 32}));
+    EXPECT_EQ(grid->GetColWidths(1), 47);
+    EXPECT_EQ(grid->GetColWidths(2), 79);
+    EXPECT_EQ(grid->GetColWidths(3), 31);
+    EXPECT_EQ(grid->recordPos, recordBefore);
+    ctl->RestoreColWidths();
+    EXPECT_EQ(ctl->dataColumnWidths(), before);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(grid->GetColWidths(k), W - 1) << k;
+  }
 }
 
 }  // namespace
