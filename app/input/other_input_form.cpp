@@ -6,6 +6,7 @@
 #include "data/system/messages.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
 #include "tables/definition/disk_tab.h"
 
 #include <QLabel>
@@ -24,6 +25,14 @@ bool numericField(Field4* f) {
   return t == 'N' || t == 'F';
 }
 
+// The item file stands on the current unit's own record: the editors write
+// into the record they find, so any other record would be another unit's.
+bool onCurrentUnit(Data4* other) {
+  if (!curKnl || !other || d4eof(other) || d4bof(other)) return false;
+  Field4* unit = d4fieldJ(other, 1);
+  return unit && text::trim(unit->str()) == text::trim(curKnl->unitCode);
+}
+
 }  // namespace
 
 TOtherInputForm::TOtherInputForm(QWidget* owner) : QDialog(owner) {
@@ -39,7 +48,7 @@ TOtherInputForm::TOtherInputForm(QWidget* owner) : QDialog(owner) {
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
   Data4* other = curKnl ? curKnl->otherFile : nullptr;
-  if (!CurDiskTab || !other) return;
+  if (!CurDiskTab || !onCurrentUnit(other)) return;
   std::vector<repItem> kept = std::move(CurDiskTab->repItems);
   const int keptCount = CurDiskTab->itemCount;
   std::vector<repItem> items;
@@ -106,6 +115,11 @@ bool TOtherInputForm::writeRecord() {
 }
 
 bool runOtherInput() {
+  if (!curKnl || !onCurrentUnit(curKnl->otherFile)) {
+    // A unit without its item record has nothing to edit.
+    ui::errorBeep();
+    return true;
+  }
   TOtherInputForm form;
   form.exec();
   // Hiding the form has written the numeric editors' values.

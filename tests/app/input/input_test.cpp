@@ -417,6 +417,9 @@ TEST(InputWindow, SupplementaryItemsAreStoredForTheCurrentUnit) {
     sketch.items.push_back(item);
   }
   ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(T) + T + ".TAB", sketch));
+  // The second unit has lost its item record: the record in its place
+  // belongs to no listed unit.
+  t.set("SDATA1.DBF", U2, "SA01", "000000009");
   diskTab& def = t.table(T);
   zemb::TInputWindow w;
   w.period = P;
@@ -447,13 +450,10 @@ TEST(InputWindow, SupplementaryItemsAreStoredForTheCurrentUnit) {
   const Rows u1 = rowsOf(t.file("SDATA1.DBF"), U1);
   const Rows u2 = rowsOf(t.file("SDATA1.DBF"), U2);
   ASSERT_EQ(u1.size(), 1u);
-  ASSERT_EQ(u2.size(), 1u);
   ASSERT_EQ(u1[0].size(), 2u);  // RS, BZ1
-  ASSERT_EQ(u2[0].size(), 2u);
   EXPECT_EQ(u1[0][0], "12.50");
   EXPECT_EQ(u1[0][1], gb("张三"));
-  EXPECT_EQ(u2[0][0], "");
-  EXPECT_EQ(u2[0][1], "");
+  EXPECT_TRUE(u2.empty());
   auto peer = peerRecords(t.file("SDATA1.DBF"));
   ASSERT_EQ(peer.size(), 2u);
   EXPECT_EQ(peer[0][1], "12.5");
@@ -466,6 +466,13 @@ TEST(InputWindow, SupplementaryItemsAreStoredForTheCurrentUnit) {
   w.tab->grab();
   EXPECT_EQ(w.tab->itemBoxes[0]->text.find("12.50"), std::string::npos);
   EXPECT_EQ(w.tab->itemBoxes[1]->text.find(gb("张三")), std::string::npos);
+
+  // No item record for this unit: a beep, no dialog, nothing written.
+  const std::string before = bytesOf(t.file("SDATA1.DBF"));
+  const int beeps = t.seam.beeps;
+  clickItem(0);
+  EXPECT_EQ(t.seam.beeps, beeps + 1);
+  EXPECT_EQ(bytesOf(t.file("SDATA1.DBF")), before);
   w.close();
   def.releaseAll();
 }
