@@ -6,6 +6,7 @@
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/check_view/not_equ_view.h"
 #include "app/input/formula_run.h"
+#include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/no_meaning_cells.h"
 #include "data/dialogs/period_choice.h"
@@ -163,6 +164,7 @@ int TInputWindow::prepareBase(diskTab& d) {
     return 0;
   }
   tab = new TCBETAB(Panel, true);
+  tab->onItemClick = [] { runOtherInput(); };
   Panel->layout()->addWidget(tab);
   CurCBETAB = tab;
   if (def->loadTAB() != 1) {

@@ -7,6 +7,7 @@
 #include "app/check_view/not_equ_view.h"
 #include "app/input/formula_run.h"
 #include "app/input/input_window.h"
+#include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
@@ -15,6 +16,9 @@
 #include "tables/print/pagination.h"
 #include "tables/print/print_tab_form.h"
 #include "tables/layout/layout_model.h"
+#include "tables/control/cbetab.h"
+#include "tables/control/layout_hit_test.h"
+#include <QLabel>
 
 #include <QApplication>
 #include <QJsonArray>
@@ -390,6 +394,85 @@ TEST(InputWindow, UnitMovesSaveAndStopAtTheEnds) {
   w.EQUButton->click();
   EXPECT_TRUE(zemb::ViewNotEQUForm);
   EXPECT_EQ(t.stats()[0], "1");
+  w.close();
+  def.releaseAll();
+}
+
+// Clicking a supplementary-item box opens "补充项录入" over the current
+// unit; what is typed lands in that unit's SDATA1 record only and shows in
+// the box.
+TEST(InputWindow, SupplementaryItemsAreStoredForTheCurrentUnit) {
+  Input t;
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"指标1", "指标2", "指标3"};
+  plan.rowNames = {"合计", "工业", "其他"};
+  testsupport::LayoutSketch sketch = testsupport::standardLayout(plan);
+  for (int i = 0; i < 2; ++i) {
+    others item;
+    item.code = i == 0 ? "RS" : "BZ1";
+    item.width = 10;
+    item.nameX = 56;
+    item.nameY = static_cast<std::int16_t>(400 + 40 * i);
+    item.unitX = 300;
+    sketch.items.push_back(item);
+  }
+  ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(T) + T + ".TAB", sketch));
+  // The second unit has lost its item record: the record in its place
+  // belongs to no listed unit.
+  t.set("SDATA1.DBF", U2, "SA01", "000000009");
+  diskTab& def = t.table(T);
+  zemb::TInputWindow w;
+  w.period = P;
+  ASSERT_EQ(w.prepareBase(def), 1);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  ASSERT_EQ(w.tab->itemBoxes.size(), 2u);
+  auto clickItem = [&w](std::size_t j) {
+    const LayoutRect r = layoutmouse::clientRect(*w.tab, w.tab->itemBoxes[j]->rect(), true);
+    QTest::mouseClick(w.tab, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+
+  bool shown = false;
+  whenModal<zemb::TOtherInputForm>([&shown](zemb::TOtherInputForm* form) {
+    shown = true;
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("补充项录入"));
+    ASSERT_EQ(form->editors.size(), 2u);
+    EXPECT_EQ(form->captions[0]->text(), QStringLiteral("职工人数"));
+    QTest::keyClicks(form->editors[0], "12.5x");  // the letter is refused
+    EXPECT_EQ(form->editors[0]->text(), QStringLiteral("12.5"));
+    form->editors[1]->setText(QStringLiteral("张三"));
+    form->OKButton->click();
+  });
+  clickItem(1);
+  ASSERT_TRUE(shown);
+  QApplication::processEvents();
+
+  const Rows u1 = rowsOf(t.file("SDATA1.DBF"), U1);
+  const Rows u2 = rowsOf(t.file("SDATA1.DBF"), U2);
+  ASSERT_EQ(u1.size(), 1u);
+  ASSERT_EQ(u1[0].size(), 2u);  // RS, BZ1
+  EXPECT_EQ(u1[0][0], "12.50");
+  EXPECT_EQ(u1[0][1], gb("张三"));
+  EXPECT_TRUE(u2.empty());
+  auto peer = peerRecords(t.file("SDATA1.DBF"));
+  ASSERT_EQ(peer.size(), 2u);
+  EXPECT_EQ(peer[0][1], "12.5");
+  EXPECT_EQ(peer[1][1], "");
+
+  w.tab->grab();  // the boxes are composed as they are drawn
+  EXPECT_NE(w.tab->itemBoxes[0]->text.find("12.50"), std::string::npos);
+  EXPECT_NE(w.tab->itemBoxes[1]->text.find(gb("张三")), std::string::npos);
+  w.NextButton->click();
+  w.tab->grab();
+  EXPECT_EQ(w.tab->itemBoxes[0]->text.find("12.50"), std::string::npos);
+  EXPECT_EQ(w.tab->itemBoxes[1]->text.find(gb("张三")), std::string::npos);
+
+  // No item record for this unit: a beep, no dialog, nothing written.
+  const std::string before = bytesOf(t.file("SDATA1.DBF"));
+  const int beeps = t.seam.beeps;
+  clickItem(0);
+  EXPECT_EQ(t.seam.beeps, beeps + 1);
+  EXPECT_EQ(bytesOf(t.file("SDATA1.DBF")), before);
   w.close();
   def.releaseAll();
 }
