@@ -157,13 +157,13 @@ bx* TCBETAB::CreateEditBox(const LayoutRect& r, std::string_view text, int fontH
 
 void TCBETAB::PutCellText(bx& record, std::string_view text) {
   if (record.editInfo) return;
-  const ui::FontSpec spec{record.fontName, record.fontHeight};
-  if (!record.font) record.font = std::make_shared<QFont>(ui::makeFont(spec));
+  const ui::FontSpec cellFont{record.fontName, record.fontHeight};
+  if (!record.font) record.font = std::make_shared<QFont>(ui::makeFont(cellFont));
   auto info = std::make_shared<TQZ_EDITINFO>();
   info->InitInfo(nullptr, {record.left + 3, record.top + 3, record.right - 2, record.bottom - 2});
   info->flags = static_cast<std::uint8_t>(record.align);
   info->SetText(text);
-  info->SetFont(spec, &metricsFor(spec));
+  info->SetFont(cellFont, &metricsFor(cellFont));
   record.editInfo = std::move(info);
   update(clientRectOf(record, originX, originY, 0));
 }

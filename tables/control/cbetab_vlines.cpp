@@ -52,12 +52,12 @@ void TCBETAB::fontApplied(const ui::FontSpec& font) {
   }
   for (auto& b : textBoxes) {
     if (!b->active) continue;
-    const ui::FontSpec spec{b->fontName, b->fontHeight};
-    b->font = std::make_shared<QFont>(ui::makeFont(spec));
-    if (b->editInfo) b->editInfo->SetFont(spec, &metricsFor(spec));
+    const ui::FontSpec cellFont{b->fontName, b->fontHeight};
+    b->font = std::make_shared<QFont>(ui::makeFont(cellFont));
+    if (b->editInfo) b->editInfo->SetFont(cellFont, &metricsFor(cellFont));
     if (editorBox_ == b.get()) {
       b->text = textFromEditor(b->text);
-      editor->SetFont(spec);
+      editor->SetFont(cellFont);
       editor->SetEditText(*b, originX, originY);
       editorLoaded_ = editor->GetText();
     }
@@ -66,11 +66,11 @@ void TCBETAB::fontApplied(const ui::FontSpec& font) {
 }
 
 void TCBETAB::SetFont(const QFont& font) {
-  ui::FontSpec spec;
-  spec.face = storedFace(font.family());
-  spec.pixelHeight = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * logicalDpiY() / 72.0);
-  spec.bold = font.bold();
-  spec.italic = font.italic();
-  spec.underline = font.underline();
-  TCBETABModel::SetFont(spec);
+  ui::FontSpec chosen;
+  chosen.face = storedFace(font.family());
+  chosen.pixelHeight = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * logicalDpiY() / 72.0);
+  chosen.bold = font.bold();
+  chosen.italic = font.italic();
+  chosen.underline = font.underline();
+  TCBETABModel::SetFont(chosen);
 }

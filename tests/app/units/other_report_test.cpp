@@ -10,7 +10,7 @@ namespace {
 using namespace unitstest;
 
 TEST(OtherReport, UnitsComeFromAnotherYearsListAndOnlyCheckedYearsAreRead) {
-  testsupport::InstallationSpec plan = Units::spec();
+  testsupport::InstallationSpec plan = Units::basePlan();
   plan.otherYears = {"2001", "../."};
   Units u(plan);
   // The year 2001: its own table list and a unit list for D10101 period 5.

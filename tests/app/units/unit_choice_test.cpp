@@ -103,9 +103,9 @@ TEST(BaseChoice, ARowCountChangeNeverLetsOneUnitTouchAnothersRows) {
     d4close(d);
   }
   // The definition gains a row; the fields stay, so SDATA is kept.
-  testsupport::InstallationSpec spec = Units::spec();
-  spec.tables[0].rep.rows.push_back({gb("其他"), "", 0, 0, 'A', 0});
-  ASSERT_TRUE(testsupport::writeRepFile(u.inst.tableDir("D10101") + "D10101.rep", spec.tables[0].rep));
+  testsupport::InstallationSpec changed = Units::basePlan();
+  changed.tables[0].rep.rows.push_back({gb("其他"), "", 0, 0, 'A', 0});
+  ASSERT_TRUE(testsupport::writeRepFile(u.inst.tableDir("D10101") + "D10101.rep", changed.tables[0].rep));
 
   zemb::UnitChoice c(zemb::UnitKind::Base, P);
   ASSERT_EQ(c.prepare(u.table("D10101")), 1);
@@ -126,9 +126,9 @@ TEST(BaseChoice, ARowCountChangeNeverLetsOneUnitTouchAnothersRows) {
 
 TEST(BaseChoice, RefusesTablesWithoutColumnsOrRowsAndAnEmptyRegister) {
   Units u;
-  testsupport::InstallationSpec spec = Units::spec();
-  spec.tables[0].rep.rows.clear();
-  ASSERT_TRUE(testsupport::writeRepFile(u.inst.tableDir("D10101") + "D10101.rep", spec.tables[0].rep));
+  testsupport::InstallationSpec changed = Units::basePlan();
+  changed.tables[0].rep.rows.clear();
+  ASSERT_TRUE(testsupport::writeRepFile(u.inst.tableDir("D10101") + "D10101.rep", changed.tables[0].rep));
   {
     zemb::UnitChoice c(zemb::UnitKind::Base, P);
     EXPECT_EQ(c.prepare(u.table("D10101")), 0);
@@ -254,9 +254,9 @@ TEST(BaseChoice, AChangedDefinitionAsksBeforeBaseDataAreLost) {
     d4field(d, "A2")->assign("7");
     d4close(d);
   }
-  testsupport::InstallationSpec spec = Units::spec();
-  spec.tables[0].rep.columns[1].code = "B2";
-  ASSERT_TRUE(testsupport::writeRepFile(u.inst.tableDir("D10101") + "D10101.rep", spec.tables[0].rep));
+  testsupport::InstallationSpec changed = Units::basePlan();
+  changed.tables[0].rep.columns[1].code = "B2";
+  ASSERT_TRUE(testsupport::writeRepFile(u.inst.tableDir("D10101") + "D10101.rep", changed.tables[0].rep));
   u.seam.answers = {false};
   {
     zemb::UnitChoice c(zemb::UnitKind::Base, P);

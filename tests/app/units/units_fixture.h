@@ -35,7 +35,7 @@ struct Units {
   Data4* tableList = nullptr;
   std::unique_ptr<diskTab> def;
 
-  explicit Units(const testsupport::InstallationSpec& plan = Units::spec()) {
+  explicit Units(const testsupport::InstallationSpec& plan = Units::basePlan()) {
     EXPECT_TRUE(testsupport::buildInstallation(tmp.path().toStdString(), plan, &inst));
     instPathBuffer = inst.root;
     EXPECT_TRUE(initSystem());
@@ -48,7 +48,7 @@ struct Units {
     code4close(&settings);
   }
 
-  static testsupport::InstallationSpec spec() {
+  static testsupport::InstallationSpec basePlan() {
     testsupport::InstallationSpec s = testsupport::sampleInstallation();
     s.baseUnits.push_back({"110000003", gb("三厂"), gb("第三工厂"), {"1302000", "110200"}});
     s.compUnits.push_back({"110200000", gb("西区"), gb("西区统计站"), {"1302000", "110200"}});

@@ -53,8 +53,8 @@ def numbers(path, seed):
     import random
     rng = random.Random(int(seed))
     shapes = [(1, 0), (3, 0), (5, 2), (8, 3), (10, 2), (12, 2), (15, 4), (18, 6), (19, 0), (19, 9)]
-    spec = '; '.join('F%d N(%d,%d)' % (i, w, d) for i, (w, d) in enumerate(shapes))
-    table = dbf.Table(path, spec, dbf_type='db3')
+    field_list = '; '.join('F%d N(%d,%d)' % (i, w, d) for i, (w, d) in enumerate(shapes))
+    table = dbf.Table(path, field_list, dbf_type='db3')
     table.open(dbf.READ_WRITE)
     for _ in range(300):
         row = []

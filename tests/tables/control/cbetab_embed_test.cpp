@@ -66,7 +66,7 @@ class Embed : public ::testing::Test {
     curKnl = kernel.get();
   }
 
-  static testsupport::StandardLayoutSpec spec(int cols, int rows) {
+  static testsupport::StandardLayoutSpec shapeOf(int cols, int rows) {
     testsupport::StandardLayoutSpec p;
     for (int j = 1; j <= cols; ++j) {
       p.captions.push_back(j == 1 ? "产值" : "");
@@ -127,7 +127,7 @@ class Embed : public ::testing::Test {
 
 TEST_F(Embed, ComprehensiveTableGetsOneStubRowPerTableRowAndTheGridOverTheDataArea) {
   makeKernel(3, 4);
-  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true);
+  load(testsupport::standardLayout(shapeOf(3, 4)), 3, 4, true);
   TCBGrid* grid = newGrid();
   ASSERT_TRUE(ctl->autoMakeCompTable(grid));
 
@@ -162,7 +162,7 @@ TEST_F(Embed, ComprehensiveTableGetsOneStubRowPerTableRowAndTheGridOverTheDataAr
 
 TEST_F(Embed, SingleRowBaseTableBecomesOneTotalRow) {
   makeKernel(3, 1);
-  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true, '1');
+  load(testsupport::standardLayout(shapeOf(3, 4)), 3, 4, true, '1');
   ASSERT_TRUE(ctl->autoMakeBaseTable(newGrid()));
   EXPECT_EQ(rectOf(ctl->gridCell), (LayoutRect{X0, Y0, X0 + 3 * W, Y0 + rowHeight}));
   ASSERT_EQ(ctl->stubCells.size(), 2u);
@@ -176,7 +176,7 @@ TEST_F(Embed, SingleRowBaseTableBecomesOneTotalRow) {
 
 TEST_F(Embed, TranscriptionTableGetsTheShownRowsPlusOne) {
   makeKernel(2, 6);
-  load(testsupport::standardLayout(spec(2, 6)), 2, 6, true);
+  load(testsupport::standardLayout(shapeOf(2, 6)), 2, 6, true);
   ASSERT_TRUE(ctl->autoMakeGuoLuTable(newGrid(), 3));
   EXPECT_EQ(ViewRowCount, 4);
   ASSERT_EQ(ctl->stubCells.size(), 10u);  // n + 2 rows
@@ -207,7 +207,7 @@ TEST_F(Embed, TranscriptionStubsTakeTheirTextsFromTheRowsShownInAnalysisMode) {
   ASSERT_EQ(kernel->open("", dir.filePath("FX.DBF").toStdString(), dir.filePath("FXS.DBF").toStdString(), "SA01", 2), 1);
   kernel->firstDataField = 5;
   curKnl = kernel.get();
-  load(testsupport::standardLayout(spec(1, 2)), 1, 2, true);
+  load(testsupport::standardLayout(shapeOf(1, 2)), 1, 2, true);
   TCBGrid* grid = new TCBGrid();
   grid->SetKnl(kernel.get());
   AnalysisMode = 1;
@@ -225,7 +225,7 @@ TEST_F(Embed, TranscriptionStubsTakeTheirTextsFromTheRowsShownInAnalysisMode) {
 
 TEST_F(Embed, EditModeClassesAndThePrintExtent) {
   ctl = std::make_unique<TCBETAB>(nullptr, false);
-  load(testsupport::standardLayout(spec(3, 2)), 3, 2, false);
+  load(testsupport::standardLayout(shapeOf(3, 2)), 3, 2, false);
   ctl->getFix();
   EXPECT_EQ(rectOf(ctl->gridCell), (LayoutRect{X0, Y0, X0 + W, Y0 + rowHeight}));
   EXPECT_EQ(ctl->headCells.size(), 9u);   // captions, units, labels
@@ -258,11 +258,11 @@ TEST_F(Embed, LayoutsNotOfThisFormAreRefusedAndLeftAsTheyWere) {
     testsupport::LayoutSketch sketch;
     const char* message;
   };
-  auto noMarker = testsupport::standardLayout(spec(2, 2));
+  auto noMarker = testsupport::standardLayout(shapeOf(2, 2));
   for (auto& c : noMarker.cells)
     if (c.text == gb("甲")) c.text = gb("乙");
-  auto nothingBelow = testsupport::standardLayout(spec(2, 0));
-  auto blanks = testsupport::standardLayout(spec(2, 2));
+  auto nothingBelow = testsupport::standardLayout(shapeOf(2, 0));
+  auto blanks = testsupport::standardLayout(shapeOf(2, 2));
   std::vector<Case> cases{{"no marker", noMarker, "非本系统的报表格式!"},
                           {"nothing under the marker", nothingBelow, "甲栏未定义!"}};
   for (auto& c : cases) {
@@ -293,7 +293,7 @@ TEST_F(Embed, LayoutsNotOfThisFormAreRefusedAndLeftAsTheyWere) {
 TEST_F(Embed, APoolTooSmallForTheRowsLeavesTheLayoutUnchanged) {
   makeKernel(2, 40);
   ctl = std::make_unique<TCBETAB>(nullptr, true);
-  load(testsupport::standardLayout(spec(2, 40)), 2, 40, true);
+  load(testsupport::standardLayout(shapeOf(2, 40)), 2, 40, true);
   // Use up the pool but for a few slots.
   while (ctl->pool().freeCount() > 5) ctl->pool().alloc();
   const int before = cellCount();
@@ -314,7 +314,7 @@ bool inked(const QImage& img, const QRect& r) {
 
 TEST_F(Embed, ScrollingTheGridMovesTheHeadsAndTheStubWithIt) {
   makeKernel(8, 12);
-  load(testsupport::standardLayout(spec(8, 12)), 8, 12, true);
+  load(testsupport::standardLayout(shapeOf(8, 12)), 8, 12, true);
   ctl->resize(560, 400);
   ctl->show();
   TCBGrid* grid = newGrid();
@@ -373,7 +373,7 @@ TEST_F(Embed, ScrollingTheGridMovesTheHeadsAndTheStubWithIt) {
 // neighbouring layout cell; with no cell beyond, the grid keeps the key.
 TEST_F(Embed, NavigationCrossesTheGridEdgeBothWays) {
   makeKernel(3, 4);
-  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true);
+  load(testsupport::standardLayout(shapeOf(3, 4)), 3, 4, true);
   ctl->resize(700, 500);
   ctl->show();
   TCBGrid* grid = newGrid();
@@ -476,7 +476,7 @@ TEST_F(Embed, PackingTakesTheWidestValueOfEveryRowAndRestoresExactly) {
   wide[{2, 2}] = "12345678";  // a middle row: 8 x 8 + 16 = 80
   wide[{3, 1}] = "1234";      // 48, wider than the caption "产值" (32)
   makeKernel(3, 4);
-  load(testsupport::standardLayout(spec(3, 4)), 3, 4, true);
+  load(testsupport::standardLayout(shapeOf(3, 4)), 3, 4, true);
   ctl->resize(700, 500);
   ctl->show();
   TCBGrid* grid = newGrid();

@@ -172,12 +172,12 @@ TEST(PackWidths, TextAndValueNeeds) {
 class ColumnPacking : public LayoutFormatting {
  protected:
   void load(const std::vector<std::string>& captions) {
-    testsupport::StandardLayoutSpec spec;
-    spec.captions = captions;
-    spec.rowNames = {"工业", "农业"};
+    testsupport::StandardLayoutSpec shape;
+    shape.captions = captions;
+    shape.rowNames = {"工业", "农业"};
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.path().toStdString() + "/P.TAB";
-    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(spec)));
+    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(shape)));
     ASSERT_TRUE(loadLayoutFile(path, tab, {}, false));
   }
   QTemporaryDir dir;
@@ -236,13 +236,13 @@ TEST_F(ColumnPacking, ManyColumnsPackBeyond32767PixelsAndRestore) {
   std::vector<std::string> captions;
   for (int i = 0; i < 600; ++i)
     captions.push_back(i % 3 == 0 ? std::string() : i % 3 == 1 ? "栏" + std::to_string(i) : "本年累计实际完成");
-  testsupport::StandardLayoutSpec spec;
-  spec.captions = captions;
-  spec.rowNames = {"工业"};
-  spec.columnWidth = 50;
+  testsupport::StandardLayoutSpec shape;
+  shape.captions = captions;
+  shape.rowNames = {"工业"};
+  shape.columnWidth = 50;
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.path().toStdString() + "/W.TAB";
-  ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(spec)));
+  ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(shape)));
   ASSERT_TRUE(loadLayoutFile(path, tab, {}, false));
   const auto before = geometry();
   for (int cycle = 0; cycle < 2; ++cycle) {

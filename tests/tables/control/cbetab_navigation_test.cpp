@@ -26,13 +26,13 @@ namespace {
 class LayoutNavigation : public ::testing::Test {
  protected:
   void SetUp() override {
-    testsupport::StandardLayoutSpec spec;
-    spec.captions = {"本年实际", "上年同期", "增减"};
-    spec.units = {"万元", "万元", "%"};
-    spec.rowNames = {"工业", "农业"};
+    testsupport::StandardLayoutSpec shape;
+    shape.captions = {"本年实际", "上年同期", "增减"};
+    shape.units = {"万元", "万元", "%"};
+    shape.rowNames = {"工业", "农业"};
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.path().toStdString() + "/T.TAB";
-    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(spec)));
+    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(shape)));
     ASSERT_TRUE(loadLayoutFile(path, tab, {}, false));
     tab.resize(900, 600);
     tab.show();
