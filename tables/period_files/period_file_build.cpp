@@ -1,14 +1,14 @@
 #include "tables/period_files/period_file_build.h"
 
+#include "tables/period_files/staged_files.h"
+
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/number_text.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
-#include <filesystem>
 #include <vector>
 
-namespace fs = std::filesystem;
 
 bool valueIsBlank(const std::string& raw) { return raw.find_first_not_of(' ') == std::string::npos; }
 
@@ -21,25 +21,9 @@ bool fieldNamesMatch(Data4* data, const PeriodFields& wanted) {
 
 bool replaceDataFile(Code4& settings, const std::string& path, const Field4info& fields,
                      const std::function<bool(Data4* fresh)>& fill) {
-  const std::string temp = path + ".new";
-  std::error_code ec;
-  const int safety = settings.safety;
-  settings.safety = 0;
-  Data4* fresh = d4create(settings, temp.c_str(), fields);
-  settings.safety = safety;
-  if (!fresh || settings.errorCode < 0) {
-    d4close(fresh);
-    fs::remove(temp, ec);
-    return false;
-  }
-  bool ok = fill(fresh);
-  ok = d4close(fresh) >= 0 && ok && settings.errorCode >= 0;
-  if (ok) {
-    fs::rename(temp, path, ec);
-    ok = !ec;
-  }
-  if (!ok) fs::remove(temp, ec);
-  return ok;
+  StagedFiles staged(settings);
+  Data4* fresh = staged.stage(path, fields);
+  return fresh && fill(fresh) && staged.commit();  // a failure discards the new file
 }
 
 namespace {

@@ -51,14 +51,16 @@ bool StagedFiles::commit() {
     discard();
     return false;
   }
-  // Keep the old contents under a second name until every rename is done.
+  // Keep the old contents under a second name until every rename is done;
+  // a single file needs none, since its one rename replaces it whole.
+  const bool keepBackups = entries_.size() > 1;
   std::vector<std::string> backups;
   std::size_t done = 0;
   std::error_code ec;
   for (; done < entries_.size(); ++done) {
     Entry& e = entries_[done];
     std::string backup;
-    if (fs::exists(e.target, ec)) {
+    if (keepBackups && fs::exists(e.target, ec)) {
       backup = e.target + ".old";
       fs::remove(backup, ec);
       fs::copy_file(e.target, backup, ec);
