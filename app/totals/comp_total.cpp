@@ -138,13 +138,7 @@ TotalOutcome compTotalRun(const CompTotalJob& job) {
            d4append(fresh) >= 0;
   }
   files.closeAll();
-  if (!ok || !staged.commit()) {
-    staged.discard();
-    ui::errorBeep();
-    showInfo(problem.empty() ? QStringLiteral("汇总结果不能写入,原有数据未改变!")
-                             : QStringLiteral("%1的汇总数超出了字段宽度,汇总结果未写入!").arg(QString::fromUtf8(problem)));
-    return TotalOutcome::Failed;
-  }
+  if (!commitTotals(staged, ok, problem)) return TotalOutcome::Failed;
   setTabStat(t.code, p.period, statCompTotalled, 1);
   return TotalOutcome::Written;
 }

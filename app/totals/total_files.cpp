@@ -102,4 +102,13 @@ bool rewriteWithUnit(StagedFiles& staged, Data4* old, const std::string& code,
   return written || writeUnit(fresh, false);
 }
 
+bool commitTotals(StagedFiles& staged, bool ok, const std::string& problem) {
+  if (ok && staged.commit()) return true;
+  staged.discard();
+  ui::errorBeep();
+  showInfo(problem.empty() ? QStringLiteral("汇总结果不能写入,原有数据未改变!")
+                           : QStringLiteral("%1的汇总数超出了字段宽度,汇总结果未写入!").arg(QString::fromUtf8(problem)));
+  return false;
+}
+
 }  // namespace zemb

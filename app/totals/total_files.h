@@ -69,4 +69,10 @@ bool copyRecord(Data4* old, Data4* fresh);
 bool rewriteWithUnit(StagedFiles& staged, Data4* old, const std::string& code,
                      const std::function<bool(Data4* fresh, bool found)>& writeUnit);
 
+// Renames the staged results over their files when ok; otherwise (or when a
+// rename fails) discards them and tells the operator that nothing changed,
+// naming the field whose sum was too wide when problem says one. True when
+// the results are in place.
+bool commitTotals(StagedFiles& staged, bool ok, const std::string& problem);
+
 }  // namespace zemb
