@@ -3,6 +3,7 @@
 // record read as text). The ratio aggregation / scan is reported; the
 // aggregation may cost at most twice the scan.
 #include "app/totals/base_total.h"
+#include "bench/unit_period.h"
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
 #include "platform/dbf/dbf.h"
@@ -152,11 +153,4 @@ BENCHMARK(BM_BaseAggregation)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runWithQt(argc, argv); }

@@ -15,6 +15,7 @@
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "bench/reference.h"
+#include "bench/unit_period.h"
 #include "data/formula/cell_refs.h"
 #include "data/kernel/cur_knl.h"
 #include "data/formula/expr4.h"
@@ -131,46 +132,12 @@ void CalculationFormula(benchmark::State& state) { run(state, "L4 = L1 + L2 * 2 
 
 // A period of 10,000 units x 20 rows x 10 columns N(12,2) where column 3 is
 // the sum of columns 1 and 2 on every row, so the check always holds.
-struct Period {
-  QTemporaryDir dir;
-  std::string data, unitList;
-  Period() {
-    data = dir.filePath("SDATA.DBF").toStdString();
-    unitList = dir.filePath("SSELE.DBF").toStdString();
-    Code4 settings;
-    settings.safety = 0;
-    Field4info d;
-    d.add("SA01", 'C', 9);
-    d.add("LN", 'C', 3);
-    for (int c = 1; c <= 10; ++c) d.add(("A" + std::to_string(c)).c_str(), 'N', 12, 2);
-    Data4* df = d4create(settings, data.c_str(), d);
-    Field4info u;
-    u.add("SA01", 'C', 9);
-    u.add("STAT", 'C', 1);
-    Data4* uf = d4create(settings, unitList.c_str(), u);
-    char code[16];
-    for (int k = 0; k < units; ++k) {
-      std::snprintf(code, sizeof code, "%09d", k);
-      d4appendStart(uf, 0);
-      d4blank(uf);
-      d4fieldJ(uf, 1)->assign(code);
-      d4append(uf);
-      for (int r = 1; r <= rows; ++r) {
-        d4appendStart(df, 0);
-        d4blank(df);
-        d4fieldJ(df, 1)->assign(code);
-        d4fieldJ(df, 2)->assign(std::to_string(r));
-        const double a = k * 0.25 + r, b = r * 1.5;
-        d4fieldJ(df, 3)->assignDouble(a);
-        d4fieldJ(df, 4)->assignDouble(b);
-        d4fieldJ(df, 5)->assignDouble(a + b);
-        for (int c = 4; c <= 10; ++c) d4fieldJ(df, c + 2)->assignDouble(c * 3.5 + k);
-        d4append(df);
-      }
-    }
-    d4close(df);
-    d4close(uf);
-  }
+struct Period : bench::UnitPeriod {
+  Period()
+      : bench::UnitPeriod(units, rows, 10, [](int k, int r, int c) {
+          const double a = k * 0.25 + r, b = r * 1.5;
+          return c == 1 ? a : c == 2 ? b : c == 3 ? a + b : c * 3.5 + k;
+        }) {}
 };
 
 Period& period() {
@@ -257,11 +224,4 @@ BENCHMARK(CheckFormulaOverFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runWithQt(argc, argv); }

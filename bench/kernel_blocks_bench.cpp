@@ -5,6 +5,7 @@
 // the table engine assigning the same values to the same records.
 #include "data/kernel/input_knl.h"
 #include "bench/reference.h"
+#include "bench/unit_period.h"
 #include "platform/dbf/dbf.h"
 #include "platform/ui/message_seam.h"
 
@@ -27,43 +28,8 @@ constexpr int units = 10000;
 constexpr int rows = 20;
 constexpr int columns = 30;
 
-struct Period {
-  QTemporaryDir dir;
-  std::string data, unitList;
-
-  Period() {
-    data = dir.filePath("SDATA.DBF").toStdString();
-    unitList = dir.filePath("SSELE.DBF").toStdString();
-    Code4 settings;
-    settings.safety = 0;
-    Field4info d;
-    d.add("SA01", 'C', 9);
-    d.add("LN", 'C', 3);
-    for (int c = 1; c <= columns; ++c) d.add(("A" + std::to_string(c)).c_str(), 'N', 12, 2);
-    Data4* df = d4create(settings, data.c_str(), d);
-    Field4info u;
-    u.add("SA01", 'C', 9);
-    u.add("STAT", 'C', 1);
-    Data4* uf = d4create(settings, unitList.c_str(), u);
-    char code[16];
-    for (int k = 0; k < units; ++k) {
-      std::snprintf(code, sizeof code, "%09d", k);
-      d4appendStart(uf, 0);
-      d4blank(uf);
-      d4fieldJ(uf, 1)->assign(code);
-      d4append(uf);
-      for (int r = 1; r <= rows; ++r) {
-        d4appendStart(df, 0);
-        d4blank(df);
-        d4fieldJ(df, 1)->assign(code);
-        d4fieldJ(df, 2)->assign(std::to_string(r));
-        for (int c = 1; c <= columns; ++c) d4fieldJ(df, c + 2)->assignDouble(k + r * 0.5 + c);
-        d4append(df);
-      }
-    }
-    d4close(df);
-    d4close(uf);
-  }
+struct Period : bench::UnitPeriod {
+  Period() : bench::UnitPeriod(units, rows, columns, [](int k, int r, int c) { return k + r * 0.5 + c; }) {}
 };
 
 Period& period() {
@@ -173,11 +139,4 @@ BENCHMARK(BM_WriteBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runWithQt(argc, argv); }

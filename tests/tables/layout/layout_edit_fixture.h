@@ -2,12 +2,14 @@
 // Small layouts built straight into a model for the structure-editing
 // tests, and a text picture of a model to compare against.
 #include "support/scripted_seam.h"
+#include "support/tables/layout_builders.h"
 #include "support/tables/layout_invariants.h"
 #include "tables/layout/layout_model.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,51 @@ inline std::string gridCells(const std::vector<int>& xs, const std::vector<int>&
 inline void select(TCBETABModel& m, std::initializer_list<std::int32_t> ids) {
   for (std::int32_t s : ids) m.pool().at(s)->selected = 1;
   m.blockSelected = 1;
+}
+
+// One case of an operation table: a starting layout, the operation, and the
+// lines, cells and beeps expected after it; the graph stays sound.
+struct EditCase {
+  const char* name;
+  std::function<void(TCBETABModel&)> setup;
+  std::function<void(TCBETABModel&)> op;
+  std::string lines, cells;
+  int beeps = 0;
+};
+
+inline void runCase(const EditCase& c) {
+  SCOPED_TRACE(c.name);
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped(seam);
+  TCBETABModel m;
+  c.setup(m);
+  c.op(m);
+  EXPECT_EQ(lines(m), c.lines);
+  EXPECT_EQ(cells(m), c.cells);
+  EXPECT_EQ(seam.beeps, c.beeps);
+  EXPECT_SOUND(m);
+}
+
+// One row of three cells 40 x 40.
+inline void row3(TCBETABModel& m) { grid(m, 1, 3, 40, 40); }
+
+// The slots of every cell the lines reach, line by line.
+inline std::vector<std::int32_t> usedSlots(const TCBETABModel& m) {
+  std::vector<std::int32_t> v;
+  for (const hx* l = m.firstLine; l; l = l->next) m.walkTopChain(l->firstBelow, [&](std::int32_t s) { v.push_back(s); });
+  return v;
+}
+
+// The standard layout the random edit runs start from (3 columns, 4 rows),
+// written as dir/T.TAB; its path.
+inline std::string writeStartLayout(const std::string& dir) {
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"产量", "产值", "利润"};
+  plan.units = {"吨", "万元", "万元"};
+  plan.rowNames = {"总计", "工业", "农业", "其他"};
+  const std::string path = dir + "/T.TAB";
+  EXPECT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(plan)));
+  return path;
 }
 
 }  // namespace layoutedit

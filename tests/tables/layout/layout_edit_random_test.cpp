@@ -3,7 +3,6 @@
 // cell graph must be sound, and a step that beeps must have changed nothing.
 #include "layout_edit_fixture.h"
 
-#include "support/tables/layout_builders.h"
 #include "tables/layout/layout_reader.h"
 #include "tables/print/page_setup.h"
 
@@ -14,28 +13,13 @@
 
 using namespace layoutedit;
 
-namespace {
-
-std::vector<std::int32_t> usedSlots(const TCBETABModel& m) {
-  std::vector<std::int32_t> v;
-  for (const hx* l = m.firstLine; l; l = l->next) m.walkTopChain(l->firstBelow, [&](std::int32_t s) { v.push_back(s); });
-  return v;
-}
-
-}  // namespace
-
 TEST(LayoutEditRandom, EveryStepKeepsTheGraphSound) {
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam scoped(seam);
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   resetPageSetup();
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"产量", "产值", "利润"};
-  plan.units = {"吨", "万元", "万元"};
-  plan.rowNames = {"总计", "工业", "农业", "其他"};
-  const std::string path = dir.path().toStdString() + "/T.TAB";
-  ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(plan)));
+  const std::string path = writeStartLayout(dir.path().toStdString());
 
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -6,29 +6,6 @@ using namespace layoutedit;
 
 namespace {
 
-struct LineCase {
-  const char* name;
-  std::function<void(TCBETABModel&)> setup;
-  std::function<void(TCBETABModel&)> op;
-  std::string lines, cells;
-  int beeps = 0;
-};
-
-void run(const LineCase& c) {
-  SCOPED_TRACE(c.name);
-  testsupport::ScriptedSeam seam;
-  ui::ScopedSeam scoped(seam);
-  TCBETABModel m;
-  c.setup(m);
-  c.op(m);
-  EXPECT_EQ(lines(m), c.lines);
-  EXPECT_EQ(cells(m), c.cells);
-  EXPECT_EQ(seam.beeps, c.beeps);
-  EXPECT_SOUND(m);
-}
-
-// One row of three cells 40 x 40.
-void row3(TCBETABModel& m) { grid(m, 1, 3, 40, 40); }
 auto split = [](std::int32_t slot, int y) {
   return [=](TCBETABModel& m) {
     m.curSlot = slot;
@@ -54,7 +31,7 @@ void tallLeft(TCBETABModel& m) {
 }  // namespace
 
 TEST(HorizontalLines, ShortLinesSplitTheCurrentCellAndJoinSegments) {
-  const LineCase cases[] = {
+  const EditCase cases[] = {
       {"a segment of its own; the lower part takes the text", row3, split(0, 130),
        "120:56-176 130:56-96 160:56-176", "0[56,120,96,130] 1[96,120,136,160]'r0c1' 2[136,120,176,160]'r0c2' "
        "3[56,130,96,160]'r0c0'"},
@@ -88,7 +65,7 @@ TEST(HorizontalLines, ShortLinesSplitTheCurrentCellAndJoinSegments) {
        split(0, 261), "120:56-176 131:56-96 160:56-176",
        "0[56,120,96,131] 1[96,120,136,160]'r0c1' 2[136,120,176,160]'r0c2' 3[56,131,96,160]'r0c0'"},
   };
-  for (const LineCase& c : cases) run(c);
+  for (const EditCase& c : cases) runCase(c);
 }
 
 TEST(HorizontalLines, SplitCopiesBordersAndLeavesTheUpperPartItsOwn) {
@@ -123,7 +100,7 @@ TEST(HorizontalLines, SplitCopiesBordersAndLeavesTheUpperPartItsOwn) {
 }
 
 TEST(HorizontalLines, LongLinesAndTheLineTool) {
-  const LineCase cases[] = {
+  const EditCase cases[] = {
       {"across the table, through a cell over two rows", tallLeft,
        [](TCBETABModel& m) { m.InsertLonghx(150); }, "120:56-136 140:96-136 150:56-136 160:56-136",
        "0[56,120,96,150] 1[96,120,136,140]'b' 2[96,140,136,150] 3[56,150,96,160]'a' 4[96,150,136,160]'c'"},
@@ -151,7 +128,7 @@ TEST(HorizontalLines, LongLinesAndTheLineTool) {
        "120:56-176 160:56-136 200:56-176",
        "0[56,120,96,160] 1[96,120,136,160] 2[136,120,176,200]'r0c2' 3[56,160,96,200]'r0c0' 4[96,160,136,200]'r0c1'"},
   };
-  for (const LineCase& c : cases) run(c);
+  for (const EditCase& c : cases) runCase(c);
 }
 
 TEST(HorizontalLines, TheLineToolUnselectsAndMarksTheLayoutModified) {
@@ -214,7 +191,7 @@ TEST(HorizontalLines, ErasingMergesWithTheCellDirectlyBelow) {
   const std::string grid23Cells =
       "0[56,120,96,140]'r0c0' 1[96,120,136,140]'r0c1' 2[136,120,176,140]'r0c2' 3[56,140,96,160]'r1c0' "
       "4[96,140,136,160]'r1c1' 5[136,140,176,160]'r1c2'";
-  const LineCase cases[] = {
+  const EditCase cases[] = {
       {"the whole segment goes", [](TCBETABModel& m) { grid(m, 2, 1); }, erase(0), "120:56-96 160:56-96",
        "0[56,120,96,160]'r0c0'"},
       {"the left end of a segment", grid23, erase(0), "120:56-176 140:96-176 160:56-176",
@@ -255,7 +232,7 @@ TEST(HorizontalLines, ErasingMergesWithTheCellDirectlyBelow) {
        "0[56,120,96,140]'r0c0' 1[96,120,136,160]'r0c1' 2[136,120,176,140]'r0c2' 3[56,140,96,160]'r1c0' "
        "5[136,140,176,160]'r1c2'"},
   };
-  for (const LineCase& c : cases) run(c);
+  for (const EditCase& c : cases) runCase(c);
 }
 
 TEST(HorizontalLines, ErasingKeepsTheUpperTextAndLeavesTheFlagsAlone) {

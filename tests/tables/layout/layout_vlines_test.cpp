@@ -9,28 +9,6 @@ using namespace layoutedit;
 
 namespace {
 
-struct VCase {
-  const char* name;
-  std::function<void(TCBETABModel&)> setup;
-  std::function<void(TCBETABModel&)> op;
-  std::string lines, cells;
-  int beeps = 0;
-};
-
-void run(const VCase& c) {
-  SCOPED_TRACE(c.name);
-  testsupport::ScriptedSeam seam;
-  ui::ScopedSeam scoped(seam);
-  TCBETABModel m;
-  c.setup(m);
-  c.op(m);
-  EXPECT_EQ(lines(m), c.lines);
-  EXPECT_EQ(cells(m), c.cells);
-  EXPECT_EQ(seam.beeps, c.beeps);
-  EXPECT_SOUND(m);
-}
-
-void row3(TCBETABModel& m) { grid(m, 1, 3, 40, 40); }
 // A cell over two rows left, two cells right of it.
 void tallLeft(TCBETABModel& m) {
   build(m, {{56, 120, 136}, {96, 140, 136}, {56, 160, 136}},
@@ -73,7 +51,7 @@ auto merge = [](std::initializer_list<std::int32_t> ids) {
 }  // namespace
 
 TEST(VerticalLines, AShortLineSplitsTheCurrentCellIntoLeftAndRight) {
-  const VCase cases[] = {
+  const EditCase cases[] = {
       {"the left part keeps the text", row3, vsplit(0, 70), row3Lines,
        "0[56,120,70,160]'r0c0' 3[70,120,96,160] 1[96,120,136,160]'r0c1' 2[136,120,176,160]'r0c2'"},
       {"the last cell of a row", row3, vsplit(2, 175), row3Lines,
@@ -101,7 +79,7 @@ TEST(VerticalLines, AShortLineSplitsTheCurrentCellIntoLeftAndRight) {
       {"a long line on an edge splits nothing", tallLeft, [](TCBETABModel& m) { m.InsertLongVolLine(96); },
        "120:56-136 140:96-136 160:56-136", "0[56,120,96,160]'a' 1[96,120,136,140]'b' 2[96,140,136,160]'c'"},
   };
-  for (const VCase& c : cases) run(c);
+  for (const EditCase& c : cases) runCase(c);
 }
 
 TEST(VerticalLines, TheNewPartTakesTheRightEdgeAndSplittingThenErasingGivesTheLayoutBack) {
@@ -158,7 +136,7 @@ TEST(VerticalLines, AFullPoolRefusesWithTheMessageAndAnyNumberOfCellsSplits) {
 }
 
 TEST(VerticalLines, InsertingAColumnRightOfACell) {
-  const VCase cases[] = {
+  const EditCase cases[] = {
       {"from the top: the whole column gets a new right part", [](TCBETABModel& m) { grid(m, 2, 2); },
        [](TCBETABModel& m) { m.insertOneCol(0, 30); }, "120:56-166 140:56-166 160:56-166",
        "0[56,120,96,140]'r0c0' 4[96,120,126,140] 1[126,120,166,140]'r0c1' 2[56,140,96,160]'r1c0' "
@@ -181,7 +159,7 @@ TEST(VerticalLines, InsertingAColumnRightOfACell) {
        "120:56-136 140:56-136 160:56-136",
        "0[56,120,96,140]'r0c0' 1[96,120,136,140]'r0c1' 2[56,140,96,160]'r1c0' 3[96,140,136,160]'r1c1'"},
   };
-  for (const VCase& c : cases) run(c);
+  for (const EditCase& c : cases) runCase(c);
 
   // A table too wide to widen gets no column, and no cell is split.
   TCBETABModel m;
@@ -207,7 +185,7 @@ TEST(VerticalLines, BlockColSplitsTheChosenCellsThroughTheirMiddles) {
 }
 
 TEST(Merging, ABlockOfHeadCellsBecomesItsFirstCell) {
-  const VCase cases[] = {
+  const EditCase cases[] = {
       {"a 2 x 2 block: the texts joined by CR LF in row order", head, merge({1, 4}),
        "120:56-176 160:96-176 180:56-176",
        "0[56,120,96,180]'S' 1[96,120,176,160]'a\r\nb\r\nc\r\nd' 5[96,160,136,180]'e' 6[136,160,176,180]'f'"},
@@ -229,7 +207,7 @@ TEST(Merging, ABlockOfHeadCellsBecomesItsFirstCell) {
       {"nothing selected", head, merge({}), headLines, headCells},
       {"a box the cells inside do not fill: refused", head, merge({0, 1}), headLines, headCells, 1},
   };
-  for (const VCase& c : cases) run(c);
+  for (const EditCase& c : cases) runCase(c);
 }
 
 TEST(Merging, ABlockThatCannotBecomeOneCellIsGivenBackWhole) {
