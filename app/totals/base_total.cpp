@@ -97,6 +97,9 @@ TotalOutcome baseTotal(const BaseTotalJob& job) {
   Data4* unitsFile = kernel ? kernel->unitList : list;
   Expr4Ptr codeExpr = compileFilter(unitsFile, job.filters.unitCode);
   Expr4Ptr classExpr = compileClassFilter(reg, job.filters.classification);
+  if (filterRefused(cellExpr, job.filters.cell) || filterRefused(codeExpr, job.filters.unitCode) ||
+      filterRefused(classExpr, job.filters.classification))
+    return TotalOutcome::Failed;
   std::vector<Expr4Ptr> rowExprs;
   if (typeOne)
     for (int r = 0; r < rowCount; ++r)

@@ -73,6 +73,8 @@ TotalOutcome compTotalRun(const CompTotalJob& job) {
   }
   Data4* unitsFile = kernel ? kernel->unitList : list;
   Expr4Ptr codeExpr = compileFilter(unitsFile, job.filters.unitCode);
+  if (filterRefused(cellExpr, job.filters.cell) || filterRefused(codeExpr, job.filters.unitCode))
+    return TotalOutcome::Failed;
   Field4 hz(*unitsFile, "HZ");
 
   meter progress(0, 0, 0, 0, QStringLiteral("正在进行综合汇总..."), static_cast<double>(d4recCount(list)));

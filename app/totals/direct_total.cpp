@@ -85,6 +85,9 @@ DirectTotalResult directTotalRun(const DirectTotalJob& job) {
   }
   Expr4Ptr codeExpr = compileFilter(store, job.filters.unitCode);
   Expr4Ptr classExpr = compileClassFilter(store, job.filters.classification);
+  if (filterRefused(cellExpr, job.filters.cell) || filterRefused(codeExpr, job.filters.unitCode) ||
+      filterRefused(classExpr, job.filters.classification))
+    return result;
   std::vector<Expr4Ptr> rowExprs;
   if (typeOne)
     for (int r = 0; r < rowCount; ++r)

@@ -3,7 +3,9 @@
 #include "data/classify/condi_first_col.h"
 #include "data/formula/cell_refs.h"
 #include "platform/dbf/dbf.h"
+#include "data/system/messages.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/message_seam.h"
 
 namespace zemb {
 
@@ -27,6 +29,14 @@ Expr4Ptr compileClassFilter(Data4* reg, const std::string& condition) {
   condiFirstCol c(text::trim(text), condiVariables());
   if (!c.compile()) return nullptr;
   return compileFilter(reg, c.filter());
+}
+
+bool filterRefused(const Expr4Ptr& expr, const std::string& text) {
+  const std::string source = text::trim(text);
+  if (expr || source.empty()) return false;
+  ui::errorBeep();
+  showInfo(QStringLiteral("汇总条件\"%1\"不能使用,汇总已终止,汇总数据未改变!").arg(text::decode(source)));
+  return true;
 }
 
 bool filterHolds(Expr4* expr) {

@@ -5,8 +5,9 @@
 // the unit-code condition over the unit list, the cell condition over the
 // data file (its cell references read the current kernel), the
 // classification condition through the condition compiler over the unit
-// register. A text that does not compile is left out (the engine or the
-// compiler has said why).
+// register. A run whose filter text does not compile stops before anything
+// is summed: summing every unit under a condition the operator gave would
+// report totals that are not the ones asked for.
 #include "data/formula/expr4.h"
 
 #include <string>
@@ -36,6 +37,10 @@ Expr4Ptr compileClassFilter(Data4* reg, const std::string& condition);
 // evaluation counts as not holding. An absent expression holds. Cell ranges
 // the evaluation made are freed.
 bool filterHolds(Expr4* expr);
+
+// True, after the beep and "汇总条件...不能使用,汇总已终止,汇总数据未改变!",
+// when the text is not blank but gave no expression.
+bool filterRefused(const Expr4Ptr& expr, const std::string& text);
 
 // True when a unit-code condition names a comparison, as the filter dialogs
 // require ("==", ">=", "<=", "<" or ">").

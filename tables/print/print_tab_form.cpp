@@ -291,6 +291,9 @@ void TPrintTabForm::PrintClick() {
   TCBGrid* grid = tab ? tab->embeddedGrid() : nullptr;
   INPUTKnl* k = grid ? grid->knl : nullptr;
   const int units = k && k->unitList ? static_cast<int>(d4recCount(k->unitList)) : 0;
+  // "当前分页" in the range dialog is the page the operator is looking at,
+  // not whichever page was drawn last (a pagination or an earlier print).
+  currentPage = shown_ >= 1 ? shown_ : 1;
   if (!runSetPage || runSetPage(tabInfo.pageCount, tab && tab->displayMode, units) == 0) return;
   const TPagePrinter preview = Prn;
   bool ok = false;

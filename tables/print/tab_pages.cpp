@@ -6,6 +6,7 @@
 #include "data/system/process_values.h"
 #include "data/system/text_helpers.h"
 #include "platform/dbf/dbf.h"
+#include "platform/text/gb2312.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
 #include "tables/print/page_setup.h"
@@ -311,7 +312,7 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
       std::string text = trimmed(item.itemCaption);
       if (value.size() < w) text.append(w - value.size(), ' ');
       text += value + trimmed(item.itemUnit);
-      if (text.size() > 127) text.resize(127);
+      text = text::cut(text, 127);  // never inside a double-byte character
       b.text = text;
       drawCellText(b, L, T, ox, oy);
     }

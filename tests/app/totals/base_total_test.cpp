@@ -209,6 +209,17 @@ TEST(Aggregation, ARunThatCannotWriteChangesNothing) {
   EXPECT_TRUE(t.seam.lastText().contains(QStringLiteral("不能写入"))) << t.seam.lastText().toStdString();
   ASSERT_EQ(chmod(files[0].c_str(), 0644), 0);
 
+  // A filter the unit list cannot answer (a data column in the unit-code
+  // condition) stops the run instead of summing every unit.
+  for (auto filter : {&zemb::TotalFilters::unitCode, &zemb::TotalFilters::cell}) {
+    auto job = t.baseJob();
+    job.filters.*filter = "NOSUCH>0";
+    EXPECT_EQ(zemb::baseTotal(job), TotalOutcome::Failed);
+    EXPECT_TRUE(t.seam.lastText().contains(QStringLiteral("汇总条件\"NOSUCH>0\"不能使用")))
+        << t.seam.lastText().toStdString();
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(bytesOf(files[i]), before[i]) << files[i];
+
   // A sum too wide for its field: nothing of the run is written.
   t.enter("SDATA.DBF", U1, {{"999999999.99"}});
   t.enter("SDATA.DBF", U2, {{"999999999.99"}});

@@ -142,6 +142,20 @@ TEST_F(Preview, PrintsAPageRangeForARangeOfUnitsToPdf) {
   };
   form->Print->click();
   EXPECT_EQ(pdfPages(form->pdfPath), 2);
+
+  // "当前分页" offers the page on the screen, not the page drawn last by the
+  // pagination or by the print before.
+  form->TopButton->click();
+  form->NextButton->click();
+  int offered = 0;
+  form->runSetPage = [&](int, bool, int) {
+    offered = currentPage;
+    printRange = PrintRange{currentPage, currentPage, 1, 0, 0, 0, 0};
+    return 1;
+  };
+  form->Print->click();
+  EXPECT_EQ(offered, 2);
+  EXPECT_EQ(pdfPages(form->pdfPath), 1);
 }
 
 }  // namespace

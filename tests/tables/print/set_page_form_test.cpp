@@ -40,7 +40,7 @@ TEST_F(SetPageForm, PageChoices) {
   struct Case {
     int radio;
     int expectFrom, expectTo;
-  } cases[] = {{1, 2, 3}, {2, 2, 3}, {0, 5, 5}};  // 全部分页 and 指定范围 take the spins; 当前分页 the page drawn last
+  } cases[] = {{1, 2, 3}, {2, 2, 3}, {0, 5, 5}};  // 全部分页 and 指定范围 take the spins; 当前分页 the page the preview shows (currentPage)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.radio);
     currentPage = 5;
