@@ -1,5 +1,6 @@
 #include "platform/dbf/field4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,6 +67,47 @@ int Field4::init(Data4& data, int j) {
   type_ = f.type;
   number_ = dbf::FixedNumber(len_, dec_);
   return 0;
+}
+
+struct Field4numbers::Layout {
+  int unused = 0;
+};
+
+Field4numbers::Field4numbers() = default;
+Field4numbers::Field4numbers(const Field4numbers& other) = default;
+Field4numbers& Field4numbers::operator=(const Field4numbers& other) = default;
+Field4numbers::~Field4numbers() = default;
+
+Field4numbers::Field4numbers(const std::vector<const Field4*>& fields) {
+  fields_.reserve(fields.size());
+  for (const Field4* f : fields) fields_.push_back(f ? *f : Field4());
+}
+
+void Field4numbers::readFrom(const char* record, double* out) const {
+  constexpr std::size_t kChunk = 32;
+  double num[kChunk], den[kChunk];
+  std::uint64_t flip[kChunk];
+  constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+  for (std::size_t first = 0; first < fields_.size(); first += kChunk) {
+    const std::size_t n = std::min(kChunk, fields_.size() - first);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Field4& f = fields_[first + i];
+      const char* rec = record ? record : f.record_;
+      std::uint64_t m;
+      bool negative;
+      if ((f.type_ == 'N' || f.type_ == 'F') && f.number_.split(rec + f.offset_, m, negative)) [[likely]] {
+        num[i] = static_cast<double>(m);
+        den[i] = f.number_.scale();
+        flip[i] = negative ? kSign : 0;
+      } else {
+        // Read whole; dividing by 1 keeps it as it is.
+        num[i] = f.data_ ? f.getDoubleIn(rec) : 0.0;
+        den[i] = 1.0;
+        flip[i] = 0;
+      }
+    }
+    dbf::divideMany(num, den, flip, n, out + first);
+  }
 }
 
 int Field4::init(Data4& data, const char* name) {
