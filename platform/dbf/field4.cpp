@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <limits>
 
 #include "platform/dbf/codes.h"
@@ -69,8 +72,22 @@ int Field4::init(Data4& data, int j) {
   return 0;
 }
 
+// A number field whose text lies in a 16-byte window of the record, read
+// with one load: the window's bytes outside the field are left out by the
+// masks (as blanks before the field, as nothing after it) and by the shuffle
+// that lines the digits up, the point left out, for their sum. The texts it
+// takes and the integer m it gives are those of FixedNumber::split; a text
+// it does not take is read by the field's own reader.
 struct Field4numbers::Layout {
-  int unused = 0;
+  bool window = false;     // taken apart here
+  int start = 0;           // the window's first byte in the record
+  unsigned field = 0;      // bits of the field's bytes in the window
+  unsigned before = 0;     // bits of the window's bytes before the field
+  unsigned upTo = 0;       // bits of the bytes up to the field's end
+  unsigned pointAt = 0;    // bit of the '.' (0: no decimals)
+  int pointIndex = 0;      // the '.' as a byte of the record
+  alignas(16) unsigned char digits[16] = {};  // shuffle: window byte of each digit, highest first
+  double scale = 1;
 };
 
 Field4numbers::Field4numbers() = default;
@@ -80,32 +97,140 @@ Field4numbers::~Field4numbers() = default;
 
 Field4numbers::Field4numbers(const std::vector<const Field4*>& fields) {
   fields_.reserve(fields.size());
-  for (const Field4* f : fields) fields_.push_back(f ? *f : Field4());
+  layout_.resize(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field4* f = fields[i];
+    fields_.push_back(f ? *f : Field4());
+    if (!f || !f->data_ || (f->type_ != 'N' && f->type_ != 'F')) continue;
+    const int width = d4recWidth(f->data_);
+    const int len = f->len_, dec = f->dec_, end = f->offset_ + len;
+    if (len < 1 || len > 16 || dec < 0 || dec >= len || width < 16) continue;
+    Layout& l = layout_[i];
+    l.window = true;
+    l.start = end >= 16 ? end - 16 : 0;
+    const int first = f->offset_ - l.start, stop = end - l.start;  // the field's bytes in the window
+    l.upTo = stop >= 16 ? 0xFFFFu : (1u << stop) - 1;
+    l.before = (1u << first) - 1;
+    l.field = l.upTo & ~l.before;
+    l.pointAt = dec > 0 ? 1u << (stop - dec - 1) : 0;
+    l.pointIndex = end - dec - 1;
+    int slot = 15;
+    for (int b = stop - 1; b >= first; --b) {
+      if (dec > 0 && b == stop - dec - 1) continue;
+      l.digits[slot--] = static_cast<unsigned char>(b);
+    }
+    while (slot >= 0) l.digits[slot--] = 0x80;  // zero
+    l.scale = dbf::detail::kPow10[dec];
+  }
 }
 
+namespace {
+
+constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] bool windowNumber(const char* record, const unsigned char* digits, unsigned field,
+                                          unsigned before, unsigned upTo, unsigned pointAt, int pointIndex,
+                                          std::uint64_t& m, bool& negative) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record));
+  const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const unsigned digit =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d))) & field;
+  const unsigned blank =
+      (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')))) & field) | before;
+  const unsigned rest = (digit | blank | pointAt) ^ upTo;
+  negative = false;
+  m = 0;
+  if (rest != 0) {
+    const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')))) & field;
+    if (minus != rest || rest != ((blank + 1) & ~blank)) [[unlikely]]
+      return false;
+    if (digit == 0) return true;
+    negative = true;
+  } else if (digit == 0) {
+    return true;
+  }
+  if ((blank & (blank + 1)) != 0 || (pointAt != 0 && record[pointIndex] != '.')) [[unlikely]]
+    return false;
+  // Every byte of the field is now a digit, a blank, the '-' or the '.': the
+  // last three saturate to 0.
+  const __m128i n = _mm_shuffle_epi8(_mm_subs_epu8(v, _mm_set1_epi8('0')),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(digits)));
+  const __m128i pairs = _mm_maddubs_epi16(n, _mm_set1_epi16(0x010A));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32((1 << 16) | 100));
+  const __m128i eights = _mm_madd_epi16(_mm_packus_epi32(fours, fours), _mm_set1_epi32((1 << 16) | 10000));
+  const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
+  m = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+  return m <= (std::uint64_t(1) << 53);
+}
+#endif
+
+}  // namespace
+
+// The integer, scale and sign of fields [first, first + n) into num, den
+// and flip (see readFrom); Window: through windowNumber where it can.
+template <bool Window>
+[[gnu::always_inline]] inline void Field4numbers::split(const char* record, std::size_t first, std::size_t n,
+                                                         double* num, double* den, std::uint64_t* flip) const {
+  for (std::size_t i = 0; i < n; ++i) {
+    const Field4& f = fields_[first + i];
+    const Layout& l = layout_[first + i];
+    const char* rec = record ? record : f.record_;
+    std::uint64_t m;
+    bool negative;
+#if defined(__x86_64__)
+    if constexpr (Window) {
+      if (l.window && windowNumber(rec + l.start, l.digits, l.field, l.before, l.upTo, l.pointAt,
+                                   l.pointIndex - l.start, m, negative)) [[likely]] {
+        num[i] = static_cast<double>(m);
+        den[i] = l.scale;
+        flip[i] = negative ? kSign : 0;
+        continue;
+      }
+    }
+#endif
+    if ((f.type_ == 'N' || f.type_ == 'F') && f.number_.split(rec + f.offset_, m, negative)) [[likely]] {
+      num[i] = static_cast<double>(m);
+      den[i] = f.number_.scale();
+      flip[i] = negative ? kSign : 0;
+    } else {
+      // Read whole; dividing by 1 keeps it as it is.
+      num[i] = f.data_ ? f.getDoubleIn(rec) : 0.0;
+      den[i] = 1.0;
+      flip[i] = 0;
+    }
+  }
+}
+
+void Field4numbers::splitPortable(const char* record, std::size_t first, std::size_t n, double* num, double* den,
+                                  std::uint64_t* flip) const {
+  split<false>(record, first, n, num, den, flip);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void Field4numbers::splitAvx2(const char* record, std::size_t first, std::size_t n,
+                                                      double* num, double* den, std::uint64_t* flip) const {
+  split<true>(record, first, n, num, den, flip);
+}
+#endif
+
+// Each field's text taken apart into its integer m, its scale and its sign,
+// then all the divisions at once.
 void Field4numbers::readFrom(const char* record, double* out) const {
   constexpr std::size_t kChunk = 32;
   double num[kChunk], den[kChunk];
   std::uint64_t flip[kChunk];
-  constexpr std::uint64_t kSign = std::uint64_t(1) << 63;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
   for (std::size_t first = 0; first < fields_.size(); first += kChunk) {
     const std::size_t n = std::min(kChunk, fields_.size() - first);
-    for (std::size_t i = 0; i < n; ++i) {
-      const Field4& f = fields_[first + i];
-      const char* rec = record ? record : f.record_;
-      std::uint64_t m;
-      bool negative;
-      if ((f.type_ == 'N' || f.type_ == 'F') && f.number_.split(rec + f.offset_, m, negative)) [[likely]] {
-        num[i] = static_cast<double>(m);
-        den[i] = f.number_.scale();
-        flip[i] = negative ? kSign : 0;
-      } else {
-        // Read whole; dividing by 1 keeps it as it is.
-        num[i] = f.data_ ? f.getDoubleIn(rec) : 0.0;
-        den[i] = 1.0;
-        flip[i] = 0;
-      }
-    }
+#if defined(__x86_64__)
+    if (avx2)
+      splitAvx2(record, first, n, num, den, flip);
+    else
+#endif
+      splitPortable(record, first, n, num, den, flip);
     dbf::divideMany(num, den, flip, n, out + first);
   }
 }

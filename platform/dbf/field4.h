@@ -125,6 +125,13 @@ class Field4numbers {
 
  private:
   void readFrom(const char* record, double* out) const;
+  template <bool Window>
+  void split(const char* record, std::size_t first, std::size_t n, double* num, double* den,
+             std::uint64_t* flip) const;
+  void splitPortable(const char* record, std::size_t first, std::size_t n, double* num, double* den,
+                     std::uint64_t* flip) const;
+  void splitAvx2(const char* record, std::size_t first, std::size_t n, double* num, double* den,
+                 std::uint64_t* flip) const;
   std::vector<Field4> fields_;
   // How each field's text is taken apart, worked out once (engine-private).
   struct Layout;
