@@ -155,41 +155,6 @@ void BM_ScanReadingEveryField(benchmark::State& state) {
   d4close(d);
 }
 
-// The same scan reading each record's fields together (Field4numbers), as
-// the kernel reads a row of a block.
-void BM_ScanReadingRecords(benchmark::State& state) {
-  Code4 c;
-  quiet(c);
-  Data4* d = d4open(c, numbersFile().c_str());
-  std::vector<const Field4*> fields;
-  for (int j = 1; j <= kNumericFields; ++j) fields.push_back(d4fieldJ(d, j));
-  const Field4numbers numbers(fields);
-  double ref = plainReadSeconds(numbersFile());
-  bench::OwnTimer own;
-  double sum = 0;
-  for (auto _ : state) {
-    own.start();
-    double values[kNumericFields];
-    double perField[kNumericFields] = {};
-    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
-      numbers.read(values);
-      for (int j = 0; j < kNumericFields; ++j) perField[j] += values[j];
-    }
-    sum = 0;
-    for (double v : perField) sum += v;
-    benchmark::DoNotOptimize(sum);
-    own.stop();
-  }
-  double want = 0;
-  for (long r = 0; r < 1000; ++r)
-    for (int j = 1; j <= kNumericFields; ++j) want += r * 0.25 + j;
-  want *= kRecords / 1000;
-  if (std::fabs(sum - want) > 1e-3 * want) state.SkipWithError("wrong sum");
-  state.SetItemsProcessed(state.iterations() * kRecords * kNumericFields);
-  bench::reportRatio(state, ref, own);
-  d4close(d);
-}
-
 // Appends 1,000,000 records of non-zero values; the reference writes the same
 // number of bytes with plain write() calls.
 void BM_Append(benchmark::State& state) {
@@ -400,7 +365,6 @@ void BM_Pack(benchmark::State& state) {
 
 BENCHMARK(BM_ScanMoving)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScanReadingRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);

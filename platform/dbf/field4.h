@@ -87,7 +87,6 @@ class Field4 : public Str4 {
   dbf::FixedNumber number_;  // how the field's text reads as a number
 
  private:
-  friend class Field4numbers;
   // Out of line and marked cold: the inline path is the number fields'.
   [[gnu::cold]] double getDoubleOther(const char* record) const;
   void forget();
@@ -103,39 +102,6 @@ class Field4memo : public Field4 {
   std::string str() const override;             // the whole memo text
   int assign(std::string_view text) override;   // the whole memo text, any length
   int memoLen() const;
-};
-
-// Number fields of one file read together, each exactly as its getDouble
-// reads it: the texts are taken apart one by one and the divisions by
-// 10^decimals, most of the cost of a number, done several at a time.
-class Field4numbers {
- public:
-  Field4numbers();
-  explicit Field4numbers(const std::vector<const Field4*>& fields);
-  Field4numbers(const Field4numbers& other);
-  Field4numbers& operator=(const Field4numbers& other);
-  ~Field4numbers();
-  int count() const { return static_cast<int>(fields_.size()); }
-  // out[i] = the i-th field's getDouble() for the current record (count()
-  // values).
-  void read(double* out) const { readFrom(nullptr, out); }
-  // The same from another copy of a record of the file (d4recWidth bytes,
-  // as d4record gives them): the fields' getDoubleIn(record).
-  void readIn(const char* record, double* out) const { readFrom(record, out); }
-
- private:
-  void readFrom(const char* record, double* out) const;
-  template <bool Window>
-  void split(const char* record, std::size_t first, std::size_t n, double* num, double* den,
-             std::uint64_t* flip) const;
-  void splitPortable(const char* record, std::size_t first, std::size_t n, double* num, double* den,
-                     std::uint64_t* flip) const;
-  void splitAvx2(const char* record, std::size_t first, std::size_t n, double* num, double* den,
-                 std::uint64_t* flip) const;
-  std::vector<Field4> fields_;
-  // How each field's text is taken apart, worked out once (engine-private).
-  struct Layout;
-  std::vector<Layout> layout_;
 };
 
 // One field description for d4create; a list ends with an entry whose name is null.

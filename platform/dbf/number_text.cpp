@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace dbf {
 
@@ -190,68 +187,5 @@ double leadingNumberGeneral(std::string_view text) {
 }
 
 double leadingNumberOutOfLine(std::string_view text) { return leadingNumber(text); }
-
-namespace {
-
-using DivideFn = void (*)(const double*, const double*, const std::uint64_t*, std::size_t, double*);
-
-void divideScalar(const double* num, const double* den, const std::uint64_t* flip, std::size_t from, std::size_t n,
-                  double* out) {
-  for (std::size_t i = from; i < n; ++i) {
-    std::uint64_t bits;
-    const double q = num[i] / den[i];
-    std::memcpy(&bits, &q, sizeof bits);
-    bits ^= flip[i];
-    std::memcpy(&out[i], &bits, sizeof bits);
-  }
-}
-
-#if defined(__x86_64__)
-void divideSse2(const double* num, const double* den, const std::uint64_t* flip, std::size_t n, double* out) {
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const __m128d q = _mm_div_pd(_mm_loadu_pd(num + i), _mm_loadu_pd(den + i));
-    const __m128d f = _mm_castsi128_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flip + i)));
-    _mm_storeu_pd(out + i, _mm_xor_pd(q, f));
-  }
-  divideScalar(num, den, flip, i, n, out);
-}
-
-[[gnu::target("avx")]] void divideAvx(const double* num, const double* den, const std::uint64_t* flip, std::size_t n,
-                                      double* out) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m256d q = _mm256_div_pd(_mm256_loadu_pd(num + i), _mm256_loadu_pd(den + i));
-    const __m256d f = _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(flip + i)));
-    _mm256_storeu_pd(out + i, _mm256_xor_pd(q, f));
-  }
-  divideScalar(num, den, flip, i, n, out);
-}
-#endif
-
-void divideOneByOne(const double* num, const double* den, const std::uint64_t* flip, std::size_t n, double* out) {
-  divideScalar(num, den, flip, 0, n, out);
-}
-
-DivideFn divideWith(int lanes) {
-#if defined(__x86_64__)
-  if (lanes >= 4 && __builtin_cpu_supports("avx")) return divideAvx;
-  if (lanes >= 2) return divideSse2;
-#endif
-  (void)lanes;
-  return divideOneByOne;
-}
-
-}  // namespace
-
-void divideMany(const double* num, const double* den, const std::uint64_t* flip, std::size_t n, double* out) {
-  static const DivideFn divide = divideWith(4);
-  divide(num, den, flip, n, out);
-}
-
-void divideManyLanes(int lanes, const double* num, const double* den, const std::uint64_t* flip, std::size_t n,
-                     double* out) {
-  divideWith(lanes)(num, den, flip, n, out);
-}
 
 }  // namespace dbf

@@ -120,19 +120,6 @@ class FixedNumber {
   }
 
   double read(const char* text) const {
-    std::uint64_t m;
-    bool negative;
-    if (split(text, m, negative)) [[likely]] {
-      const double value = static_cast<double>(m) / scale_;
-      return negative ? -value : value;
-    }
-    return general(text);
-  }
-
-  // The text taken apart as read() takes it when it is in the form read()
-  // reads itself: read(text) is then -(m / scale()) when negative, else
-  // m / scale(). False for every other text, which only general() reads.
-  bool split(const char* text, std::uint64_t& m, bool& negative) const {
 #if defined(__SSE2__) && defined(__x86_64__)
     if (fast_) [[likely]] {
       std::uint64_t hi, lo;
@@ -147,23 +134,17 @@ class FixedNumber {
       // Bytes neither digit nor blank nor the point: at most a '-' right
       // before the number.
       const unsigned rest = (digit | blank | pointAt_) ^ 0xFFFFu;
-      negative = false;
+      bool negative = false;
       if (rest != 0) {
         const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
         if (minus != rest || rest != ((blank + 1) & ~blank)) [[unlikely]]
-          return false;
-        m = 0;
-        if (digit == 0) return true;  // a lone '-': 0
+          return general(text);
+        if (digit == 0) return 0;  // a lone '-'
         negative = true;
-      } else if (digit == 0) {
-        // Blanks, and at most one other byte where the point goes: no
-        // digit anywhere, which reads 0.
-        m = 0;
-        return true;
       }
       // Blanks only before the number; the point in its place.
       if ((blank & (blank + 1)) != 0 || (pointAt_ != 0 && text[pointIndex_] != '.')) [[unlikely]]
-        return false;
+        return general(text);
       // The digits (every other byte 0), those before the point moved one
       // byte up over it.
       __m128i n = _mm_and_si128(d, isDigit);
@@ -175,16 +156,15 @@ class FixedNumber {
       const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32((1 << 16) | 100));
       const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32((1 << 16) | 10000));
       const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-      m = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
-      return m <= (std::uint64_t(1) << 53);
+      const std::uint64_t m = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+      if (m > (std::uint64_t(1) << 53)) [[unlikely]]
+        return general(text);
+      const double value = static_cast<double>(m) / scale_;
+      return negative ? -value : value;
     }
 #endif
-    (void)text;
-    m = 0;
-    negative = false;
-    return false;
+    return general(text);
   }
-  double scale() const { return scale_; }
 
  private:
   double general(const char* text) const {
@@ -201,17 +181,6 @@ class FixedNumber {
   const unsigned char* move_ = detail::kByteMask + 16;
   double scale_ = 1;
 };
-
-// out[i] = num[i] / den[i], its sign bit flipped where flip[i] holds it
-// (flip[i] is 0 or the sign bit): the quotients of many numbers at once,
-// with the widest vector division the processor has (chosen when first
-// called). IEEE division rounds each quotient alike at every width, so the
-// results are those of the scalar division, bit for bit.
-void divideMany(const double* num, const double* den, const std::uint64_t* flip, std::size_t n, double* out);
-// The same with at most the given number of lanes (1, 2 or 4; 4 only where
-// the processor has them), so that each way can be compared with the others.
-void divideManyLanes(int lanes, const double* num, const double* den, const std::uint64_t* flip, std::size_t n,
-                     double* out);
 
 // The same for one text (the layout worked out on each call).
 inline double fieldNumber(const char* text, int len, int dec) { return FixedNumber(len, dec).read(text); }

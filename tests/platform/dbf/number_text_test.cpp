@@ -12,7 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <random>
-#include <set>
 
 #include "dbf_test_util.h"
 #include "platform/dbf/number_text.h"
@@ -132,89 +131,6 @@ TEST(DbfNumberText, FieldReadingAgreesWithTheLeadingNumberForEveryShapeAndOddTex
     }
 }
 
-// Field4numbers reads a record's fields as each field's getDouble does, over
-// fields of every width 1-20 with several decimals (more fields than it
-// takes apart at once) holding the texts of the table above, the engine's
-// own texts and junk; and each vector width divides as the scalar division.
-TEST(DbfNumberText, FieldsReadTogetherAgreeWithEachFieldRead) {
-  TempDir dir;
-  Code4 code;
-  dbftest::quiet(code);
-  Field4info info;
-  info.add("TEXT", 'C', 6);
-  for (int width = 1; width <= 20; ++width)
-    for (int dec : std::set<int>{0, 1, 2, width - 2, width - 1})
-      if (dec >= 0 && dec < width) {
-        char name[12];
-        std::snprintf(name, sizeof name, "N%02d_%02d", width, dec);
-        info.add(name, width % 3 == 0 ? 'F' : 'N', width, dec);
-      }
-  info.add("DAY", 'D', 8);
-  info.add("YES", 'L', 1);
-  Data4* d = d4create(code, dir.file("SHAPES.DBF").c_str(), info.fields());
-  ASSERT_NE(d, nullptr);
-  error4set(&code, 0);
-  d4appendBlank(d);
-  std::vector<const Field4*> fields;
-  for (int j = 1; j <= d4numFields(d); ++j) fields.push_back(d4fieldJ(d, j));
-  fields.push_back(nullptr);  // no field: reads 0
-  ASSERT_GT(fields.size(), 64u);
-  const Field4numbers together(fields);
-  ASSERT_EQ(together.count(), static_cast<int>(fields.size()));
-  const char* bodies[] = {"", "-", "0", "-0", "-0.00", "0.00", ".25", "-.25", "1.5", "+1.50", "--1.50", "1.50 ",
-                          "1 .50", "1..50", "12a.50", "1e5", "9007199254740992", "9007199254740993",
-                          "-9007199254740993", "99999999999999.99", "9999999999999999", "  12.34", "\t12.34", "0x10"};
-  const std::string alphabet = std::string(" -.+0123456789aE\t", 17) + std::string(1, '\0') + "\xB0";
-  std::mt19937_64 rng(5);
-  std::vector<double> values(fields.size()), copied(fields.size());
-  for (int round = 0; round < 3000; ++round) {
-    char* record = d4record(d);
-    for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
-      const Field4* f = fields[i];
-      const int width = f->len();
-      std::string text;
-      switch (rng() % 6) {
-        case 0: text = rightJustified(bodies[rng() % std::size(bodies)], width); break;
-        case 1: text = std::string(static_cast<std::size_t>(width), rng() % 2 ? ' ' : '9'); break;
-        default: {
-          auto t = dbf::formatNumber(randomValueForWidth(rng, width, f->decimals()), width, f->decimals());
-          text = t ? *t : std::string(static_cast<std::size_t>(width), ' ');
-          if (rng() % 4 == 0) text[rng() % text.size()] = alphabet[rng() % alphabet.size()];
-        }
-      }
-      text.resize(static_cast<std::size_t>(width), ' ');
-      std::memcpy(record + f->offset(), text.data(), text.size());
-    }
-    together.read(values.data());
-    const std::string copy(d4record(static_cast<const Data4*>(d)), static_cast<std::size_t>(d4recWidth(d)));
-    together.readIn(copy.data(), copied.data());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const double want = fields[i] ? fields[i]->getDouble() : 0.0;
-      ASSERT_TRUE(sameDouble(values[i], want)) << '"' << std::string(fields[i]->ptr(), std::size_t(fields[i]->len()))
-                                                 << "\" in " << fields[i]->name();
-      ASSERT_TRUE(sameDouble(copied[i], want));
-    }
-  }
-  d4close(d);
-
-  std::vector<double> num, den, byLanes[3];
-  std::vector<std::uint64_t> flip;
-  for (int i = 0; i < 1001; ++i) {
-    num.push_back(static_cast<double>(rng() >> 11));
-    den.push_back(dbf::detail::kPow10[rng() % 23]);
-    flip.push_back(rng() % 2 ? std::uint64_t(1) << 63 : 0);
-  }
-  const int lanes[] = {1, 2, 4};
-  for (int k = 0; k < 3; ++k) {
-    byLanes[k].resize(num.size());
-    dbf::divideManyLanes(lanes[k], num.data(), den.data(), flip.data(), num.size(), byLanes[k].data());
-  }
-  for (std::size_t i = 0; i < num.size(); ++i) {
-    const double q = num[i] / den[i];
-    for (int k = 0; k < 3; ++k) ASSERT_TRUE(sameDouble(byLanes[k][i], flip[i] ? -q : q)) << lanes[k] << " lanes";
-  }
-}
-
 // A random double of the kinds fields take: decimal fractions, integers,
 // values near rounding ties and arbitrary bit patterns.
 double randomValue(std::mt19937_64& rng) {
@@ -284,18 +200,11 @@ TEST(DbfNumberText, RandomValuesWrittenByEitherSideReadTheSameByTheOther) {
   dbftest::quiet(code);
   Data4* d = d4open(code, peerFile.c_str());
   ASSERT_NE(d, nullptr);
-  std::vector<const Field4*> all;
-  for (int j = 1; j <= d4numFields(d); ++j) all.push_back(d4fieldJ(d, j));
-  const Field4numbers together(all);
-  std::vector<double> values(all.size());
   int r = 0;
   for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++r) {
     QJsonArray want = peerRows[r].toArray();
-    together.read(values.data());
-    for (int j = 1; j <= d4numFields(d); ++j) {
+    for (int j = 1; j <= d4numFields(d); ++j)
       ASSERT_TRUE(sameDouble(d4fieldJ(d, j)->getDouble(), want[j - 1].toDouble())) << "record " << r + 1 << " field " << j;
-      ASSERT_TRUE(sameDouble(values[std::size_t(j - 1)], want[j - 1].toDouble())) << "record " << r + 1 << " field " << j;
-    }
   }
   d4close(d);
 
