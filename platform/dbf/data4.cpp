@@ -464,6 +464,20 @@ int DataImpl::go(long n) {
 }
 
 int DataImpl::skip(long n) {
+  // The step of a scan in record order: to the next record, unchanged
+  // current record, next record already read. Does what the general path
+  // below does in that case (nothing to flush, load from the cache).
+  if (n == 1 && !selected && !changed && !appending && !eof && recNo >= 1 && recNo < count()) {
+    const long next = recNo + 1;
+    if (next >= cacheFirst && next < cacheFirst + cacheCount) [[likely]] {
+      const std::size_t rl = header.recordLength;
+      std::memcpy(record.data(), cache.data() + std::size_t(next - cacheFirst) * rl, rl);
+      lastLoaded = recNo = next;
+      bof = false;
+      if (memo) resetMemos();
+      return 0;
+    }
+  }
   if (appending) return fail(kErrParameter, "d4skip()", path.c_str(), "record being appended");
   if (recNo < 0) return fail(kErrParameter, "d4skip()", path.c_str(), "no current record");
   int rc = flush();
