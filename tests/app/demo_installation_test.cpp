@@ -8,10 +8,12 @@
 #include "data/system/process_values.h"
 #include "data/system/system_info.h"
 #include "platform/dbf/dbf.h"
+#include "platform/text/gb2312.h"
 
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -108,7 +110,8 @@ TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {
     const char* code;
     char baseKind;
     int columns, rows, items, epColumns;
-  } wants[] = {{"C10101", '1', 4, 3, 2, 3}, {"A20101", '0', 3, 4, 2, 3}};
+    std::size_t boxes;  // the reporting-unit label, the title, the notes
+  } wants[] = {{"C10101", '1', 4, 3, 2, 3, 4}, {"A20101", '0', 3, 4, 2, 3, 3}};
   ASSERT_EQ(d4top(list), 0);
   for (const Want& w : wants) {
     auto field = [&](int j) { return std::string(d4fieldJ(list, j)->str()); };
@@ -126,7 +129,11 @@ TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {
     EXPECT_EQ(def.colCount, w.epColumns);
 
     // Both layouts load whole through the reader: the head's four lines and
-    // one per row, the title box and one box per supplementary item.
+    // one per row, the reporting-unit label, the title and the notes, one
+    // box per supplementary item.
+    ASSERT_EQ(def.readTextItems(), 1);
+    const std::string title = text::trim(def.headText);
+    ASSERT_FALSE(title.empty());
     for (const char* ext : {".TAB", "._AB"}) {
       TCBETABModel model(true);
       LayoutLoadContext context;
@@ -135,7 +142,10 @@ TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {
       context.baseKind = w.baseKind;
       ASSERT_TRUE(loadLayoutFile(def.tableFilePath(ext), model, context, false)) << w.code << ext;
       EXPECT_EQ(model.lineCount(), w.rows + 4) << w.code << ext;
-      EXPECT_EQ(model.textBoxes.size(), 1u) << w.code << ext;
+      EXPECT_EQ(model.textBoxes.size(), w.boxes) << w.code << ext;
+      EXPECT_TRUE(std::any_of(model.textBoxes.begin(), model.textBoxes.end(),
+                              [&](const auto& b) { return b->text == title; }))
+          << w.code << ext;
       EXPECT_EQ(model.itemBoxes.size(), std::size_t(w.items)) << w.code << ext;
 
       // The items sit where the format places them: 8 pixels a character

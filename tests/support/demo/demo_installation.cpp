@@ -65,51 +65,6 @@ RepDefinition upwardForm(const RepDefinition& rep, char ownLevel) {
   return ep;
 }
 
-// The standard layout of a definition: its columns and rows, the head text as
-// the title above the table and one box per supplementary item below it.
-LayoutSketch layoutOf(const RepDefinition& rep) {
-  StandardLayoutSpec plan;
-  for (const auto& c : rep.columns) {
-    plan.captions.push_back(text::decode(c.name).toStdString());
-    plan.units.push_back(text::decode(c.showUnit).toStdString());
-  }
-  for (const auto& r : rep.rows) plan.rowNames.push_back(text::decode(r.text).toStdString());
-  LayoutSketch sketch = standardLayout(plan);
-
-  const std::int32_t width = plan.stubWidth + plan.seqWidth +
-                             plan.columnWidth * static_cast<std::int32_t>(rep.columns.size());
-  SketchTextBox title;
-  title.rect = {plan.left, plan.top - 72, plan.left + width, plan.top - 40};
-  title.text = rep.headText;
-  title.alignCode = 1;  // centred
-  title.fontHeight = 24;
-  sketch.textBoxes.push_back(title);
-
-  const std::int32_t bottom = plan.top + plan.captionHeight + plan.unitHeight + plan.labelHeight +
-                              plan.rowHeight * static_cast<std::int32_t>(rep.rows.size());
-  std::int16_t x = static_cast<std::int16_t>(plan.left);
-  for (const auto& i : rep.items) {
-    others box;
-    box.code = i.field;
-    box.typeLetter = i.type;
-    box.width = i.width;
-    box.decimals = i.dec;
-    box.name = i.caption;
-    box.unit = i.unit;
-    box.nameX = x;
-    box.nameY = static_cast<std::int16_t>(bottom + 24);
-    // The format's placement: 8 pixels a character, the unit text 16 pixels
-    // behind the room for the field.
-    box.nameEndX = static_cast<std::int16_t>(x + 8 * static_cast<int>(i.caption.size()));
-    box.nameEndY = box.nameY;
-    box.unitX = static_cast<std::int16_t>(box.nameEndX + 8 * i.width + 16);
-    box.unitY = box.nameY;
-    sketch.items.push_back(box);
-    x = static_cast<std::int16_t>(box.unitX + 8 * static_cast<int>(i.unit.size()) + 32);
-  }
-  return sketch;
-}
-
 // Adds codes to the code list ICODE.DBF: classification letter, code, name.
 bool addCodes(const std::string& path, const std::vector<std::array<const char*, 3>>& codes) {
   Code4 settings;
@@ -274,8 +229,8 @@ bool writeDemoInstallation(const std::string& root) {
                                                   {"Q", "110200", "西城区"}});
   for (const auto& t : plan.tables) {
     const std::string dir = inst.tableDir(t.code);
-    ok = ok && writeLayoutFile(dir + t.code + ".TAB", layoutOf(t.rep));
-    if (t.ep) ok = ok && writeLayoutFile(dir + t.code + "._AB", layoutOf(*t.ep));
+    ok = ok && writeLayoutFile(dir + t.code + ".TAB", standardLayout(t.rep));
+    if (t.ep) ok = ok && writeLayoutFile(dir + t.code + "._AB", standardLayout(*t.ep));
   }
   // Units chosen for the first period of each table: the base units of
   // C10101 and the comprehensive units of both tables.

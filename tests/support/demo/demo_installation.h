@@ -5,7 +5,8 @@
 //    chosen by classification conditions) and an annual comprehensive table
 //    A20101, each with columns, rows, supplementary items, calculation and
 //    check formulas, the upward-report definition (._ep) and the layouts
-//    (.TAB and ._AB) in the standard form;
+//    (.TAB and ._AB) as the layout control generates them from the two
+//    definitions;
 //  - base and comprehensive units carrying two classification variables,
 //    with code lists for both;
 //  - the status file with one row per table and period, and the column
@@ -14,7 +15,8 @@
 //    C10101 and the two comprehensive units for both tables (C10101 with the
 //    base-total pseudo-unit), with their blank data rows and flags 3 and 4.
 // Everything is written through the program's own table engine and layout
-// codec.
+// codec. Generating the layouts builds a layout control: the caller needs a
+// QApplication.
 #include "support/installation.h"
 
 #include <string>

@@ -3,7 +3,12 @@
 #include "platform/text/gb2312.h"
 #include "platform/os/atomic_file.h"
 #include "tables/layout/layout_attributes.h"
+#include "tables/control/cbetab.h"
+#include "tables/definition/disk_tab.h"
 #include "tables/layout/layout_codec.h"
+
+#include <QTemporaryDir>
+#include <filesystem>
 
 #include <algorithm>
 #include <map>
@@ -167,62 +172,83 @@ bool writeLayoutFile(const std::string& path, const LayoutSketch& sketch) {
   return os::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
-LayoutSketch standardLayout(const StandardLayoutSpec& plan) {
-  LayoutSketch s;
-  const int c = static_cast<int>(plan.captions.size());
-  const int r = static_cast<int>(plan.rowNames.size());
-  const std::int32_t x0 = plan.left;
-  const std::int32_t xData = x0 + plan.stubWidth + plan.seqWidth;
-  const std::int32_t right = xData + c * plan.columnWidth;
-  const std::int32_t y0 = plan.top;
-  const std::int32_t y1 = y0 + plan.captionHeight;
-  const std::int32_t y2 = y1 + plan.unitHeight;
-  const std::int32_t y3 = y2 + plan.labelHeight;
-
-  s.lines.push_back({x0, y0, right});
-  s.lines.push_back({xData, y1, right});
-  s.lines.push_back({x0, y2, right});
-  s.lines.push_back({x0, y3, right});
-  for (int i = 1; i <= r; ++i) s.lines.push_back({x0, y3 + i * plan.rowHeight, right});
-
-  auto cell = [&](std::int32_t l, std::int32_t t, std::int32_t rt, std::int32_t b, std::string text) {
-    SketchCell sc;
-    sc.rect = {l, t, rt, b};
-    sc.text = std::move(text);
-    sc.topType = t == y0 ? borderThick : borderThin;
-    sc.leftType = l == x0 ? borderThick : borderThin;
-    sc.rightType = rt == right ? borderThick : borderThin;
-    sc.bottomType = b == y3 + r * plan.rowHeight ? borderThick : borderThin;
-    s.cells.push_back(sc);
-    return &s.cells.back();
-  };
-  auto colX = [&](int j) { return xData + j * plan.columnWidth; };
-
-  cell(x0, y0, xData, y2, gb(plan.corner.c_str()));
-  for (int j = 0; j < c; ++j) cell(colX(j), y0, colX(j + 1), y1, gb(plan.captions[static_cast<std::size_t>(j)].c_str()));
-  for (int j = 0; j < c; ++j) {
-    std::string unit = j < static_cast<int>(plan.units.size()) ? gb(plan.units[static_cast<std::size_t>(j)].c_str()) : "";
-    cell(colX(j), y1, colX(j + 1), y2, unit);
+RepDefinition definitionOf(const StandardLayoutSpec& plan) {
+  RepDefinition def;
+  for (std::size_t j = 0; j < plan.captions.size(); ++j) {
+    RepColumnDef c;
+    c.code = "A" + std::to_string(j + 1);
+    c.name = gb(plan.captions[j].c_str());
+    c.width = plan.columnLength;
+    if (j < plan.units.size()) c.unit = c.showUnit = gb(plan.units[j].c_str());
+    def.columns.push_back(c);
   }
-  cell(x0, y2, x0 + plan.stubWidth, y3, gb("甲"));
-  cell(x0 + plan.stubWidth, y2, xData, y3, gb("序号"));
-  for (int j = 0; j < c; ++j) cell(colX(j), y2, colX(j + 1), y3, std::to_string(j + 1));
-  for (int i = 0; i < r; ++i) {
-    const std::int32_t t = y3 + i * plan.rowHeight;
-    const std::int32_t b = t + plan.rowHeight;
-    cell(x0, t, x0 + plan.stubWidth, b, gb(plan.rowNames[static_cast<std::size_t>(i)].c_str()))->alignCode = 0;
-    cell(x0 + plan.stubWidth, t, xData, b, "");
-    for (int j = 0; j < c; ++j) {
-      std::string fixed;
-      for (const auto& f : plan.fixedTexts)
-        if (f.row == i + 1 && f.column == j + 1) fixed = gb(f.text.c_str());
-      cell(colX(j), t, colX(j + 1), b, fixed)->alignCode = 2;
-    }
+  for (const auto& name : plan.rowNames) {
+    RepRowDef r;
+    r.text = gb(name.c_str());
+    def.rows.push_back(r);
   }
-  return s;
+  return def;
 }
 
-LayoutSketch sketchOfModel(const TCBETABModel& m) {
+LayoutSketch standardLayout(const StandardLayoutSpec& plan) {
+  return standardLayout(definitionOf(plan), plan.fixedTexts);
+}
+
+LayoutSketch standardLayout(const RepDefinition& def, const std::vector<StandardLayoutSpec::Fixed>& fixedTexts) {
+  // The control reads the definition from a table directory, as the layout
+  // editor does: a scratch one holds it.
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString() + "/";
+  const std::string code = "T00001";
+  std::filesystem::create_directories(root + code);
+  if (!dir.isValid() || !writeRepFile(root + code + "/" + code + ".rep", def))
+    throw std::runtime_error("the scratch definition cannot be written");
+  diskTab disk(nullptr);
+  disk.setPath(root);
+  disk.setTableRow(code, "T", '2', '1', '1', 'A');
+  diskTab* const kept = CurDiskTab;
+  CurDiskTab = &disk;
+  TCBETAB tab(nullptr, false);
+  const int made = tab.autoMakeTable(0);
+  CurDiskTab = kept;
+  if (!made) throw std::runtime_error("the layout control refused the definition");
+
+  // Fixed texts: data row i hangs from line i + 2, data column j is the cell
+  // j + 1 of its chain.
+  for (const auto& f : fixedTexts) {
+    const hx* line = tab.firstLine;
+    for (int k = 0; line && k < f.row + 2; ++k) line = line->next;
+    std::vector<std::int32_t> chain;
+    if (line) tab.walkTopChain(line->firstBelow, [&](std::int32_t s) { chain.push_back(s); });
+    if (f.row < 1 || f.column < 1 || static_cast<std::size_t>(f.column) + 1 >= chain.size())
+      throw std::invalid_argument("fixed text outside the data cells");
+    bx cell;
+    const std::int32_t slot = chain[static_cast<std::size_t>(f.column) + 1];
+    tab.readVMMCell(slot, cell);
+    cell.text = gb(f.text.c_str());
+    tab.saveVMMCell(slot, cell);
+  }
+  return sketchOfModel(tab, &def.items);
+}
+
+LayoutRect StandardGeometry::dataCell(int row, int column) const {
+  return {columnLefts.at(static_cast<std::size_t>(column) + 1), lineYs.at(static_cast<std::size_t>(row) + 2),
+          columnLefts.at(static_cast<std::size_t>(column) + 2), lineYs.at(static_cast<std::size_t>(row) + 3)};
+}
+
+StandardGeometry geometryOf(const LayoutSketch& s) {
+  if (s.lines.size() < 4) throw std::invalid_argument("not a standard layout");
+  StandardGeometry g;
+  for (const auto& l : s.lines) g.lineYs.push_back(l.y);
+  const std::int32_t labelY = s.lines[2].y;
+  for (const auto& c : cellsInFileOrder(s))
+    if (c.rect.top == labelY) g.columnLefts.push_back(c.rect.left);
+  g.columnLefts.push_back(s.lines[0].right);
+  g.table = {s.lines[0].left, s.lines.front().y, s.lines[0].right, s.lines.back().y};
+  return g;
+}
+
+LayoutSketch sketchOfModel(const TCBETABModel& m, const std::vector<RepItemDef>* items) {
   LayoutSketch s;
   for (const hx* l = m.firstLine; l; l = l->next) {
     s.lines.push_back({l->left, l->y, l->right});
@@ -250,19 +276,28 @@ LayoutSketch sketchOfModel(const TCBETABModel& m) {
     t.fontHeight = static_cast<std::int16_t>(b->fontHeight);
     s.textBoxes.push_back(t);
   }
-  for (const auto& b : m.itemBoxes) {
+  for (std::size_t k = 0; k < m.itemBoxes.size(); ++k) {
+    const bx& b = *m.itemBoxes[k];
     others o;
-    o.code = b->itemField;
+    o.code = b.itemField;
     o.typeLetter = 'C';
-    o.name = b->itemName;
-    o.unit = b->itemUnit;
-    // The reader gives the box a right edge 40 pixels behind the unit text
-    // and width + 2 blanks between name and unit.
-    o.width = 28;
-    o.nameX = static_cast<std::int16_t>(b->left);
-    o.nameY = o.nameEndY = o.unitY = static_cast<std::int16_t>(b->top);
-    o.nameEndX = static_cast<std::int16_t>(b->left + 8 * static_cast<int>(o.name.size()));
-    o.unitX = static_cast<std::int16_t>(b->right - 40 - 8 * static_cast<int>(o.unit.size()));
+    o.name = b.itemName;
+    o.unit = b.itemUnit;
+    o.nameX = static_cast<std::int16_t>(b.left);
+    o.nameY = o.nameEndY = o.unitY = static_cast<std::int16_t>(b.top);
+    o.nameEndX = static_cast<std::int16_t>(b.left + 8 * static_cast<int>(o.name.size()));
+    if (items && k < items->size()) {
+      const RepItemDef& def = (*items)[k];
+      o.typeLetter = static_cast<unsigned char>(def.type);
+      o.width = def.width;
+      o.decimals = def.dec;
+      o.unitX = static_cast<std::int16_t>(o.nameEndX + 8 * o.width + 16);
+    } else {
+      // The reader gives the box a right edge 40 pixels behind the unit
+      // text and width + 2 blanks between name and unit.
+      o.width = 28;
+      o.unitX = static_cast<std::int16_t>(b.right - 40 - 8 * static_cast<int>(o.unit.size()));
+    }
     s.items.push_back(o);
   }
   return s;

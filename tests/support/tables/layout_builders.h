@@ -9,6 +9,7 @@
 #include "tables/layout/layout_model.h"
 #include "tables/layout/layout_records.h"
 #include "tables/print/page_setup.h"
+#include "support/rep_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -57,10 +58,13 @@ std::vector<std::uint8_t> layoutImage(const LayoutSketch& sketch);
 // Writes the file; false when it cannot be written.
 bool writeLayoutFile(const std::string& path, const LayoutSketch& sketch);
 
-// A standard report layout: the top-left cell over the two stub columns and
-// both head rows, one caption cell and one unit cell per data column, the
-// label row "甲", "序号", "1", "2", ..., then one row per data row with its
-// stub text, its sequence cell and the data cells (fixed texts optional).
+// A standard report layout as the layout control generates it from a table
+// definition (TCBETAB::autoMakeTable): the empty stub head over the two stub
+// columns and both head rows, one name cell and one unit cell per column,
+// the label row "甲", "序号", "1", "2", ..., then one row per row definition
+// with its stub text, its row number and the data cells; the reporting-unit
+// label, title, notes and item boxes as boxes around it. Fixed texts of data
+// cells are written into the generated cells.
 struct StandardLayoutSpec {
   std::vector<std::string> captions;  // UTF-8; one per data column
   std::vector<std::string> units;     // UTF-8; may be shorter than captions
@@ -71,22 +75,42 @@ struct StandardLayoutSpec {
     std::string text;
   };
   std::vector<Fixed> fixedTexts;
-  std::string corner = "项目";  // text of the top-left cell
-  std::int32_t left = 56, top = 120;
-  std::int32_t stubWidth = 160, seqWidth = 40, columnWidth = 80;
-  std::int32_t captionHeight = 40, unitHeight = 24, labelHeight = 24, rowHeight = 36;
+  // Display length of every column: the column is 8 x length + 16 pixels wide.
+  std::uint8_t columnLength = 8;
 };
+// The definition a spec stands for (texts GB2312).
+RepDefinition definitionOf(const StandardLayoutSpec& plan);
 LayoutSketch standardLayout(const StandardLayoutSpec& plan);
+// The generated layout of a definition; throws std::runtime_error when the
+// layout control refuses the definition.
+LayoutSketch standardLayout(const RepDefinition& def, const std::vector<StandardLayoutSpec::Fixed>& fixedTexts = {});
 // Cell counts of a standard layout of c columns and r rows: head cells
 // (before the data rows) and all cells; its line count is r + 4.
 inline int standardHeadCells(int c) { return 3 * c + 3; }
 inline int standardCellCount(int c, int r) { return standardHeadCells(c) + r * (c + 2); }
 
+// Where a standard layout's parts are, read from the sketch: the table's
+// rectangle, the left edges of its label row (stub, 序号, the columns) and
+// the tops of its lines.
+struct StandardGeometry {
+  LayoutRect table;
+  std::vector<std::int32_t> columnLefts;  // stub, 序号, data columns; then the right edge
+  std::vector<std::int32_t> lineYs;       // top, unit row, label row, data rows, bottom
+  std::int32_t dataLeft() const { return columnLefts.at(2); }
+  std::int32_t dataTop() const { return lineYs.at(3); }
+  // The rectangle of data cell (row, column), both 1-based.
+  LayoutRect dataCell(int row, int column) const;
+};
+StandardGeometry geometryOf(const LayoutSketch& standard);
+
 // The sketch of a layout model as the layout file would hold it: its lines,
 // its cells with their texts, border types, fonts and alignments, its text
-// boxes and its supplementary-item boxes (placed so that the reader gives
-// back their rectangles).
-LayoutSketch sketchOfModel(const TCBETABModel& model);
+// boxes and its supplementary-item boxes. With the definition's items (in
+// the boxes' order) each item is written as the layout editor writes it:
+// the item's type, width and decimals, its unit text 8 x width + 16 pixels
+// behind the name (the reader then sizes the box from these); without them
+// the boxes are placed so that the reader gives back their rectangles.
+LayoutSketch sketchOfModel(const TCBETABModel& model, const std::vector<RepItemDef>* items = nullptr);
 
 // A layout of one row of `headCells` equal cells over the full width, then
 // `rows` rows of columns + 2 cells, each cell's text its file number ("1",

@@ -113,8 +113,8 @@ TEST_F(LayoutDrawing, InnerEdgesTakeTheTypeOfTheCellBelowOrRight) {
   }
 }
 
-// The standard layout of tests/support: top-left cell "项目" over (56, 120)
-// to (256, 184), three data columns of 80 from x 256, data rows of 36 from y 208.
+// The standard layout of three columns and three rows, "-" fixed in data
+// row 2, column 3; where its parts are is read from the layout itself.
 class StandardLayoutDrawing : public LayoutDrawing {
  protected:
   void SetUp() override {
@@ -124,7 +124,9 @@ class StandardLayoutDrawing : public LayoutDrawing {
     plan.units = {"千元", "人", "千元"};
     plan.rowNames = {"合计", "工业", "农业"};
     plan.fixedTexts = {{2, 3, "-"}};
-    ASSERT_TRUE(testsupport::writeLayoutFile(path(), testsupport::standardLayout(plan)));
+    const auto sketch = testsupport::standardLayout(plan);
+    g = testsupport::geometryOf(sketch);
+    ASSERT_TRUE(testsupport::writeLayoutFile(path(), sketch));
   }
   std::string path() const { return dir.path().toStdString() + "/S.TAB"; }
   void load(TCBETAB& tab) {
@@ -142,41 +144,55 @@ class StandardLayoutDrawing : public LayoutDrawing {
       });
     return found;
   }
+  // The inside of a rectangle, `in` pixels off each edge.
+  static QRect inside(const LayoutRect& r, int in) {
+    return QRect(QPoint(r.left + in, r.top + in), QPoint(r.right - in, r.bottom - in));
+  }
+  // The unit cell of column 1 ("千元", centred both ways).
+  LayoutRect unit1() const { return {g.dataLeft(), g.lineYs[1], g.columnLefts[3], g.lineYs[2]}; }
   QTemporaryDir dir;
+  testsupport::StandardGeometry g;
 };
 
 TEST_F(StandardLayoutDrawing, CellTextsSitInsideTheirCellsAsAligned) {
   TCBETAB tab(nullptr, false);
   load(tab);
+  ASSERT_GT(g.table.left, 4);
   const QImage img = render(tab);
-  // "项目", centred both ways in (56, 120)-(256, 184).
-  const QRect corner = inkIn(img, QRect(59, 123, 195, 59));
-  ASSERT_FALSE(corner.isNull());
-  EXPECT_NEAR(corner.center().x(), 156, 2);
-  EXPECT_NEAR(corner.center().y(), 152, 3);
-  EXPECT_NEAR(corner.width(), 32, 4);  // two Han characters of 16
+  // "千元", centred both ways in its unit cell.
+  const QRect unit = inkIn(img, inside(unit1(), 3));
+  ASSERT_FALSE(unit.isNull());
+  EXPECT_NEAR(unit.center().x(), (unit1().left + unit1().right) / 2, 2);
+  EXPECT_NEAR(unit.center().y(), (unit1().top + unit1().bottom) / 2, 3);
+  EXPECT_NEAR(unit.width(), 32, 4);  // two Han characters of 16
   // A stub text ("合计", left-aligned) starts just inside its cell.
-  const QRect stub = inkIn(img, QRect(58, 210, 150, 32));
+  const LayoutRect stubCell{g.table.left, g.dataTop(), g.columnLefts[1], g.lineYs[4]};
+  const QRect stub = inkIn(img, inside(stubCell, 2));
   ASSERT_FALSE(stub.isNull());
-  EXPECT_LE(stub.left(), 62);
-  EXPECT_GE(stub.left(), 60);
-  EXPECT_TRUE(inkIn(img, QRect(340, 212, 72, 28)).isNull()) << "an empty data cell";
-  const QRect fixed = inkIn(img, QRect(419, 247, 74, 30));  // "-" right-aligned in row 2, column 3
+  EXPECT_LE(stub.left(), stubCell.left + 6);
+  EXPECT_GE(stub.left(), stubCell.left + 4);
+  EXPECT_TRUE(inkIn(img, inside(g.dataCell(1, 2), 4)).isNull()) << "an empty data cell";
+  // "-" centred in row 2, column 3.
+  const LayoutRect fixedCell = g.dataCell(2, 3);
+  const QRect fixed = inkIn(img, inside(fixedCell, 3));
   ASSERT_FALSE(fixed.isNull());
-  EXPECT_NEAR(fixed.right(), 492, 2);
+  EXPECT_NEAR(fixed.center().x(), (fixedCell.left + fixedCell.right) / 2, 2);
 }
 
 TEST_F(StandardLayoutDrawing, ScrollingMovesTheDrawing) {
   TCBETAB tab(nullptr, false);
   load(tab);
-  EXPECT_EQ(darkInRow(render(tab), 200, 40, 70), (std::vector<int>{55, 56}));
+  // The thin rule between the stub and 序号, the thick top.
+  const int S = g.columnLefts[1], T = g.table.top, y = g.dataTop() + 10, x = g.dataLeft() + 10;
+  ASSERT_GT(S, 30);
+  EXPECT_EQ(darkInRow(render(tab), y, S - 10, S + 10), (std::vector<int>{S}));
 
   tab.WMHScroll(1, 0);  // line right: 20 pixels
   tab.WMVScroll(3, 0);  // page down: 50 pixels
   EXPECT_EQ(std::make_tuple(tab.hPos, tab.originX, tab.vPos, tab.originY), std::make_tuple(20, -20, 50, -50));
   const QImage img = render(tab);
-  EXPECT_EQ(darkInRow(img, 150, 20, 50), (std::vector<int>{35, 36}));
-  EXPECT_EQ(darkInColumn(img, 100, 60, 80), (std::vector<int>{69, 70}));
+  EXPECT_EQ(darkInRow(img, y - 50, S - 30, S - 10), (std::vector<int>{S - 20}));
+  EXPECT_EQ(darkInColumn(img, x, T - 60, T - 40), (std::vector<int>{T - 51, T - 50})) << "thick top";
 
   tab.WMHScroll(5, 100);  // a dragged thumb leaves the view where it is
   EXPECT_EQ(tab.hPos, 20);
@@ -191,8 +207,9 @@ TEST_F(StandardLayoutDrawing, ScrollingMovesTheDrawing) {
 TEST_F(StandardLayoutDrawing, ActiveCellSelectionAndTextBoxes) {
   TCBETAB tab(nullptr, false);
   load(tab);
-  tab.activeCell = slotAt(tab, 56, 120);  // "项目": the editor shows it
-  change(tab, slotAt(tab, 256, 208), [](bx& c) { c.selected = 1; });
+  tab.activeCell = slotAt(tab, unit1().left, unit1().top);  // "千元": the editor shows it
+  const LayoutRect data11 = g.dataCell(1, 1);
+  change(tab, slotAt(tab, data11.left, data11.top), [](bx& c) { c.selected = 1; });
   auto box = std::make_unique<bx>();
   *box = bx{};
   box->left = 300, box->top = 40, box->right = 420, box->bottom = 72;
@@ -200,8 +217,9 @@ TEST_F(StandardLayoutDrawing, ActiveCellSelectionAndTextBoxes) {
   box->align = alignLeft | alignVCentre;
   tab.textBoxes.push_back(std::move(box));
   const QImage img = render(tab);
-  EXPECT_TRUE(inkIn(img, QRect(59, 123, 195, 59)).isNull()) << "the active cell's text";
-  EXPECT_TRUE(dark(img, 296, 226)) << "the selected cell is inverted";
+  EXPECT_TRUE(inkIn(img, inside(unit1(), 3)).isNull()) << "the active cell's text";
+  EXPECT_TRUE(dark(img, data11.left + 40, data11.top + 18)) << "the selected cell is inverted";
+  ASSERT_GT(g.table.top, 110);  // the box lies above everything of the layout
   const QRect title = inkIn(img, QRect(290, 30, 200, 60));
   ASSERT_FALSE(title.isNull());
   EXPECT_GE(title.left(), 303);
@@ -215,17 +233,18 @@ TEST_F(StandardLayoutDrawing, DisplayModeDrawsTheFixedCellsAndNothingForAGridCel
   load(tab);
   // The head (everything above the first data row) is fixed; the data rows
   // are one grid cell whose grid is missing.
+  const int T = g.table.top, Y = g.dataTop(), x = g.columnLefts.back() - 20;
   for (hx* l = tab.firstLine; l; l = l->next)
     tab.walkTopChain(l->firstBelow, [&](std::int32_t s) {
-      if (cell(tab, s).top < 208) tab.fixedCells.push_back(s);
+      if (cell(tab, s).top < Y) tab.fixedCells.push_back(s);
     });
-  tab.gridCell = slotAt(tab, 56, 208);
+  tab.gridCell = slotAt(tab, g.table.left, Y);
   tab.GetRect();        // as the data-entry windows do after loading
   tab.WMVScroll(1, 0);  // 50 pixels down
   const QImage img = render(tab);
-  EXPECT_EQ(darkInColumn(img, 300, 60, 80), (std::vector<int>{69, 70})) << "the head's thick top, scrolled";
-  EXPECT_TRUE(inkIn(img, QRect(40, 160, 500, 200)).isNull()) << "nothing below the head's last line";
-  EXPECT_EQ(darkInColumn(img, 300, 150, 160), (std::vector<int>{}));
+  EXPECT_EQ(darkInColumn(img, x, T - 60, T - 40), (std::vector<int>{T - 51, T - 50})) << "the head's thick top, scrolled";
+  EXPECT_TRUE(inkIn(img, QRect(g.table.left - 16, Y - 48, 500, 200)).isNull()) << "nothing below the head's last line";
+  EXPECT_EQ(darkInColumn(img, x, Y - 58, Y - 48), (std::vector<int>{}));
 }
 
 TEST_F(LayoutDrawing, ExclusiveOrOutlineToggles) {

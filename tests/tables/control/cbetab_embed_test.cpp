@@ -29,11 +29,6 @@ namespace {
 
 using testsupport::gb;
 
-// Standard layout geometry (see layout_builders.h): stub 56..216, sequence
-// 216..256, data columns of 80 from 256; label row 184..208, data rows of
-// 36 from 208.
-constexpr std::int32_t L = 56, S = 216, X0 = 256, Y0 = 208, W = 80;
-
 class Embed : public ::testing::Test {
  public:
   // A kernel over `cols` numeric columns with `rows` rows for one unit.
@@ -76,8 +71,16 @@ class Embed : public ::testing::Test {
     return p;
   }
 
-  // Loads the layout as a data-entry window does (merged when `merged`).
+  // Loads the layout as a data-entry window does (merged when `merged`),
+  // noting where its parts are.
   void load(const testsupport::LayoutSketch& sketch, int cols, int rows, bool merged, char baseKind = '0') {
+    loaded = sketch;
+    geometry = testsupport::geometryOf(sketch);
+    L = geometry.table.left;
+    S = geometry.columnLefts[1];
+    X0 = geometry.dataLeft();
+    Y0 = geometry.dataTop();
+    W = geometry.columnLefts.size() > 3 ? geometry.columnLefts[3] - geometry.columnLefts[2] : 0;
     const std::string path = dir.filePath("T.TAB").toStdString();
     ASSERT_TRUE(testsupport::writeLayoutFile(path, sketch));
     LayoutLoadContext ctx;
@@ -118,6 +121,11 @@ class Embed : public ::testing::Test {
   }
 
   std::map<std::pair<int, int>, std::string> wide;  // (row, column) values other than 10 row + column
+  // The loaded layout's parts: the table's left edge, the 序号 column's
+  // left edge, the data area's left-top corner and the width of a column.
+  testsupport::LayoutSketch loaded;
+  testsupport::StandardGeometry geometry;
+  std::int32_t L = 0, S = 0, X0 = 0, Y0 = 0, W = 0;
   QTemporaryDir dir;
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam seamScope{seam};
@@ -187,7 +195,8 @@ TEST_F(Embed, TranscriptionTableGetsTheShownRowsPlusOne) {
   }
   // The stub column is widened to 240 pixels for unit names, and the
   // marker names it.
-  EXPECT_EQ(rectOf(ctl->gridCell).left, X0 + 80);
+  ASSERT_LT(S - L, 240);
+  EXPECT_EQ(rectOf(ctl->gridCell).left, X0 + 240 - (S - L));
   EXPECT_EQ(rectOf(ctl->stubCells[0]).right - L, 240);
   const auto label = ctl->GetUpCell(ctl->stubCells[0]);
   EXPECT_EQ(textOf(label), gb("单位名称"));
@@ -235,11 +244,17 @@ TEST_F(Embed, EditModeClassesAndThePrintExtent) {
   ctl->clearFix();
   EXPECT_TRUE(ctl->headCells.empty() && ctl->dataCells.empty());
 
+  // The extent takes in the text boxes: the reporting-unit label reaches
+  // above the table and further right than its three columns.
   unsigned left = 0, top = 0, right = 0, bottom = 0;
   ctl->getStart(left, top, right, bottom);
-  EXPECT_EQ(left, 56u);
-  EXPECT_EQ(top, 120u);
-  EXPECT_EQ(right, static_cast<unsigned>(X0 + 3 * W));
+  ASSERT_EQ(loaded.textBoxes.size(), 1u);
+  const LayoutRect label = loaded.textBoxes[0].rect;
+  ASSERT_LT(label.top, geometry.table.top);
+  ASSERT_GT(label.right, X0 + 3 * W);
+  EXPECT_EQ(left, static_cast<unsigned>(std::min(L, label.left)));
+  EXPECT_EQ(top, static_cast<unsigned>(label.top));
+  EXPECT_EQ(right, static_cast<unsigned>(label.right));
   EXPECT_EQ(bottom, static_cast<unsigned>(Y0 + 2 * rowHeight));
 
   // A height of 0 changes nothing.
@@ -327,7 +342,7 @@ TEST_F(Embed, ScrollingTheGridMovesTheHeadsAndTheStubWithIt) {
   EXPECT_EQ(ctl->hiddenWidth(), 0);
   EXPECT_EQ(ctl->firstShownRow(), 0);
 
-  const QRect caption1(X0 + 4, 124, W - 8, 32);  // the first column's caption "产值"
+  const QRect caption1(X0 + 4, geometry.table.top + 4, W - 8, rowHeight - 8);  // the first column's caption "产值"
   const QRect stubRow1(L + 4, Y0 + 4, S - L - 8, rowHeight - 8);
   QImage before(ctl->size(), QImage::Format_RGB32);
   {

@@ -177,10 +177,13 @@ class ColumnPacking : public LayoutFormatting {
     shape.rowNames = {"工业", "农业"};
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.path().toStdString() + "/P.TAB";
-    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(shape)));
+    const auto sketch = testsupport::standardLayout(shape);
+    parts = testsupport::geometryOf(sketch);
+    ASSERT_TRUE(testsupport::writeLayoutFile(path, sketch));
     ASSERT_TRUE(loadLayoutFile(path, tab, {}, false));
   }
   QTemporaryDir dir;
+  testsupport::StandardGeometry parts;  // where the loaded layout's parts are
 };
 
 TEST_F(ColumnPacking, ColumnsTakeTheirCaptionsWidthAndComeBackExactly) {
@@ -199,12 +202,14 @@ TEST_F(ColumnPacking, ColumnsTakeTheirCaptionsWidthAndComeBackExactly) {
     SCOPED_TRACE(cycle);
     tab.GetPackColWidths();
     EXPECT_EQ(tab.dataColumnWidths(), (std::vector<std::int32_t>{112, 32, 80, 48}));
-    EXPECT_EQ(tab.tableRect.right, 56 + 200 + 112 + 32 + 80 + 48);
-    // The box keeps its width and the proportional place of its centre:
-    // ratio (112 + 32 + 80 + 48 + 200) / (320 + 200), the widths the
-    // columns really got.
-    EXPECT_EQ(box->left, 273);
-    EXPECT_EQ(box->right, 373);
+    const std::int32_t L = parts.table.left, head = parts.dataLeft() - L;
+    EXPECT_EQ(tab.tableRect.right, L + head + 112 + 32 + 80 + 48);
+    // The box keeps its width and the proportional place of its centre
+    // from the table's left edge: ratio (112 + 32 + 80 + 48 + head) /
+    // (320 + head), the widths the columns really got.
+    const double centre = L + (350 - L) * (112 + 32 + 80 + 48 + head) / double(320 + head);
+    EXPECT_NEAR(box->left, centre - 50, 1);
+    EXPECT_EQ(box->right - box->left, 100);
     EXPECT_EQ(box->top, 40);
     expectSound();
 
@@ -231,7 +236,7 @@ TEST_F(ColumnPacking, UnchangedTotalLeavesBoxesWhereTheyAre) {
 }
 
 TEST_F(ColumnPacking, ManyColumnsPackBeyond32767PixelsAndRestore) {
-  // More columns than a 512-entry scratch holds, 50 pixels wide; packing
+  // More columns than a 512-entry scratch holds, 48 pixels wide; packing
   // widens every third column to 128 pixels, far beyond 32767 in all.
   std::vector<std::string> captions;
   for (int i = 0; i < 600; ++i)
@@ -239,7 +244,7 @@ TEST_F(ColumnPacking, ManyColumnsPackBeyond32767PixelsAndRestore) {
   testsupport::StandardLayoutSpec shape;
   shape.captions = captions;
   shape.rowNames = {"工业"};
-  shape.columnWidth = 50;
+  shape.columnLength = 4;  // 48 pixels
   ASSERT_TRUE(dir.isValid());
   const std::string path = dir.path().toStdString() + "/W.TAB";
   ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(shape)));
@@ -250,7 +255,7 @@ TEST_F(ColumnPacking, ManyColumnsPackBeyond32767PixelsAndRestore) {
     const auto packed = tab.dataColumnWidths();
     ASSERT_EQ(packed.size(), 600u);
     for (std::size_t i = 0; i < packed.size(); ++i) {
-      const std::int32_t need = i % 3 == 0 ? 50 : i % 3 == 1 ? 8 * static_cast<std::int32_t>(2 + std::to_string(i).size()) : 128;
+      const std::int32_t need = i % 3 == 0 ? 48 : i % 3 == 1 ? 8 * static_cast<std::int32_t>(2 + std::to_string(i).size()) : 128;
       EXPECT_EQ(packed[i], need) << i;
     }
     EXPECT_GT(tab.tableRect.right, 32767);

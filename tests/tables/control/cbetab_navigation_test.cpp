@@ -19,10 +19,12 @@ using testsupport::gb;
 
 namespace {
 
-// A standard layout of three columns and two rows at (56, 120): the corner
-// 56..256 x 120..184, captions at x 256, 336, 416 (120..160), units below
-// them (160..184), the label row 184..208 ("甲" 56..216, "序号" 216..256,
-// then "1" "2" "3"), data rows 208..244 and 244..280.
+// A standard layout of three columns and two rows: the stub head over the
+// stub and 序号 columns and both head rows, the column names, the units
+// below them, the label row ("甲", "序号", "1" "2" "3"), two data rows.
+// P(k, i) is a point just inside the cell at label column k (0 the stub,
+// 1 序号, 2.. the data columns) and line i (0 the top, 1 the unit row, 2
+// the label row, 3.. the data rows).
 class LayoutNavigation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -32,7 +34,9 @@ class LayoutNavigation : public ::testing::Test {
     shape.rowNames = {"工业", "农业"};
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.path().toStdString() + "/T.TAB";
-    ASSERT_TRUE(testsupport::writeLayoutFile(path, testsupport::standardLayout(shape)));
+    const auto sketch = testsupport::standardLayout(shape);
+    g = testsupport::geometryOf(sketch);
+    ASSERT_TRUE(testsupport::writeLayoutFile(path, sketch));
     ASSERT_TRUE(loadLayoutFile(path, tab, {}, false));
     tab.resize(900, 600);
     tab.show();
@@ -40,6 +44,10 @@ class LayoutNavigation : public ::testing::Test {
   }
   void TearDown() override { CurCBETAB = nullptr; }
 
+  QPoint P(int k, int i) const {
+    return {g.columnLefts.at(static_cast<std::size_t>(k)) + 4, g.lineYs.at(static_cast<std::size_t>(i)) + 4};
+  }
+  std::int32_t at(QPoint p) const { return at(p.x(), p.y()); }
   // The cell covering a table point.
   std::int32_t at(int x, int y) const {
     std::int32_t found = noSlot;
@@ -62,6 +70,7 @@ class LayoutNavigation : public ::testing::Test {
   }
 
   QTemporaryDir dir;
+  testsupport::StandardGeometry g;
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam scoped{seam};
   TCBETAB tab{nullptr, false};
@@ -76,26 +85,26 @@ TEST_F(LayoutNavigation, EachDirectionReachesTheNeighbourOrBeepsAtTheEdge) {
     std::optional<QPoint> to;  // none: a beep, the cell stays
   };
   const Case cases[] = {
-      {"corner right to the first caption", {60, 130}, Right, QPoint{260, 130}},
-      {"last caption right to the first unit", {420, 130}, Right, QPoint{260, 170}},
-      {"last unit right to the label row", {420, 170}, Right, QPoint{60, 190}},
-      {"last cell of the table right", {420, 260}, Right, std::nullopt},
-      {"corner left", {60, 130}, Left, std::nullopt},
-      {"first unit left to the last caption", {260, 170}, Left, QPoint{420, 130}},
-      {"label row start left to the last unit", {60, 190}, Left, QPoint{420, 170}},
-      {"second caption left", {340, 130}, Left, QPoint{260, 130}},
-      {"second unit up to its caption", {340, 170}, Up, QPoint{340, 130}},
-      {"a caption up: the table's top", {340, 130}, Up, std::nullopt},
-      {"under the wider corner: the corner", {60, 190}, Up, QPoint{60, 130}},
-      {"sequence cell: first cell above at or right of its left", {220, 190}, Up, QPoint{260, 170}},
-      {"corner down to the first cell at or right of its left", {60, 130}, Down, QPoint{60, 190}},
-      {"caption down to its unit", {420, 130}, Down, QPoint{420, 170}},
-      {"data cell down", {340, 220}, Down, QPoint{340, 250}},
-      {"last row down", {340, 250}, Down, std::nullopt},
+      {"corner right to the first caption", P(0, 0), Right, P(2, 0)},
+      {"last caption right to the first unit", P(4, 0), Right, P(2, 1)},
+      {"last unit right to the label row", P(4, 1), Right, P(0, 2)},
+      {"last cell of the table right", P(4, 4), Right, std::nullopt},
+      {"corner left", P(0, 0), Left, std::nullopt},
+      {"first unit left to the last caption", P(2, 1), Left, P(4, 0)},
+      {"label row start left to the last unit", P(0, 2), Left, P(4, 1)},
+      {"second caption left", P(3, 0), Left, P(2, 0)},
+      {"second unit up to its caption", P(3, 1), Up, P(3, 0)},
+      {"a caption up: the table's top", P(3, 0), Up, std::nullopt},
+      {"under the wider corner: the corner", P(0, 2), Up, P(0, 0)},
+      {"sequence cell: first cell above at or right of its left", P(1, 2), Up, P(2, 1)},
+      {"corner down to the first cell at or right of its left", P(0, 0), Down, P(0, 2)},
+      {"caption down to its unit", P(4, 0), Down, P(4, 1)},
+      {"data cell down", P(3, 3), Down, P(3, 4)},
+      {"last row down", P(3, 4), Down, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::int32_t from = at(c.from.x(), c.from.y());
+    const std::int32_t from = at(c.from);
     ASSERT_NE(from, noSlot);
     open(from);
     const int beeps = seam.beeps;
@@ -105,7 +114,7 @@ TEST_F(LayoutNavigation, EachDirectionReachesTheNeighbourOrBeepsAtTheEdge) {
       case Left: tab.CMCellMoveLeft(); break;
       case Right: tab.CMCellMoveRight(); break;
     }
-    const std::int32_t expected = c.to ? at(c.to->x(), c.to->y()) : from;
+    const std::int32_t expected = c.to ? at(*c.to) : from;
     EXPECT_EQ(tab.activeCell, expected);
     EXPECT_EQ(tab.curSlot, expected);
     EXPECT_EQ(seam.beeps - beeps, c.to ? 0 : 1);
@@ -117,7 +126,7 @@ TEST_F(LayoutNavigation, EachDirectionReachesTheNeighbourOrBeepsAtTheEdge) {
 }
 
 TEST_F(LayoutNavigation, ArrowKeysPastTheTextMoveAndTheTypedTextStays) {
-  const std::int32_t first = at(260, 220), second = at(340, 220), below = at(340, 250);
+  const std::int32_t first = at(P(2, 3)), second = at(P(3, 3)), below = at(P(3, 4));
   open(first);
   QTest::keyClicks(tab.editor, "12");
   QTest::keyClick(tab.editor, Qt::Key_Right);  // past the end: the next cell
@@ -158,7 +167,7 @@ class LayoutClipboard : public LayoutNavigation {
 };
 
 TEST_F(LayoutClipboard, CopyCutAndPasteChineseTextThroughTheClipboard) {
-  const std::int32_t a = at(260, 220), b = at(340, 220);
+  const std::int32_t a = at(P(2, 3)), b = at(P(3, 3));
   setText(a, gb("本年累计") + "\r\n" + gb("万元"));
   open(a);
   tab.Copy();
@@ -200,7 +209,7 @@ TEST_F(LayoutClipboard, TheWholeOfTheLongestCellTextTravels) {
     text += line + static_cast<char>('a' + i % 26);
   }
   ASSERT_EQ(text.size(), 12848u);
-  const std::int32_t a = at(260, 220), b = at(340, 250);
+  const std::int32_t a = at(P(2, 3)), b = at(P(3, 4));
   setText(a, text);
   open(a);
   tab.Copy();
@@ -213,7 +222,7 @@ TEST_F(LayoutClipboard, TheWholeOfTheLongestCellTextTravels) {
 }
 
 TEST_F(LayoutClipboard, PasteTakesOnlyTextGb2312CanHold) {
-  const std::int32_t a = at(260, 220);
+  const std::int32_t a = at(P(2, 3));
   setText(a, "keep");
   open(a);
   // Not text: nothing.

@@ -78,8 +78,8 @@ void expectHeadRow(const QJsonArray& rows, int r, const std::vector<Cell>& cells
   }
 }
 
-// A standard layout 700 pixels wide: stub 160, sequence 40, two data
-// columns of 250; captions 40, units 24, label row 24, rows 36 high.
+// A standard layout 608 pixels wide: stub 56 (as "<其他>" needs), sequence
+// 56, two data columns of 248 (length 29); rows 36 high.
 class HtmlPage : public ::testing::Test {
  public:
   void SetUp() override {
@@ -98,29 +98,29 @@ class HtmlPage : public ::testing::Test {
     plan.captions = {"产值<万>", "A&B \"人\" 's"};
     plan.units = {"万元", ""};
     plan.rowNames = {"工业", "农业", "<其他>"};
-    plan.corner = "项目";
-    plan.columnWidth = 250;
-    ASSERT_TRUE(testsupport::writeLayoutFile(layoutPath(), testsupport::standardLayout(plan)));
+    plan.columnLength = 29;
+    const auto sketch = testsupport::standardLayout(plan);
+    const auto parts = testsupport::geometryOf(sketch);
+    ASSERT_EQ(parts.columnLefts.size(), 5u);
+    ASSERT_EQ(parts.columnLefts[1] - parts.columnLefts[0], 56);
+    ASSERT_EQ(parts.table.right - parts.table.left, 608);
+    ASSERT_TRUE(testsupport::writeLayoutFile(layoutPath(), sketch));
     ASSERT_TRUE(loadLayoutFile(layoutPath(), tab, {}, false));
     tab.GetRect();
 
     grid = std::make_unique<TCBGrid>();
     grid->SetKnl(kernel.get());
-    const std::int32_t x0 = 56 + 160 + 40, y3 = 120 + 40 + 24 + 24;
-    tab.gridCell = slotAt(tab, x0, y3);
+    tab.gridCell = slotAt(tab, parts.dataLeft(), parts.dataTop());
     ASSERT_NE(tab.gridCell, noSlot);
     bx g;
     tab.readVMMCell(tab.gridCell, g);
     g.grid = grid.get();
     tab.saveVMMCell(tab.gridCell, g);
     for (int r = 0; r < 3; ++r) {
-      const std::int32_t stub = slotAt(tab, 56, y3 + 36 * r), seq = slotAt(tab, 56 + 160, y3 + 36 * r);
+      const std::int32_t top = parts.lineYs[static_cast<std::size_t>(r) + 3];
+      const std::int32_t stub = slotAt(tab, parts.columnLefts[0], top), seq = slotAt(tab, parts.columnLefts[1], top);
       ASSERT_NE(stub, noSlot);
       ASSERT_NE(seq, noSlot);
-      bx c;
-      tab.readVMMCell(seq, c);
-      c.text = std::to_string(r + 1);
-      tab.saveVMMCell(seq, c);
       tab.stubCells.push_back(stub);
       tab.stubCells.push_back(seq);
     }
@@ -150,22 +150,23 @@ TEST_F(HtmlPage, HeadSpansLabelRowAndDataRowsParseBackWithTheirTexts) {
   ASSERT_TRUE(tab.TurnTableToHTM(path));
   EXPECT_TRUE(seam.events.empty());  // no message after the HTML export
   const std::string bytes = readBytes(path);
-  // 700 pixels of 800: 87 %; widths of W = 701 pixels: 201 -> 29 %, 251 -> 36 %,
-  // 161 -> 23 %, 41 -> 6 %.
-  EXPECT_NE(bytes.find("<table border='1' width='87%'>\n"), std::string::npos);
+  // 608 pixels of 800: 76 %; widths of W = 609 pixels: 113 -> 19 %, 249 -> 41 %,
+  // 57 -> 9 %.
+  EXPECT_NE(bytes.find("<table border='1' width='76%'>\n"), std::string::npos);
   // Texts are escaped in the file.
   EXPECT_NE(bytes.find(gb("产值&lt;万&gt;")), std::string::npos);
   EXPECT_NE(bytes.find("A&amp;B &quot;" + gb("人") + "&quot; &#39;s"), std::string::npos);
   EXPECT_EQ(bytes.find(gb("<其他>")), std::string::npos);
   EXPECT_EQ(bytes.find(gb("产值<")), std::string::npos);
   // Data cells in the export's own form.
-  EXPECT_NE(bytes.find("     <td width='36%' height='36' ><p align='right'> 12.34</td>\n"), std::string::npos);
+  EXPECT_NE(bytes.find("     <td width='41%' height='36' ><p align='right'> 12.34</td>\n"), std::string::npos);
 
   const QJsonArray rows = parsedRows(path);
   ASSERT_EQ(rows.size(), 2 + 1 + 3);
-  expectHeadRow(rows, 0, {{"项目", 2, 2, "29%"}, {"产值<万>", 1, 1, "36%"}, {"A&B \"人\" 's", 1, 1, "36%"}});
-  expectHeadRow(rows, 1, {{"万元", 1, 1, "36%"}, {"\u00a0", 1, 1, "36%"}});
-  expectHeadRow(rows, 2, {{"甲", 1, 1, "23%"}, {"序号", 1, 1, "6%"}, {"1", 1, 1, "36%"}, {"2", 1, 1, "36%"}});
+  // The stub head is empty.
+  expectHeadRow(rows, 0, {{"\u00a0", 2, 2, "19%"}, {"产值<万>", 1, 1, "41%"}, {"A&B \"人\" 's", 1, 1, "41%"}});
+  expectHeadRow(rows, 1, {{"万元", 1, 1, "41%"}, {"\u00a0", 1, 1, "41%"}});
+  expectHeadRow(rows, 2, {{"甲", 1, 1, "9%"}, {"序号", 1, 1, "9%"}, {"1", 1, 1, "41%"}, {"2", 1, 1, "41%"}});
 
   struct DataRow {
     const char *stub, *seq, *a1, *a2;

@@ -141,6 +141,8 @@ TEST(LayoutCodec, WriteThenReadGivesTheRecordsBack) {
   plan.units = {"吨", "万元"};
   plan.rowNames = {"合计", "甲企业"};
   auto sketch = testsupport::standardLayout(plan);
+  sketch.textBoxes.clear();
+  const auto cellsWritten = testsupport::cellsInFileOrder(sketch);
   sketch.page.orientation = 1;
   sketch.page.zoom = 85.5;
   sketch.page.paperCode = 9;
@@ -179,21 +181,32 @@ TEST(LayoutCodec, WriteThenReadGivesTheRecordsBack) {
   auto lines = r.ReadHeng();
   ASSERT_TRUE(lines);
   ASSERT_EQ(lines->size(), 6u);
-  EXPECT_EQ((*lines)[1].left, 56 + 200);
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    EXPECT_EQ((*lines)[i].left, sketch.lines[i].left) << i;
+    EXPECT_EQ((*lines)[i].right, sketch.lines[i].right) << i;
+    EXPECT_EQ((*lines)[i].y, sketch.lines[i].y) << i;
+  }
+  EXPECT_GT((*lines)[1].left, (*lines)[0].left);  // the unit row starts right of the stub head
   EXPECT_EQ((*lines)[1].firstBelow, 4);   // first unit cell
-  EXPECT_EQ((*lines)[2].firstAbove, 1);   // the top-left cell
+  EXPECT_EQ((*lines)[2].firstAbove, 1);   // the stub head
   auto cells = r.ReadCell();
   ASSERT_TRUE(cells);
   ASSERT_EQ(cells->size(), 17u);
-  EXPECT_EQ((*cells)[0].nextBottom, 4);   // top-left cell's bottom neighbour: first unit cell
+  for (std::size_t i = 0; i < cells->size(); ++i) {
+    const auto& c = (*cells)[i];
+    EXPECT_EQ((LayoutRect{c.left, c.top, c.right, c.bottom}), cellsWritten[i].rect) << i;
+  }
+  EXPECT_EQ((*cells)[0].nextBottom, 4);   // the stub head's bottom neighbour: first unit cell
   EXPECT_EQ((*cells)[5].cellNo, 6);
-  EXPECT_EQ((*cells)[5].left, 56);  // "甲"
+  EXPECT_EQ((*cells)[5].left, sketch.lines[0].left);  // "甲"
   EXPECT_EQ((*cells)[5].nextTop, 7);
   auto attrs = r.readExpandCell();
   ASSERT_TRUE(attrs);
   EXPECT_EQ((*attrs)[0].valueB, 15);
   EXPECT_EQ((*attrs)[0].cellNo, 0);  // the cell number is not stored
-  EXPECT_EQ((*attrs)[12].alignCode, 2);
+  for (std::size_t i = 0; i < attrs->size(); ++i) EXPECT_EQ((*attrs)[i].alignCode, cellsWritten[i].alignCode) << i;
+  EXPECT_EQ((*attrs)[9].alignCode, 0);   // the first row's stub text, left-aligned
+  EXPECT_EQ((*attrs)[12].alignCode, 1);  // its data cells centred
   auto boxes = r.readEditBox();
   ASSERT_TRUE(boxes);
   EXPECT_TRUE(boxes->empty());

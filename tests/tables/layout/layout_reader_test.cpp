@@ -71,6 +71,9 @@ testsupport::StandardLayoutSpec sampleSpec() {
 
 TEST_F(LayoutReader, PlainLoadBuildsTheWholeLayout) {
   auto sketch = testsupport::standardLayout(sampleSpec());
+  const auto parts = testsupport::geometryOf(sketch);
+  for (auto& c : sketch.cells)
+    if (c.rect == parts.dataCell(1, 1)) c.alignCode = 2;  // right-aligned
   testsupport::SketchTextBox box;
   box.rect = {56, 40, 400, 80};
   box.text = gb("工业生产表");
@@ -109,9 +112,11 @@ TEST_F(LayoutReader, PlainLoadBuildsTheWholeLayout) {
   EXPECT_EQ(got[7].text, gb("甲"));
   EXPECT_EQ(got[0].topType, 0);
   EXPECT_EQ(got[0].align, 6);
-  // Row names are written left-aligned, data cells right-aligned.
+  // Row names are written left-aligned, data cells centred; the first
+  // data cell was set right-aligned.
   EXPECT_EQ(got[12].align, 5);
   EXPECT_EQ(got[14].align, 20);
+  EXPECT_EQ(got[15].align, 6);
   // Nothing collected in a plain load.
   EXPECT_EQ(m.rowTexts.size(), 4u);
   EXPECT_EQ(m.fixTexts.size(), 9u);

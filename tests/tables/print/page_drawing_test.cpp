@@ -83,13 +83,26 @@ TEST_F(PageDrawing, RulesFrameTheDataAreaWithAThickLastLine) {
               return op.y1 == yb && op.y2 == yb && op.x1 == xa && op.x2 == xb && op.penWidth == 12;
             }),
             1);
-  // A vertical rule between every two data columns and at both sides,
-  // thin inside (6 pixels), all reaching the bottom.
+  // A vertical rule at the data area's left and between every two data
+  // columns, thin (6 pixels), all reaching the bottom; the standard layout
+  // is open at its sides: no rule at the table's right edge.
+  EXPECT_GE(countLines(page, [&](const PageOp& op) { return op.x1 == xa && op.x2 == xa && op.y2 == yb; }), 1);
   for (int k = 0; k < 3; ++k) {
     bx c;
     tab->readVMMCell(pages.tabInfo.columnCells[k], c);
     const int x = at(c.right - L, ox);
-    EXPECT_GE(countLines(page, [&](const PageOp& op) { return op.x1 == x && op.x2 == x && op.y2 == yb; }), 1) << k;
+    const int rules = countLines(page, [&](const PageOp& op) { return op.x1 == x && op.x2 == x && op.y2 == yb; });
+    if (k < 2) {
+      EXPECT_GE(rules, 1) << k;
+      EXPECT_EQ(countLines(page, [&](const PageOp& op) {
+                  return op.x1 == x && op.x2 == x && op.y2 == yb && op.penWidth == 6;
+                }),
+                rules)
+          << k;
+    } else {
+      EXPECT_EQ(c.rightType, borderNone);
+      EXPECT_EQ(rules, 0);
+    }
   }
   // The stub rows' texts sit left of the data area.
   const PageOp* stub = findText(page, "国有企业");
@@ -98,23 +111,22 @@ TEST_F(PageDrawing, RulesFrameTheDataAreaWithAThickLastLine) {
 }
 
 TEST_F(PageDrawing, TheUnitNameBoxShowsTheUnitAndKeepsItsText) {
-  auto box = std::make_unique<bx>();
-  box->left = 56;
-  box->right = 356;
-  box->top = 440;
-  box->bottom = 464;
-  box->text = testsupport::gb("填报单位:");
+  // The layout's reporting-unit label, in the face "Fixedsys" as layouts
+  // of other makers give it.
+  bx* box = nullptr;
+  for (const auto& b : tab->textBoxes)
+    if (b->text == testsupport::gb("填报单位:")) box = b.get();
+  ASSERT_NE(box, nullptr);
   box->fontName = "Fixedsys";
-  box->align = alignLeft | alignVCentre;
-  tab->textBoxes.push_back(std::move(box));
   TPrintTabPages pages(tab.get(), def.get());
   paginate(pages);
   const std::string expected = testsupport::gb("填报单位:") + " " + unitNameOf(*kernel);
   const auto& ops = pages.Prn.page(1).ops;
-  EXPECT_TRUE(std::any_of(ops.begin(), ops.end(), [&](const PageOp& op) { return op.text == expected; }));
-  EXPECT_EQ(tab->textBoxes.back()->text, testsupport::gb("填报单位:"));
+  EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [&](const PageOp& op) { return op.text == expected; }), 1);
+  EXPECT_EQ(box->text, testsupport::gb("填报单位:"));
   // The face "Fixedsys" prints as 宋体.
   const auto it = std::find_if(ops.begin(), ops.end(), [&](const PageOp& op) { return op.text == expected; });
+  ASSERT_NE(it, ops.end());
   EXPECT_EQ(it->face, testsupport::gb("宋体"));
 }
 
@@ -130,8 +142,8 @@ int pdfPages(const QString& path) {
 TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {
   TPrintTabPages pages(tab.get(), def.get());
   pageSetup.centring = 2;
-  // Zoom 200 on A4: three pages (one per data column).
-  pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 200);
+  // Zoom 250 on A4: three pages (one per data column).
+  pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 250);
   ASSERT_TRUE(pages.makePages());
   ASSERT_EQ(pages.tabInfo.pageCount, 3);
   const int unitBefore = kernel->unitPos;

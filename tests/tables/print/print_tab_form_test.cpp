@@ -52,7 +52,7 @@ TEST_F(Preview, OpensWithTheDefaultSetUpFittedToTheWindow) {
 }
 
 TEST_F(Preview, PageButtonsZoomListAndSetUp) {
-  pageSetup.zoom = 300;  // three column bands on the default paper
+  pageSetup.zoom = 350;  // three column bands on the default paper
   auto form = open();
   ASSERT_EQ(form->Prn.pageCount(), 3);
   form->NextButton->click();
@@ -88,13 +88,13 @@ TEST_F(Preview, PageButtonsZoomListAndSetUp) {
 }
 
 TEST_F(Preview, FitToPaperAndCentring) {
-  pageSetup.zoom = 300;
+  pageSetup.zoom = 350;
   auto form = open();
   ASSERT_EQ(form->Prn.pageCount(), 3);
   form->FitPaperButton->click();
   EXPECT_EQ(form->Prn.pageCount(), 1);
   EXPECT_GT(pageSetup.zoom, 100);
-  EXPECT_LT(pageSetup.zoom, 300);
+  EXPECT_LT(pageSetup.zoom, 350);
   // Fitted: the page fills the usable width or height to within a pixel or so.
   const pageSize s = form->tabInfo.pageSizes[0];
   EXPECT_TRUE(form->printWidth - s.pageWidth < 8 || form->printHeight - s.pageHeight < 8);
@@ -114,7 +114,7 @@ TEST_F(Preview, FitToPaperAndCentring) {
 }
 
 TEST_F(Preview, PrintsAPageRangeForARangeOfUnitsToPdf) {
-  pageSetup.zoom = 300;
+  pageSetup.zoom = 350;
   auto form = open();
   ASSERT_EQ(form->Prn.pageCount(), 3);
   QTemporaryDir out;
