@@ -16,8 +16,14 @@ TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(own
   written_ = text();
 }
 
+bool TFieldEdit::numeric() const {
+  Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+  const char t = f ? f->type() : 'C';
+  return t == 'N' || t == 'F';
+}
+
 bool TFieldEdit::keyFilter(const QString& typed) {
-  if (typed.isEmpty()) return true;
+  if (typed.isEmpty() || !numeric()) return true;
   const char16_t c = typed[0].unicode();
   if (c < 32 || c > 127) return true;
   if (c >= '0' && c <= '9') return true;
@@ -43,6 +49,18 @@ bool TFieldEdit::writeBack() {
   const QString t = text().trimmed();
   if (t.isEmpty()) {
     f->assign("");
+    written_ = text();
+    return true;
+  }
+  if (!numeric()) {
+    const auto bytes = text::encode(t);
+    if (!bytes) {
+      ui::errorBeep();
+      showInfo(QString::fromUtf8("输入的文字含有无法保存的字符: ") + t);
+      return false;
+    }
+    // A double-byte character is never cut in half.
+    f->assign(text::cut(*bytes, static_cast<std::size_t>(f->len())));
     written_ = text();
     return true;
   }
