@@ -6,6 +6,7 @@
 #include "platform/ui/message_seam.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(owner), data_(data), fieldNo_(fieldNo) {
   Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
@@ -14,6 +15,19 @@ TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(own
     setText(text::decode(text::trim(f->str())));
   }
   written_ = text();
+  // The field's width counts bytes and a Chinese character takes two: text
+  // typed beyond the width is refused as it is typed, with a beep, rather
+  // than cut off unseen when it is written.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
+    Field4* field = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+    if (!field || numeric()) return;
+    const auto bytes = text::encode(now);
+    if (!bytes || bytes->size() <= static_cast<std::size_t>(field->len())) return;
+    ui::errorBeep();
+    const int at = cursorPosition();
+    setText(text::decode(text::cut(*bytes, static_cast<std::size_t>(field->len()))));
+    setCursorPosition(std::min(at, static_cast<int>(text().size())));
+  });
 }
 
 bool TFieldEdit::numeric() const {

@@ -20,6 +20,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -319,6 +320,17 @@ TEST(InputSettings, AutomaticCheckKeepsAnUnbalancedUnit) {
   t.def->releaseAll();
 }
 
+// Types text key by key as a keyboard with an input method sends it (the
+// test library's key clicks take only Latin-1).
+void typeText(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  }
+}
+
 // The records of a DBF as python3-dbf reads them (values as text, blanks
 // trimmed, an empty field empty).
 std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
@@ -343,7 +355,8 @@ std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
 
 // The items of the current unit: caption, editor and unit text at their
 // places, the focus on the first editor; each editor writes its field as it
-// is left, an emptied one blanks it; the other unit's record is untouched.
+// is left, an emptied one blanks it, a text wider than its field is refused
+// as it is typed; the other unit's record is untouched.
 TEST(SupplementaryItems, EditorsWriteTheCurrentUnitsRecordAtOnce) {
   Entry t;
   t.set("SDATA1.DBF", U1, "RS", "5");
@@ -379,15 +392,20 @@ TEST(SupplementaryItems, EditorsWriteTheCurrentUnitsRecordAtOnce) {
     QTest::keyClick(f->editors[0], Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), f->editors[1]);
     EXPECT_EQ(text::trim(d4field(curKnl->otherFile, "RS")->str()), "");
+    // Six Chinese characters take 12 bytes of a 10-byte field: the sixth
+    // is refused with a beep as it is typed.
     f->editors[1]->selectAll();
-    QTest::keyClick(f->editors[1], Qt::Key_Backspace);
+    const int beeps = t.seam.beeps;
+    typeText(f->editors[1], QStringLiteral("一二三四五六"));
+    EXPECT_EQ(f->editors[1]->text(), QStringLiteral("一二三四五"));
+    EXPECT_EQ(t.seam.beeps, beeps + 1);
     f->OKButton->click();
   });
   EXPECT_TRUE(zemb::runOtherInput());
   ASSERT_TRUE(shown);
   auto peer = peerRecords(t.file("SDATA1.DBF"));
   ASSERT_EQ(peer.size(), 2u);
-  EXPECT_EQ(peer[0], (std::vector<std::string>{U1, "", ""}));
+  EXPECT_EQ(peer[0], (std::vector<std::string>{U1, "", "一二三四五"}));
   EXPECT_EQ(peer[1], (std::vector<std::string>{U2, "8", "王五"}));
   w->close();
   t.def->releaseAll();
