@@ -5,7 +5,9 @@
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/check_view/not_equ_view.h"
+#include "app/input/complete_form.h"
 #include "app/input/formula_run.h"
+#include "app/input/input_settings.h"
 #include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/no_meaning_cells.h"
@@ -105,13 +107,11 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   panelLayout->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(Panel, 1);
 
-  // The input settings and the completion status come later.
-  SetupButton->setEnabled(false);
-  UnitButton->setEnabled(false);
-
   connect(ComputeButton, &QPushButton::clicked, this, &TInputWindow::ComputeButtonClick);
   connect(EQUButton, &QPushButton::clicked, this, &TInputWindow::EQUButtonClick);
   connect(DataOutButton, &QPushButton::clicked, this, &TInputWindow::DataOutButtonClick);
+  connect(SetupButton, &QPushButton::clicked, this, &TInputWindow::SetupButtonClick);
+  connect(UnitButton, &QPushButton::clicked, this, &TInputWindow::UnitButtonClick);
   connect(PrintButton, &QPushButton::clicked, this, &TInputWindow::PrintButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &TInputWindow::CloseButtonClick);
   connect(TopButton, &QToolButton::clicked, this, &TInputWindow::TopButtonClick);
@@ -238,6 +238,9 @@ void TInputWindow::moveBy(int how) {
     showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
     return;
   }
+  // With the automatic check on, an unbalanced unit keeps the window (its
+  // failures are in the check viewer).
+  if (autoCheckUnit && checkTable(1) == 0) return;
   if (how == -2) firstUnit();
   else if (how == 2) lastUnit();
   else moveUnit(how);
@@ -294,6 +297,33 @@ void TInputWindow::DataOutButtonClick() {
   freeViewer();
   if (!saveUnit()) return;
   showTurnForm();
+  showUnit();
+}
+
+// The grid's Enter direction and row lines go through the settings dialog
+// and come back when it was closed with OK.
+void TInputWindow::SetupButtonClick() {
+  freeViewer();
+  bool enterRight = !grid || grid->enterKey == 39;
+  bool rowLines = !grid || grid->showRowLines != 0;
+  const bool before[2] = {enterRight, rowLines};
+  runInputSet(enterRight, rowLines);
+  if (grid && (before[0] != enterRight || before[1] != rowLines)) {
+    grid->enterKey = enterRight ? 39 : 40;
+    grid->showRowLines = rowLines ? 1 : 0;
+    const TGridOptions lines = rowLines ? grid->Options() | goHorzLine : grid->Options() & ~goHorzLine;
+    grid->SetOptions(lines);
+    grid->repaintAll();
+  }
+  if (tab) tab->update();
+}
+
+// The completion status; the unit the operator leaves selected there is
+// shown on return.
+void TInputWindow::UnitButtonClick() {
+  freeViewer();
+  if (!knl || !saveUnit()) return;
+  runComplete(windowTitle(), *knl);
   showUnit();
 }
 

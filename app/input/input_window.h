@@ -70,6 +70,8 @@ class TInputWindow : public QDialog {
   void ComputeButtonClick();
   void EQUButtonClick();
   void DataOutButtonClick();
+  void SetupButtonClick();
+  void UnitButtonClick();
   void PrintButtonClick();
   void CloseButtonClick();
 

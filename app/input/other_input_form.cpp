@@ -10,7 +10,6 @@
 #include "tables/definition/disk_tab.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -19,11 +18,6 @@
 namespace zemb {
 
 namespace {
-
-bool numericField(Field4* f) {
-  const char t = f ? f->type() : 'C';
-  return t == 'N' || t == 'F';
-}
 
 // The item file stands on the current unit's own record: the editors write
 // into the record they find, so any other record would be another unit's.
@@ -65,13 +59,7 @@ TOtherInputForm::TOtherInputForm(QWidget* owner) : QDialog(owner) {
     auto* caption = new QLabel(text::decode(text::trim(items[i].itemCaption)), inner);
     caption->move(40, y);
     y += 40;
-    QLineEdit* ed = nullptr;
-    if (numericField(f)) {
-      ed = new TFieldEdit(inner, fieldNo, other);
-    } else {
-      ed = new QLineEdit(inner);
-      ed->setText(text::decode(text::trim(f->str())));
-    }
+    auto* ed = new TFieldEdit(inner, fieldNo, other);
     ed->move(40, y);
     ed->resize(180, ed->sizeHint().height());
     auto* unit = new QLabel(text::decode(text::trim(items[i].itemUnit)), inner);
@@ -93,19 +81,6 @@ void TOtherInputForm::showEvent(QShowEvent* event) {
 bool TOtherInputForm::writeRecord() {
   Data4* other = curKnl ? curKnl->otherFile : nullptr;
   if (!other || d4eof(other) || d4bof(other)) return false;
-  for (std::size_t i = 0; i < editors.size(); ++i) {
-    if (qobject_cast<TFieldEdit*>(editors[i])) continue;
-    Field4* f = d4fieldJ(other, curKnl->firstItemField + static_cast<int>(i));
-    if (!f) continue;
-    const auto bytes = text::encode(editors[i]->text().trimmed());
-    if (!bytes) {
-      // Text that has no GB2312 form is not stored; the field keeps its value.
-      showInfo(QStringLiteral("补充项含有无法保存的字符: ") + captions[i]->text());
-      continue;
-    }
-    // A double-byte character is never cut in half.
-    f->assign(text::cut(*bytes, static_cast<std::size_t>(f->len())));
-  }
   if (d4flush(other) < 0) {
     if (Code4* code = d4code(other)) error4set(code, 0);
     showInfo(QStringLiteral("补充项数据保存失败!"));
@@ -122,7 +97,7 @@ bool runOtherInput() {
   }
   TOtherInputForm form;
   form.exec();
-  // Hiding the form has written the numeric editors' values.
+  // Hiding the form has written the editor that still had the focus.
   form.writeRecord();
   return true;
 }

@@ -1,14 +1,16 @@
 #pragma once
-// The supplementary-item dialog "补充项录入": one editor per supplementary
-// item of the current table, bound to the current kernel's item record (the
-// kernel keeps that record on the current unit). Numeric items take only
-// numbers; character items take their text, cut to the field's width.
-#include <QDialog>
+// The supplementary-item dialog "补充项录入": for each supplementary item of
+// the current table its caption, an editor bound to the item's field of the
+// current kernel's item record (the kernel keeps that record on the current
+// unit) and its unit text, on a scroll box. The editors write their fields
+// as they are left; an emptied editor blanks its field. Numeric items take
+// only numbers; character items take their text, cut to the field's width.
+#include "data/dialogs/field_edit.h"
 
+#include <QDialog>
 #include <vector>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QScrollArea;
 
@@ -23,10 +25,9 @@ class TOtherInputForm : public QDialog {
   QPushButton* OKButton = nullptr;
   std::vector<QLabel*> captions;
   std::vector<QLabel*> units;
-  std::vector<QLineEdit*> editors;
+  std::vector<TFieldEdit*> editors;
 
-  // Writes the character items' texts into the record (numeric items write
-  // themselves as they are left) and the record into the file.
+  // Writes the item record, as the editors left it, into the file.
   bool writeRecord();
 
  protected:

@@ -1,6 +1,7 @@
 #include "app/units/unit_choice_form.h"
 
 #include "app/units/other_report_form.h"
+#include "app/units/status_texts.h"
 #include "data/classify/ivar_construction.h"
 #include "data/dialogs/filter_form.h"
 #include "data/dialogs/locate_form.h"
@@ -28,33 +29,6 @@
 namespace zemb {
 
 namespace {
-
-// A code table of the list grid, GB2312, kept for the life of the program
-// since the grid only points at it.
-struct CodeTable {
-  std::vector<std::string> texts;
-  std::vector<m_Code> entries;
-};
-
-m_Code* makeCodeTable(CodeTable& table, std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  for (const auto& [stored, shown] : pairs) table.texts.push_back(*text::encode(QString::fromUtf8(shown)));
-  std::size_t k = 0;
-  for (const auto& pair : pairs) table.entries.push_back({pair.first, table.texts[k++].c_str()});
-  table.entries.push_back({nullptr, nullptr});
-  return table.entries.data();
-}
-
-m_Code* statusCodes() {
-  static CodeTable t;
-  static m_Code* codes = makeCodeTable(t, {{"0", "未录好"}, {"1", "已录入,校核不平"}, {"2", "已录好,校核通过"}});
-  return codes;
-}
-
-m_Code* aggregationCodes() {
-  static CodeTable t;
-  static m_Code* codes = makeCodeTable(t, {{"0", "不参加汇总"}, {"1", "参加汇总"}});
-  return codes;
-}
 
 std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/message_seam.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(owner), data_(data), fieldNo_(fieldNo) {
   Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
@@ -14,10 +15,29 @@ TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(own
     setText(text::decode(text::trim(f->str())));
   }
   written_ = text();
+  // The field's width counts bytes and a Chinese character takes two: text
+  // typed beyond the width is refused as it is typed, with a beep, rather
+  // than cut off unseen when it is written.
+  connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
+    Field4* field = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+    if (!field || numeric()) return;
+    const auto bytes = text::encode(now);
+    if (!bytes || bytes->size() <= static_cast<std::size_t>(field->len())) return;
+    ui::errorBeep();
+    const int at = cursorPosition();
+    setText(text::decode(text::cut(*bytes, static_cast<std::size_t>(field->len()))));
+    setCursorPosition(std::min(at, static_cast<int>(text().size())));
+  });
+}
+
+bool TFieldEdit::numeric() const {
+  Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
+  const char t = f ? f->type() : 'C';
+  return t == 'N' || t == 'F';
 }
 
 bool TFieldEdit::keyFilter(const QString& typed) {
-  if (typed.isEmpty()) return true;
+  if (typed.isEmpty() || !numeric()) return true;
   const char16_t c = typed[0].unicode();
   if (c < 32 || c > 127) return true;
   if (c >= '0' && c <= '9') return true;
@@ -43,6 +63,18 @@ bool TFieldEdit::writeBack() {
   const QString t = text().trimmed();
   if (t.isEmpty()) {
     f->assign("");
+    written_ = text();
+    return true;
+  }
+  if (!numeric()) {
+    const auto bytes = text::encode(t);
+    if (!bytes) {
+      ui::errorBeep();
+      showInfo(QString::fromUtf8("输入的文字含有无法保存的字符: ") + t);
+      return false;
+    }
+    // A double-byte character is never cut in half.
+    f->assign(text::cut(*bytes, static_cast<std::size_t>(f->len())));
     written_ = text();
     return true;
   }

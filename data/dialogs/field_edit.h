@@ -1,9 +1,10 @@
 #pragma once
-// A one-line box bound to one numeric field of a data file's current
-// record: it shows the field's value, takes only number input and writes
-// the number back into the field when the box is left, and also when its
-// form closes while the box still has the focus. The record itself is
-// written by the form that owns the boxes.
+// A one-line box bound to one field of a data file's current record: it
+// shows the field's value and writes it back into the field when the box is
+// left, and also when its form closes while the box still has the focus; an
+// empty box blanks the field. A numeric field takes only number input; a
+// character field takes any text that has a GB2312 form, cut to the field's
+// width. The record itself is written by the form that owns the boxes.
 #include <QLineEdit>
 
 class Data4;
@@ -20,11 +21,13 @@ class TFieldEdit : public QLineEdit {
   // a field without decimals).
   bool keyFilter(const QString& typed);
   // Writes the box's value into the field. False when the text is not a
-  // number (the field keeps its value and the operator is told).
+  // number, or for a character field has no GB2312 form (the field keeps
+  // its value and the operator is told).
   bool writeBack();
 
   Data4* data() const { return data_; }
   int fieldNo() const { return fieldNo_; }
+  bool numeric() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

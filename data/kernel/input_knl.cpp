@@ -204,6 +204,8 @@ bool INPUTKnl::makeDataIndex() {
 
 void INPUTKnl::markUnitFound(bool found) { engine_->unitFound = found; }
 
+Index4* INPUTKnl::unitListIndex() const { return engine_->unitListIndex; }
+
 void INPUTKnl::setStat(const std::optional<std::string>& status) {
   if (!unitsOpen()) return;
   if (!status) engine_->filter.clear();

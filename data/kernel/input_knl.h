@@ -36,6 +36,9 @@ class INPUTKnl {
   // Narrows the unit list to the units of one status ("0" also takes blank);
   // none removes the filter. unitCount becomes the number of units passing.
   void setStat(const std::optional<std::string>& status);
+  // The unit list's index, whose tag orders (and filters) the unit list; it
+  // is made anew by every setStat.
+  Index4* unitListIndex() const;
 
   virtual int top();
   virtual int sync();
