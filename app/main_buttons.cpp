@@ -3,10 +3,12 @@
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/between_check/between_check.h"
+#include "app/browse/comp_input.h"
 #include "app/input/input_window.h"
 #include "app/totals/base_total.h"
 #include "app/totals/comp_total.h"
 #include "app/units/unit_choice_form.h"
+#include "app/up_report/up_report.h"
 #include "app/zemb_form.h"
 #include "data/grid/cb_grid.h"
 
@@ -42,8 +44,7 @@ void withFilters(TZEMBForm& form, void (*run)(TCBGrid*, TotalFilters&)) {
 }  // namespace
 
 Launchers programLaunchers() {
-  // Comprehensive entry, the upward report, packages and the direct-report
-  // hubs are not built yet.
+  // Packages and the direct-report hubs are not built yet.
   Launchers launchers{};
   launchers[btChoiceBase] = [](TZEMBForm& form) { runBaseChoice(form.tableGrid); };
   launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
@@ -53,7 +54,15 @@ Launchers programLaunchers() {
     runBaseInput(form.tableList);
   };
   launchers[btBaseTotal] = [](TZEMBForm& form) { withFilters(form, runBaseTotal); };
+  launchers[btCompInput] = [](TZEMBForm& form) {
+    if (form.tableGrid) form.tableGrid->setRecNo();
+    runCompInput();
+  };
   launchers[btCompTotal] = [](TZEMBForm& form) { withFilters(form, compTotal); };
+  launchers[btMakeUpREP] = [](TZEMBForm& form) {
+    if (form.tableGrid) form.tableGrid->setRecNo();
+    makeUpReport();
+  };
   launchers[btBTCheck] = [](TZEMBForm& form) { betweenCheck(form.tableList); };
   return launchers;
 }

@@ -82,4 +82,14 @@ bool showNotEQU(const std::string& path) {
   return true;
 }
 
+bool showNotEQUModal(const std::string& path) {
+  if (!ViewNotEQUForm) ViewNotEQUForm = new TViewNotEQUForm(QApplication::activeWindow());
+  if (!ViewNotEQUForm->showTable(path)) {
+    ViewNotEQUForm->close();
+    return false;
+  }
+  ViewNotEQUForm->exec();  // the viewer deletes itself when closed
+  return true;
+}
+
 }  // namespace zemb

@@ -47,5 +47,7 @@ extern QPointer<TViewNotEQUForm> ViewNotEQUForm;
 // Shows the result table without waiting (creating the viewer when none is
 // open); false when the table cannot be opened.
 bool showNotEQU(const std::string& path);
+// The same, waiting until the operator has closed the viewer.
+bool showNotEQUModal(const std::string& path);
 
 }  // namespace zemb

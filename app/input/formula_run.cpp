@@ -216,6 +216,22 @@ CheckResult checkFormulas(INPUTKnl& knl, const diskTab& def, int options) {
   return result;
 }
 
+CheckResult checkCurrentUnit(INPUTKnl& knl, const diskTab& def) {
+  CheckResult result;
+  if (!knl.isOpen()) return result;
+  INPUTKnl* const savedKnl = curKnl;
+  curKnl = &knl;
+  {
+    KernelPlace place(knl);
+    const bool ok = checkUnit(knl, usedFormulas(def.checkFormulas, def.checkCount), result.rows);
+    result.unitsChecked = 1;
+    result.failedUnits = ok ? 0 : 1;
+    result.lastFailed = !ok;
+  }
+  curKnl = savedKnl;
+  return result;
+}
+
 bool writeCheckResults(const std::string& path, const CheckRows& rows) {
   PeriodFields fields = {{gb("项目"), 'C', 10, 0}, {gb("详细信息"), 'C', 128, 0}};
   Code4 out;

@@ -48,6 +48,11 @@ struct CheckResult {
 // "0". Without any check formula every unit at "1" becomes "2".
 CheckResult checkFormulas(INPUTKnl& knl, const diskTab& def, int options);
 
+// Checks the current unit with every check formula of the definition, as it
+// stands (no unit status is read or written, an empty unit is judged too);
+// the rows name each failing element.
+CheckResult checkCurrentUnit(INPUTKnl& knl, const diskTab& def);
+
 // Writes the rows as the result table (项目 C10, 详细信息 C128) through a
 // file beside it; false when it could not be written.
 bool writeCheckResults(const std::string& path, const CheckRows& rows);

@@ -349,6 +349,16 @@ void TInputWindow::closeEvent(QCloseEvent* e) {
   QDialog::closeEvent(e);
 }
 
+void TInputWindow::done(int result) {
+  if (isVisible()) {
+    if (grid) grid->save();
+    afterInput();
+  }
+  QDialog::done(result);
+}
+
+int TInputWindow::prepare() { return CurDiskTab ? prepareBase(*CurDiskTab) : 0; }
+
 TEQUSetForm::TEQUSetForm(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("表内校核"));
   auto* outer = new QVBoxLayout(this);

@@ -29,6 +29,10 @@ class TInputWindow : public QDialog {
 
   // 1 when the window may be shown, 0 after a message.
   int prepareBase(diskTab& def);
+  // The preparation of the window's kind (base entry: prepareBase over the
+  // current table definition); the comprehensive and browse windows have
+  // their own.
+  virtual int prepare();
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit
   // was refused (the unit then stays current).
@@ -41,6 +45,9 @@ class TInputWindow : public QDialog {
   virtual void compute();
   // 0 when the unit judged last is unbalanced, 1 otherwise or when cancelled.
   virtual int checkTable(int silent);
+  // Runs when the window closes, however it is closed, after the grid's
+  // pending edit was written; nothing here.
+  virtual void afterInput() {}
 
   QPushButton* ComputeButton = nullptr;
   QPushButton* EQUButton = nullptr;
@@ -77,6 +84,8 @@ class TInputWindow : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Every way of closing ends here: the pending edit, then afterInput.
+  void done(int result) override;
 
  private:
   // -1/+1 one unit, -2 the first, +2 the last.

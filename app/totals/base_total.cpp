@@ -2,6 +2,7 @@
 
 #include "data/kernel/input_knl.h"
 // (the kernel headers first: they must precede Qt's keyword macros)
+#include "app/browse/comp_input.h"
 #include "app/totals/condi_form.h"
 #include "app/totals/total_files.h"
 #include "app/totals/unit_sums.h"
@@ -37,10 +38,6 @@ void refuse(const char* utf8) {
 }
 
 }  // namespace
-
-void showTotalsNotViewable() {
-  showInfo(QStringLiteral("汇总结果的浏览窗口尚未提供,汇总结果已存入数据库!"));
-}
 
 int checkBaseTotalFiles(Code4& settings, const PeriodPaths& p, const TableShape& t) {
   if (!os::fileExists(makeYearPath(fileNameTable[fnSlist]))) return refuse("基层单位总库不存在!"), 0;
@@ -234,7 +231,7 @@ void runBaseTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   if (getTabStat(code, period, statBaseTotalled)) {
     ui::errorBeep();
     if (askConfirm(QStringLiteral("本期数据已经汇总,重新汇总吗?"), QStringLiteral("是"), QStringLiteral("否")) != 1)
-      return showTotalsNotViewable();
+      return runBaseTotalView(period, std::string());
   }
   if (askConfirm(QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("是"), QStringLiteral("否")) == 1) {
     CondiContext context{job.paths.sdata, job.shape.rowCount, static_cast<int>(job.shape.columns.size())};
@@ -242,11 +239,10 @@ void runBaseTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   }
   job.filters = filters;
   const TotalOutcome done = baseTotal(job);
-  if (done == TotalOutcome::Written) {
-    showInfo(QStringLiteral("基层汇总完成!"));
-  } else if (done == TotalOutcome::Abandoned) {
-    showInfo(QStringLiteral("基层汇总已终止,汇总数据未改变!"));
-  }
+  if (done == TotalOutcome::Failed) return;
+  if (done == TotalOutcome::Abandoned) showInfo(QStringLiteral("基层汇总已终止,汇总数据未改变!"));
+  // The result (or what stands after a stop) is shown with the description.
+  runBaseTotalView(period, filters.note);
 }
 
 }  // namespace zemb

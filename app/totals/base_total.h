@@ -52,7 +52,4 @@ TotalOutcome baseTotal(const BaseTotalJob& job);
 // dialog, the run. The filter texts are the main window's.
 void runBaseTotal(TCBGrid* tableGrid, TotalFilters& filters);
 
-// The result views are not built yet: says so.
-void showTotalsNotViewable();
-
 }  // namespace zemb

@@ -2,6 +2,7 @@
 
 #include "data/kernel/input_knl.h"
 // (the kernel headers first: they must precede Qt's keyword macros)
+#include "app/browse/view_windows.h"
 #include "app/totals/condi_form.h"
 #include "app/totals/total_files.h"
 #include "app/totals/unit_sums.h"
@@ -157,7 +158,7 @@ void compTotal(TCBGrid* tableGrid, TotalFilters& filters) {
     ui::errorBeep();
     if (askConfirm(QStringLiteral("您想进行汇总,还是想浏览汇总结果?"), QStringLiteral("汇总"),
                    QStringLiteral("浏览")) != 1)
-      return showTotalsNotViewable();
+      return runTotalView(period, std::nullopt);
   }
   CompTotalJob job;
   job.shape = tableShapeOf(*def);
@@ -183,7 +184,7 @@ void compTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   job.filters = filters;
   const TotalOutcome done = compTotalRun(job);
   if (done == TotalOutcome::Written) {
-    showInfo(QStringLiteral("综合汇总完成!"));
+    runTotalView(period, filters.note);
   } else if (done == TotalOutcome::Abandoned) {
     showInfo(QStringLiteral("综合汇总已终止,汇总数据未改变!"));
   }

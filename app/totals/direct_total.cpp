@@ -2,6 +2,7 @@
 
 #include "data/kernel/base_knl.h"
 // (the kernel headers first: they must precede Qt's keyword macros)
+#include "app/browse/view_windows.h"
 #include "app/direct_report/direct_stores.h"
 #include "app/totals/condi_form.h"
 #include "app/totals/total_files.h"
@@ -200,6 +201,18 @@ DirectTotalResult directTotalRun(const DirectTotalJob& job) {
   return result;
 }
 
+namespace {
+
+// The totals view over this table's definition.
+void showTotals(diskTab& def, int period, const std::optional<std::string>& description) {
+  diskTab* const held = CurDiskTab;
+  CurDiskTab = &def;
+  runTotalView(period, description);
+  CurDiskTab = held;
+}
+
+}  // namespace
+
 void directTotal(diskTab& def, int period, TotalFilters& filters) {
   def.readTableRow();
   if (def.baseKind != '1' && def.baseKind != '2') {
@@ -218,7 +231,7 @@ void directTotal(diskTab& def, int period, TotalFilters& filters) {
     ui::errorBeep();
     if (askConfirm(QStringLiteral("您想进行汇总,还是想浏览汇总结果?"), QStringLiteral("汇总"),
                    QStringLiteral("浏览")) != 1)
-      return showTotalsNotViewable();
+      return showTotals(def, period, std::nullopt);
   }
   DirectTotalJob job;
   job.shape = tableShapeOf(def);
@@ -246,7 +259,7 @@ void directTotal(diskTab& def, int period, TotalFilters& filters) {
   const DirectTotalResult r = directTotalRun(job);
   if (r.outcome != TotalOutcome::Written) return;
   filters.note += *text::encode(QStringLiteral("参加汇总单位: %1个").arg(r.units));
-  showInfo(QStringLiteral("直报数据汇总完成!") + text::decode(filters.note));
+  showTotals(def, period, filters.note);
 }
 
 }  // namespace zemb

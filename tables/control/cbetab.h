@@ -512,7 +512,13 @@ class TCBETAB : public QWidget, public TCBETABModel {
   const ui::TextMetrics& metricsFor(const ui::FontSpec& font);
   // The definition's supplementary items, read once per layout.
   const std::vector<repItem>& itemDefinitions();
-  std::string itemValue(int j) const;
+  // The definition (index into itemDefinitions) that item box j shows: the
+  // one of the box's field name, else the one at the box's position; -1 for
+  // none.
+  int itemDefinitionOf(int j);
+  // Item box j's value: the field byName of the current unit's item record,
+  // or (byName empty) the field at the box's position.
+  std::string itemValue(int j, const std::string& byName) const;
   void layoutScrollBars();
 
   QScrollBar* hBar_ = nullptr;

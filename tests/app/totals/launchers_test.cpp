@@ -2,8 +2,11 @@
 // questions, filter dialog) and the filter dialogs' checks.
 #include "totals_fixture.h"
 
+#include "app/browse/comp_input.h"
+#include "app/browse/view_windows.h"
 #include "app/main_buttons.h"
 #include "app/totals/condi_form.h"
+#include "support/tables/layout_builders.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
 
@@ -29,6 +32,17 @@ void whenModal(std::function<void(QWidget*)> act) {
   });
 }
 
+// Closes the result window of type W when it is the modal dialog, counting it.
+template <typename W>
+std::function<void(QWidget*)> closeView(int* shown) {
+  return [shown](QWidget* w) {
+    auto* view = qobject_cast<W*>(w);
+    ASSERT_TRUE(view) << w->metaObject()->className();
+    ++*shown;
+    view->close();
+  };
+}
+
 // Chooses the second period in the period dialog, then runs next (if any)
 // on the dialog that follows.
 void choosePeriodTwo(std::function<void(QWidget*)> next = {}) {
@@ -46,6 +60,11 @@ struct Launch : Totals {
   Launch() {
     tableGrid->SetDataFile(tableList);  // on the first table, C10201
     d4top(tableList);
+    // The layout the result windows show.
+    testsupport::StandardLayoutSpec plan;
+    plan.captions = {"指标1", "指标2", "指标3"};
+    plan.rowNames = {"合计", "工业", "其他"};
+    EXPECT_TRUE(testsupport::writeLayoutFile(inst.tableDir(T) + T + ".TAB", testsupport::standardLayout(plan)));
   }
   ~Launch() { tableGrid.reset(); }
   QStringList texts() const {
@@ -72,33 +91,36 @@ TEST(AggregationLaunchers, BaseAggregationAsksWhatThePartAsksAndRunsOnce) {
   EXPECT_EQ(getTabStat(T, P, statBaseTotalled), 0);
   EXPECT_EQ(filters.cell, "x");
 
-  // "是": aggregated with STAT "1"; no filter; the texts are cleared.
+  // "是": aggregated with STAT "1"; no filter; the texts are cleared; the
+  // result is shown.
   l.seam.events.clear();
   l.seam.answers = {true, false};
-  choosePeriodTwo();
+  int views = 0;
+  choosePeriodTwo(closeView<zemb::compInput>(&views));
   zemb::runBaseTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(views, 1);
   EXPECT_EQ(l.texts(), (QStringList{QStringLiteral("有数据没有填好的单位或校核不平的单位,继续汇总吗?"),
-                                    QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("基层汇总完成!")}));
+                                    QStringLiteral("要加入汇总过滤条件吗?")}));
   EXPECT_EQ(filters.cell, "");
   EXPECT_EQ(rowsOf(l.file("MSELE.DBF"), zemb::baseTotalUnit), (Rows{{gb("基层汇总数据"), "1", "1"}}));
   EXPECT_EQ(rowsOf(l.file("MDATA.DBF"), zemb::baseTotalUnit).at(0).at(1), "11.00");
 
-  // Made already: "否" at the second question only says the view is not there.
+  // Made already: "否" at the second question shows the result.
   l.seam.events.clear();
   setTabStat(T, P, statBaseChecked, 1);
   l.seam.answers = {false};
-  choosePeriodTwo();
+  choosePeriodTwo(closeView<zemb::compInput>(&views));
   zemb::runBaseTotal(l.tableGrid.get(), filters);
-  ASSERT_EQ(l.texts().size(), 2);
-  EXPECT_EQ(l.texts()[0], QStringLiteral("本期数据已经汇总,重新汇总吗?"));
-  EXPECT_TRUE(l.texts()[1].contains(QStringLiteral("尚未提供")));
+  EXPECT_EQ(views, 2);
+  EXPECT_EQ(l.texts(), QStringList{QStringLiteral("本期数据已经汇总,重新汇总吗?")});
 
   // Again, with a filter typed into the dialog: only the second unit.
   l.seam.events.clear();
   l.seam.answers = {true, true};
-  choosePeriodTwo([](QWidget* w) {
+  choosePeriodTwo([&views](QWidget* w) {
     auto* form = qobject_cast<zemb::TCondiForm*>(w);
     ASSERT_TRUE(form);
+    whenModal(closeView<zemb::compInput>(&views));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("汇总过滤条件定义"));
     EXPECT_EQ(form->IVAR->count(), 2);
     form->inputCode->setText(QStringLiteral("SA01=='000000002'"));
@@ -110,6 +132,7 @@ TEST(AggregationLaunchers, BaseAggregationAsksWhatThePartAsksAndRunsOnce) {
   EXPECT_EQ(filters.note, gb("二厂"));
   EXPECT_EQ(rowsOf(l.file("MSELE.DBF"), zemb::baseTotalUnit), (Rows{{gb("基层汇总数据"), "1", "2"}}));
   EXPECT_EQ(rowsOf(l.file("MDATA.DBF"), zemb::baseTotalUnit).at(0).at(1), "10.00");
+  EXPECT_EQ(views, 3);
 }
 
 TEST(AggregationLaunchers, ComprehensiveAggregationOffersTheBrowseAndAsksAboutBalance) {
@@ -119,31 +142,35 @@ TEST(AggregationLaunchers, ComprehensiveAggregationOffersTheBrowseAndAsksAboutBa
   zemb::TotalFilters filters{"", "keep", "", ""};
   setTabStat(T, P, statCompTotalled, 1);
 
-  // "浏览": says the browse is not there and changes nothing.
-  l.seam.answers = {false};
-  choosePeriodTwo();
-  zemb::compTotal(l.tableGrid.get(), filters);
-  ASSERT_EQ(l.texts().size(), 2);
-  EXPECT_EQ(l.texts()[0], QStringLiteral("您想进行汇总,还是想浏览汇总结果?"));
-  EXPECT_TRUE(l.texts()[1].contains(QStringLiteral("尚未提供")));
-
   // "汇总", unbalanced, "否": flag 8 cleared.
-  l.seam.events.clear();
   l.seam.answers = {true, false};
   choosePeriodTwo();
   zemb::compTotal(l.tableGrid.get(), filters);
   EXPECT_EQ(l.texts().last(), QStringLiteral("数据校核不平或未填完,继续汇总吗?"));
   EXPECT_EQ(getTabStat(T, P, statCompTotalled), 0);
 
-  // Balanced: the totals are made; the classification text is left alone.
+  // Balanced: the totals are made and shown (computed again, "是"); the
+  // classification text is left alone.
+  int views = 0;
   l.seam.events.clear();
   setTabStat(T, P, statCompChecked, 1);
   l.seam.answers = {false};
-  choosePeriodTwo();
+  choosePeriodTwo(closeView<zemb::viewInput>(&views));
   zemb::compTotal(l.tableGrid.get(), filters);
-  EXPECT_EQ(l.texts(), (QStringList{QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("综合汇总完成!")}));
+  EXPECT_EQ(views, 1);
+  EXPECT_EQ(l.texts(), (QStringList{QStringLiteral("要加入汇总过滤条件吗?"),
+                                    QStringLiteral("计算所有填报单位的数据吗?")}));
   EXPECT_EQ(rows(l.file("TOTAL.DBF")).at(0).at(1), "5.00");
   EXPECT_EQ(getTabStat(T, P, statCompTotalled), 1);
+
+  // Made: "浏览" shows them without aggregating.
+  l.seam.events.clear();
+  l.seam.answers = {false};
+  choosePeriodTwo(closeView<zemb::viewInput>(&views));
+  zemb::compTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(views, 2);
+  EXPECT_EQ(l.texts(), (QStringList{QStringLiteral("您想进行汇总,还是想浏览汇总结果?"),
+                                    QStringLiteral("计算所有填报单位的数据吗?")}));
   EXPECT_EQ(filters.classification, "keep");
 }
 

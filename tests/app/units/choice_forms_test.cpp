@@ -223,7 +223,8 @@ TEST(ChoiceForms, TheMainWindowsButtonsStartTheChoices) {
   EXPECT_TRUE(main.ChoiceBaseButton->isEnabled());
   EXPECT_TRUE(main.ChoiceCompButton->isEnabled());
   EXPECT_TRUE(main.BaseInputButton->isEnabled());
-  EXPECT_FALSE(main.CompInputBtton->isEnabled());
+  EXPECT_TRUE(main.CompInputBtton->isEnabled());
+  EXPECT_FALSE(main.CompPackButton->isEnabled());
   main.show();
 
   // A20101 has no base part.

@@ -8,6 +8,8 @@
 #include "tables/period_files/unit_rows.h"
 
 #include <QString>
+#include <algorithm>
+#include <cctype>
 
 namespace testsupport {
 namespace {
@@ -62,6 +64,21 @@ RepDefinition upwardForm(const RepDefinition& rep, char ownLevel) {
   ep.items.clear();
   for (const auto& i : rep.items)
     if (i.level != ownLevel) ep.items.push_back(i);
+  // Formulas over a column that stays here are no formulas of the upward
+  // report.
+  auto usesOwnColumn = [&](const std::string& formula) {
+    for (std::size_t c = 0; c < rep.columns.size(); ++c) {
+      if (rep.columns[c].level != ownLevel) continue;
+      const std::string ref = "L" + std::to_string(c + 1);
+      for (std::size_t at = formula.find(ref); at != std::string::npos; at = formula.find(ref, at + 1)) {
+        const std::size_t end = at + ref.size();
+        if (end == formula.size() || !std::isdigit(static_cast<unsigned char>(formula[end]))) return true;
+      }
+    }
+    return false;
+  };
+  for (auto* list : {&ep.calcFormulas, &ep.checkFormulas})
+    list->erase(std::remove_if(list->begin(), list->end(), usesOwnColumn), list->end());
   return ep;
 }
 
