@@ -30,6 +30,13 @@ std::string trimmed(std::string s) {
   return s;
 }
 
+std::string upperName(std::string_view name) {
+  std::string n = text::trim(name);
+  for (char& c : n)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return n;
+}
+
 std::string fieldText(Data4* d, int j) {
   if (!d || j < 1 || j > d4numFields(d)) return {};
   return trimmed(d4fieldJ(d, j)->str());
@@ -304,17 +311,36 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
 
   if (display && def && k && k->otherFile) {
     def->readTextItems();
-    for (std::size_t i = 0; i < t.itemBoxes.size() && i < def->repItems.size(); ++i) {
+    for (std::size_t i = 0; i < t.itemBoxes.size(); ++i) {
       bx& b = *t.itemBoxes[i];
-      const repItem& item = def->repItems[i];
-      const std::string value = fieldText(k->otherFile, k->firstItemField + static_cast<int>(i));
+      // The box shows the item whose field it names, wherever that item
+      // stands (the upward report carries only some of the items); a box
+      // without a known name goes by its position.
+      const std::string name = upperName(b.itemField);
+      int d = -1;
+      for (std::size_t j = 0; j < def->repItems.size() && d < 0 && !name.empty(); ++j)
+        if (upperName(def->repItems[j].itemField) == name) d = static_cast<int>(j);
+      const bool named = d >= 0;
+      if (!named && i < def->repItems.size()) d = static_cast<int>(i);
+      if (d < 0) {
+        drawCellText(b, L, T, ox, oy);
+        continue;
+      }
+      const repItem& item = def->repItems[static_cast<std::size_t>(d)];
+      std::string value;
+      if (named) {
+        if (Field4* f = d4field(k->otherFile, name.c_str())) value = trimmed(f->str());
+      } else {
+        value = fieldText(k->otherFile, k->firstItemField + static_cast<int>(i));
+      }
       const std::size_t w = static_cast<std::size_t>(item.itemWidth) + 2;
       std::string text = trimmed(item.itemCaption);
       if (value.size() < w) text.append(w - value.size(), ' ');
       text += value + trimmed(item.itemUnit);
-      text = text::cut(text, 127);  // never inside a double-byte character
-      b.text = text;
+      const std::string own = std::move(b.text);
+      b.text = text::cut(text, 127);  // never inside a double-byte character
       drawCellText(b, L, T, ox, oy);
+      b.text = own;
     }
     def->releaseAll();
     if (def->tableList) def->readTableRow();

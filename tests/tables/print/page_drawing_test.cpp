@@ -130,6 +130,35 @@ TEST_F(PageDrawing, TheUnitNameBoxShowsTheUnitAndKeepsItsText) {
   EXPECT_EQ(it->face, testsupport::gb("宋体"));
 }
 
+TEST_F(PageDrawing, ItemBoxesShowTheItemTheyNameWhereverItStands) {
+  def->readTextItems();
+  const std::vector<repItem> items = def->repItems;
+  def->releaseAll();
+  if (def->tableList) def->readTableRow();
+  ASSERT_GE(items.size(), 2u);
+  ASSERT_GE(tab->itemBoxes.size(), 2u);
+  bx& first = *tab->itemBoxes[0];
+  bx& second = *tab->itemBoxes[1];
+  ASSERT_FALSE(first.itemField.empty());
+  // The first box now names the second item and the other way round.
+  std::swap(first.itemField, second.itemField);
+  const std::string firstText = first.text, secondText = second.text;
+  TPrintTabPages pages(tab.get(), def.get());
+  paginate(pages);
+  auto topOf = [&](const repItem& item) {
+    const std::string caption = text::trim(item.itemCaption);
+    for (const PageOp& op : pages.Prn.page(1).ops)
+      if (op.kind == PageOp::Text && op.text.rfind(caption, 0) == 0) return std::pair{op.rect.top, op.rect.left};
+    ADD_FAILURE() << "no text for an item";
+    return std::pair{0, 0};
+  };
+  // The second item's text stands where the first box is, and so on.
+  const bool firstBefore = std::pair{first.top, first.left} < std::pair{second.top, second.left};
+  EXPECT_EQ(topOf(items[1]) < topOf(items[0]), firstBefore);
+  EXPECT_EQ(first.text, firstText);  // printing leaves the layout's own texts
+  EXPECT_EQ(second.text, secondText);
+}
+
 int pdfPages(const QString& path) {
   QProcess p;
   p.start(QStringLiteral("pdfinfo"), {path});

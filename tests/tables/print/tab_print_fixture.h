@@ -54,7 +54,7 @@ class DemoTablePrint : public ::testing::Test {
     ctx.baseTableMode = false;
     ASSERT_TRUE(loadLayoutFile(def->tableFilePath(".TAB"), *tab, ctx, true));
     tab->GetRect();
-    ASSERT_EQ(kernel->open("", paths->mdata, paths->msele, "MA01", def->rowCount), 1);
+    ASSERT_EQ(kernel->open(paths->mdata1, paths->mdata, paths->msele, "MA01", def->rowCount), 1);
     curKnl = kernel.get();
     auto* grid = new TCBGrid();
     grid->SetKnl(kernel.get());
