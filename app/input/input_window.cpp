@@ -87,7 +87,6 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   second->addWidget(new QLabel(QStringLiteral("单位名称:"), tools));
   unitInput = new QLineEdit(tools);
   unitInput->setFixedWidth(220);
-  unitInput->setReadOnly(true);
   second->addWidget(unitInput);
   UnitButton = button(tools, "&B.完成情况");
   second->addWidget(UnitButton);
@@ -108,6 +107,7 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   // The input settings and the completion status come later.
   SetupButton->setEnabled(false);
   UnitButton->setEnabled(false);
+  watchUnitBox();
 
   connect(ComputeButton, &QPushButton::clicked, this, &TInputWindow::ComputeButtonClick);
   connect(EQUButton, &QPushButton::clicked, this, &TInputWindow::EQUButtonClick);
@@ -144,7 +144,6 @@ std::string TInputWindow::unitField(int j) const {
 
 int TInputWindow::prepareBase(diskTab& d) {
   def = &d;
-  period = period ? period : 1;
   CurDiskTab = def;
   installTableColumnFormats();
   BaseTableMode = 1;
@@ -191,7 +190,7 @@ int TInputWindow::prepareBase(diskTab& d) {
 }
 
 bool TInputWindow::saveUnit() {
-  if (!knl) return true;
+  if (!knl || readOnly) return true;
   if (grid && grid->save() < 0) return false;
   updateUnitStat(*knl);
   return true;
