@@ -261,7 +261,8 @@ class UnitRun {
       std::vector<bool> reported(compiled.size(), false);  // a broken formula is named once a unit
       knl_.sync();
       int rows = 0;
-      for (int row = 0; row < rowsPerUnit() && knl_.onCurrentUnit(); ++row, ++rows) {
+      for (int row = 0; row < rowsPerUnit() && knl_.onCurrentUnit(); ++row) {
+        ++rows;
         for (std::size_t i = 0; i < compiled.size(); ++i) {
           Compiled& c = compiled[i];
           if (haveMap && c.fields.rowMarked(row)) continue;
@@ -321,7 +322,8 @@ class UnitRun {
       memoryValues.assign(width * static_cast<std::size_t>(rowsPerUnit()), 0.0);
       knl_.sync();
       int rows = 0;
-      for (int row = 0; row < rowsPerUnit() && knl_.onCurrentUnit(); ++row, ++rows) {
+      for (int row = 0; row < rowsPerUnit() && knl_.onCurrentUnit(); ++row) {
+        ++rows;
         for (int j = 3; j <= fields; ++j)
           memoryValues[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(j - 3)] =
               d4fieldJ(knl_.dataFile, j)->getDouble();

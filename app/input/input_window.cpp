@@ -46,6 +46,8 @@ namespace {
 QPushButton* button(QWidget* parent, const char* caption) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setFixedSize(89, 22);
+  // Enter belongs to the grid and the unit box: it never presses a button.
+  b->setAutoDefault(false);
   return b;
 }
 
@@ -124,6 +126,7 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
 }
 
 TInputWindow::~TInputWindow() {
+  unwatchUnitBox();
   freeViewer();
   setCurrentNoMeaningCells(nullptr);
   // The grid (owned by the layout control) lets go of the kernel's files

@@ -34,8 +34,8 @@ class TInputWindow : public QDialog {
   int prepareSDC(diskTab& def);
   int prepareMDC(diskTab& def);
   // Values can be looked at and moved through, not changed: the grid does
-  // not edit, the unit box and the completion button are off, and no unit
-  // status is written.
+  // not edit, computing, the unit box and the completion button are off,
+  // and no unit status is written by a move.
   void makeReadOnly();
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit
@@ -92,6 +92,7 @@ class TInputWindow : public QDialog {
 
  private:
   void watchUnitBox();
+  void unwatchUnitBox();
   // -1/+1 one unit, -2 the first, +2 the last.
   void moveBy(int how);
   std::string unitField(int j) const;

@@ -8,6 +8,7 @@
 #include "data/dialogs/no_meaning_cells.h"
 #include "data/grid/cb_grid.h"
 #include "data/kernel/cur_knl.h"
+#include "data/system/file_names.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
 #include "data/system/record_copy.h"
@@ -183,6 +184,8 @@ void runWindow(int period, Prepare prepare) {
 
 void TInputWindow::makeReadOnly() {
   readOnly = true;
+  // A computation would write the values.
+  ComputeButton->setEnabled(false);
   UnitButton->setEnabled(false);
   unitInput->setEnabled(false);
   if (!grid) return;

@@ -7,6 +7,7 @@
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/input/unit_search.h"
 #include "data/grid/cb_grid.h"
+#include "data/system/messages.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 
@@ -24,14 +25,15 @@ constexpr int codeLength = 9;
 // leaving after a change looks the code up.
 class UnitBoxWatch : public QObject {
  public:
-  explicit UnitBoxWatch(TInputWindow& w) : QObject(&w), window_(w) {
-    w.unitInput->installEventFilter(this);
+  explicit UnitBoxWatch(TInputWindow& w) : QObject(&w), window_(w), box_(w.unitInput) {
+    setObjectName(QStringLiteral("unitBoxWatch"));
+    box_->installEventFilter(this);
     connect(w.unitInput, &QLineEdit::returnPressed, this, [this] { exit(true); });
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == window_.unitInput) {
+    if (watched == box_) {
       if (e->type() == QEvent::FocusIn) {
         editing_ = true;
         window_.unitInputEnter();
@@ -57,6 +59,7 @@ class UnitBoxWatch : public QObject {
   }
 
   TInputWindow& window_;
+  QLineEdit* box_;
   bool editing_ = false;
 };
 
@@ -65,6 +68,14 @@ class UnitBoxWatch : public QObject {
 void TInputWindow::watchUnitBox() {
   unitInput->setReadOnly(false);
   new UnitBoxWatch(*this);
+}
+
+// The window is going: the box's last focus change must not reach it.
+void TInputWindow::unwatchUnitBox() {
+  if (QObject* watch = findChild<QObject*>(QStringLiteral("unitBoxWatch"), Qt::FindDirectChildrenOnly)) {
+    unitInput->removeEventFilter(watch);
+    delete watch;
+  }
 }
 
 void TInputWindow::unitInputEnter() {

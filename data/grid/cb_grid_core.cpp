@@ -304,8 +304,8 @@ void CBGridCore::placeKernel() {
 bool CBGridCore::rowOfCurrentUnit() {
   if (!kernelMode()) return true;
   if (d4eof(dataFile) || d4recNo(dataFile) < 1) return false;
-  // The kernel knows which field holds the unit code.
-  return !knl->unitCode.empty() && knl->onCurrentUnit();
+  Field4* key = d4fieldJ(dataFile, knl->unitField());
+  return key && !knl->unitCode.empty() && text::trim(key->str()) == knl->unitCode;
 }
 
 bool CBGridCore::gotoRow(int32_t k) {

@@ -228,6 +228,8 @@ void INPUTKnl::setStat(const std::optional<std::string>& status) {
 // ---------------------------------------------------------------------------
 // Units
 
+int INPUTKnl::unitField() const { return engine_->unitField; }
+
 bool INPUTKnl::onCurrentUnit() const {
   if (!dataFile || !engine_->unitFound || d4eof(dataFile)) return false;
   return fieldIsCode(d4fieldJ(dataFile, engine_->unitField), unitCode);

@@ -13,12 +13,13 @@
 #include "data/dialogs/no_meaning_cells.h"
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
-#include "platform/os/atomic_file.h"
 #include "support/tables/layout_builders.h"
 #include "tables/control/cbetab.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +67,11 @@ struct Entry : Totals {
   std::vector<std::string> stats() {
     std::vector<std::string> out;
     for (const auto& r : rows(file("SSELE.DBF"))) out.push_back(r.size() > 2 ? r[2] : "");
+    return out;
+  }
+  QStringList texts() const {
+    QStringList out;
+    for (const auto& e : seam.events) out << e.text;
     return out;
   }
   void setStats(const char* u1, const char* u2) {
@@ -312,7 +318,7 @@ TEST(NoMeaningCells, AreNotJudgedByAnyCheck) {
 // The window publishes the layout's fixed texts: a check run from the
 // window leaves the crossed-out cell alone.
 TEST(NoMeaningCells, TheWindowPublishesTheLayoutsCells) {
-  Entry t({"L3==L1+L2"}, {{2, 3, "—"}});
+  Entry t({"L3==L1+L2"}, {{2, 3, "无"}});
   t.enter("SDATA.DBF", U1, {{"1", "2", "3"}, {"3", "4", "100"}, {"5", "6", "11"}});
   t.setStats("1", "0");
   diskTab& def = t.table(T);
@@ -386,7 +392,7 @@ TEST(CheckResults, TheResultTableAndTheViewerOfARun) {
     w.EQUButton->click();
     const auto peer = peerRecords(equ);
     std::vector<std::vector<std::string>> wantPeer;
-    for (const auto& [a, b] : Shown{{"单位名称", "二厂"}, {"不平公式", "L3==L1+L2"}, {"不平行号", "3"},
+    for (const auto& [a, b] : Shown{{"单位名称", "二厂"}, {"不平公式", "L3 == L1 + L2"}, {"不平行号", "3"},
                                      {"左值", "35.000000"}, {"右值", "30.000000"}, {"左值减右值", "5.000000"}, {"", ""},
                                      {"单位名称", "二厂"}, {"不平公式", "H1==H2+H3"}, {"不平列号", "3"},
                                      {"左值", "100.000000"}, {"右值", "105.000000"}, {"左值减右值", "-5.000000"}, {"", ""}})
@@ -398,18 +404,32 @@ TEST(CheckResults, TheResultTableAndTheViewerOfARun) {
   def.releaseAll();
 }
 
-// Results that cannot be written leave the table of the last check as it
-// was and say so.
+// The result table is built beside its place and renamed over it: a table
+// that cannot take its place leaves nothing behind, and the window says so.
 TEST(CheckResults, AreWrittenThroughATemporaryFile) {
-  Entry t;
+  RunData t;
   const std::string equ = makeYearPath("TEMP\\EQU.DBF");
+  const QDir temp(QFileInfo(QString::fromStdString(equ)).absolutePath());
   ASSERT_TRUE(zemb::writeCheckResults(equ, {{"a", "b"}}));
-  const std::string before = bytesOf(equ);
-  os::atomicWriteFaults().failRename = true;
-  const bool written = zemb::writeCheckResults(equ, {{"c", "d"}, {"e", "f"}});
-  os::atomicWriteFaults() = {};
-  if (written) GTEST_SKIP() << "the result table is not written through the atomic writer";
-  EXPECT_EQ(bytesOf(equ), before);
+  const QStringList before = temp.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+  EXPECT_EQ(before, QStringList{"EQU.DBF"});
+  QFile::remove(QString::fromStdString(equ));
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(equ + "/x")));  // a directory in its place
+  EXPECT_FALSE(zemb::writeCheckResults(equ, {{"c", "d"}}));
+  EXPECT_EQ(temp.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"EQU.DBF"});
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(equ)).isDir());
+
+  diskTab& def = t.table(T);
+  {
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    answerCheckOptions(0);
+    w.EQUButton->click();
+    EXPECT_TRUE(t.texts().back().startsWith(QStringLiteral("校核结果不能写入")));
+    EXPECT_EQ(t.stats(), (std::vector<std::string>{"2", "1"}));  // the check itself was done
+  }
+  def.releaseAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -513,6 +533,9 @@ TEST(UnitSearch, TheUnitBox) {
   EXPECT_EQ(t.seam.beeps, beeps + 2);
   EXPECT_EQ(w.knl->unitCode, U1);
   EXPECT_EQ(w.knl->unitPos, 1);
+  // Enter in the box never pressed a button of the window (no computation
+  // was asked for).
+  EXPECT_EQ(t.seam.count(testsupport::SeamEvent::Question), 0);
   w.close();
 }
 
@@ -568,6 +591,7 @@ TEST(Mends, AComputationThatFailsChangesNothing) {
 void cannotEdit(zemb::TInputWindow* w) {
   ASSERT_TRUE(w->grid);
   EXPECT_FALSE(w->grid->Options() & goEditing);
+  EXPECT_FALSE(w->ComputeButton->isEnabled());
   EXPECT_FALSE(w->unitInput->isEnabled());
   EXPECT_FALSE(w->UnitButton->isEnabled());
   w->activateWindow();
@@ -581,11 +605,11 @@ void cannotEdit(zemb::TInputWindow* w) {
 
 TEST(ReadOnlyWindows, TheYearlyBaseData) {
   Entry t;
-  {
-    zemb::UnitChoice c(zemb::UnitKind::Base, 0);
-    ASSERT_EQ(c.prepare(t.table(T)), 1);
-    c.transferAll();
-  }
+  // The period files of the yearly report: those of period 2, copied.
+  const std::string year = t.inst.periodDir(T, 0);
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(year)));
+  for (const char* name : {"SSELE.DBF", "SDATA.DBF", "SDATA1.DBF"})
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(t.file(name)), QString::fromStdString(year + name)));
   t.table(T);
   Code4 s;
   {
