@@ -57,15 +57,15 @@ void clearEngineError(INPUTKnl& knl) {
   if (code.errorCode != 0) error4set(&code, 0);
 }
 
-// Compiles and evaluates one calculation formula over the current unit;
-// false when it does not compile or evaluate.
-bool evaluateCalculation(INPUTKnl& knl, const std::string& formula) {
+// Evaluates one compiled calculation formula over the current unit; false
+// when it did not compile or does not evaluate.
+bool evaluateCalculation(INPUTKnl& knl, Expr4* e) {
+  if (!e) return false;
   clearEngineError(knl);
-  Expr4Ptr e(expr4parseLow(knl.dataFile, formula));
   char* result = nullptr;
-  const int len = e ? expr4evaluate(e.get(), &result) : -1;
+  const int len = expr4evaluate(e, &result);
   freeCellRefs();
-  const bool ok = e && len >= 0 && knl.dataFile->code().errorCode >= 0;
+  const bool ok = len >= 0 && knl.dataFile->code().errorCode >= 0;
   clearEngineError(knl);
   return ok;
 }
@@ -144,11 +144,19 @@ ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) 
   INPUTKnl* const savedKnl = curKnl;
   curKnl = &knl;
   std::vector<bool> failed(formulas.size(), false);
+  // Each formula is compiled once; the compiled formula reads and writes
+  // whichever unit is current when it is evaluated.
+  std::vector<Expr4Ptr> compiled;
+  for (const std::string& f : formulas) {
+    clearEngineError(knl);
+    compiled.emplace_back(expr4parseLow(knl.dataFile, f));
+    clearEngineError(knl);
+  }
   {
     KernelPlace place(knl);
     auto computeUnit = [&] {
       for (std::size_t i = 0; i < formulas.size(); ++i)
-        if (!evaluateCalculation(knl, formulas[i])) failed[i] = true;
+        if (!evaluateCalculation(knl, compiled[i].get())) failed[i] = true;
       ++result.units;
     };
     if (allUnits) {
