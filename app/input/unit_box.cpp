@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zemb {
 
@@ -82,6 +83,11 @@ void TInputWindow::unitInputEnter() {
   unitInput->setMaxLength(codeLength);
   unitInput->setText(text::decode(unitField(1)));
   unitInput->selectAll();
+  // A click into the box places the caret after the focus came: the code
+  // stays selected, so what is typed replaces it.
+  QTimer::singleShot(0, unitInput, [box = unitInput] {
+    if (box->hasFocus()) box->selectAll();
+  });
 }
 
 bool TInputWindow::unitInputExit() {
