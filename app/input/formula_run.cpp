@@ -3,6 +3,8 @@
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/input/unit_status.h"
+#include "app/input/col_to_field.h"
+#include "data/dialogs/no_meaning_cells.h"
 #include "data/formula/cell_refs.h"
 #include "data/formula/expr4.h"
 #include "data/kernel/cur_knl.h"
@@ -55,15 +57,15 @@ void clearEngineError(INPUTKnl& knl) {
   if (code.errorCode != 0) error4set(&code, 0);
 }
 
-// Compiles and evaluates one calculation formula over the current unit;
-// false when it does not compile or evaluate.
-bool evaluateCalculation(INPUTKnl& knl, const std::string& formula) {
+// Evaluates one compiled calculation formula over the current unit; false
+// when it did not compile or does not evaluate.
+bool evaluateCalculation(INPUTKnl& knl, Expr4* e) {
+  if (!e) return false;
   clearEngineError(knl);
-  Expr4Ptr e(expr4parseLow(knl.dataFile, formula));
   char* result = nullptr;
-  const int len = e ? expr4evaluate(e.get(), &result) : -1;
+  const int len = expr4evaluate(e, &result);
   freeCellRefs();
-  const bool ok = e && len >= 0 && knl.dataFile->code().errorCode >= 0;
+  const bool ok = len >= 0 && knl.dataFile->code().errorCode >= 0;
   clearEngineError(knl);
   return ok;
 }
@@ -142,11 +144,19 @@ ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) 
   INPUTKnl* const savedKnl = curKnl;
   curKnl = &knl;
   std::vector<bool> failed(formulas.size(), false);
+  // Each formula is compiled once; the compiled formula reads and writes
+  // whichever unit is current when it is evaluated.
+  std::vector<Expr4Ptr> compiled;
+  for (const std::string& f : formulas) {
+    clearEngineError(knl);
+    compiled.emplace_back(expr4parseLow(knl.dataFile, f));
+    clearEngineError(knl);
+  }
   {
     KernelPlace place(knl);
     auto computeUnit = [&] {
       for (std::size_t i = 0; i < formulas.size(); ++i)
-        if (!evaluateCalculation(knl, formulas[i])) failed[i] = true;
+        if (!evaluateCalculation(knl, compiled[i].get())) failed[i] = true;
       ++result.units;
     };
     if (allUnits) {
@@ -165,7 +175,224 @@ ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) 
   return result;
 }
 
-CheckResult checkFormulas(INPUTKnl& knl, const diskTab& def, int options) {
+namespace {
+
+// The run over units (options 1 and 2): the column formulas ("L...") as
+// record expressions, compiled once and evaluated row by row, then the row
+// formulas ("H...") over each unit's values held in memory.
+class UnitRun {
+ public:
+  UnitRun(INPUTKnl& knl, const diskTab& def, int options, CheckResult& result)
+      : knl_(knl), def_(def), options_(options), result_(result) {}
+
+  void run(const std::vector<std::string>& formulas) {
+    startRecord_ = d4recNo(knl_.unitList);
+    for (const std::string& f : formulas) {
+      const std::string text = stripSpaces(f);
+      const char c = firstLetter(text);
+      if (c == 'L') columnFormulas_.push_back(text);
+      else if (c == 'H') rowFormulas_.push_back(text);
+    }
+    const bool stoppedOnFailure = columnPass();
+    if (!stoppedOnFailure && !singleRowBaseMode(def_)) rowPass();
+    if (singleRowBaseMode(def_) && columnFormulas_.empty()) {
+      // Neither pass checked anything: what was entered counts as balanced.
+      for (int rc = knl_.top(); rc == 0; rc = knl_.skipUnit(1))
+        if (unitStat(knl_.unitList) == "1") setUnitStat(knl_.unitList, "2");
+    }
+  }
+
+ private:
+  int rowsPerUnit() const { return knl_.rowsPerUnit; }
+  int perRow() const { return d4numFields(knl_.dataFile) - 2; }
+  bool stop() const { return (options_ & equStopAtFailure) != 0; }
+  // The first unit, or the unit current when the check began.
+  int start() {
+    if (options_ & equFromFirst) return knl_.top();
+    if (startRecord_ < 1 || d4go(knl_.unitList, startRecord_) != 0) return 3;
+    return knl_.syncToMaster();
+  }
+  // A unit never entered ("0", or blank as the unit choice may leave it) is
+  // neither read nor changed.
+  bool skipped() const {
+    const std::string stat = unitStat(knl_.unitList);
+    return stat.empty() || stat == "0";
+  }
+
+  void head(const std::string& name, const std::string& formula) {
+    result_.rows.emplace_back(gb("单位名称"), name);
+    result_.rows.emplace_back(gb("不平公式"), formula);
+  }
+  void broken(const std::string& name, const std::string& formula) {
+    head(name, formula);
+    result_.rows.emplace_back(gb("公式错误"), std::string());
+    result_.rows.emplace_back();
+  }
+
+  void judged(bool failed) {
+    ++result_.unitsChecked;
+    if (failed) ++result_.failedUnits;
+    result_.lastFailed = failed;
+  }
+
+  // True when the pass ended on an unbalanced unit (option 8).
+  bool columnPass() {
+    if (columnFormulas_.empty()) return false;
+    struct Compiled {
+      std::string text;
+      Expr4Ptr expr;
+      replaceColToField fields;
+    };
+    std::vector<Compiled> compiled;
+    const int maskRows = singleRowBaseMode(def_) ? 1 : def_.rowCount;
+    const NoMeaningCells* map = currentNoMeaningCells();
+    const bool haveMap = map && map->size() > 0;
+    for (const std::string& text : columnFormulas_) {
+      Compiled c{text, nullptr, replaceColToField(text, def_.repColumns, maskRows)};
+      clearEngineError(knl_);
+      if (c.fields.replace()) c.expr.reset(expr4parseLow(knl_.dataFile, c.fields.output()));
+      clearEngineError(knl_);
+      c.fields.markRows(map, perRow());
+      compiled.push_back(std::move(c));
+    }
+
+    meter progress(0, 0, 0, 0, QStringLiteral("正在进行<列公式>表内校核..."), static_cast<double>(d4recCount(knl_.dataFile)));
+    long records = 0;
+    for (int rc = start(); rc == 0; rc = knl_.skipUnit(1)) {
+      if (skipped()) {
+        records += rowsPerUnit();
+        progress.setPos(static_cast<double>(records));
+        continue;
+      }
+      const std::string name = unitName(knl_);
+      bool failed = false;
+      std::vector<bool> reported(compiled.size(), false);  // a broken formula is named once a unit
+      knl_.sync();
+      int rows = 0;
+      for (int row = 0; row < rowsPerUnit() && knl_.onCurrentUnit(); ++row) {
+        ++rows;
+        for (std::size_t i = 0; i < compiled.size(); ++i) {
+          Compiled& c = compiled[i];
+          if (haveMap && c.fields.rowMarked(row)) continue;
+          lastLeftValue = lastRightValue = 0;
+          const int holds = c.expr ? expr4true(c.expr.get()) : -1;
+          freeCellRefs();
+          if (holds == 1) continue;
+          failed = true;
+          clearEngineError(knl_);
+          if (holds < 0) {
+            if (!reported[i]) broken(name, c.text);
+            reported[i] = true;
+            continue;
+          }
+          head(name, c.text);
+          result_.rows.emplace_back(gb("不平行号"), std::to_string(row + 1));
+          result_.rows.emplace_back(gb("左值"), number(lastLeftValue));
+          result_.rows.emplace_back(gb("右值"), number(lastRightValue));
+        }
+        clearEngineError(knl_);
+        progress.setPos(static_cast<double>(++records));
+        if (knl_.skipRow(1) != 0) break;
+      }
+      if (rows == 0) continue;  // no rows in the data file: nothing was judged
+      setUnitStat(knl_.unitList, failed ? "1" : "2");
+      judged(failed);
+      if (failed && stop()) return true;
+    }
+    return false;
+  }
+
+  void rowPass() {
+    std::vector<std::pair<std::string, Expr4Ptr>> compiled;
+    for (const std::string& text : rowFormulas_) {
+      clearEngineError(knl_);
+      compiled.emplace_back(text, Expr4Ptr(expr4parseLow(knl_.dataFile, text)));
+      clearEngineError(knl_);
+    }
+    if (compiled.empty()) return;
+    const int fields = d4numFields(knl_.dataFile);
+    const std::size_t width = static_cast<std::size_t>(perRow());
+    struct InMemory {
+      InMemory() { valuesInMemory = 1; }
+      ~InMemory() {
+        valuesInMemory = 0;
+        memoryValues.clear();
+      }
+    } inMemory;
+
+    meter progress(0, 0, 0, 0, QStringLiteral("正在进行<行公式>表内校核..."), knl_.unitCount);
+    int units = 0;
+    for (int rc = start(); rc == 0; rc = knl_.skipUnit(1)) {
+      progress.setPos(++units);
+      if (skipped()) continue;
+      const std::string name = unitName(knl_);
+      // The unit's values, read once: every row formula reads them from here.
+      memoryValues.assign(width * static_cast<std::size_t>(rowsPerUnit()), 0.0);
+      knl_.sync();
+      int rows = 0;
+      for (int row = 0; row < rowsPerUnit() && knl_.onCurrentUnit(); ++row) {
+        ++rows;
+        for (int j = 3; j <= fields; ++j)
+          memoryValues[static_cast<std::size_t>(row) * width + static_cast<std::size_t>(j - 3)] =
+              d4fieldJ(knl_.dataFile, j)->getDouble();
+        if (knl_.skipRow(1) != 0) break;
+      }
+      if (rows == 0) continue;
+      const bool columnFailed = !columnFormulas_.empty() && unitStat(knl_.unitList) == "1";
+      bool failed = false;
+      for (auto& [text, expr] : compiled) {
+        failCount = 0;
+        lastLeftValue = lastRightValue = 0;
+        const int holds = expr ? expr4true(expr.get()) : -1;
+        freeCellRefs();
+        if (holds == 1) continue;
+        failed = true;
+        clearEngineError(knl_);
+        if (holds < 0) {
+          broken(name, text);
+          continue;
+        }
+        if (failCount == 0) {
+          // A comparison of single values records no failing element.
+          head(name, text);
+          result_.rows.emplace_back(gb("左值"), number(lastLeftValue));
+          result_.rows.emplace_back(gb("右值"), number(lastRightValue));
+          result_.rows.emplace_back();
+        }
+        for (int i = 0; i < failCount && i < failCapacity; ++i) {
+          head(name, text);
+          result_.rows.emplace_back(gb("不平列号"), std::to_string(failPositions[static_cast<std::size_t>(i)]));
+          result_.rows.emplace_back(gb("左值"), number(failLeftValues[static_cast<std::size_t>(i)]));
+          result_.rows.emplace_back(gb("右值"), number(failRightValues[static_cast<std::size_t>(i)]));
+          result_.rows.emplace_back();
+        }
+      }
+      clearEngineError(knl_);
+      // A unit the column pass found unbalanced stays so.
+      if (failed) setUnitStat(knl_.unitList, "1");
+      else if (!columnFailed) setUnitStat(knl_.unitList, "2");
+      if (columnFormulas_.empty()) {
+        judged(failed);
+      } else {
+        if (failed && !columnFailed) ++result_.failedUnits;
+        result_.lastFailed = failed;
+      }
+      if (failed && stop()) return;
+    }
+  }
+
+  INPUTKnl& knl_;
+  const diskTab& def_;
+  int options_;
+  CheckResult& result_;
+  std::vector<std::string> columnFormulas_;
+  std::vector<std::string> rowFormulas_;
+  long startRecord_ = -1;
+};
+
+}  // namespace
+
+CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
   CheckResult result;
   if (!knl.isOpen()) return result;
   INPUTKnl* const savedKnl = curKnl;
@@ -181,36 +408,21 @@ CheckResult checkFormulas(INPUTKnl& knl, const diskTab& def, int options) {
     return result;
   }
 
-  const bool single = singleRowBaseMode(def);
-  auto judge = [&](bool run) {
-    std::vector<std::string> formulas;
-    for (const std::string& f : all) {
-      const char c = firstLetter(stripSpaces(f));
-      if (single && c != 'L') continue;
-      if (run && c != 'L' && c != 'H') continue;
-      formulas.push_back(run ? stripSpaces(f) : f);
-    }
-    const bool ok = checkUnit(knl, formulas, result.rows);
-    setUnitStat(knl.unitList, ok ? "2" : "1");
-    ++result.unitsChecked;
-    if (!ok) ++result.failedUnits;
-    result.lastFailed = !ok;
-    return ok;
-  };
-
   if (options & equCurrentUnit) {
     // A unit never entered is not judged: it keeps "0".
-    if (unitHasValues(knl)) judge(false);
-  } else {
-    meter progress(0, 0, 0, 0, QStringLiteral("正在进行表内校核..."), knl.unitCount);
-    int rc = (options & equFromFirst) ? knl.top() : knl.syncToMaster();
-    for (int n = 1; rc == 0; rc = knl.skipUnit(1), ++n) {
-      const std::string stat = unitStat(knl.unitList);
-      if (stat != "0" && !stat.empty()) {
-        if (!judge(true) && (options & equStopAtFailure)) break;
-      }
-      progress.setPos(n);
+    if (unitHasValues(knl)) {
+      std::vector<std::string> formulas;
+      for (const std::string& f : all)
+        if (!singleRowBaseMode(def) || firstLetter(stripSpaces(f)) == 'L') formulas.push_back(f);
+      const bool ok = checkUnit(knl, formulas, result.rows);
+      setUnitStat(knl.unitList, ok ? "2" : "1");
+      result.unitsChecked = 1;
+      result.failedUnits = ok ? 0 : 1;
+      result.lastFailed = !ok;
     }
+  } else {
+    if (static_cast<int>(def.repColumns.size()) < def.colCount) def.readColumns();
+    UnitRun(knl, def, options, result).run(all);
   }
   curKnl = savedKnl;
   return result;

@@ -46,7 +46,16 @@ struct CheckResult {
 // definition's check formulas, writing each judged unit's STAT ("2"
 // balanced, "1" not); a unit with nothing entered is not judged and keeps
 // "0". Without any check formula every unit at "1" becomes "2".
-CheckResult checkFormulas(INPUTKnl& knl, const diskTab& def, int options);
+//
+// A run (equFromFirst, equFromCurrent) checks in two passes: the column
+// formulas ("L...") compiled once as expressions over a data record and
+// evaluated on every row of every unit (rows whose referenced cells are
+// no-meaning cells of the current layout are left out), then the row
+// formulas ("H...") over each unit's values read once into memory. A unit
+// the column pass found unbalanced stays "1". Other formulas are checked
+// only for the current unit. The no-meaning cells of the current layout
+// (currentNoMeaningCells) are never judged.
+CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options);
 
 // Checks the current unit with every check formula of the definition, as it
 // stands (no unit status is read or written, an empty unit is judged too);

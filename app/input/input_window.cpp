@@ -48,6 +48,8 @@ namespace {
 QPushButton* button(QWidget* parent, const char* caption) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setFixedSize(89, 22);
+  // Enter belongs to the grid and the unit box: it never presses a button.
+  b->setAutoDefault(false);
   return b;
 }
 
@@ -89,7 +91,6 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   second->addWidget(new QLabel(QStringLiteral("单位名称:"), tools));
   unitInput = new QLineEdit(tools);
   unitInput->setFixedWidth(220);
-  unitInput->setReadOnly(true);
   second->addWidget(unitInput);
   UnitButton = button(tools, "&B.完成情况");
   second->addWidget(UnitButton);
@@ -106,6 +107,8 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   auto* panelLayout = new QVBoxLayout(Panel);
   panelLayout->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(Panel, 1);
+
+  watchUnitBox();
 
   connect(ComputeButton, &QPushButton::clicked, this, &TInputWindow::ComputeButtonClick);
   connect(EQUButton, &QPushButton::clicked, this, &TInputWindow::EQUButtonClick);
@@ -124,6 +127,7 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
 }
 
 TInputWindow::~TInputWindow() {
+  unwatchUnitBox();
   freeViewer();
   setCurrentNoMeaningCells(nullptr);
   // The grid (owned by the layout control) lets go of the kernel's files
@@ -144,7 +148,6 @@ std::string TInputWindow::unitField(int j) const {
 
 int TInputWindow::prepareBase(diskTab& d) {
   def = &d;
-  period = period ? period : 1;
   CurDiskTab = def;
   installTableColumnFormats();
   BaseTableMode = 1;
@@ -191,7 +194,7 @@ int TInputWindow::prepareBase(diskTab& d) {
 }
 
 bool TInputWindow::saveUnit() {
-  if (!knl) return true;
+  if (!knl || readOnly) return true;
   if (grid && grid->save() < 0) return false;
   updateUnitStat(*knl);
   return true;

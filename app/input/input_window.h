@@ -33,6 +33,14 @@ class TInputWindow : public QDialog {
   // current table definition); the comprehensive and browse windows have
   // their own.
   virtual int prepare();
+  // The browses of the base and the comprehensive direct-report stores of
+  // the period (store_view.cpp): read-only, without computing and checking.
+  int prepareSDC(diskTab& def);
+  int prepareMDC(diskTab& def);
+  // Values can be looked at and moved through, not changed: the grid does
+  // not edit, computing, the unit box and the completion button are off,
+  // and no unit status is written by a move.
+  void makeReadOnly();
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit
   // was refused (the unit then stays current).
@@ -68,8 +76,14 @@ class TInputWindow : public QDialog {
   TCBETAB* tab = nullptr;
   diskTab* def = nullptr;
   int period = 0;
+  bool readOnly = false;
 
  public slots:
+  // The unit box (unit_box.cpp): the focus coming in shows the unit's code;
+  // leaving it (or Enter) goes to the unit whose code was typed, true when
+  // the box names the current unit afterwards.
+  void unitInputEnter();
+  bool unitInputExit();
   void PrevButtonClick() { moveBy(-1); }
   void NextButtonClick() { moveBy(1); }
   void TopButtonClick() { moveBy(-2); }
@@ -88,6 +102,8 @@ class TInputWindow : public QDialog {
   void done(int result) override;
 
  private:
+  void watchUnitBox();
+  void unwatchUnitBox();
   // -1/+1 one unit, -2 the first, +2 the last.
   void moveBy(int how);
   std::string unitField(int j) const;
@@ -112,5 +128,13 @@ int runEQUSet();
 // The launcher of "&D.基层表处理": the refusals, the period, the window, the
 // table status after it closed. The table list stands on the table.
 void runBaseInput(Data4* tableList);
+
+// The base data of the yearly report (period 0), read-only; for the yearly
+// report's settings window (store_view.cpp).
+void runYearBaseInput();
+// The browses of the direct-report stores of a period, for the
+// direct-report hubs (store_view.cpp). Neither writes any table status.
+void runSDCView(int period);
+void runMDCView(int period);
 
 }  // namespace zemb

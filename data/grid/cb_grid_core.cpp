@@ -304,7 +304,7 @@ void CBGridCore::placeKernel() {
 bool CBGridCore::rowOfCurrentUnit() {
   if (!kernelMode()) return true;
   if (d4eof(dataFile) || d4recNo(dataFile) < 1) return false;
-  Field4* key = d4fieldJ(dataFile, 1);
+  Field4* key = d4fieldJ(dataFile, knl->unitField());
   return key && !knl->unitCode.empty() && text::trim(key->str()) == knl->unitCode;
 }
 

@@ -21,6 +21,9 @@ struct INPUTKnl::Engine {
   Index4* unitListIndex = nullptr;
   std::string key;     // key expression of the tags
   std::string filter;  // STAT filter of the unit list's tag, empty for none
+  // The data file's field holding the unit code: the key field (field 1 of
+  // the period files; the direct-report stores put PARENT before it).
+  int unitField = 1;
   // True while the data file stands on rows of the current unit (the unit
   // code was found); false when the unit list names a unit the data file
   // lacks, so that nothing of another unit is read or written.
@@ -179,6 +182,8 @@ int INPUTKnl::open(const std::string& otherPath, const std::string& dataPath, co
     return 0;
   }
   rowsPerUnit = rows;
+  const int keyField = d4fieldNumber(dataFile, key.c_str());
+  engine_->unitField = keyField >= 1 ? keyField : 1;
   top();
   return 1;
 }
@@ -225,9 +230,11 @@ void INPUTKnl::setStat(const std::optional<std::string>& status) {
 // ---------------------------------------------------------------------------
 // Units
 
+int INPUTKnl::unitField() const { return engine_->unitField; }
+
 bool INPUTKnl::onCurrentUnit() const {
   if (!dataFile || !engine_->unitFound || d4eof(dataFile)) return false;
-  return fieldIsCode(d4fieldJ(dataFile, 1), unitCode);
+  return fieldIsCode(d4fieldJ(dataFile, engine_->unitField), unitCode);
 }
 
 void INPUTKnl::seekUnit(bool report) {
@@ -293,19 +300,14 @@ int INPUTKnl::bottom() {
 
 int INPUTKnl::syncToMaster() {
   if (!unitsOpen()) return 3;
-  const long target = d4recNo(unitList);
-  int pos = 0;
-  bool found = false;
-  for (int rc = d4top(unitList); rc == 0; rc = d4skip(unitList, 1)) {
-    ++pos;
-    if (d4recNo(unitList) == target) {
-      found = true;
-      break;
-    }
+  // The unit list's position in its order, answered by the tag without a
+  // walk: a unit move costs the same over 100 units as over 100,000.
+  const long pos = d4orderPosition(unitList);
+  if (pos < 0) {
+    if (pos < -1) error4set(settings, 0);
+    return 3;  // the record is not among the units shown
   }
-  if (target >= 1 && target <= d4recCount(unitList)) d4go(unitList, target);
-  if (!found) return 3;  // the record is not among the units shown
-  unitPos = pos;
+  unitPos = static_cast<int>(pos) + 1;
   row = 0;
   takeUnitCode();
   seekUnit(true);

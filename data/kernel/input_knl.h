@@ -60,6 +60,9 @@ class INPUTKnl {
   void saveExprState();
   void restoreExprState();
 
+  // The data file's field that holds the unit code (the key field; 1 until
+  // a file is open).
+  int unitField() const;
   // True when the data file is open (open() succeeded).
   bool isOpen() const { return dataFile != nullptr; }
   // True while the data file stands on a row of the current unit. False when

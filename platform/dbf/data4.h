@@ -122,6 +122,11 @@ long d4orderCount(Data4* data);
 // without moving the file (a pending change is written first). -1 when the
 // order has no such position; another negative value on an error.
 long d4orderRecNo(Data4* data, long position);
+// The 0-based position of the current record in the current order, found
+// without moving (O(log n) with a tag selected). -1 when there is no current
+// record or the selected tag does not hold it; another negative value on an
+// error.
+long d4orderPosition(Data4* data);
 // Seeks an exact key on the selected tag (the first tag when none is
 // selected). Text is padded with blanks (or cut) to the key length; for a
 // number or date tag the text is read as a number or a "CCYYMMDD" date.

@@ -510,6 +510,16 @@ long d4orderRecNo(Data4* d, long position) {
   return position < m.count() ? position + 1 : -1;
 }
 
+long d4orderPosition(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.appending) return m.fail(dbf::kErrParameter, "d4orderPosition()", m.path.c_str(), "record being appended");
+  int rc = m.flush();
+  if (rc < 0) return rc;
+  if (!m.hasRecord()) return -1;
+  return m.selected ? m.currentOrderPosition() : m.recNo - 1;
+}
+
 int d4seekN(Data4* d, const char* text, int len) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -188,6 +189,16 @@ TEST(DbfTags, OrderCountAndPositionsAgreeWithAWalk) {
     const std::vector<long> walked = dbftest::walkRecNos(fx.d);
     EXPECT_EQ(count, static_cast<long>(walked.size()));
     EXPECT_EQ(named, walked);
+    // Each record of a walk names its own position; a record the tag leaves
+    // out has none.
+    long pos = 0;
+    for (int rc = d4top(fx.d); rc == 0; rc = d4skip(fx.d, 1)) EXPECT_EQ(d4orderPosition(fx.d), pos++);
+    for (long rec = 1; rec <= d4recCount(fx.d); ++rec) {
+      d4go(fx.d, rec);
+      const long at = d4orderPosition(fx.d);
+      EXPECT_EQ(at >= 0 ? d4orderRecNo(fx.d, at) : -1L,
+                std::find(walked.begin(), walked.end(), rec) != walked.end() ? rec : -1L);
+    }
     return count;
   };
   EXPECT_EQ(check("NOTB"), 4);
