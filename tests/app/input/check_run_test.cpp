@@ -6,6 +6,7 @@
 
 #include "app/check_view/not_equ_view.h"
 #include "app/input/col_to_field.h"
+#include "app/input/complete_form.h"
 #include "app/input/formula_run.h"
 #include "app/input/input_window.h"
 #include "app/input/unit_search.h"
@@ -511,26 +512,20 @@ TEST(UnitSearch, TheUnitBox) {
   EXPECT_EQ(w.knl->unitCode, U2);
   EXPECT_EQ(t.seam.beeps, beeps);
 
-  // Not in the list: a beep, and the unit stays without a completion window.
+  // Not in the list: a beep, and the completion window opens; the unit the
+  // operator leaves selected there becomes the current one.
+  ASSERT_TRUE(w.UnitButton->isEnabled());
+  int completions = 0;
+  whenModal<zemb::TCompleteForm>([&](zemb::TCompleteForm* f) {
+    ++completions;
+    f->OKButton->click();  // it opens on the first unit
+  });
   w.unitInput->setFocus();
   QApplication::processEvents();
   w.unitInput->selectAll();
   s.typeIntoBox("9");
-  EXPECT_EQ(t.seam.beeps, beeps + 1);
-  EXPECT_EQ(w.knl->unitCode, U2);
-  EXPECT_EQ(w.unitInput->text(), QStringLiteral("000000002"));  // still typing
-
-  // With the completion window: the unit it leaves current is shown.
-  int completions = 0;
-  w.UnitButton->setEnabled(true);
-  QObject::connect(w.UnitButton, &QPushButton::clicked, [&] {
-    ++completions;
-    d4top(w.knl->unitList);
-  });
-  w.unitInput->selectAll();
-  s.typeIntoBox("12");
   EXPECT_EQ(completions, 1);
-  EXPECT_EQ(t.seam.beeps, beeps + 2);
+  EXPECT_EQ(t.seam.beeps, beeps + 1);
   EXPECT_EQ(w.knl->unitCode, U1);
   EXPECT_EQ(w.knl->unitPos, 1);
   // Enter in the box never pressed a button of the window (no computation
