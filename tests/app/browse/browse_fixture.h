@@ -10,13 +10,13 @@
 
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
+#include "support/dbf_peer_read.h"
 #include "support/tables/layout_builders.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -81,34 +81,8 @@ void whenModal(std::function<void(W*)> act, int tries = 500) {
   });
 }
 
-// A DBF as python3-dbf reads it: field names, and values as text (numbers
-// without trailing zeros, blanks trimmed).
-struct PeerTable {
-  std::vector<std::string> fields;
-  std::vector<std::vector<std::string>> records;
-};
-
-inline PeerTable peerRead(const std::string& path) {
-  QProcess p;
-  p.start("/usr/bin/python3", {QStringLiteral(DBF_PEER_SCRIPT), "read", QString::fromStdString(path)});
-  PeerTable out;
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << path << ": " << p.readAllStandardError().toStdString();
-    return out;
-  }
-  const QJsonObject doc = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-  for (const QJsonValue& f : doc["fields"].toArray()) out.fields.push_back(f.toArray()[0].toString().toStdString());
-  for (const QJsonValue& r : doc["records"].toArray()) {
-    std::vector<std::string> v;
-    for (const QJsonValue& x : r.toObject()["values"].toArray()) {
-      if (x.isDouble()) v.push_back(QString::number(x.toDouble()).toStdString());
-      else if (x.isNull()) v.push_back("");
-      else v.push_back(x.toString().trimmed().toStdString());
-    }
-    out.records.push_back(v);
-  }
-  return out;
-}
+using testsupport::PeerTable;
+using testsupport::peerRead;
 
 // Base data entered, computed and checked for both base units, the base
 // aggregation made and the comprehensive unit chosen (nothing entered).

@@ -9,6 +9,7 @@
 #include "app/input/complete_form.h"
 #include "app/input/formula_run.h"
 #include "app/input/input_window.h"
+#include "support/dbf_peer_read.h"
 #include "app/input/unit_search.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/no_meaning_cells.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <functional>
 #include <optional>
+
+using testsupport::peerRecords;
 
 namespace {
 
@@ -350,21 +353,6 @@ QStringList viewerLines() {
   return out;
 }
 
-std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
-  QProcess p;
-  p.start("/usr/bin/python3", {QStringLiteral(DBF_PEER_SCRIPT), "read", QString::fromStdString(path)});
-  std::vector<std::vector<std::string>> out;
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << path << ": " << p.readAllStandardError().toStdString();
-    return out;
-  }
-  for (const QJsonValue& r : QJsonDocument::fromJson(p.readAllStandardOutput()).object()["records"].toArray()) {
-    std::vector<std::string> v;
-    for (const QJsonValue& x : r.toObject()["values"].toArray()) v.push_back(x.toString().trimmed().toStdString());
-    out.push_back(v);
-  }
-  return out;
-}
 
 // The run from the window: EQU.DBF holds the groups of both passes (read
 // by another reader), the viewer lists them, and the viewer goes with the

@@ -9,6 +9,7 @@
 #include "app/input/complete_form.h"
 #include "app/input/input_settings.h"
 #include "app/input/input_window.h"
+#include "support/dbf_peer_read.h"
 #include "app/input/other_input_form.h"
 #include "data/dialogs/field_edit.h"
 #include "data/dialogs/locate_form.h"
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
+
+using testsupport::peerRecords;
 
 namespace {
 
@@ -331,27 +334,6 @@ void typeText(QWidget* w, const QString& text) {
   }
 }
 
-// The records of a DBF as python3-dbf reads them (values as text, blanks
-// trimmed, an empty field empty).
-std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
-  QProcess p;
-  p.start("/usr/bin/python3", {QStringLiteral(DBF_PEER_SCRIPT), "read", QString::fromStdString(path)});
-  std::vector<std::vector<std::string>> out;
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << path << ": " << p.readAllStandardError().toStdString();
-    return out;
-  }
-  for (const QJsonValue& r : QJsonDocument::fromJson(p.readAllStandardOutput()).object()["records"].toArray()) {
-    std::vector<std::string> v;
-    for (const QJsonValue& x : r.toObject()["values"].toArray()) {
-      if (x.isDouble()) v.push_back(QString::number(x.toDouble()).toStdString());
-      else if (x.isNull()) v.push_back("");
-      else v.push_back(x.toString().trimmed().toStdString());
-    }
-    out.push_back(v);
-  }
-  return out;
-}
 
 // The items of the current unit: caption, editor and unit text at their
 // places, the focus on the first editor; each editor writes its field as it

@@ -7,6 +7,7 @@
 #include "app/check_view/not_equ_view.h"
 #include "app/input/formula_run.h"
 #include "app/input/input_window.h"
+#include "support/dbf_peer_read.h"
 #include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/period_choice.h"
@@ -34,6 +35,8 @@
 #include <functional>
 #include <optional>
 
+using testsupport::peerRecords;
+
 namespace {
 
 using namespace totalstest;
@@ -53,27 +56,6 @@ void writeLayout(const Totals& t, const std::string& code = T) {
   ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan)));
 }
 
-// The records of a DBF as python3-dbf reads them: values as text (numbers
-// without trailing zeros, blanks trimmed).
-std::vector<std::vector<std::string>> peerRecords(const std::string& path) {
-  QProcess p;
-  p.start("/usr/bin/python3", {QStringLiteral(DBF_PEER_SCRIPT), "read", QString::fromStdString(path)});
-  std::vector<std::vector<std::string>> out;
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-    ADD_FAILURE() << path << ": " << p.readAllStandardError().toStdString();
-    return out;
-  }
-  for (const QJsonValue& r : QJsonDocument::fromJson(p.readAllStandardOutput()).object()["records"].toArray()) {
-    std::vector<std::string> v;
-    for (const QJsonValue& x : r.toObject()["values"].toArray()) {
-      if (x.isDouble()) v.push_back(QString::number(x.toDouble()).toStdString());
-      else if (x.isNull()) v.push_back("");
-      else v.push_back(x.toString().trimmed().toStdString());
-    }
-    out.push_back(v);
-  }
-  return out;
-}
 
 // A kernel over the fixture's base data of period 2.
 struct Kernel {
