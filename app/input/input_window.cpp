@@ -16,6 +16,7 @@
 #include "data/kernel/cur_knl.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
+#include "data/system/quiet_open.h"
 #include "data/system/process_values.h"
 #include "data/system/system_info.h"
 #include "platform/dbf/dbf.h"
@@ -427,11 +428,7 @@ void runBaseInput(Data4* tableList) {
   if (paths && os::fileExists(paths->ssele)) {
     Code4 s;
     s.autoOpen = 0;
-    s.errOpen = 0;
-    if (Data4* d = d4open(s, paths->ssele.c_str())) {
-      units = d4recCount(d);
-      d4close(d);
-    }
+    units = recordCountOf(s, paths->ssele);
     code4close(&s);
   }
   if (units <= 0) {

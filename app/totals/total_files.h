@@ -2,6 +2,8 @@
 // The file handling the aggregations share: opening what a run reads and
 // writes in one settings object, the writability test before anything is
 // done, and the rewrite of a file with one unit's records replaced.
+#include "data/system/quiet_open.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,9 +15,6 @@ class INPUTKnl;
 class StagedFiles;
 
 namespace zemb {
-
-// The records of a file (0 when it cannot be opened; nothing is shown).
-long recordCountOf(Code4& settings, const std::string& path);
 
 // True when every file may be written; otherwise beeps, names the first that
 // may not and returns false.

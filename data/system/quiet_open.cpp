@@ -16,3 +16,15 @@ Data4* openQuietly(Code4& settings, const std::string& path) {
   }
   return data;
 }
+
+long recordCountOf(Code4& settings, const std::string& path) {
+  const int errOpen = settings.errOpen;
+  settings.errOpen = 0;
+  Data4* data = d4open(settings, path.c_str());
+  settings.errOpen = errOpen;
+  long n = 0;
+  if (data && settings.errorCode >= 0) n = d4recCount(data);
+  d4close(data);
+  error4set(&settings, 0);
+  return n;
+}

@@ -11,3 +11,7 @@ class Data4;
 // then opens path. Null when the file does not exist or cannot be opened;
 // the settings' error code is then cleared again.
 Data4* openQuietly(Code4& settings, const std::string& path);
+
+// The records of a file, opened without an open-error message and closed
+// again (0 when it cannot be opened); the settings are left as they were.
+long recordCountOf(Code4& settings, const std::string& path);
