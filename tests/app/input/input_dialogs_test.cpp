@@ -65,7 +65,7 @@ std::string unitCode(int k) {
 
 // The fixture's table (check "L3==L1+L2", a layout) with the units given.
 struct Entry : Totals {
-  explicit Entry(int units = 2) : Totals(spec(units)) {
+  explicit Entry(int units = 2) : Totals(installationOf(units)) {
     testsupport::StandardLayoutSpec plan;
     plan.captions = {"指标1", "指标2", "指标3"};
     plan.rowNames = {"合计", "工业", "其他"};
@@ -75,7 +75,7 @@ struct Entry : Totals {
   }
   ~Entry() { BaseTableMode = 0; }
 
-  static testsupport::InstallationSpec spec(int units) {
+  static testsupport::InstallationSpec installationOf(int units) {
     testsupport::InstallationSpec s = totalsSpec();
     for (auto& t : s.tables) t.rep.checkFormulas = {"L3==L1+L2"};
     for (int k = 3; k <= units; ++k)

@@ -78,7 +78,7 @@ struct StandardLayoutSpec {
   // Display length of every column: the column is 8 x length + 16 pixels wide.
   std::uint8_t columnLength = 8;
 };
-// The definition a spec stands for (texts GB2312).
+// The table definition a layout plan is generated from (texts GB2312).
 RepDefinition definitionOf(const StandardLayoutSpec& plan);
 LayoutSketch standardLayout(const StandardLayoutSpec& plan);
 // The generated layout of a definition; throws std::runtime_error when the
