@@ -65,7 +65,7 @@ void runComp(diskTab& def, int period, bool readOnly) {
   compInput window(QApplication::activeWindow(), 0);
   window.period = period;
   if (window.prepare() != 1) return;
-  if (readOnly) makeReadOnly(window);
+  if (readOnly) window.makeReadOnly();
   window.setWindowState(Qt::WindowMaximized);
   window.exec();
   window.updateTableStat();

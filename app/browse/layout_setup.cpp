@@ -57,12 +57,4 @@ void embedGrid(TInputWindow& w, bool statusMarking) {
   w.tab->show();
 }
 
-void makeReadOnly(TInputWindow& w) {
-  w.UnitButton->setEnabled(false);
-  w.unitInput->setEnabled(false);
-  if (w.grid) w.grid->SetOptions(w.grid->Options() & ~(goEditing | goAlwaysShowEditor));
-  // The items cannot be changed either.
-  if (w.tab) w.tab->onItemClick = nullptr;
-}
-
 }  // namespace zemb

@@ -23,7 +23,4 @@ int loadLayout(TInputWindow& w, diskTab& def, const std::string& ext);
 // asked) and builds the comprehensive form of the layout around it.
 void embedGrid(TInputWindow& w, bool statusMarking);
 
-// Takes the editing options from the grid (the yearly views are read-only).
-void makeReadOnly(TInputWindow& w);
-
 }  // namespace zemb

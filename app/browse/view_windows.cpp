@@ -206,7 +206,7 @@ void runTotals(int period, const std::optional<std::string>& description, bool r
     viewInput window(QApplication::activeWindow());
     window.period = period;
     if (window.prepare() == 1) {
-      if (readOnly) makeReadOnly(window);
+      if (readOnly) window.makeReadOnly();
       const std::string condition = text::trim(text);
       if (!condition.empty()) {
         window.tab->insertCondi(condition);

@@ -27,7 +27,6 @@
 #include "tables/definition/disk_tab.h"
 #include "tables/definition/table_column_formats.h"
 #include "tables/period_files/period_file_sets.h"
-#include "tables/print/print_tab_form.h"
 #include "tables/transfer/turn_form.h"
 
 #include <QApplication>
@@ -346,11 +345,6 @@ void TInputWindow::CloseButtonClick() {
     return;
   }
   accept();
-}
-
-void TInputWindow::closeEvent(QCloseEvent* e) {
-  if (grid) grid->save();
-  QDialog::closeEvent(e);
 }
 
 void TInputWindow::done(int result) {

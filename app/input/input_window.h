@@ -38,8 +38,8 @@ class TInputWindow : public QDialog {
   int prepareSDC(diskTab& def);
   int prepareMDC(diskTab& def);
   // Values can be looked at and moved through, not changed: the grid does
-  // not edit, computing, the unit box and the completion button are off,
-  // and no unit status is written by a move.
+  // not edit, computing, the unit box, the completion button and the item
+  // boxes are off, and no unit status is written by a move.
   void makeReadOnly();
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit
@@ -97,7 +97,6 @@ class TInputWindow : public QDialog {
   void CloseButtonClick();
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
   // Every way of closing ends here: the pending edit, then afterInput.
   void done(int result) override;
 

@@ -189,6 +189,8 @@ void TInputWindow::makeReadOnly() {
   ComputeButton->setEnabled(false);
   UnitButton->setEnabled(false);
   unitInput->setEnabled(false);
+  // The items cannot be changed either.
+  if (tab) tab->onItemClick = nullptr;
   if (!grid) return;
   grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
   grid->updateStat = 0;

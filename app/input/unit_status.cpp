@@ -54,10 +54,10 @@ bool allUnitsBalanced(Data4* unitList) {
 
 void updateTableStat(const std::string& tableCode, int period, Data4* unitList) {
   const bool all = allUnitsBalanced(unitList);
-  setTabStat(tableCode, period, 5, all ? 1 : 0);
+  setTabStat(tableCode, period, statBaseChecked, all ? 1 : 0);
   if (!all) {
-    setTabStat(tableCode, period, 7, 0);
-    setTabStat(tableCode, period, 9, 0);
+    setTabStat(tableCode, period, statBaseTotalled, 0);
+    setTabStat(tableCode, period, statReportChecked, 0);
   }
 }
 

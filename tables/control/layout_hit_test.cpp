@@ -1,15 +1,13 @@
 #include "tables/control/layout_hit_test.h"
 
-#include <algorithm>
-#include <climits>
+#include "tables/layout/layout_zoom.h"
+
 #include <cmath>
 
 namespace layoutmouse {
 namespace {
 
-std::int32_t clampInt(double v) {
-  return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-}
+using layoutzoom::clampInt;
 
 // zoomOrigin + (v - zoomOrigin) x zoom / 100, truncated.
 double scaled(std::int32_t v, std::int32_t zoomOrigin, double zoom) {
@@ -18,7 +16,9 @@ double scaled(std::int32_t v, std::int32_t zoomOrigin, double zoom) {
 }
 
 std::int32_t zoomed(const TCBETABModel& m, std::int32_t v, std::int32_t zoomOrigin, std::int32_t origin) {
-  if (m.zoom == 100.0) return clampInt(static_cast<double>(v) + origin);
+  // A zoom that is not a positive finite number counts as 100 %, as for the
+  // line tools.
+  if (!layoutzoom::scales(m.zoom)) return clampInt(static_cast<double>(v) + origin);
   return clampInt(scaled(v, zoomOrigin, m.zoom) + std::trunc(origin * m.zoom / 100.0));
 }
 

@@ -11,6 +11,8 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 #include "support/dbf_peer_read.h"
+#include "support/grid_typing.h"
+#include "support/modal.h"
 #include "support/tables/layout_builders.h"
 
 #include <QApplication>
@@ -68,18 +70,7 @@ inline void writeLayouts(const Totals& t, const std::string& code = T) {
   ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + "._AB", up));
 }
 
-// Runs act on the modal dialog of type W once it is shown (from within its
-// exec), looking again until it is there.
-template <typename W>
-void whenModal(std::function<void(W*)> act, int tries = 500) {
-  QTimer::singleShot(tries == 500 ? 0 : 10, [act, tries] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) return act(w);
-    if (tries > 0) return whenModal<W>(act, tries - 1);
-    QWidget* m = QApplication::activeModalWidget();
-    ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " but "
-                  << (m ? m->metaObject()->className() : "none");
-  });
-}
+using testsupport::whenModal;
 
 using testsupport::PeerTable;
 using testsupport::peerRead;
@@ -108,17 +99,8 @@ inline void typeAt(TCBGrid* grid, INPUTKnl& knl, int row, int column, const QStr
   ASSERT_EQ(knl.row, row);
   grid->SetCurCol(column);
   QApplication::processEvents();
-  TInplaceEdit* ed = grid->InplaceEditor();
-  if (ed && ed->isVisible()) {
-    ed->selectAll();
-    QTest::keyClicks(ed, value);
-  } else {
-    QTest::keyClicks(grid, value.left(1));
-    QApplication::processEvents();
-    ed = grid->InplaceEditor();
-    ASSERT_NE(ed, nullptr);
-    QTest::keyClicks(ed, value.mid(1));
-  }
+  TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, value);
+  ASSERT_NE(ed, nullptr);
   QTest::keyClick(ed, Qt::Key_Down);
 }
 

@@ -10,6 +10,7 @@
 #include "app/input/formula_run.h"
 #include "app/input/input_window.h"
 #include "support/dbf_peer_read.h"
+#include "support/modal.h"
 #include "app/input/unit_search.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/no_meaning_cells.h"
@@ -96,16 +97,7 @@ struct Kernel {
   ~Kernel() { curKnl = nullptr; }
 };
 
-// Runs act on the modal dialog of type W once it is shown (from within its
-// exec), looking again until it is there.
-template <typename W>
-void whenModal(std::function<void(W*)> act, int tries = 300) {
-  QTimer::singleShot(10, [act, tries] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) return act(w);
-    if (tries > 0) return whenModal<W>(act, tries - 1);
-    ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-  });
-}
+using testsupport::whenModal;
 
 // Starts the check with the option (0 from the first unit, 1 from the
 // current one, 2 the current unit only), stopping at a failure or not.

@@ -10,6 +10,7 @@
 #include "app/input/input_settings.h"
 #include "app/input/input_window.h"
 #include "support/dbf_peer_read.h"
+#include "support/modal.h"
 #include "app/input/other_input_form.h"
 #include "data/dialogs/field_edit.h"
 #include "data/dialogs/locate_form.h"
@@ -40,15 +41,7 @@ namespace {
 
 using namespace totalstest;
 
-// Acts on the modal dialog of type W once its exec has shown it.
-template <typename W>
-void whenModal(std::function<void(W*)> act, int tries = 500) {
-  QTimer::singleShot(tries == 500 ? 0 : 10, [act, tries] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) return act(w);
-    if (tries > 0) return whenModal<W>(act, tries - 1);
-    ADD_FAILURE() << "no modal " << W::staticMetaObject.className();
-  });
-}
+using testsupport::whenModal;
 
 // The process-wide input settings as every start has them, restored after a test.
 struct SettingsGuard {

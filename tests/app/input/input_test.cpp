@@ -8,6 +8,8 @@
 #include "app/input/formula_run.h"
 #include "app/input/input_window.h"
 #include "support/dbf_peer_read.h"
+#include "support/grid_typing.h"
+#include "support/modal.h"
 #include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/period_choice.h"
@@ -230,35 +232,14 @@ TEST(IntraTableCheck, FailuresAreRowsOfTheResultTable) {
   def.releaseAll();
 }
 
-// Runs act on the modal dialog of type W once it is shown (from within its
-// exec), looking again until it is there.
-template <typename W>
-void whenModal(std::function<void(W*)> act, int tries = 500) {
-  QTimer::singleShot(tries == 500 ? 0 : 10, [act, tries] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible()) return act(w);
-    if (tries > 0) return whenModal<W>(act, tries - 1);
-    QWidget* m = QApplication::activeModalWidget();
-    ADD_FAILURE() << "no modal " << W::staticMetaObject.className() << " but "
-                  << (m ? m->metaObject()->className() : "none");
-  });
-}
+using testsupport::whenModal;
 
 // Types the text into the grid's current cell, then presses the key.
 void typeCell(TCBGrid* grid, int column, const QString& value, Qt::Key after) {
   grid->SetCurCol(column);
   QApplication::processEvents();
-  TInplaceEdit* ed = grid->InplaceEditor();
-  if (ed && ed->isVisible()) {
-    // The editor shows always: the typing replaces its text.
-    ed->selectAll();
-    QTest::keyClicks(ed, value);
-  } else {
-    QTest::keyClicks(grid, value.left(1));
-    QApplication::processEvents();
-    ed = grid->InplaceEditor();
-    ASSERT_NE(ed, nullptr);
-    QTest::keyClicks(ed, value.mid(1));
-  }
+  TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, value);
+  ASSERT_NE(ed, nullptr);
   ASSERT_EQ(ed->text(), value);
   QTest::keyClick(ed, after);
 }

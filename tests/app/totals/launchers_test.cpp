@@ -75,7 +75,7 @@ struct Launch : Totals {
   }
 };
 
-TEST(AggregationLaunchers, BaseAggregationAsksWhatThePartAsksAndRunsOnce) {
+TEST(AggregationLaunchers, BaseAggregationAsksItsQuestionsAndRunsOnce) {
   Launch l;
   l.choose(zemb::UnitKind::Base);
   l.enter("SDATA.DBF", U1, {{"1", "2"}});

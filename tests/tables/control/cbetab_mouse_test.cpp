@@ -92,6 +92,8 @@ TEST(LayoutHitTest, CellsUnderPoints) {
       {"scrolled: just inside cell 1", 117, 111, {-20, -10}, 100, 1},
       {"zoom 200 about the table's corner: cell 0 doubles", 200, 190, {0, 0}, 200, 0},
       {"zoom 200: the second column starts at the doubled width", 217, 190, {0, 0}, 200, 1},
+      {"zoom 0 counts as 100 %", 137, 140, {0, 0}, 0, 1},
+      {"a negative zoom counts as 100 %", 60, 125, {0, 0}, -50, 0},
   };
   m.zoomOriginX = 56;
   m.zoomOriginY = 120;

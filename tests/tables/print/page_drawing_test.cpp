@@ -14,6 +14,7 @@
 namespace {
 
 using testsupport::DemoTablePrint;
+using testsupport::pdfPages;
 
 const PageOp* findText(const RecordedPage& page, const char* utf8) {
   const std::string gb = testsupport::gb(utf8);
@@ -157,15 +158,6 @@ TEST_F(PageDrawing, ItemBoxesShowTheItemTheyNameWhereverItStands) {
   EXPECT_EQ(topOf(items[1]) < topOf(items[0]), firstBefore);
   EXPECT_EQ(first.text, firstText);  // printing leaves the layout's own texts
   EXPECT_EQ(second.text, secondText);
-}
-
-int pdfPages(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdfinfo"), {path});
-  if (!p.waitForFinished(30000)) return -1;
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {

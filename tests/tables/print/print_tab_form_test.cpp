@@ -16,14 +16,7 @@
 namespace {
 
 using testsupport::DemoTablePrint;
-
-int pdfPages(const QString& path) {
-  QProcess p;
-  p.start(QStringLiteral("pdfinfo"), {path});
-  if (!p.waitForFinished(30000)) return -1;
-  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
-  return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
+using testsupport::pdfPages;
 
 class Preview : public DemoTablePrint {
  protected:

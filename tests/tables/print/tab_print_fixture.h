@@ -19,6 +19,8 @@
 #include "tables/print/page_setup.h"
 #include "tables/print/pagination.h"
 
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -91,5 +93,14 @@ class DemoTablePrint : public ::testing::Test {
   std::unique_ptr<INPUTKnl> kernel;
   std::unique_ptr<TCBETAB> tab;
 };
+
+// The page count of a PDF file as pdfinfo reads it; -1 when it cannot.
+inline int pdfPages(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {path});
+  if (!p.waitForFinished(30000)) return -1;
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
 
 }  // namespace testsupport
