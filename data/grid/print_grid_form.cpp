@@ -2,6 +2,7 @@
 
 #include "data/grid/cb_grid_core.h"
 #include "data/grid/grid_print.h"
+#include "data/grid/print_target.h"
 #include "data/system/messages.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -117,17 +117,10 @@ void PrintGrid(CBGridCore& grid, QWidget* parent) {
     rowsPerPage = form.SpinEdit->value();
   }
   const double screenDpi = parent ? parent->logicalDpiX() : 96.0;
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  QPrinter printer(QPrinter::HighResolution);
-  QString pdf;
-  if (info.isNull()) {
-    pdf = gridPrintFallbackPath();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-  } else {
-    printer.setPrinterName(info.printerName());
-  }
-  if (!printGridTo(grid, rowsPerPage, printer, printer.logicalDpiX(), screenDpi)) {
+  PrintTarget target(QString(), gridPrintFallbackPath());
+  QPrinter& printer = target.printer();
+  const QString pdf = target.pdfPath();
+  if (!target.finish(printGridTo(grid, rowsPerPage, printer, printer.logicalDpiX(), screenDpi))) {
     ui::errorBeep();
     showInfo(QString::fromUtf8("打印失败!"));
     return;

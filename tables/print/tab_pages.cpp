@@ -1,6 +1,7 @@
 #include "tables/print/tab_pages.h"
 
 #include "data/grid/cb_grid.h"
+#include "data/grid/print_target.h"
 #include "data/kernel/cur_knl.h"
 #include "data/kernel/input_knl.h"
 #include "data/system/process_values.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -390,16 +390,8 @@ int TPrintTabPages::renderRange(int fromPage, int toPage, int fromUnit, int toUn
 bool printRecordedPages(const TPagePrinter& prn, double printerDpi, const QString& pdfPath, QString* pdfOut,
                         double paperWmm, double paperHmm, bool landscape) {
   if (prn.pageCount() < 1) return false;
-  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-  QPrinter printer(QPrinter::HighResolution);
-  QString pdf;
-  if (info.isNull() || !pdfPath.isEmpty()) {
-    pdf = pdfPath.isEmpty() ? QDir::home().filePath(QString::fromUtf8("报表打印.pdf")) : pdfPath;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-  } else {
-    printer.setPrinterName(info.printerName());
-  }
+  PrintTarget target(pdfPath, QDir::home().filePath(QString::fromUtf8("报表打印.pdf")));
+  QPrinter& printer = target.printer();
   printer.setResolution(static_cast<int>(printerDpi));
   if (paperWmm > 0 && paperHmm > 0)
     printer.setPageSize(QPageSize(QSizeF(std::min(paperWmm, paperHmm), std::max(paperWmm, paperHmm)),
@@ -407,7 +399,7 @@ bool printRecordedPages(const TPagePrinter& prn, double printerDpi, const QStrin
   printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setFullPage(true);
   const double scale = printerDpi > 0 ? printer.resolution() / printerDpi : 1.0;
-  const bool ok = prn.print(printer, 1, prn.pageCount(), scale);
-  if (pdfOut) *pdfOut = pdf;
+  const bool ok = target.finish(prn.print(printer, 1, prn.pageCount(), scale));
+  if (pdfOut) *pdfOut = target.pdfPath();
   return ok;
 }
