@@ -24,8 +24,6 @@ namespace zemb {
 
 namespace {
 
-std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
-
 // Readable captions for the fields of the base and comprehensive unit lists.
 const char* captionOf(const std::string& field) {
   if (field == "SA01" || field == "MA01") return "单位代码";
@@ -82,7 +80,7 @@ TCompleteForm::TCompleteForm(INPUTKnl& kernel, QWidget* owner) : QDialog(owner),
   grid->recordCount = knl->unitCount;
   for (int c = 1; c <= grid->columnCount(); ++c) {
     grid->Lock(c);
-    if (const char* caption = captionOf(grid->column(c)->fieldName)) grid->setHz(c, gb(caption));
+    if (const char* caption = captionOf(grid->column(c)->fieldName)) grid->setHz(c, text::gbLiteral(caption));
   }
   grid->setEnum("STAT", statusCodes());
   grid->setEnum("HZ", aggregationCodes());

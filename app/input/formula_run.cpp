@@ -24,8 +24,6 @@ namespace zemb {
 
 namespace {
 
-std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
-
 std::string number(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%lf", v);
@@ -99,21 +97,21 @@ bool checkUnit(INPUTKnl& knl, const std::vector<std::string>& formulas, CheckRow
     if (holds == 1 && !broken) continue;
     balanced = false;
     auto head = [&] {
-      rows.emplace_back(gb("单位名称"), name);
-      rows.emplace_back(gb("不平公式"), formula);
+      rows.emplace_back(text::gbLiteral("单位名称"), name);
+      rows.emplace_back(text::gbLiteral("不平公式"), formula);
     };
     if (broken) {
       // A formula that cannot be evaluated is named, not judged.
       head();
-      rows.emplace_back(gb("公式错误"), std::string());
+      rows.emplace_back(text::gbLiteral("公式错误"), std::string());
       rows.emplace_back();
       continue;
     }
-    const std::string where = gb(firstLetter(formula) == 'H' ? "不平列号" : "不平行号");
+    const std::string where = text::gbLiteral(firstLetter(formula) == 'H' ? "不平列号" : "不平行号");
     auto values = [&](double left, double right) {
-      rows.emplace_back(gb("左值"), number(left));
-      rows.emplace_back(gb("右值"), number(right));
-      rows.emplace_back(gb("左值减右值"), number(left - right));
+      rows.emplace_back(text::gbLiteral("左值"), number(left));
+      rows.emplace_back(text::gbLiteral("右值"), number(right));
+      rows.emplace_back(text::gbLiteral("左值减右值"), number(left - right));
       rows.emplace_back();
     };
     if (failCount == 0) {
@@ -220,12 +218,12 @@ class UnitRun {
   }
 
   void head(const std::string& name, const std::string& formula) {
-    result_.rows.emplace_back(gb("单位名称"), name);
-    result_.rows.emplace_back(gb("不平公式"), formula);
+    result_.rows.emplace_back(text::gbLiteral("单位名称"), name);
+    result_.rows.emplace_back(text::gbLiteral("不平公式"), formula);
   }
   void broken(const std::string& name, const std::string& formula) {
     head(name, formula);
-    result_.rows.emplace_back(gb("公式错误"), std::string());
+    result_.rows.emplace_back(text::gbLiteral("公式错误"), std::string());
     result_.rows.emplace_back();
   }
 
@@ -286,9 +284,9 @@ class UnitRun {
             continue;
           }
           head(name, c.text);
-          result_.rows.emplace_back(gb("不平行号"), std::to_string(row + 1));
-          result_.rows.emplace_back(gb("左值"), number(lastLeftValue));
-          result_.rows.emplace_back(gb("右值"), number(lastRightValue));
+          result_.rows.emplace_back(text::gbLiteral("不平行号"), std::to_string(row + 1));
+          result_.rows.emplace_back(text::gbLiteral("左值"), number(lastLeftValue));
+          result_.rows.emplace_back(text::gbLiteral("右值"), number(lastRightValue));
         }
         clearEngineError(knl_);
         progress.setPos(static_cast<double>(++records));
@@ -355,15 +353,15 @@ class UnitRun {
         if (failCount == 0) {
           // A comparison of single values records no failing element.
           head(name, text);
-          result_.rows.emplace_back(gb("左值"), number(lastLeftValue));
-          result_.rows.emplace_back(gb("右值"), number(lastRightValue));
+          result_.rows.emplace_back(text::gbLiteral("左值"), number(lastLeftValue));
+          result_.rows.emplace_back(text::gbLiteral("右值"), number(lastRightValue));
           result_.rows.emplace_back();
         }
         for (int i = 0; i < failCount && i < failCapacity; ++i) {
           head(name, text);
-          result_.rows.emplace_back(gb("不平列号"), std::to_string(failPositions[static_cast<std::size_t>(i)]));
-          result_.rows.emplace_back(gb("左值"), number(failLeftValues[static_cast<std::size_t>(i)]));
-          result_.rows.emplace_back(gb("右值"), number(failRightValues[static_cast<std::size_t>(i)]));
+          result_.rows.emplace_back(text::gbLiteral("不平列号"), std::to_string(failPositions[static_cast<std::size_t>(i)]));
+          result_.rows.emplace_back(text::gbLiteral("左值"), number(failLeftValues[static_cast<std::size_t>(i)]));
+          result_.rows.emplace_back(text::gbLiteral("右值"), number(failRightValues[static_cast<std::size_t>(i)]));
           result_.rows.emplace_back();
         }
       }
@@ -445,7 +443,7 @@ CheckResult checkCurrentUnit(INPUTKnl& knl, const diskTab& def) {
 }
 
 bool writeCheckResults(const std::string& path, const CheckRows& rows) {
-  PeriodFields fields = {{gb("项目"), 'C', 10, 0}, {gb("详细信息"), 'C', 128, 0}};
+  PeriodFields fields = {{text::gbLiteral("项目"), 'C', 10, 0}, {text::gbLiteral("详细信息"), 'C', 128, 0}};
   Code4 out;
   out.autoOpen = 0;
   out.safety = 0;

@@ -30,8 +30,6 @@ namespace zemb {
 
 namespace {
 
-std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
-
 QPushButton* button(const char* caption, const char* name, QWidget* parent) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
   b->setObjectName(name);
@@ -135,7 +133,7 @@ int TUnitChoiceForm::prepare(diskTab& def) {
   if (!base) captions.push_back("汇总标志");
   captions.push_back("状态");
   for (int c = 1; c <= listGrid->columnCount() && c <= static_cast<int>(captions.size()); ++c)
-    listGrid->setHz(c, gb(captions[c - 1]));
+    listGrid->setHz(c, text::gbLiteral(captions[c - 1]));
   if (!base) listGrid->setEnum("HZ", aggregationCodes());
   listGrid->setEnum("STAT", statusCodes());
   if (auto* comp = dynamic_cast<TCompForm*>(this))

@@ -14,8 +14,6 @@ namespace package {
 
 namespace {
 
-std::string gb(const char* utf8) { return text::encode(QString::fromUtf8(utf8)).value_or(std::string()); }
-
 void refuse(const char* utf8) {
   ui::errorBeep();
   showInfo(QString::fromUtf8(utf8));
@@ -50,7 +48,7 @@ bool writeTableList(const std::string& path, const std::vector<TableListRow>& ro
   settings.errOpen = 0;
   settings.errOff = 1;
   Field4info info;
-  const std::string names[5] = {gb("表号"), gb("表名"), gb("期别"), gb("年份"), gb("期")};
+  const std::string names[5] = {text::gbLiteral("表号"), text::gbLiteral("表名"), text::gbLiteral("期别"), text::gbLiteral("年份"), text::gbLiteral("期")};
   const int widths[5] = {6, 34, 4, 4, 2};
   for (int j = 0; j < 5; ++j) info.add(names[j].c_str(), 'C', widths[j]);
   Data4* list = d4create(settings, path.c_str(), info);

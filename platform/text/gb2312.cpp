@@ -112,6 +112,8 @@ bool isBoundary(std::string_view s, std::size_t pos) {
   return boundaryAtOrBefore(s, pos) == pos;
 }
 
+std::string gbLiteral(const char* utf8) { return encode(QString::fromUtf8(utf8)).value_or(std::string()); }
+
 std::string cut(std::string_view s, std::size_t maxBytes) {
   return std::string(s.substr(0, boundaryAtOrBefore(s, maxBytes)));
 }

@@ -30,6 +30,11 @@ std::size_t boundaryAtOrBefore(std::string_view s, std::size_t maxBytes);
 // True when pos (0..size) falls between characters of s, not inside a pair.
 bool isBoundary(std::string_view s, std::size_t pos);
 
+// A text the program spells itself (a caption, a message, a stub text), given
+// in UTF-8, in GB2312. Such texts hold only characters GB2312 has; one that
+// does not gives an empty text.
+std::string gbLiteral(const char* utf8);
+
 // The first at most maxBytes bytes of s, shortened by one when the cut would
 // fall inside a double-byte pair.
 std::string cut(std::string_view s, std::size_t maxBytes);

@@ -26,8 +26,6 @@ constexpr std::int32_t itemGap = 40;
 constexpr std::int32_t itemPitch = 50;
 constexpr std::int32_t itemBlanks = 30;
 
-std::string gbText(const char* utf8) { return text::encode(QString::fromUtf8(utf8)).value_or(""); }
-
 std::string number(int n) { return std::to_string(n); }
 
 // The column's display length: the definition keeps it in a signed byte.
@@ -52,7 +50,7 @@ bx* TCBETAB::addTextBox(const LayoutRect& r, std::string_view text, std::int32_t
 void TCBETAB::insertUnit() {
   if (!firstLine) return;
   const std::int32_t l = firstLine->left, t = tableRect.top;
-  addTextBox({l, t - 50, l + 320, t - 10}, gbText("填报单位:"), alignLeft | alignVCentre);
+  addTextBox({l, t - 50, l + 320, t - 10}, text::gbLiteral("填报单位:"), alignLeft | alignVCentre);
 }
 
 void TCBETAB::insertHead(std::string_view title) {
@@ -71,7 +69,7 @@ void TCBETAB::insertCondi(std::string_view condition) {
   const std::int32_t l = firstLine->left, t = tableRect.top;
   bx* box = addTextBox({l, t - 80, l + width8(condition) + 16, t - 50}, condition,
                        alignLeft | alignVCentre);
-  box->fontName = gbText("Fixedsys体");
+  box->fontName = text::gbLiteral("Fixedsys体");
   box->fontSize = box->fontHeight = 16;
 }
 
@@ -95,7 +93,7 @@ void TCBETAB::insertEditBox() {
   box->top = 20 - originY;
   box->right = firstLine->left + 200;
   box->bottom = 60 - originY;
-  box->text = gbText("文字框");
+  box->text = text::gbLiteral("文字框");
   textBoxes.push_back(std::move(box));
   update();
 }
@@ -227,7 +225,7 @@ int TCBETAB::autoMakeTable(int) {
   hx* labelLine = pool().at(stubHead)->bottomLine;
   const std::vector<std::int32_t> labels = chainBelow(labelLine);
   for (std::size_t k = 0; k < labels.size(); ++k)
-    setText(labels[k], k == 0 ? gbText("甲") : k == 1 ? gbText("序号") : number(static_cast<int>(k) - 1), 0);
+    setText(labels[k], k == 0 ? text::gbLiteral("甲") : k == 1 ? text::gbLiteral("序号") : number(static_cast<int>(k) - 1), 0);
 
   // Widths, along the first row: the stub head (which widens the 序号
   // column), then each column's name cell.
@@ -321,7 +319,7 @@ void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
   hx* labelLine = pool().at(stubHead)->bottomLine;
   const std::vector<std::int32_t> labels = chainBelow(labelLine);
   for (std::size_t i = 0; i < labels.size(); ++i)
-    setText(labels[i], i == 0 ? gbText("甲") : i == 1 ? gbText("序号") : number(static_cast<int>(i) - 1), 0);
+    setText(labels[i], i == 0 ? text::gbLiteral("甲") : i == 1 ? text::gbLiteral("序号") : number(static_cast<int>(i) - 1), 0);
 
   // The captions: each column as wide as its item's LEN asks.
   const std::vector<std::int32_t> top = chainBelow(firstLine);
@@ -347,7 +345,7 @@ void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
   rc = d4top(columnItems);
   for (std::size_t i = 0; i < units.size() && rc == 0; ++i, rc = d4skip(columnItems, 1)) {
     std::string unit = fieldText(columnItems, "C_UNIT");
-    if (unit == gbText("无")) unit.clear();
+    if (unit == text::gbLiteral("无")) unit.clear();
     setText(units[i], text::trim(unit + fieldText(columnItems, "UNIT")), alignCentre | alignVCentre);
   }
 
@@ -384,7 +382,7 @@ int TCBETAB::isTuvo4Table() {
   bool standard = true;
   walkTopChain(labelLine->firstBelow, [&](std::int32_t s) {
     const bx* cell = pool().at(s);
-    const std::string want = k == 0 ? gbText("甲") : k == 1 ? gbText("序号") : number(k - 1);
+    const std::string want = k == 0 ? text::gbLiteral("甲") : k == 1 ? text::gbLiteral("序号") : number(k - 1);
     if (cell->text != want) standard = false;
     lefts.push_back(cell->left);
     ++k;

@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::int64_t maxDataCells = 7200;
 
-std::string gbText(const char* utf8) { return text::encode(QString::fromUtf8(utf8)).value_or(""); }
-
 int displayLength(const repColumn& c) { return static_cast<std::int8_t>(c.colWidth); }
 
 // The upper level's column (row) an own column (row) j follows: the number
@@ -178,7 +176,7 @@ void TCBETAB::insertBIN() {
     }
     const auto labels = chain(labelLine()->firstBelow, false);
     for (std::size_t k = 0; k < labels.size(); ++k)
-      setText(labels[k], k == 0 ? gbText("甲") : k == 1 ? gbText("序号") : std::to_string(k - 1), 0);
+      setText(labels[k], k == 0 ? text::gbLiteral("甲") : k == 1 ? text::gbLiteral("序号") : std::to_string(k - 1), 0);
   }
   curSlot = noSlot;
 
