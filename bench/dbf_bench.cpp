@@ -19,6 +19,7 @@
 
 #include "bench/reference.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/record_numbers.h"
 
 namespace {
 
@@ -126,8 +127,11 @@ void BM_ScanMoving(benchmark::State& state) {
   d4close(d);
 }
 
-// Every field of every record read as a number.
-void BM_ScanReadingEveryField(benchmark::State& state) {
+// Every field of every record read as a number, the fields of a record read
+// together where the processor allows it (see RecordNumbers), or one at a
+// time.
+void scanReadingEveryField(benchmark::State& state, bool together) {
+  dbf::RecordNumbers::allowVectors(together);
   Code4 c;
   quiet(c);
   Data4* d = d4open(c, numbersFile().c_str());
@@ -138,9 +142,14 @@ void BM_ScanReadingEveryField(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
     own.start();
-    sum = 0;
+    // One running total per field: a single total would chain every addition
+    // to the one before it through memory, timing that chain rather than the
+    // reading.
+    std::vector<double> sums(fields.size(), 0.0);
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
-      for (Field4* f : fields) sum += f->getDouble();
+      for (std::size_t j = 0; j < fields.size(); ++j) sums[j] += fields[j]->getDouble();
+    sum = 0;
+    for (double s : sums) sum += s;
     benchmark::DoNotOptimize(sum);
     own.stop();
   }
@@ -152,8 +161,13 @@ void BM_ScanReadingEveryField(benchmark::State& state) {
   if (std::fabs(sum - want) > 1e-3 * want) state.SkipWithError("wrong sum");
   state.SetItemsProcessed(state.iterations() * kRecords * kNumericFields);
   bench::reportRatio(state, ref, own);
+  state.counters["together"] = dbf::RecordNumbers::vectorsUsed() ? 1 : 0;
   d4close(d);
+  dbf::RecordNumbers::allowVectors(true);
 }
+
+void BM_ScanReadingEveryField(benchmark::State& state) { scanReadingEveryField(state, true); }
+void BM_ScanReadingEveryFieldOneByOne(benchmark::State& state) { scanReadingEveryField(state, false); }
 
 // Appends 1,000,000 records of non-zero values; the reference writes the same
 // number of bytes with plain write() calls.
@@ -365,6 +379,7 @@ void BM_Pack(benchmark::State& state) {
 
 BENCHMARK(BM_ScanMoving)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);

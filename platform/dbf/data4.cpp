@@ -129,6 +129,12 @@ Data4* DataImpl::open(Code4& code, const char* pathIn) {
   for (std::size_t i = 0; i < impl->header.fields.size(); ++i)
     if (!impl->header.fields[i].hidden) impl->visible.push_back(static_cast<int>(i));
   impl->record.assign(impl->header.recordLength, ' ');
+  std::vector<RecordNumbers::Field> numeric;
+  for (std::size_t j = 0; j < impl->visible.size(); ++j) {
+    const FieldDesc& f = impl->header.fields[static_cast<std::size_t>(impl->visible[j])];
+    if (f.type == 'N' || f.type == 'F') numeric.push_back({static_cast<int>(j), f.offset, f.len, f.dec});
+  }
+  impl->numbers.describe(numeric, static_cast<int>(impl->visible.size()), static_cast<int>(impl->header.recordLength));
   impl->memos.resize(impl->visible.size());
   impl->blankBuffer();
   DataImpl* raw = impl.get();
@@ -271,6 +277,7 @@ int DataImpl::close() {
 // ---- record buffer and file -------------------------------------------------
 
 void DataImpl::blankBuffer() {
+  numbers.forget();
   std::fill(record.begin(), record.end(), ' ');
   for (const FieldDesc& f : header.fields) {
     if (f.hidden || (f.type == 'M' && f.len == 4))
@@ -281,10 +288,14 @@ void DataImpl::blankBuffer() {
 int DataImpl::readRecord(long n, char* dst) {
   const std::size_t rl = header.recordLength;
   if (n >= cacheFirst && n < cacheFirst + cacheCount) {
-    std::memcpy(dst, cache.data() + std::size_t(n - cacheFirst) * rl, rl);
+    const char* bytes = cache.data() + std::size_t(n - cacheFirst) * rl;
+    std::memcpy(dst, bytes, rl);
+    if (dst == record.data()) numbers.loaded(bytes);
     lastLoaded = n;
     return 0;
   }
+  if (dst == record.data()) numbers.forget();
+  numbers.sourceGone();  // the cache is read anew
   // A miss next to the record loaded last reads ahead in that direction,
   // starting with a page and doubling while the misses stay sequential, so
   // that a long scan reads big blocks while a few steps back and forth
@@ -309,7 +320,9 @@ int DataImpl::readRecord(long n, char* dst) {
   }
   cacheFirst = first;
   cacheCount = cnt;
-  std::memcpy(dst, cache.data() + std::size_t(n - first) * rl, rl);
+  const char* bytes = cache.data() + std::size_t(n - first) * rl;
+  std::memcpy(dst, bytes, rl);
+  if (dst == record.data()) numbers.loaded(bytes);
   lastLoaded = n;
   return 0;
 }
@@ -320,8 +333,10 @@ int DataImpl::writeRecord(long n, const char* src) {
   const std::size_t rl = header.recordLength;
   std::uint64_t off = header.headerLength + std::uint64_t(n - 1) * rl;
   if (!writeFully(fd, off, src, rl)) return kErrWrite;
-  if (n >= cacheFirst && n < cacheFirst + cacheCount)
+  if (n >= cacheFirst && n < cacheFirst + cacheCount) {
+    numbers.sourceGone();
     std::memcpy(cache.data() + std::size_t(n - cacheFirst) * rl, src, rl);
+  }
   return 0;
 }
 
@@ -471,7 +486,9 @@ int DataImpl::skip(long n) {
     const long next = recNo + 1;
     if (next >= cacheFirst && next < cacheFirst + cacheCount) [[likely]] {
       const std::size_t rl = header.recordLength;
-      std::memcpy(record.data(), cache.data() + std::size_t(next - cacheFirst) * rl, rl);
+      const char* bytes = cache.data() + std::size_t(next - cacheFirst) * rl;
+      std::memcpy(record.data(), bytes, rl);
+      numbers.loaded(bytes);
       lastLoaded = recNo = next;
       bof = false;
       if (memo) resetMemos();
@@ -622,6 +639,7 @@ int DataImpl::forEachRecord(const std::function<int(long)>& fn) {
     rc = fn(n);
   }
   record = saved;
+  numbers.forget();
   memos = savedMemos;
   recNo = savedRec;
   eof = savedEof;
@@ -810,10 +828,13 @@ int d4changed(Data4* d, int flag) {
   return old;
 }
 
-// The caller may change the buffer through the pointer: that counts as a change.
+// The caller may change the buffer through the pointer, now or later: that
+// counts as a change, and the file keeps no numbers read from the buffer
+// from then on.
 char* d4record(Data4* d) {
   if (!d) return nullptr;
   ++d->impl().changes;
+  d->impl().numbers.disable();
   return d->impl().record.data();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/dbf/data4.h"
 #include "platform/dbf/key_evaluator.h"
 #include "platform/dbf/memo_file.h"
+#include "platform/dbf/record_numbers.h"
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/tag_order.h"
 
@@ -92,6 +93,9 @@ struct DataImpl {
   std::vector<int> visible;       // header.fields index of each visible field
   std::vector<Field4> handles;    // one per visible field
   std::vector<char> record;       // the record buffer (never reallocated)
+  // The numbers of the record buffer's numeric fields, kept while it holds
+  // the same bytes: forget() on every change of the buffer.
+  RecordNumbers numbers;
   long recNo = -1;
   bool eof = false;
   bool bof = false;
@@ -130,7 +134,12 @@ struct DataImpl {
   void blankBuffer();
   int readRecord(long n, char* dst);
   int writeRecord(long n, const char* src);
-  void dropCache() { cacheCount = 0; lastLoaded = -10; readAhead = 0; }
+  void dropCache() {
+    numbers.sourceGone();
+    cacheCount = 0;
+    lastLoaded = -10;
+    readAhead = 0;
+  }
   int rewrite(const std::function<bool(long rec, const char* bytes)>& keep);
 
   // Navigation.

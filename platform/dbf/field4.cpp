@@ -27,6 +27,7 @@ int store(Data4* d, int index, std::string_view bytes) {
   DataImpl& m = d->impl();
   if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
   std::memcpy(fieldBytes(d, index), bytes.data(), bytes.size());
+  m.numbers.forget();
   m.changed = true;
   ++m.changes;
   return 0;
@@ -49,6 +50,9 @@ void Field4::forget() {
   offset_ = len_ = dec_ = 0;
   type_ = '\0';
   number_ = dbf::FixedNumber();
+  numbers_ = nullptr;
+  numberPlace_ = -1;
+  numberGroup_ = 0;
 }
 
 int Field4::init(Data4& data, int j) {
@@ -65,6 +69,9 @@ int Field4::init(Data4& data, int j) {
   dec_ = f.dec;
   type_ = f.type;
   number_ = dbf::FixedNumber(len_, dec_);
+  numbers_ = &data.impl().numbers;
+  numberPlace_ = numbers_->placeOf(index_);
+  numberGroup_ = numberPlace_ >= 0 ? numbers_->groupOf(numberPlace_) : 0;
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dbf/number_text.h"
+#include "platform/dbf/record_numbers.h"
 
 class Data4;
 
@@ -51,7 +52,17 @@ class Field4 : public Str4 {
 
   // Numeric text read as a number; blank reads 0. A date reads as its day
   // number, a logical as 1 or 0.
-  double getDouble() const { return data_ ? getDoubleIn(record_) : 0; }
+  double getDouble() const {
+    if (numberPlace_ >= 0) [[likely]] {
+      if (numbers_->fresh(numberGroup_)) [[likely]]
+        return numbers_->kept(numberPlace_);
+      if (numbers_->enabled()) {
+        numbers_->read(numberGroup_, record_);
+        return numbers_->kept(numberPlace_);
+      }
+    }
+    return data_ ? getDoubleIn(record_) : 0;
+  }
   // The field read as getDouble reads it, from another copy of a record of
   // the same file (d4recWidth bytes, as d4record gives them).
   double getDoubleIn(const char* record) const {
@@ -85,6 +96,11 @@ class Field4 : public Str4 {
   int dec_ = 0;
   char type_ = '\0';
   dbf::FixedNumber number_;  // how the field's text reads as a number
+  // The numbers the file keeps of its record buffer, and where this field's
+  // is kept (-1: read the field itself).
+  dbf::RecordNumbers* numbers_ = nullptr;
+  int numberPlace_ = -1;
+  int numberGroup_ = 0;
 
  private:
   // Out of line and marked cold: the inline path is the number fields'.

@@ -1,0 +1,225 @@
+#include "platform/dbf/record_numbers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <string_view>
+
+#if defined(__x86_64__)
+// GCC 12's AVX-512 headers start some vectors from an undefined value, which
+// -Wmaybe-uninitialized reports at every use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
+
+namespace dbf {
+
+namespace {
+
+std::atomic<bool> vectorsAllowed{true};
+
+bool processorHasVectors() {
+#if defined(__x86_64__)
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+#else
+  return false;
+#endif
+}
+
+// A field a lane can read: at most 16 bytes, at most 15 digits (a point, or
+// fewer than 16 bytes), decimals inside the width.
+bool laneFits(const RecordNumbers::Field& f) {
+  return f.len <= 16 && f.dec >= 0 && f.dec < f.len && !(f.len == 16 && f.dec == 0);
+}
+
+}  // namespace
+
+void RecordNumbers::allowVectors(bool allow) { vectorsAllowed.store(allow); }
+
+bool RecordNumbers::vectorsUsed() { return vectorsAllowed.load() && processorHasVectors(); }
+
+void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int recordLength) {
+  enabled_ = false;
+  ++gen_;
+  slotPlace_.assign(static_cast<std::size_t>(std::max(slots, 0)), -1);
+  placeGroup_.clear();
+  values_.clear();
+  groups_.clear();
+  quads_.clear();
+  singles_.clear();
+  groupGen_.clear();
+  if (!vectorsUsed()) return;
+
+  std::vector<Field> list;
+  for (const Field& f : fields)
+    if (f.slot >= 0 && f.slot < slots && f.offset >= 0 && f.len >= 1 && f.offset + f.len <= recordLength)
+      list.push_back(f);
+  std::sort(list.begin(), list.end(), [](const Field& a, const Field& b) { return a.offset < b.offset; });
+
+  auto newPlace = [&](int group) {
+    placeGroup_.push_back(group);
+    return static_cast<int>(placeGroup_.size()) - 1;
+  };
+  for (std::size_t first = 0; first < list.size(); first += kGroupSize) {
+    const std::size_t end = std::min(list.size(), first + kGroupSize);
+    const int g = static_cast<int>(groups_.size());
+    Group group;
+    group.firstQuad = quads_.size();
+    group.firstSingle = singles_.size();
+    std::vector<const Field*> lanes;
+    for (std::size_t i = first; i < end; ++i) {
+      const Field& f = list[i];
+      if (laneFits(f)) {
+        lanes.push_back(&f);
+      } else {
+        const int place = newPlace(g);
+        slotPlace_[static_cast<std::size_t>(f.slot)] = place;
+        singles_.push_back({place, f.offset, FixedNumber(f.len, f.dec)});
+      }
+    }
+    // Quads of up to four fields that lie within 64 bytes (in offset order).
+    for (std::size_t i = 0; i < lanes.size();) {
+      std::size_t count = 1;
+      while (count < 4 && i + count < lanes.size() &&
+             lanes[i + count]->offset + lanes[i + count]->len - lanes[i]->offset <= 64)
+        ++count;
+      Quad q{};
+      q.load = lanes[i]->offset;
+      for (int lane = 0; lane < 4; ++lane) {
+        const int place = newPlace(g);
+        if (lane == 0) q.place = place;
+        // Lanes past the quad's fields read the last one again into a place
+        // nobody asks for.
+        const std::size_t at = i + std::min(static_cast<std::size_t>(lane), count - 1);
+        const Field& f = *lanes[at];
+        if (static_cast<std::size_t>(lane) < count) slotPlace_[static_cast<std::size_t>(f.slot)] = place;
+        const int start = f.offset - q.load;  // where the text starts in the 64 bytes
+        const int blanks = 16 - f.len;        // lane bytes in front of the text
+        const int pointAt = f.dec > 0 ? 15 - f.dec : -1;
+        for (int b = 0; b < 16; ++b) {
+          const int k = 16 * lane + b;
+          if (b >= blanks) {
+            q.perm[k] = static_cast<unsigned char>(start + b - blanks);
+            q.textMask |= std::uint64_t(1) << k;
+          }
+          // The digits in front of the point move up one byte over it.
+          q.drop[k] = pointAt < 0 || b > pointAt ? static_cast<unsigned char>(b)
+                      : b == 0                   ? 0x80
+                                                 : static_cast<unsigned char>(b - 1);
+        }
+        for (int b = start; b < start + f.len; ++b) q.loadMask |= std::uint64_t(1) << b;
+        if (pointAt >= 0) q.pointAt |= std::uint64_t(1) << (16 * lane + pointAt);
+        q.scale[2 * lane] = q.scale[2 * lane + 1] = detail::kPow10[f.dec];
+        q.offset[lane] = f.offset;
+        q.len[lane] = f.len;
+      }
+      quads_.push_back(q);
+      i += count;
+    }
+    group.quads = quads_.size() - group.firstQuad;
+    group.singles = singles_.size() - group.firstSingle;
+    groups_.push_back(group);
+  }
+  values_.assign(placeGroup_.size(), 0.0);
+  groupGen_.assign(groups_.size(), 0);
+  enabled_ = !groups_.empty();
+}
+
+#if defined(__x86_64__)
+// Four fields per 64-byte vector, one per 16-byte lane; the byte shuffles and
+// the multiply-adds work lane by lane, the byte classes are 64-bit masks.
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi")]] void RecordNumbers::readQuads(const Quad* quads, std::size_t n,
+                                                                          const char* record) {
+  constexpr std::uint64_t kLaneFirst = 0x0001000100010001ull;
+  constexpr std::uint64_t kLaneLast = 0x8000800080008000ull;
+  const __m512i blank = _mm512_set1_epi8(' ');
+  const __m512i minus = _mm512_set1_epi8('-');
+  const __m512i dot = _mm512_set1_epi8('.');
+  const __m512i zero = _mm512_set1_epi8('0');
+  const __m512i nine = _mm512_set1_epi8(9);
+  const __m512i tenOne = _mm512_set1_epi16(0x010A);  // bytes 10, 1
+  const __m512i hundredOne = _mm512_set1_epi32((1 << 16) | 100);
+  const __m512i tenThousandOne = _mm512_set1_epi32((1 << 16) | 10000);
+  const __m512i hundredMillion = _mm512_set1_epi64(100000000);
+  const __m512i signBytes = _mm512_set1_epi8(static_cast<char>(0x80));
+  const __m512i firstOfLanes = _mm512_setr_epi64(0, 2, 4, 6, 0, 2, 4, 6);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Quad& q = quads[i];
+    // Only the bytes the fields use are read, so nothing past the record is
+    // touched; the permute puts each text right-aligned in its lane.
+    const __m512i raw = _mm512_maskz_loadu_epi8(q.loadMask, record + q.load);
+    const __m512i v = _mm512_mask_permutexvar_epi8(blank, q.textMask, _mm512_load_si512(q.perm), raw);
+    const __m512i d = _mm512_sub_epi8(v, zero);
+    // Blanks only in front, a '-' only right after them and right before a
+    // digit or the point, no other byte, and the point at its place (and
+    // nowhere else).
+    const __mmask64 kBlank = _mm512_cmpeq_epi8_mask(v, blank);
+    const __mmask64 kMinus = _mm512_cmpeq_epi8_mask(v, minus);
+    const __mmask64 digitMask = _mm512_cmple_epu8_mask(d, nine);
+    const __mmask64 kPoint = _mm512_mask_cmpeq_epi8_mask(q.pointAt, v, dot);
+    const std::uint64_t isMinus = kMinus;
+    const std::uint64_t isPoint = kPoint;
+    const std::uint64_t blankOrMinus = _kor_mask64(kBlank, kMinus);
+    const std::uint64_t digitOrPoint = _kor_mask64(digitMask, kPoint);
+    const std::uint64_t bad = ~(blankOrMinus | digitOrPoint) | (isPoint ^ q.pointAt) |
+                              (blankOrMinus & ~((blankOrMinus << 1) | kLaneFirst)) |
+                              (isMinus & ~((digitOrPoint >> 1) & ~kLaneLast));
+    // The digits without the point, byte 0 the highest, combined in pairs,
+    // fours and eights into the integer they spell.
+    __m512i digits = _mm512_maskz_mov_epi8(digitMask, d);
+    digits = _mm512_shuffle_epi8(digits, _mm512_load_si512(q.drop));
+    const __m512i twos = _mm512_maddubs_epi16(digits, tenOne);
+    const __m512i fours = _mm512_madd_epi16(twos, hundredOne);
+    const __m512i eights = _mm512_madd_epi16(_mm512_packus_epi32(fours, fours), tenThousandOne);
+    const __m512i m = _mm512_add_epi64(_mm512_mul_epu32(eights, hundredMillion), _mm512_srli_epi64(eights, 32));
+    __m512d value = _mm512_div_pd(_mm512_cvtepu64_pd(m), _mm512_load_pd(q.scale));
+    // A '-' in the lane sets the sign bit of its value.
+    __m512i sign = _mm512_sad_epu8(_mm512_maskz_mov_epi8(isMinus, signBytes), _mm512_setzero_si512());
+    sign = _mm512_or_si512(sign, _mm512_shuffle_epi32(sign, _MM_PERM_BADC));
+    value = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(value), _mm512_slli_epi64(sign, 56)));
+    const __m512d lanes = _mm512_permutexvar_pd(firstOfLanes, value);
+    double* out = values_.data() + q.place;
+    _mm256_storeu_pd(out, _mm512_castpd512_pd256(lanes));
+    if (bad != 0) [[unlikely]] {
+      for (int lane = 0; lane < 4; ++lane)
+        if ((bad >> (16 * lane)) & 0xFFFFu)
+          out[lane] = leadingNumberOutOfLine(std::string_view(record + q.offset[lane], static_cast<std::size_t>(q.len[lane])));
+    }
+  }
+}
+#endif
+
+void RecordNumbers::readGroup(std::size_t g, const char* record) {
+  const Group& group = groups_[g];
+#if defined(__x86_64__)
+  readQuads(quads_.data() + group.firstQuad, group.quads, record);
+#endif
+  for (std::size_t i = 0; i < group.singles; ++i) {
+    const Single& s = singles_[group.firstSingle + i];
+    values_[static_cast<std::size_t>(s.place)] = s.number.read(record + s.offset);
+  }
+  groupGen_[g] = gen_;
+  ++groupsRead_;
+}
+
+void RecordNumbers::read(int group, const char* record) {
+  if (source_) record = source_;
+  if (readAll_) {
+#if defined(__x86_64__)
+    readQuads(quads_.data(), quads_.size(), record);
+#endif
+    for (const Single& s : singles_) values_[static_cast<std::size_t>(s.place)] = s.number.read(record + s.offset);
+    std::fill(groupGen_.begin(), groupGen_.end(), gen_);
+    groupsRead_ = groups_.size();
+    return;
+  }
+  readGroup(static_cast<std::size_t>(group), record);
+}
+
+}  // namespace dbf
+
+#if defined(__x86_64__)
+#pragma GCC diagnostic pop
+#endif

@@ -1,0 +1,159 @@
+#pragma once
+// The numbers of the current record's numeric fields, read a group of fields
+// at a time and kept until the record buffer changes.
+//
+// A scan that reads many numeric fields of every record spends most of its
+// time turning field texts into numbers. Read one at a time, each text costs
+// a full pass of classifying and combining its bytes. On a processor with the
+// 64-byte vector instructions of AVX-512 (with byte permutes), up to four
+// neighbouring fields share one such pass, so the first read of a field reads
+// its whole group of fields and the other reads of that record are a load.
+// When every group of the previous record was read (a scan), the first read
+// reads all groups at once. Without those instructions nothing is kept
+// (enabled() is false) and each field is read by itself.
+//
+// Every value is exactly what FixedNumber::read gives for the field's text:
+// a text in the engine's own form (blanks, an optional '-', digits, the point
+// at its place) is combined into an integer of at most 15 digits and divided
+// once by 10^decimals, as leadingNumber does; every other text is read by
+// leadingNumber itself.
+//
+// The owner calls forget() whenever the record buffer may have changed (a
+// record loaded, a field assigned, the buffer blanked or restored), which
+// makes every kept value stale at once, or loaded() when it copied a record
+// into the buffer from bytes that stay put. disable() turns the keeping off
+// for good: it is used once the buffer was handed out for writing, so that a
+// write through that pointer, whenever it comes, can never be missed.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/dbf/number_text.h"
+
+namespace dbf {
+
+class RecordNumbers {
+ public:
+  // One numeric field of the record: where it is and how it reads.
+  struct Field {
+    int slot;  // the owner's number for it (0 .. slots - 1)
+    int offset, len, dec;
+  };
+  static constexpr int kGroupSize = 8;
+
+  RecordNumbers() = default;
+  RecordNumbers(const RecordNumbers&) = delete;
+  RecordNumbers& operator=(const RecordNumbers&) = delete;
+
+  // Lays out the groups for a record of recordLength bytes whose numeric
+  // fields are listed (any order, slots below slots). Keeping is enabled when
+  // the processor has the vector instructions and the vectors are allowed.
+  void describe(const std::vector<Field>& fields, int slots, int recordLength);
+
+  // Where the value of a slot is kept, -1 when the slot is not read through
+  // the groups (then the field is read by itself).
+  int placeOf(int slot) const {
+    return slot >= 0 && static_cast<std::size_t>(slot) < slotPlace_.size() ? slotPlace_[static_cast<std::size_t>(slot)] : -1;
+  }
+  int groupOf(int place) const { return placeGroup_[static_cast<std::size_t>(place)]; }
+
+  bool enabled() const { return enabled_; }
+
+  // Whether the kept value of a group is the record buffer's (never after
+  // disable()).
+  bool fresh(int group) const { return groupGen_[static_cast<std::size_t>(group)] == gen_; }
+  double kept(int place) const { return values_[static_cast<std::size_t>(place)]; }
+  // Reads the group from the given record buffer (enabled() must hold).
+  [[gnu::noinline]] void read(int group, const char* record);
+
+  // The number kept at a place, read from the given record buffer when the
+  // record changed since (enabled() must hold).
+  double value(int place, const char* record) {
+    const int g = groupOf(place);
+    if (!fresh(g)) [[unlikely]]
+      read(g, record);
+    return kept(place);
+  }
+
+  // The record buffer changed.
+  void forget() {
+    endRecord();
+    source_ = nullptr;
+  }
+  // The record buffer was just filled with a copy of these bytes, which stay
+  // as they are until sourceGone() or forget(). Groups are then read from
+  // them rather than from the buffer: reading a buffer right after it was
+  // copied waits for the copy's stores to complete.
+  void loaded(const char* bytes) {
+    endRecord();
+    source_ = bytes;
+  }
+  // The bytes given to loaded() are about to change or to be freed.
+  void sourceGone() { source_ = nullptr; }
+  void disable() {
+    enabled_ = false;
+    ++gen_;  // nothing kept is fresh from now on
+  }
+
+  // Test seam: false keeps nothing in files described from then on, as on a
+  // processor without the vector instructions.
+  static void allowVectors(bool allow);
+  static bool vectorsUsed();
+
+ private:
+  // Up to four neighbouring fields read in one 64-byte vector, one per
+  // 16-byte lane (a lane past the last field repeats it). The 64 bytes from
+  // load are read (only those the fields use), and a byte permute puts each
+  // field's text right-aligned in its lane, blanks in front of it. Per lane
+  // then: a shuffle that drops the point from the digits and the divisor;
+  // and the point's place as one bit per byte of the vector.
+  struct alignas(64) Quad {
+    unsigned char perm[64];
+    unsigned char drop[64];
+    double scale[8];
+    std::uint64_t loadMask = 0;  // bytes of the 64 from load the fields use
+    std::uint64_t textMask = 0;  // lane bytes that hold text (the rest are blanks)
+    std::uint64_t pointAt = 0;
+    int load = 0;
+    int offset[4] = {}, len[4] = {};
+    int place = 0;  // the lanes' values go to values_[place .. place + 3]
+  };
+  struct Group {
+    std::size_t firstQuad = 0, quads = 0;      // in quads_
+    std::size_t firstSingle = 0, singles = 0;  // in singles_
+  };
+  // A numeric field no lane can read (wider than 16 bytes, 16 digits): read
+  // with FixedNumber.
+  struct Single {
+    int place, offset;
+    FixedNumber number;
+  };
+
+  void endRecord() {
+    // A record whose every group was read is taken for a scan: the next
+    // record's first read reads them all.
+    readAll_ = groupsRead_ == groups_.size() && !groups_.empty();
+    groupsRead_ = 0;
+    ++gen_;
+  }
+  void readGroup(std::size_t g, const char* record);
+#if defined(__x86_64__)
+  [[gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi")]] void readQuads(const Quad* quads, std::size_t n,
+                                                                          const char* record);
+#endif
+
+  bool enabled_ = false;
+  bool readAll_ = false;
+  std::size_t groupsRead_ = 0;  // of the current record
+  std::uint64_t gen_ = 1;
+  const char* source_ = nullptr;
+  std::vector<int> slotPlace_;           // per slot, its place in values_ (-1: none)
+  std::vector<int> placeGroup_;          // per place, its group
+  std::vector<std::uint64_t> groupGen_;  // per group, gen_ when last read
+  std::vector<double> values_;           // per place
+  std::vector<Group> groups_;
+  std::vector<Quad> quads_;
+  std::vector<Single> singles_;
+};
+
+}  // namespace dbf
