@@ -21,7 +21,8 @@ std::atomic<bool> vectorsAllowed{true};
 bool processorHasVectors() {
 #if defined(__x86_64__)
   static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi");
+                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi") &&
+                          __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   return has;
 #else
   return false;
@@ -128,67 +129,99 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
 }
 
 #if defined(__x86_64__)
-// Four fields per 64-byte vector, one per 16-byte lane; the byte shuffles and
-// the multiply-adds work lane by lane, the byte classes are 64-bit masks.
-[[gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi")]] void RecordNumbers::readQuads(const Quad* quads, std::size_t n,
-                                                                          const char* record) {
+#define DBF_VECTOR_TARGET gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi,bmi,bmi2")
+
+namespace {
+
+// The numbers of up to four fields, one per 16-byte lane (the byte shuffles
+// and multiply-adds work lane by lane): each lane's integer of digits with
+// its sign, as a double in the lane's first quadword, not yet divided by
+// 10^decimals. bad gets a bit for each byte that breaks the engine's form.
+[[DBF_VECTOR_TARGET, gnu::always_inline]] inline __m512d signedDigits(const char* window, std::uint64_t loadMask,
+                                                                      std::uint64_t textMask, const unsigned char* perm,
+                                                                      const unsigned char* drop, std::uint64_t pointAt,
+                                                                      std::uint64_t& bad) {
   constexpr std::uint64_t kLaneFirst = 0x0001000100010001ull;
   constexpr std::uint64_t kLaneLast = 0x8000800080008000ull;
   const __m512i blank = _mm512_set1_epi8(' ');
-  const __m512i minus = _mm512_set1_epi8('-');
-  const __m512i dot = _mm512_set1_epi8('.');
-  const __m512i zero = _mm512_set1_epi8('0');
-  const __m512i nine = _mm512_set1_epi8(9);
-  const __m512i tenOne = _mm512_set1_epi16(0x010A);  // bytes 10, 1
-  const __m512i hundredOne = _mm512_set1_epi32((1 << 16) | 100);
-  const __m512i tenThousandOne = _mm512_set1_epi32((1 << 16) | 10000);
-  const __m512i hundredMillion = _mm512_set1_epi64(100000000);
-  const __m512i signBytes = _mm512_set1_epi8(static_cast<char>(0x80));
-  const __m512i firstOfLanes = _mm512_setr_epi64(0, 2, 4, 6, 0, 2, 4, 6);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Quad& q = quads[i];
-    // Only the bytes the fields use are read, so nothing past the record is
-    // touched; the permute puts each text right-aligned in its lane.
-    const __m512i raw = _mm512_maskz_loadu_epi8(q.loadMask, record + q.load);
-    const __m512i v = _mm512_mask_permutexvar_epi8(blank, q.textMask, _mm512_load_si512(q.perm), raw);
-    const __m512i d = _mm512_sub_epi8(v, zero);
-    // Blanks only in front, a '-' only right after them and right before a
-    // digit or the point, no other byte, and the point at its place (and
-    // nowhere else).
-    const __mmask64 kBlank = _mm512_cmpeq_epi8_mask(v, blank);
-    const __mmask64 kMinus = _mm512_cmpeq_epi8_mask(v, minus);
-    const __mmask64 digitMask = _mm512_cmple_epu8_mask(d, nine);
-    const __mmask64 kPoint = _mm512_mask_cmpeq_epi8_mask(q.pointAt, v, dot);
-    const std::uint64_t isMinus = kMinus;
-    const std::uint64_t isPoint = kPoint;
-    const std::uint64_t blankOrMinus = _kor_mask64(kBlank, kMinus);
-    const std::uint64_t digitOrPoint = _kor_mask64(digitMask, kPoint);
-    const std::uint64_t bad = ~(blankOrMinus | digitOrPoint) | (isPoint ^ q.pointAt) |
-                              (blankOrMinus & ~((blankOrMinus << 1) | kLaneFirst)) |
-                              (isMinus & ~((digitOrPoint >> 1) & ~kLaneLast));
-    // The digits without the point, byte 0 the highest, combined in pairs,
-    // fours and eights into the integer they spell.
-    __m512i digits = _mm512_maskz_mov_epi8(digitMask, d);
-    digits = _mm512_shuffle_epi8(digits, _mm512_load_si512(q.drop));
-    const __m512i twos = _mm512_maddubs_epi16(digits, tenOne);
-    const __m512i fours = _mm512_madd_epi16(twos, hundredOne);
-    const __m512i eights = _mm512_madd_epi16(_mm512_packus_epi32(fours, fours), tenThousandOne);
-    const __m512i m = _mm512_add_epi64(_mm512_mul_epu32(eights, hundredMillion), _mm512_srli_epi64(eights, 32));
-    __m512d value = _mm512_div_pd(_mm512_cvtepu64_pd(m), _mm512_load_pd(q.scale));
-    // A '-' in the lane sets the sign bit of its value.
-    __m512i sign = _mm512_sad_epu8(_mm512_maskz_mov_epi8(isMinus, signBytes), _mm512_setzero_si512());
-    sign = _mm512_or_si512(sign, _mm512_shuffle_epi32(sign, _MM_PERM_BADC));
-    value = _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(value), _mm512_slli_epi64(sign, 56)));
-    const __m512d lanes = _mm512_permutexvar_pd(firstOfLanes, value);
-    double* out = values_.data() + q.place;
-    _mm256_storeu_pd(out, _mm512_castpd512_pd256(lanes));
-    if (bad != 0) [[unlikely]] {
-      for (int lane = 0; lane < 4; ++lane)
-        if ((bad >> (16 * lane)) & 0xFFFFu)
-          out[lane] = leadingNumberOutOfLine(std::string_view(record + q.offset[lane], static_cast<std::size_t>(q.len[lane])));
+  // Only the bytes the fields use are read, so nothing past the record is
+  // touched; the permute puts each text right-aligned in its lane.
+  const __m512i raw = _mm512_maskz_loadu_epi8(loadMask, window);
+  const __m512i v = _mm512_mask_permutexvar_epi8(blank, textMask, _mm512_load_si512(perm), raw);
+  const __m512i d = _mm512_sub_epi8(v, _mm512_set1_epi8('0'));
+  // Blanks only in front, a '-' only right after them and right before a
+  // digit or the point, no other byte, and the point at its place (and
+  // nowhere else).
+  const __mmask64 kBlank = _mm512_cmpeq_epi8_mask(v, blank);
+  const __mmask64 kMinus = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('-'));
+  const __mmask64 kDigit = _mm512_cmple_epu8_mask(d, _mm512_set1_epi8(9));
+  const __mmask64 kPoint = _mm512_mask_cmpeq_epi8_mask(pointAt, v, _mm512_set1_epi8('.'));
+  // The checks run on general registers: the empty asm keeps the compiler
+  // from doing parts of them on mask registers and moving the masks back and
+  // forth, which costs more than the checks.
+  std::uint64_t isMinus = kMinus, isPoint = kPoint;
+  std::uint64_t blankOrMinus = _kor_mask64(kBlank, kMinus), digitOrPoint = _kor_mask64(kDigit, kPoint);
+  asm("" : "+r"(isMinus), "+r"(isPoint), "+r"(blankOrMinus), "+r"(digitOrPoint));
+  bad = ~(blankOrMinus | digitOrPoint) | (isPoint ^ pointAt) | (blankOrMinus & ~((blankOrMinus << 1) | kLaneFirst)) |
+        (isMinus & ~((digitOrPoint >> 1) & ~kLaneLast));
+  // The digits without the point, byte 0 the highest, combined in pairs,
+  // fours and eights into the integer they spell (at most 15 digits, so the
+  // conversion to double is exact).
+  __m512i digits = _mm512_maskz_mov_epi8(kDigit, d);
+  digits = _mm512_shuffle_epi8(digits, _mm512_load_si512(drop));
+  const __m512i twos = _mm512_maddubs_epi16(digits, _mm512_set1_epi16(0x010A));  // bytes 10, 1
+  const __m512i fours = _mm512_madd_epi16(twos, _mm512_set1_epi32((1 << 16) | 100));
+  const __m512i eights = _mm512_madd_epi16(_mm512_packus_epi32(fours, fours), _mm512_set1_epi32((1 << 16) | 10000));
+  const __m512i m =
+      _mm512_add_epi64(_mm512_mul_epu32(eights, _mm512_set1_epi64(100000000)), _mm512_srli_epi64(eights, 32));
+  // A '-' in the lane sets the sign bit, also of a zero: -m / 10^decimals is
+  // exactly -(m / 10^decimals), and "-0.00" reads -0 as leadingNumber reads it.
+  __m512i sign = _mm512_sad_epu8(_mm512_maskz_mov_epi8(kMinus, _mm512_set1_epi8(static_cast<char>(0x80))),
+                                 _mm512_setzero_si512());
+  sign = _mm512_or_si512(sign, _mm512_shuffle_epi32(sign, _MM_PERM_BADC));
+  return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(_mm512_cvtepu64_pd(m)), _mm512_slli_epi64(sign, 56)));
+}
+
+}  // namespace
+
+// Two quads share one division: their lanes' first quadwords are gathered
+// into one vector of eight.
+[[DBF_VECTOR_TARGET]] void RecordNumbers::readQuads(const Quad* quads, std::size_t n, const char* record) {
+  const __m512i firsts = _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14);
+  auto repair = [&](const Quad& q, std::uint64_t bad) {
+    for (int lane = 0; lane < 4; ++lane)
+      if ((bad >> (16 * lane)) & 0xFFFFu)
+        values_[static_cast<std::size_t>(q.place + lane)] =
+            leadingNumberOutOfLine(std::string_view(record + q.offset[lane], static_cast<std::size_t>(q.len[lane])));
+  };
+  std::size_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    const Quad& a = quads[i];
+    const Quad& b = quads[i + 1];
+    std::uint64_t badA, badB;
+    const __m512d wholeA = signedDigits(record + a.load, a.loadMask, a.textMask, a.perm, a.drop, a.pointAt, badA);
+    const __m512d wholeB = signedDigits(record + b.load, b.loadMask, b.textMask, b.perm, b.drop, b.pointAt, badB);
+    const __m512d wholes = _mm512_permutex2var_pd(wholeA, firsts, wholeB);
+    const __m512d scales = _mm512_permutex2var_pd(_mm512_load_pd(a.scale), firsts, _mm512_load_pd(b.scale));
+    const __m512d values = _mm512_div_pd(wholes, scales);
+    _mm256_storeu_pd(values_.data() + a.place, _mm512_castpd512_pd256(values));
+    _mm256_storeu_pd(values_.data() + b.place, _mm512_extractf64x4_pd(values, 1));
+    if ((badA | badB) != 0) [[unlikely]] {
+      repair(a, badA);
+      repair(b, badB);
     }
   }
+  if (i < n) {
+    const Quad& a = quads[i];
+    std::uint64_t bad;
+    const __m512d whole = signedDigits(record + a.load, a.loadMask, a.textMask, a.perm, a.drop, a.pointAt, bad);
+    const __m512d values = _mm512_div_pd(_mm512_permutexvar_pd(firsts, whole), _mm512_permutexvar_pd(firsts, _mm512_load_pd(a.scale)));
+    _mm256_storeu_pd(values_.data() + a.place, _mm512_castpd512_pd256(values));
+    if (bad != 0) [[unlikely]]
+      repair(a, bad);
+  }
 }
+#undef DBF_VECTOR_TARGET
 #endif
 
 void RecordNumbers::readGroup(std::size_t g, const char* record) {

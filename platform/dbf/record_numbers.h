@@ -138,7 +138,7 @@ class RecordNumbers {
   }
   void readGroup(std::size_t g, const char* record);
 #if defined(__x86_64__)
-  [[gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi")]] void readQuads(const Quad* quads, std::size_t n,
+  [[gnu::target("avx512f,avx512bw,avx512dq,avx512vbmi,bmi,bmi2")]] void readQuads(const Quad* quads, std::size_t n,
                                                                           const char* record);
 #endif
 
