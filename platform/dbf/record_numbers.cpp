@@ -5,10 +5,12 @@
 #include <string_view>
 
 #if defined(__x86_64__)
+#if defined(__GNUC__) && !defined(__clang__)
 // GCC 12's AVX-512 headers start some vectors from an undefined value, which
 // -Wmaybe-uninitialized reports at every use.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
@@ -253,6 +255,6 @@ void RecordNumbers::read(int group, const char* record) {
 
 }  // namespace dbf
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
