@@ -1,11 +1,14 @@
 #pragma once
-// Helpers of the table engine tests: a scratch directory, small tables and
-// walks over a file in its current order.
+// Helpers of the table engine tests: a scratch directory, doubles compared
+// bit for bit, small tables and walks over a file in its current order.
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +18,14 @@
 #include "platform/text/gb2312.h"
 
 namespace dbftest {
+
+// Same double, bit for bit (so -0 differs from 0).
+inline ::testing::AssertionResult sameDouble(double a, double b) {
+  if (std::memcmp(&a, &b, sizeof a) == 0) return ::testing::AssertionSuccess();
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.17g vs %.17g", a, b);
+  return ::testing::AssertionFailure() << buf;
+}
 
 class TempDir {
  public:

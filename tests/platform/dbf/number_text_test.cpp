@@ -18,15 +18,8 @@
 
 namespace {
 
+using dbftest::sameDouble;
 using dbftest::TempDir;
-
-// Same double, bit for bit (so -0 differs from 0).
-::testing::AssertionResult sameDouble(double a, double b) {
-  if (std::memcmp(&a, &b, sizeof a) == 0) return ::testing::AssertionSuccess();
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.17g vs %.17g", a, b);
-  return ::testing::AssertionFailure() << buf;
-}
 
 TEST(DbfNumberText, ReadingAgreesWithTheGeneralParserOverATableOfTexts) {
   const char* texts[] = {

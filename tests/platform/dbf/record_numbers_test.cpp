@@ -16,14 +16,8 @@
 namespace {
 
 using dbf::RecordNumbers;
+using dbftest::sameDouble;
 using dbftest::TempDir;
-
-::testing::AssertionResult sameDouble(double a, double b) {
-  if (std::memcmp(&a, &b, sizeof a) == 0) return ::testing::AssertionSuccess();
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%.17g vs %.17g", a, b);
-  return ::testing::AssertionFailure() << buf;
-}
 
 // Runs a test body with the vector reading allowed and with it refused (the
 // path of processors without it), restoring the default afterwards.
