@@ -127,16 +127,16 @@ void BM_ScanMoving(benchmark::State& state) {
   d4close(d);
 }
 
-// Every field of every record read as a number, the fields of a record read
-// together where the processor allows it (see RecordNumbers), or one at a
-// time.
-void scanReadingEveryField(benchmark::State& state, bool together) {
+// Every field (or only the first) of every record read as a number, the
+// fields of a record read together where the processor allows it (see
+// RecordNumbers), or one at a time.
+void scanReading(benchmark::State& state, bool together, int fieldsRead) {
   dbf::RecordNumbers::allowVectors(together);
   Code4 c;
   quiet(c);
   Data4* d = d4open(c, numbersFile().c_str());
   std::vector<Field4*> fields;
-  for (int j = 1; j <= kNumericFields; ++j) fields.push_back(d4fieldJ(d, j));
+  for (int j = 1; j <= fieldsRead; ++j) fields.push_back(d4fieldJ(d, j));
   double ref = plainReadSeconds(numbersFile());
   bench::OwnTimer own;
   double sum = 0;
@@ -156,18 +156,20 @@ void scanReadingEveryField(benchmark::State& state, bool together) {
   // Every value is (r % 1000) * 0.25 + j: the sum is known.
   double want = 0;
   for (long r = 0; r < 1000; ++r)
-    for (int j = 1; j <= kNumericFields; ++j) want += r * 0.25 + j;
+    for (int j = 1; j <= fieldsRead; ++j) want += r * 0.25 + j;
   want *= kRecords / 1000;
   if (std::fabs(sum - want) > 1e-3 * want) state.SkipWithError("wrong sum");
-  state.SetItemsProcessed(state.iterations() * kRecords * kNumericFields);
+  state.SetItemsProcessed(state.iterations() * kRecords * fieldsRead);
   bench::reportRatio(state, ref, own);
   state.counters["together"] = dbf::RecordNumbers::vectorsUsed() ? 1 : 0;
   d4close(d);
   dbf::RecordNumbers::allowVectors(true);
 }
 
-void BM_ScanReadingEveryField(benchmark::State& state) { scanReadingEveryField(state, true); }
-void BM_ScanReadingEveryFieldOneByOne(benchmark::State& state) { scanReadingEveryField(state, false); }
+void BM_ScanReadingEveryField(benchmark::State& state) { scanReading(state, true, kNumericFields); }
+void BM_ScanReadingEveryFieldOneByOne(benchmark::State& state) { scanReading(state, false, kNumericFields); }
+void BM_ScanReadingOneField(benchmark::State& state) { scanReading(state, true, 1); }
+void BM_ScanReadingOneFieldOneByOne(benchmark::State& state) { scanReading(state, false, 1); }
 
 // Appends 1,000,000 records of non-zero values; the reference writes the same
 // number of bytes with plain write() calls.
@@ -380,6 +382,8 @@ void BM_Pack(benchmark::State& state) {
 BENCHMARK(BM_ScanMoving)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingOneField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanReadingOneFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);

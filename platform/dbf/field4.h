@@ -56,10 +56,7 @@ class Field4 : public Str4 {
     if (numberPlace_ >= 0) [[likely]] {
       if (numbers_->fresh(numberGroup_)) [[likely]]
         return numbers_->kept(numberPlace_);
-      if (numbers_->enabled()) {
-        numbers_->read(numberGroup_, record_);
-        return numbers_->kept(numberPlace_);
-      }
+      if (numbers_->enabled() && numbers_->read(numberGroup_, record_)) return numbers_->kept(numberPlace_);
     }
     return data_ ? getDoubleIn(record_) : 0;
   }

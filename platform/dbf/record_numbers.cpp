@@ -48,11 +48,14 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
   ++gen_;
   slotPlace_.assign(static_cast<std::size_t>(std::max(slots, 0)), -1);
   placeGroup_.clear();
+  placeOffset_.clear();
+  placeNumber_.clear();
   values_.clear();
   groups_.clear();
   quads_.clear();
   singles_.clear();
   groupGen_.clear();
+  askedGen_.clear();
   if (!vectorsUsed()) return;
 
   std::vector<Field> list;
@@ -61,8 +64,10 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
       list.push_back(f);
   std::sort(list.begin(), list.end(), [](const Field& a, const Field& b) { return a.offset < b.offset; });
 
-  auto newPlace = [&](int group) {
+  auto newPlace = [&](int group, const Field& f) {
     placeGroup_.push_back(group);
+    placeOffset_.push_back(f.offset);
+    placeNumber_.emplace_back(f.len, f.dec);
     return static_cast<int>(placeGroup_.size()) - 1;
   };
   for (std::size_t first = 0; first < list.size(); first += kGroupSize) {
@@ -77,7 +82,7 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
       if (laneFits(f)) {
         lanes.push_back(&f);
       } else {
-        const int place = newPlace(g);
+        const int place = newPlace(g, f);
         slotPlace_[static_cast<std::size_t>(f.slot)] = place;
         singles_.push_back({place, f.offset, FixedNumber(f.len, f.dec)});
       }
@@ -91,12 +96,12 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
       Quad q{};
       q.load = lanes[i]->offset;
       for (int lane = 0; lane < 4; ++lane) {
-        const int place = newPlace(g);
-        if (lane == 0) q.place = place;
         // Lanes past the quad's fields read the last one again into a place
         // nobody asks for.
         const std::size_t at = i + std::min(static_cast<std::size_t>(lane), count - 1);
         const Field& f = *lanes[at];
+        const int place = newPlace(g, f);
+        if (lane == 0) q.place = place;
         if (static_cast<std::size_t>(lane) < count) slotPlace_[static_cast<std::size_t>(f.slot)] = place;
         const int start = f.offset - q.load;  // where the text starts in the 64 bytes
         const int blanks = 16 - f.len;        // lane bytes in front of the text
@@ -127,6 +132,7 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
   }
   values_.assign(placeGroup_.size(), 0.0);
   groupGen_.assign(groups_.size(), 0);
+  askedGen_.assign(groups_.size(), 0);
   enabled_ = !groups_.empty();
 }
 
@@ -236,10 +242,9 @@ void RecordNumbers::readGroup(std::size_t g, const char* record) {
     values_[static_cast<std::size_t>(s.place)] = s.number.read(record + s.offset);
   }
   groupGen_[g] = gen_;
-  ++groupsRead_;
 }
 
-void RecordNumbers::read(int group, const char* record) {
+bool RecordNumbers::read(int group, const char* record) {
   if (source_) record = source_;
   if (readAll_) {
 #if defined(__x86_64__)
@@ -247,10 +252,17 @@ void RecordNumbers::read(int group, const char* record) {
 #endif
     for (const Single& s : singles_) values_[static_cast<std::size_t>(s.place)] = s.number.read(record + s.offset);
     std::fill(groupGen_.begin(), groupGen_.end(), gen_);
-    groupsRead_ = groups_.size();
-    return;
+    groupsUsed_ = groups_.size();
+    return true;
   }
-  readGroup(static_cast<std::size_t>(group), record);
+  const std::size_t g = static_cast<std::size_t>(group);
+  if (askedGen_[g] != gen_) {
+    askedGen_[g] = gen_;
+    ++groupsUsed_;
+    return false;
+  }
+  readGroup(g, record);
+  return true;
 }
 
 }  // namespace dbf

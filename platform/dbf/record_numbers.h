@@ -6,10 +6,11 @@
 // time turning field texts into numbers. Read one at a time, each text costs
 // a full pass of classifying and combining its bytes. On a processor with the
 // 64-byte vector instructions of AVX-512 (with byte permutes), up to four
-// neighbouring fields share one such pass, so the first read of a field reads
-// its whole group of fields and the other reads of that record are a load.
-// When every group of the previous record was read (a scan), the first read
-// reads all groups at once. Without those instructions nothing is kept
+// neighbouring fields share one such pass. The second field of a group read
+// in a record reads the whole group, and the other reads of that record are
+// a load (the first is read by itself, so that reading one field of each
+// record costs no more than before). When every group of the previous record
+// was asked for (a scan), the first read reads all groups at once. Without those instructions nothing is kept
 // (enabled() is false) and each field is read by itself.
 //
 // Every value is exactly what FixedNumber::read gives for the field's text:
@@ -63,16 +64,20 @@ class RecordNumbers {
   // disable()).
   bool fresh(int group) const { return groupGen_[static_cast<std::size_t>(group)] == gen_; }
   double kept(int place) const { return values_[static_cast<std::size_t>(place)]; }
-  // Reads the group from the given record buffer (enabled() must hold).
-  [[gnu::noinline]] void read(int group, const char* record);
+  // Reads the group from the given record buffer and returns true; or, the
+  // first time the group is asked for in this record (unless the record is
+  // read whole, see above), returns false and the caller reads its field by
+  // itself, so that reading one field of each record costs one field.
+  // enabled() must hold.
+  [[gnu::noinline]] bool read(int group, const char* record);
 
-  // The number kept at a place, read from the given record buffer when the
-  // record changed since (enabled() must hold).
+  // The number of the field at a place, from the given record buffer, as a
+  // field handle reads it (enabled() must hold).
   double value(int place, const char* record) {
     const int g = groupOf(place);
-    if (!fresh(g)) [[unlikely]]
-      read(g, record);
-    return kept(place);
+    if (fresh(g) || read(g, record)) return kept(place);
+    const std::size_t p = static_cast<std::size_t>(place);
+    return placeNumber_[p].read(record + placeOffset_[p]);
   }
 
   // The record buffer changed.
@@ -130,10 +135,10 @@ class RecordNumbers {
   };
 
   void endRecord() {
-    // A record whose every group was read is taken for a scan: the next
-    // record's first read reads them all.
-    readAll_ = groupsRead_ == groups_.size() && !groups_.empty();
-    groupsRead_ = 0;
+    // A record whose every group was asked for is taken for a scan: the
+    // next record's first read reads them all.
+    readAll_ = groupsUsed_ == groups_.size() && !groups_.empty();
+    groupsUsed_ = 0;
     ++gen_;
   }
   void readGroup(std::size_t g, const char* record);
@@ -144,12 +149,15 @@ class RecordNumbers {
 
   bool enabled_ = false;
   bool readAll_ = false;
-  std::size_t groupsRead_ = 0;  // of the current record
+  std::size_t groupsUsed_ = 0;  // groups asked for in the current record
   std::uint64_t gen_ = 1;
   const char* source_ = nullptr;
   std::vector<int> slotPlace_;           // per slot, its place in values_ (-1: none)
   std::vector<int> placeGroup_;          // per place, its group
   std::vector<std::uint64_t> groupGen_;  // per group, gen_ when last read
+  std::vector<std::uint64_t> askedGen_;  // per group, gen_ when first asked for
+  std::vector<int> placeOffset_;         // per place, its field's offset
+  std::vector<FixedNumber> placeNumber_; // per place, how its field reads
   std::vector<double> values_;           // per place
   std::vector<Group> groups_;
   std::vector<Quad> quads_;

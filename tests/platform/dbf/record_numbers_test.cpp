@@ -40,16 +40,20 @@ struct Record {
     bytes += text;
   }
   // Every field as the groups read it (or as the field reads itself where
-  // the groups do not cover it) against leadingNumber of its text.
+  // the groups do not cover it) against leadingNumber of its text. Each is
+  // asked for twice: the first ask of a group reads only its field, the
+  // second reads the group.
   void expectExact(const std::string& what) const {
     RecordNumbers numbers;
     numbers.describe(fields, static_cast<int>(fields.size()), static_cast<int>(bytes.size()));
-    for (const RecordNumbers::Field& f : fields) {
-      const std::string_view text(bytes.data() + f.offset, static_cast<std::size_t>(f.len));
-      const int place = numbers.placeOf(f.slot);
-      const double got = place >= 0 ? numbers.value(place, bytes.data()) : dbf::FixedNumber(f.len, f.dec).read(text.data());
-      EXPECT_TRUE(sameDouble(got, dbf::leadingNumber(text))) << what << ": \"" << text << "\" N(" << f.len << "," << f.dec << ")";
-    }
+    for (int pass = 1; pass <= 2; ++pass)
+      for (const RecordNumbers::Field& f : fields) {
+        const std::string_view text(bytes.data() + f.offset, static_cast<std::size_t>(f.len));
+        const int place = numbers.placeOf(f.slot);
+        const double got = place >= 0 ? numbers.value(place, bytes.data()) : dbf::FixedNumber(f.len, f.dec).read(text.data());
+        EXPECT_TRUE(sameDouble(got, dbf::leadingNumber(text)))
+            << what << ", pass " << pass << ": \"" << text << "\" N(" << f.len << "," << f.dec << ")";
+      }
   }
 };
 
