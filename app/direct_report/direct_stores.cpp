@@ -387,7 +387,7 @@ int sdcToBaseRun(const std::string& tableCode, int period, int rowsPerUnit, bool
   bool ok = true;
   auto copyAs = [&](Data4* old, Data4* fresh) {
     return d4appendStart(fresh, 0) >= 0 &&
-           (std::memcpy(d4record(fresh), d4record(old), static_cast<std::size_t>(d4recWidth(fresh))), true);
+           (std::memcpy(d4record(fresh), d4record(static_cast<const Data4*>(old)), static_cast<std::size_t>(d4recWidth(fresh))), true);
   };
 
   // The register: known units get their blank attributes filled; new units

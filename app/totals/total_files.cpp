@@ -67,7 +67,7 @@ bool startRecord(Data4* fresh, const std::string& code) {
 bool copyRecord(Data4* old, Data4* fresh) {
   if (d4appendStart(fresh, 0) < 0 || d4blank(fresh) < 0) return false;
   // The record as it stands, without its deletion mark.
-  std::memcpy(d4record(fresh) + 1, d4record(old) + 1, static_cast<std::size_t>(d4recWidth(fresh) - 1));
+  std::memcpy(d4record(fresh) + 1, d4record(static_cast<const Data4*>(old)) + 1, static_cast<std::size_t>(d4recWidth(fresh) - 1));
   d4changed(fresh, 1);
   return true;
 }
@@ -84,7 +84,7 @@ bool rewriteWithUnit(StagedFiles& staged, Data4* old, const std::string& code,
       continue;
     }
     if (d4appendStart(fresh, 0) < 0) return false;
-    std::memcpy(d4record(fresh), d4record(old), static_cast<std::size_t>(d4recWidth(fresh)));
+    std::memcpy(d4record(fresh), d4record(static_cast<const Data4*>(old)), static_cast<std::size_t>(d4recWidth(fresh)));
     if (d4append(fresh) < 0) return false;
   }
   return written || writeUnit(fresh, false);

@@ -57,7 +57,7 @@ void RowSums::addRecord(int r) {
   if (r < 0 || r >= rows_) return;
   DecimalSum* row = &sums_[static_cast<std::size_t>(r) * cols_.size()];
   // Straight from the record buffer: this runs for every cell of a period.
-  const char* record = d4record(source_);
+  const char* record = d4record(static_cast<const Data4*>(source_));
   for (std::size_t c = 0; c < cols_.size(); ++c)
     if (cols_[c].source) row[c].add(std::string_view(record + cols_[c].offset, static_cast<std::size_t>(cols_[c].len)));
 }

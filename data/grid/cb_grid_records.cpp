@@ -152,7 +152,7 @@ int CBGridCore::insertRec() {
   std::vector<char> bytes(static_cast<std::size_t>(width));
   for (long i = count + 1; i > r; --i) {
     if ((rc = d4go(mainFile, i - 1)) < 0) return rc;
-    std::memcpy(bytes.data(), d4record(mainFile), bytes.size());
+    std::memcpy(bytes.data(), d4record(static_cast<const Data4*>(mainFile)), bytes.size());
     if ((rc = d4go(mainFile, i)) < 0) return rc;
     std::memcpy(d4record(mainFile), bytes.data(), bytes.size());
     d4changed(mainFile, 1);
