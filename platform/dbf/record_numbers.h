@@ -5,13 +5,14 @@
 // A scan that reads many numeric fields of every record spends most of its
 // time turning field texts into numbers. Read one at a time, each text costs
 // a full pass of classifying and combining its bytes. On a processor with the
-// 64-byte vector instructions of AVX-512 (with byte permutes), up to four
-// neighbouring fields share one such pass. The second field of a group read
-// in a record reads the whole group, and the other reads of that record are
-// a load (the first is read by itself, so that reading one field of each
+// 64-byte vector instructions of AVX-512 (with byte permutes) and BMI, up to
+// four neighbouring fields share one such pass. The second field of a group
+// read in a record reads the whole group, and the other reads of that record
+// are a load (the first is read by itself, so that reading one field of each
 // record costs no more than before). When every group of the previous record
-// was asked for (a scan), the first read reads all groups at once. Without those instructions nothing is kept
-// (enabled() is false) and each field is read by itself.
+// was asked for (a scan), the first read reads all groups at once. Without
+// those instructions nothing is kept (enabled() is false) and each field is
+// read by itself.
 //
 // Every value is exactly what FixedNumber::read gives for the field's text:
 // a text in the engine's own form (blanks, an optional '-', digits, the point
