@@ -184,13 +184,7 @@ void runBaseTotalView(int period, const std::string& description) {
     compInput window(QApplication::activeWindow(), 1);
     window.period = period;
     if (window.prepare() == 1) {
-      const std::string condition = text::trim(description);
-      if (!condition.empty()) {
-        window.tab->insertCondi(condition);
-        window.tab->draw();
-      }
-      window.setWindowState(Qt::WindowMaximized);
-      window.exec();
+      window.execWithCondition(description);
       window.updateTableStat();
     }
   }

@@ -207,13 +207,7 @@ void runTotals(int period, const std::optional<std::string>& description, bool r
     window.period = period;
     if (window.prepare() == 1) {
       if (readOnly) window.makeReadOnly();
-      const std::string condition = text::trim(text);
-      if (!condition.empty()) {
-        window.tab->insertCondi(condition);
-        window.tab->draw();
-      }
-      window.setWindowState(Qt::WindowMaximized);
-      window.exec();
+      window.execWithCondition(text);
       window.storeTotals();
     }
   }

@@ -357,6 +357,16 @@ void TInputWindow::done(int result) {
 
 int TInputWindow::prepare() { return CurDiskTab ? prepareBase(*CurDiskTab) : 0; }
 
+void TInputWindow::execWithCondition(std::string_view condition) {
+  const std::string shown = text::trim(condition);
+  if (!shown.empty() && tab) {
+    tab->insertCondi(shown);
+    tab->draw();
+  }
+  setWindowState(Qt::WindowMaximized);
+  exec();
+}
+
 TEQUSetForm::TEQUSetForm(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("表内校核"));
   auto* outer = new QVBoxLayout(this);

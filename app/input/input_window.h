@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Data4;
 class INPUTKnl;
@@ -41,6 +42,9 @@ class TInputWindow : public QDialog {
   // not edit, computing, the unit box, the completion button and the item
   // boxes are off, and no unit status is written by a move.
   void makeReadOnly();
+  // Shows the window maximised until it closes, with the aggregation's
+  // condition (when not blank) written into the layout above the table.
+  void execWithCondition(std::string_view condition);
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit
   // was refused (the unit then stays current).

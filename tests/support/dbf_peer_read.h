@@ -1,6 +1,6 @@
 #pragma once
 // A DBF as the independent reader (python3-dbf, through the peer script whose
-// path the test target defines as DBF_PEER_SCRIPT) reads it: field names,
+// path every test target has as DBF_PEER_SCRIPT) reads it: field names,
 // and values as text (numbers without trailing zeros, blanks trimmed, an
 // empty field empty).
 #include <QJsonArray>

@@ -4,6 +4,8 @@
 // records progress windows.
 #include "platform/ui/message_seam.h"
 
+#include <QStringList>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -49,6 +51,13 @@ class ScriptedSeam final : public ui::MessageSeam {
     return n;
   }
   QString lastText() const { return events.empty() ? QString() : events.back().text; }
+  // The texts of the boxes and questions shown, in order.
+  QStringList shownTexts() const {
+    QStringList out;
+    for (const auto& e : events)
+      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
+    return out;
+  }
 };
 
 }  // namespace testsupport

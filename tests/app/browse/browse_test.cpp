@@ -30,12 +30,6 @@ struct Browse : Totals {
     writeLayouts(*this);
     table(T);
   }
-  QStringList texts() const {
-    QStringList out;
-    for (const auto& e : seam.events)
-      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
-    return out;
-  }
 };
 
 // The texts of the layout's free text boxes (condition texts among them).
@@ -161,14 +155,14 @@ TEST(CompInput, Refusals) {
     Browse t;
     whenModal<TQiForm>([](TQiForm* form) { form->LMDButton1->click(); });
     zemb::runCompInput();
-    EXPECT_EQ(t.texts(), QStringList{QStringLiteral("请先选择综合填报单位!")});
+    EXPECT_EQ(t.seam.shownTexts(), QStringList{QStringLiteral("请先选择综合填报单位!")});
   }
   {
     // No layout: refused before the period is asked.
     Browse t;
     QFile::remove(QString::fromStdString(t.inst.tableDir(T) + T + ".TAB"));
     zemb::runCompInput();
-    EXPECT_EQ(t.texts(), QStringList{QStringLiteral("报表结构文件不存在!")});
+    EXPECT_EQ(t.seam.shownTexts(), QStringList{QStringLiteral("报表结构文件不存在!")});
   }
   {
     // The base totals were never made: the view says so instead of showing
@@ -179,8 +173,8 @@ TEST(CompInput, Refusals) {
                           {{"MA01", 'C', 9, 0}, {"MA02", 'C', 30, 0}, {"HZ", 'C', 1, 0}, {"STAT", 'C', 1, 0}},
                           std::vector<std::vector<std::string>>{{C1, "", "1", "0"}});
     zemb::runBaseTotalView(P, "");
-    ASSERT_EQ(t.texts().size(), 1);
-    EXPECT_TRUE(t.texts()[0].contains(QStringLiteral("请先进行基层汇总"))) << t.texts()[0].toStdString();
+    ASSERT_EQ(t.seam.shownTexts().size(), 1);
+    EXPECT_TRUE(t.seam.shownTexts()[0].contains(QStringLiteral("请先进行基层汇总"))) << t.seam.shownTexts()[0].toStdString();
     EXPECT_EQ(curKnl, nullptr);
   }
 }
@@ -236,7 +230,7 @@ TEST(TotalView, StoresBackOnlyWhatChanged) {
     w->CloseButton->click();
   });
   zemb::runTotalView(P, gb("东区"));
-  EXPECT_TRUE(t.texts().contains(QStringLiteral("计算所有填报单位的数据吗?")));
+  EXPECT_TRUE(t.seam.shownTexts().contains(QStringLiteral("计算所有填报单位的数据吗?")));
   EXPECT_EQ(bytesOf(total), bytes);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(total + ".new")));
 
@@ -331,7 +325,7 @@ TEST(YearViews, AreReadOnlyAndStoreTheComputedTotals) {
   });
   zemb::runYearCompInput();
   EXPECT_TRUE(shown);
-  EXPECT_FALSE(t.texts().contains(QStringLiteral("请先选择综合填报单位!")));
+  EXPECT_FALSE(t.seam.shownTexts().contains(QStringLiteral("请先选择综合填报单位!")));
 
   whenModal<zemb::viewInput>([](zemb::viewInput* w) {
     EXPECT_FALSE(w->grid->Options() & goEditing);

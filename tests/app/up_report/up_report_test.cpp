@@ -29,12 +29,6 @@ struct Up : Totals {
     writeLayouts(*this);
     table(T);
   }
-  QStringList texts() const {
-    QStringList out;
-    for (const auto& e : seam.events)
-      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
-    return out;
-  }
   // The comprehensive totals made from the base totals alone.
   void totalsMade() {
     baseTotalsMade(*this);
@@ -91,7 +85,7 @@ TEST(UpReport, MainRoadAtLevelB) {
   sysInfo->levelCode = "A";
   zemb::makeUpReport();
   sysInfo->levelCode = "B";
-  EXPECT_EQ(t.texts(), QStringList{QStringLiteral("部级单位,不形成上报表!")});
+  EXPECT_EQ(t.seam.shownTexts(), QStringList{QStringLiteral("部级单位,不形成上报表!")});
 }
 
 // Rows 2 and 5 of seven and the column A2 are the own level's; every item
@@ -175,8 +169,8 @@ TEST(UpReport, RefusalsLeaveTheOldReport) {
       });
     }
     zemb::makeUpReport();
-    ASSERT_FALSE(t.texts().isEmpty());
-    EXPECT_TRUE(t.texts().last().contains(QString::fromUtf8(c.message))) << t.texts().last().toStdString();
+    ASSERT_FALSE(t.seam.shownTexts().isEmpty());
+    EXPECT_TRUE(t.seam.shownTexts().last().contains(QString::fromUtf8(c.message))) << t.seam.shownTexts().last().toStdString();
     EXPECT_EQ(bytesOf(t.file("REPORT.DBF")), report);
     EXPECT_EQ(bytesOf(t.file("REPORT1.DBF")), report1);
     EXPECT_EQ(getTabStat(T, P, statReportChecked), c.flagNine);
