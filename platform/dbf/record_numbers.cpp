@@ -48,8 +48,6 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
   ++gen_;
   slotPlace_.assign(static_cast<std::size_t>(std::max(slots, 0)), -1);
   placeGroup_.clear();
-  placeOffset_.clear();
-  placeNumber_.clear();
   values_.clear();
   groups_.clear();
   quads_.clear();
@@ -64,10 +62,8 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
       list.push_back(f);
   std::sort(list.begin(), list.end(), [](const Field& a, const Field& b) { return a.offset < b.offset; });
 
-  auto newPlace = [&](int group, const Field& f) {
+  auto newPlace = [&](int group) {
     placeGroup_.push_back(group);
-    placeOffset_.push_back(f.offset);
-    placeNumber_.emplace_back(f.len, f.dec);
     return static_cast<int>(placeGroup_.size()) - 1;
   };
   for (std::size_t first = 0; first < list.size(); first += kGroupSize) {
@@ -82,7 +78,7 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
       if (laneFits(f)) {
         lanes.push_back(&f);
       } else {
-        const int place = newPlace(g, f);
+        const int place = newPlace(g);
         slotPlace_[static_cast<std::size_t>(f.slot)] = place;
         singles_.push_back({place, f.offset, FixedNumber(f.len, f.dec)});
       }
@@ -100,7 +96,7 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
         // nobody asks for.
         const std::size_t at = i + std::min(static_cast<std::size_t>(lane), count - 1);
         const Field& f = *lanes[at];
-        const int place = newPlace(g, f);
+        const int place = newPlace(g);
         if (lane == 0) q.place = place;
         if (static_cast<std::size_t>(lane) < count) slotPlace_[static_cast<std::size_t>(f.slot)] = place;
         const int start = f.offset - q.load;  // where the text starts in the 64 bytes

@@ -72,13 +72,13 @@ class RecordNumbers {
   // enabled() must hold.
   [[gnu::noinline]] bool read(int group, const char* record);
 
-  // The number of the field at a place, from the given record buffer, as a
-  // field handle reads it (enabled() must hold).
+  // The number kept at a place, its group read from the given record
+  // buffer when it is not fresh (asked for twice when the first ask leaves
+  // the field to the caller). enabled() must hold.
   double value(int place, const char* record) {
     const int g = groupOf(place);
-    if (fresh(g) || read(g, record)) return kept(place);
-    const std::size_t p = static_cast<std::size_t>(place);
-    return placeNumber_[p].read(record + placeOffset_[p]);
+    if (!fresh(g) && !read(g, record)) read(g, record);
+    return kept(place);
   }
 
   // The record buffer changed.
@@ -157,8 +157,6 @@ class RecordNumbers {
   std::vector<int> placeGroup_;          // per place, its group
   std::vector<std::uint64_t> groupGen_;  // per group, gen_ when last read
   std::vector<std::uint64_t> askedGen_;  // per group, gen_ when first asked for
-  std::vector<int> placeOffset_;         // per place, its field's offset
-  std::vector<FixedNumber> placeNumber_; // per place, how its field reads
   std::vector<double> values_;           // per place
   std::vector<Group> groups_;
   std::vector<Quad> quads_;

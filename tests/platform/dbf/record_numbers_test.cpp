@@ -40,9 +40,8 @@ struct Record {
     bytes += text;
   }
   // Every field as the groups read it (or as the field reads itself where
-  // the groups do not cover it) against leadingNumber of its text. Each is
-  // asked for twice: the first ask of a group reads only its field, the
-  // second reads the group.
+  // the groups do not cover it) against leadingNumber of its text, twice:
+  // the second pass finds the groups read by the first.
   void expectExact(const std::string& what) const {
     RecordNumbers numbers;
     numbers.describe(fields, static_cast<int>(fields.size()), static_cast<int>(bytes.size()));
