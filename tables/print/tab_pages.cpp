@@ -393,8 +393,10 @@ bool printRecordedPages(const TPagePrinter& prn, double printerDpi, const QStrin
   PrintTarget target(pdfPath, QDir::home().filePath(QString::fromUtf8("报表打印.pdf")));
   QPrinter& printer = target.printer();
   printer.setResolution(static_cast<int>(printerDpi));
+  // The printer takes the paper as defined and the orientation that turns
+  // it into the page.
   if (paperWmm > 0 && paperHmm > 0)
-    printer.setPageSize(QPageSize(QSizeF(std::min(paperWmm, paperHmm), std::max(paperWmm, paperHmm)),
+    printer.setPageSize(QPageSize(landscape ? QSizeF(paperHmm, paperWmm) : QSizeF(paperWmm, paperHmm),
                                   QPageSize::Millimeter));
   printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setFullPage(true);
