@@ -33,6 +33,23 @@ int displayLength(const repColumn& c) { return static_cast<std::int8_t>(c.colWid
 
 std::int32_t width8(std::string_view s) { return 8 * static_cast<std::int32_t>(s.size()); }
 
+// Depth of a box of the given width for a note: 40 pixels (the rows of
+// the title and the unit label) for one line, 16 more for each further
+// line, its lines (CR LF) wrapped at 8 pixels a byte.
+std::int32_t noteDepth(std::string_view note, std::int32_t width) {
+  const std::int32_t perLine = std::max<std::int32_t>(1, (width - 8) / 8);
+  std::int32_t lines = 0;
+  for (std::size_t from = 0;;) {
+    const std::size_t end = std::min(note.find('\r', from), note.size());
+    const auto bytes = static_cast<std::int32_t>(end - from);
+    lines += std::max<std::int32_t>(1, (bytes + perLine - 1) / perLine);
+    if (end == note.size()) break;
+    from = end + 1;
+    if (from < note.size() && note[from] == '\n') ++from;
+  }
+  return 40 + 16 * (lines - 1);
+}
+
 }  // namespace
 
 bx* TCBETAB::addTextBox(const LayoutRect& r, std::string_view text, std::int32_t align) {
@@ -276,14 +293,15 @@ int TCBETAB::autoMakeTable(int) {
   if (!headText.empty()) insertHead(headText);
   if (!upNote.empty()) {
     insertUpNote(upNote);
-    // Above a narrow table the up note's box reaches under the title, and
-    // its text, centred in the box, would be written across the title's:
-    // it then keeps to the row below the title.
-    const bx& note = *textBoxes.back();
-    if (!headText.empty() && textBoxes.size() >= 2) {
-      const bx& title = *textBoxes[textBoxes.size() - 2];
-      if (note.left < title.right && title.left < note.right) textBoxes.back()->top = title.bottom;
-    }
+    // Beside the title and the unit label the up note would be written
+    // across them wherever the three do not fit side by side: above a
+    // narrow table, and on printed pages, which place the boxes across each
+    // page's columns. It gets a band of its own above the title (above the
+    // unit label without one), at the table's right, deep enough for its
+    // lines and not above the top of the window.
+    bx& note = *textBoxes.back();
+    for (std::size_t i = 0; i + 1 < textBoxes.size(); ++i) note.bottom = std::min(note.bottom, textBoxes[i]->top);
+    note.top = std::max(note.bottom - noteDepth(upNote, note.right - note.left), -originY);
   }
   addItemBoxes(tableRect.bottom, 0);
   if (!downNote.empty()) insertDownNote(downNote);

@@ -142,10 +142,12 @@ TPrintTabForm::~TPrintTabForm() {
 void TPrintTabForm::takeGeometry() {
   QPageSize size = pageSizeForPaperCode(pageSetup.paperCode, pageSetup.customWidth, pageSetup.customHeight);
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
+  // The paper as it is defined (the wide fanfold is wider than high),
+  // turned for landscape.
   const QSizeF mm = size.size(QPageSize::Millimeter);
   landscape = pageSetup.orientation == 1;
-  pageWmm = landscape ? std::max(mm.width(), mm.height()) : std::min(mm.width(), mm.height());
-  pageHmm = landscape ? std::min(mm.width(), mm.height()) : std::max(mm.width(), mm.height());
+  pageWmm = landscape ? mm.height() : mm.width();
+  pageHmm = landscape ? mm.width() : mm.height();
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   double dpi = 600;
   if (!info.isNull()) {

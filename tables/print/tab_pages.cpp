@@ -283,18 +283,26 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
   const int p = currentPage - 1;
   const double pageW =
       p >= 0 && p < static_cast<int>(tabInfo.pageSizes.size()) ? tabInfo.pageSizes[p].pageWidth / printScale : 0;
+  // A box keeps its width, so that its text is laid out as on the screen,
+  // even where it is wider than the page's columns (a title over a page of
+  // one column band); only a box that would run off the paper's right edge
+  // is narrowed to end there. Its own right edge is put back after drawing.
+  const double paperRight = leftPx + printWidth + rightPx;
+  auto drawBox = [&](bx& b) {
+    const std::int32_t right = b.right;
+    if (printScale > 0 && (b.right - L) * printScale + ox > paperRight)
+      b.right = std::max(b.left, L + tr((paperRight - ox) / printScale));
+    drawCellText(b, L, T, ox, oy);
+    b.right = right;
+  };
   for (std::size_t i = 0; i < t.textBoxes.size(); ++i) {
     bx& b = *t.textBoxes[i];
     const std::string own = b.text;
     if (display && own == unitCaption) b.text = std::string(unitCaption) + " " + unitName;
-    if (pageTotal < 2 || i >= tabInfo.boxLeftFractions.size()) {
-      drawCellText(b, L, T, ox, oy);
-    } else {
-      const std::int32_t left = b.left, right = b.right;
+    const std::int32_t left = b.left, right = b.right;
+    if (pageTotal >= 2 && i < tabInfo.boxLeftFractions.size()) {
       const std::int32_t Rf = tr(pageW * tabInfo.boxRightFractions[i]);
-      // A box wider than the page (a title over the whole table) is
-      // narrowed to the page, so that it stays on the paper.
-      const std::int32_t width = std::min(right - left, std::max(tr(pageW), 1)), tl = t.firstLine->left;
+      const std::int32_t width = right - left, tl = t.firstLine->left;
       if (Rf - width < 0) {
         b.left = tl;
         b.right = tl + width;
@@ -302,10 +310,10 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
         b.left = tl + Rf - width;
         b.right = tl + Rf;
       }
-      drawCellText(b, L, T, ox, oy);
-      b.left = left;
-      b.right = right;
     }
+    drawBox(b);
+    b.left = left;
+    b.right = right;
     b.text = own;
   }
 
@@ -323,7 +331,7 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
       const bool named = d >= 0;
       if (!named && i < def->repItems.size()) d = static_cast<int>(i);
       if (d < 0) {
-        drawCellText(b, L, T, ox, oy);
+        drawBox(b);
         continue;
       }
       const repItem& item = def->repItems[static_cast<std::size_t>(d)];
@@ -339,13 +347,13 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
       text += value + trimmed(item.itemUnit);
       const std::string own = std::move(b.text);
       b.text = text::cut(text, 127);  // never inside a double-byte character
-      drawCellText(b, L, T, ox, oy);
+      drawBox(b);
       b.text = own;
     }
     def->releaseAll();
     if (def->tableList) def->readTableRow();
   } else {
-    for (const auto& b : t.itemBoxes) drawCellText(*b, L, T, ox, oy);
+    for (const auto& b : t.itemBoxes) drawBox(*b);
   }
 }
 
@@ -393,8 +401,10 @@ bool printRecordedPages(const TPagePrinter& prn, double printerDpi, const QStrin
   PrintTarget target(pdfPath, QDir::home().filePath(QString::fromUtf8("报表打印.pdf")));
   QPrinter& printer = target.printer();
   printer.setResolution(static_cast<int>(printerDpi));
+  // The printer takes the paper as defined and the orientation that turns
+  // it into the page.
   if (paperWmm > 0 && paperHmm > 0)
-    printer.setPageSize(QPageSize(QSizeF(std::min(paperWmm, paperHmm), std::max(paperWmm, paperHmm)),
+    printer.setPageSize(QPageSize(landscape ? QSizeF(paperHmm, paperWmm) : QSizeF(paperWmm, paperHmm),
                                   QPageSize::Millimeter));
   printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setFullPage(true);

@@ -58,6 +58,8 @@ inline constexpr const char* unitCaption = "\xcc\xee\xb1\xa8\xb5\xa5\xce\xbb:"; 
 
 // Prints the rendered pages to the default printer or, without one, to a
 // PDF file (pdfPath when not empty, else a file in the home folder); the
-// file's path is returned in pdfOut. False when nothing could be printed.
+// file's path is returned in pdfOut. The page is paperWmm x paperHmm as it
+// is printed, landscape being the paper turned. False when nothing could be
+// printed.
 bool printRecordedPages(const TPagePrinter& prn, double printerDpi, const QString& pdfPath, QString* pdfOut,
                         double paperWmm, double paperHmm, bool landscape);

@@ -165,9 +165,8 @@ TEST_F(AutoMake, BuildsTheStandardLayoutOfADefinition) {
   EXPECT_EQ(title.fontName, faceHei());
   EXPECT_EQ(title.fontHeight, 28);
   EXPECT_EQ(title.align, 6);
-  // The table is narrower than title and up note side by side: the up note
-  // keeps below the title.
-  EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{R - 200, top - 50, R, top - 10}));
+  // The up note in a band of its own above the title.
+  EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{R - 200, top - 130, R, top - 90}));
   EXPECT_EQ(tab.textBoxes[2]->text, gb("表号:D101"));
   EXPECT_EQ(tab.textBoxes[3]->rect(), (LayoutRect{L, B + 20, R, B + 60}));
   EXPECT_EQ(tab.textBoxes[3]->text, gb("负责人:"));
@@ -187,6 +186,51 @@ TEST_F(AutoMake, BuildsTheStandardLayoutOfADefinition) {
 
   EXPECT_EQ(tab.isTuvo4Table(), 1);
   EXPECT_TRUE(disk.repColumns.empty() && disk.repRows.empty());  // released again
+}
+
+// The up note stands at the table's right in a band of its own above the
+// title (above the unit label without one), as deep as its lines need, so
+// that no two boxes around the table share any part of the paper, whatever
+// the table's width; a note too deep for the room above stops at the top.
+TEST_F(AutoMake, TheUpNoteHasABandOfItsOwnAboveTheOtherBoxes) {
+  const std::string lines3 = gb("表号:D101\r\n制表机关:国家统计局\r\n文号:国统字(2002)1号");
+  std::string lines12;
+  for (int i = 0; i < 12; ++i) lines12 += (i ? "\r\n" : "") + std::string("N") + std::to_string(i);
+  struct Case {
+    const char* name;
+    int columns;
+    bool title;
+    std::string note;
+    std::int32_t depth;  // 0: up to the top of the window
+  } cases[] = {
+      {"narrow table", 2, true, gb("表号:D101"), 40},
+      {"wide table", 24, true, gb("表号:D101"), 40},
+      {"no title", 2, false, gb("表号:D101"), 40},
+      {"three lines", 2, true, lines3, 40 + 2 * 16},
+      {"a line of 30 bytes wraps once", 2, true, std::string(30, 'x'), 40 + 16},
+      {"twelve lines", 2, true, lines12, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::RepDefinition def;
+    for (int j = 0; j < c.columns; ++j) def.columns.push_back(column(j, 6));
+    def.rows = {row("R1")};
+    if (c.title) def.headText = gb("工业产值表");
+    def.upNote = c.note;
+    define(def);
+    ASSERT_EQ(tab.autoMakeTable(0), 1);
+    ASSERT_EQ(tab.textBoxes.size(), c.title ? 3u : 2u);
+    const bx& note = *tab.textBoxes.back();
+    EXPECT_EQ(note.text, c.note);
+    const std::int32_t R = tab.tableRect.right;
+    const std::int32_t above = tab.tableRect.top - (c.title ? 90 : 50);
+    EXPECT_EQ(note.rect(), (LayoutRect{R - 200, c.depth ? above - c.depth : 0, R, above}));
+    for (std::size_t i = 0; i < tab.textBoxes.size(); ++i)
+      for (std::size_t k = i + 1; k < tab.textBoxes.size(); ++k) {
+        const bx &a = *tab.textBoxes[i], &b = *tab.textBoxes[k];
+        EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) << i << " " << k;
+      }
+  }
 }
 
 struct Shape {
@@ -214,9 +258,9 @@ TEST_P(AutoMakeShapes, RoundTripsThroughTheLayoutFile) {
   EXPECT_EQ(tab.lineCount(), p.rows + 4);
   EXPECT_EQ(tab.textBoxes.size(), p.notes ? 4u : 1u);
   EXPECT_EQ(tab.itemBoxes.size(), p.items ? 3u : 0u);
-  if (p.notes && p.columns > 10) {  // wide enough: the up note right of the title
-    EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{tab.tableRect.right - 200, tab.tableRect.top - 120,
-                                                    tab.tableRect.right, tab.tableRect.top - 10}));
+  if (p.notes) {
+    EXPECT_EQ(tab.textBoxes[2]->rect(), (LayoutRect{tab.tableRect.right - 200, tab.tableRect.top - 130,
+                                                    tab.tableRect.right, tab.tableRect.top - 90}));
   }
   EXPECT_EQ(tab.isTuvo4Table(), 1);
 

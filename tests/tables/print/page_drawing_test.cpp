@@ -6,6 +6,7 @@
 #include "support/tables/layout_builders.h"
 #include "data/system/text_helpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -158,6 +159,55 @@ TEST_F(PageDrawing, ItemBoxesShowTheItemTheyNameWhereverItStands) {
   EXPECT_EQ(topOf(items[1]) < topOf(items[0]), firstBefore);
   EXPECT_EQ(first.text, firstText);  // printing leaves the layout's own texts
   EXPECT_EQ(second.text, secondText);
+}
+
+// The demo table at zoom 250 on A4, upright and turned, prints on several
+// pages narrower than its title and its unit label. On every page each text
+// lies between the paper's edges, no two texts share any of the paper (the
+// up note, the title and the unit label among them), and the title keeps
+// the width its characters take, so that it prints on one line. With
+// ZEMB_PRINT_PDF set to a directory the pages are also written there, to be
+// looked at.
+TEST_F(PageDrawing, TextsOfMultiPagePrintsStayWholeApartAndOnThePaper) {
+  struct Case {
+    const char* name;
+    double widthMm, heightMm;
+    int pages;
+  } cases[] = {{"A4", 210, 297, 3}, {"A4 turned", 297, 210, 8}};
+  const std::string title = testsupport::gb("统计单位基本情况");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPrintTabPages pages(tab.get(), def.get());
+    pageSetup.centring = 2;
+    pages.setPageGeometry(c.widthMm, c.heightMm, 10, 10, 10, 10, 600, 96, 250);
+    ASSERT_TRUE(pages.makePages());
+    ASSERT_EQ(pages.Prn.pageCount(), c.pages);
+    const double paperW = c.widthMm * 600 / 25.4;
+    for (int n = 1; n <= c.pages; ++n) {
+      SCOPED_TRACE(n);
+      std::vector<const PageOp*> texts;
+      for (const PageOp& op : pages.Prn.page(n).ops)
+        if (op.kind == PageOp::Text) texts.push_back(&op);
+      const PageOp* head = findText(pages.Prn.page(n), "统计单位基本情况");
+      ASSERT_NE(head, nullptr);
+      EXPECT_GE(head->rect.right - head->rect.left, 14 * static_cast<double>(title.size()) * printScale);
+      EXPECT_NE(findText(pages.Prn.page(n), "表号:A20101"), nullptr);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const LayoutRect& a = texts[i]->rect;
+        EXPECT_TRUE(a.left >= 0 && a.right <= paperW) << text::decode(texts[i]->text).toStdString();
+        for (std::size_t k = i + 1; k < texts.size(); ++k) {
+          const LayoutRect& b = texts[k]->rect;
+          EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+              << text::decode(texts[i]->text).toStdString() << " / " << text::decode(texts[k]->text).toStdString();
+        }
+      }
+    }
+    const QString look = qEnvironmentVariable("ZEMB_PRINT_PDF");
+    if (!look.isEmpty()) {
+      const QString pdf = QDir(look).filePath(QString::fromUtf8(c.name) + QStringLiteral(".pdf"));
+      EXPECT_TRUE(printRecordedPages(pages.Prn, pages.printerDpi, pdf, nullptr, c.widthMm, c.heightMm, false));
+    }
+  }
 }
 
 TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {

@@ -1,6 +1,6 @@
 // Pagination of the demo's comprehensive table (its standard layout: a
-// 128-pixel stub, data columns of 80, 96 and 128 pixels, a 198-pixel head
-// with its title, four 36-pixel rows; the first test checks these) at
+// 128-pixel stub, data columns of 80, 96 and 128 pixels, a 238-pixel head
+// with its up note and title, four 36-pixel rows; the first test checks these) at
 // several print scales and papers, and what the pages repeat.
 #include "platform/text/gb2312.h"
 #include "tab_print_fixture.h"
@@ -59,7 +59,7 @@ TEST_F(PagesOfDemo, TheLayoutTheCasesAreChosenAround) {
   for (const auto& b : tab->textBoxes) top = std::min(top, b->top);
   bx grid;
   ASSERT_TRUE(tab->readVMMCell(tab->gridCell, grid));
-  EXPECT_EQ(grid.top - top, 198);
+  EXPECT_EQ(grid.top - top, 238);
   EXPECT_EQ(grid.bottom - grid.top, 4 * 36);
 }
 
@@ -101,20 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PaginationCase{"ScreenScaleA4", 96, 100, 210, 297, 10, {{0, 3}}, {{0, 2}}},
         // The stub and one column across; the head and two rows down.
-        PaginationCase{"TwoRowBandsThreeColumnBands", 96, 100, mm96(300), mm96(280), 0, {{0, 1}, {2, 3}},
+        PaginationCase{"TwoRowBandsThreeColumnBands", 96, 100, mm96(300), mm96(320), 0, {{0, 1}, {2, 3}},
                        {{0, 0}, {1, 1}, {2, 2}}},
-        PaginationCase{"ExactFitIsAFit", 96, 100, mm96(432), mm96(342), 0, {{0, 3}}, {{0, 2}}},
-        PaginationCase{"OnePixelShort", 96, 100, mm96(431), mm96(341), 0, {{0, 2}, {3, 3}}, {{0, 1}, {2, 2}}},
+        PaginationCase{"ExactFitIsAFit", 96, 100, mm96(432), mm96(382), 0, {{0, 3}}, {{0, 2}}},
+        PaginationCase{"OnePixelShort", 96, 100, mm96(431), mm96(381), 0, {{0, 2}, {3, 3}}, {{0, 1}, {2, 2}}},
         PaginationCase{"Printer600Zoom100A4", 600, 100, 210, 297, 10, {{0, 3}}, {{0, 2}}},
         // 12.5 printer pixels a pixel: 304 x 12.5 = 3800 of 4488 across.
         PaginationCase{"Printer600Zoom200A4", 600, 200, 210, 297, 10, {{0, 3}}, {{0, 1}, {2, 2}}},
         // 9.375 a pixel: 304 x 9.375 = 2850 of 3023 across.
         PaginationCase{"Printer600Zoom150A5", 600, 150, 148, 210, 10, {{0, 3}}, {{0, 1}, {2, 2}}},
-        // The whole width fits (4050 of 4488); 342 x 9.375 = 3206 of 3023
-        // down, the head and three rows 2869.
-        PaginationCase{"Printer600Zoom150A5Landscape", 600, 150, 210, 148, 10, {{0, 2}, {3, 3}}, {{0, 2}}},
-        // 18.75 a pixel: the head and one row 4387 of 4488 down.
-        PaginationCase{"Printer600Zoom300A4Landscape", 600, 300, 297, 210, 10, {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
+        // The whole width fits (4050 of 4488); 382 x 9.375 = 3581 of 3023
+        // down, the head and two rows 2906.
+        PaginationCase{"Printer600Zoom150A5Landscape", 600, 150, 210, 148, 10, {{0, 1}, {2, 3}}, {{0, 2}}},
+        // 15.625 a pixel: the head and one row 4281 of 4488 down.
+        PaginationCase{"Printer600Zoom250A4Landscape", 600, 250, 297, 210, 10, {{0, 0}, {1, 1}, {2, 2}, {3, 3}},
                        {{0, 1}, {2, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,7 +152,7 @@ TEST_F(PagesOfDemo, DrawingAPageLeavesTheLayoutWhereItWas) {
     before.push_back(c);
   }
   TPrintTabPages pages(tab.get(), def.get());
-  pages.setPageGeometry(mm96(300), mm96(280), 0, 0, 0, 0, 96, 96, 100);
+  pages.setPageGeometry(mm96(300), mm96(320), 0, 0, 0, 0, 96, 96, 100);
   ASSERT_TRUE(pages.makePages());
   ASSERT_EQ(pages.tabInfo.pageCount, 6);
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -191,7 +191,7 @@ TEST_P(LayoutOnly, PaginatesAndDrawsWithoutAKernel) {
   ASSERT_EQ(tab.gridCell, noSlot);
   resetPageSetup();
   TPrintTabPages pages(&tab, &def);
-  pages.setPageGeometry(mm96(300), mm96(280), 0, 0, 0, 0, 96, 96, 100);
+  pages.setPageGeometry(mm96(300), mm96(320), 0, 0, 0, 0, 96, 96, 100);
   ASSERT_TRUE(pages.makePages()) << seam.lastText().toStdString();
   // The merged load leaves one data row until a grid is embedded.
   const int count = display ? 3 : 6;

@@ -44,8 +44,52 @@ TEST_F(Preview, OpensWithTheDefaultSetUpFittedToTheWindow) {
   if (!pictures.isEmpty()) form->grab().save(QDir(pictures).filePath(QStringLiteral("A20101.preview.png")));
 }
 
+// The page is the paper as it is defined, turned for landscape: the wide
+// fanfold (the default paper) and a custom 34 x 28 cm paper are wider than
+// high in portrait. The preview's page, its column bands at zoom 260 and the
+// printed page follow it.
+TEST_F(Preview, ThePageIsThePaperAsDefinedTurnedForLandscape) {
+  struct Case {
+    const char* name;
+    int paperCode, orientation;
+    double widthMm, heightMm;
+    int columnBands;
+  } cases[] = {
+      {"wide fanfold", 39, 0, 377.8, 279.4, 1},
+      {"wide fanfold turned", 39, 1, 279.4, 377.8, 2},
+      {"custom 34 x 28", 256, 0, 340, 280, 1},
+      {"custom 34 x 28 turned", 256, 1, 280, 340, 2},
+  };
+  QTemporaryDir out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resetPageSetup();
+    pageSetup.paperCode = c.paperCode;
+    pageSetup.orientation = c.orientation;
+    pageSetup.zoom = 260;
+    auto form = open();
+    EXPECT_NEAR(form->pageWmm, c.widthMm, 0.1);
+    EXPECT_NEAR(form->pageHmm, c.heightMm, 0.1);
+    const auto& pages = form->tabInfo.pageEntries;
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [](const pageEntry& e) { return e.rowFrom == 0; }),
+              c.columnBands);
+
+    form->pdfPath = out.filePath(QStringLiteral("page.pdf"));
+    form->runSetPage = [](int, bool, int) {
+      printRange = PrintRange{1, 1, 3, 0, 0, 0, 0};
+      return 1;
+    };
+    form->Print->click();
+    const auto [w, h] = testsupport::pdfPageSize(form->pdfPath);
+    EXPECT_NEAR(w, c.widthMm * 72 / 25.4, 1);
+    EXPECT_NEAR(h, c.heightMm * 72 / 25.4, 1);
+  }
+}
+
 TEST_F(Preview, PageButtonsZoomListAndSetUp) {
-  pageSetup.zoom = 350;  // three column bands on the default paper
+  // The default paper turned: three column bands at zoom 350.
+  pageSetup.orientation = 1;
+  pageSetup.zoom = 350;
   auto form = open();
   ASSERT_EQ(form->Prn.pageCount(), 3);
   form->NextButton->click();
@@ -81,6 +125,7 @@ TEST_F(Preview, PageButtonsZoomListAndSetUp) {
 }
 
 TEST_F(Preview, FitToPaperAndCentring) {
+  pageSetup.orientation = 1;
   pageSetup.zoom = 350;
   auto form = open();
   ASSERT_EQ(form->Prn.pageCount(), 3);
@@ -107,6 +152,7 @@ TEST_F(Preview, FitToPaperAndCentring) {
 }
 
 TEST_F(Preview, PrintsAPageRangeForARangeOfUnitsToPdf) {
+  pageSetup.orientation = 1;
   pageSetup.zoom = 350;
   auto form = open();
   ASSERT_EQ(form->Prn.pageCount(), 3);

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace testsupport {
 
@@ -101,6 +102,17 @@ inline int pdfPages(const QString& path) {
   if (!p.waitForFinished(30000)) return -1;
   const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The first page's size in points (width, height) as pdfinfo reads it;
+// (-1, -1) when it cannot.
+inline std::pair<double, double> pdfPageSize(const QString& path) {
+  QProcess p;
+  p.start(QStringLiteral("pdfinfo"), {path});
+  if (!p.waitForFinished(30000)) return {-1, -1};
+  const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                     .match(QString::fromUtf8(p.readAllStandardOutput()));
+  return m.hasMatch() ? std::pair{m.captured(1).toDouble(), m.captured(2).toDouble()} : std::pair{-1.0, -1.0};
 }
 
 }  // namespace testsupport
