@@ -40,6 +40,9 @@ std::size_t decodeAndWalk(std::string_view bytes) {
     TMWBuffer answer;
     answer.LoadData(bytes);
     read += walk(answer);
+    // Written to, loose data takes the written form first.
+    answer.WriteFields(true, {"x"});
+    read += walk(answer);
     answer.Sort();
     read += walk(answer);
   } catch (const MWBufferException&) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reads untrusted bytes as a record buffer the way a reply handler would:
 // loads them (as an answer line's data and, separately, as a saved buffer
-// file), then walks every record and field forwards and backwards. Damaged
+// file), then walks every record and field forwards and backwards, and
+// again after adding a record and after sorting. Damaged
 // input only ever raises MWBufferException, which is caught here; anything
 // else escaping (or a memory fault) is a defect. A fuzzing entry point such as
 //   int fuzzMWBuffer(const uint8_t* d, size_t n) {

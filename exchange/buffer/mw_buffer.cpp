@@ -3,6 +3,7 @@
 #include "platform/os/atomic_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -74,21 +75,76 @@ class TMWBuffer::WriteGuard {
 
 std::string_view TMWBuffer::Payload() const {
   if (dataLen_ <= headerSize_) return {};
-  return {block_.data() + headerSize_, std::size_t(dataLen_ - headerSize_)};
+  return {block() + headerSize_, std::size_t(dataLen_ - headerSize_)};
 }
 
 void TMWBuffer::SetDataBufferSize(std::int32_t size) {
   if (size < 0) throw MWBufferException("Invalid buffer size");
+  // A caller's block is only re-sized in the bookkeeping, within what the
+  // caller said it holds.
+  if (external_ && size > externalCapacity_) throw MWBufferException("Invalid buffer size");
   invalidate();
-  try {
-    block_.resize(std::size_t(size));
-  } catch (const std::bad_alloc&) {
-    throw MWBufferException("Cannot append data, buffer full");
+  if (!external_) {
+    try {
+      owned_.resize(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+      throw MWBufferException("Cannot append data, buffer full");
+    }
   }
   bufferSize_ = size;
   hasBlock_ = true;
   if (dataLen_ > size) dataLen_ = size;
   Rewrite();
+}
+
+void TMWBuffer::SetDataBuffer(char* block, std::int32_t capacity) {
+  if (capacity < 0 || (block && capacity == 0)) throw MWBufferException("Invalid buffer size");
+  owned_.clear();
+  owned_.shrink_to_fit();
+  invalidate();
+  dataLen_ = 0;
+  eof_ = bof_ = true;
+  external_ = block;
+  externalCapacity_ = block ? capacity : 0;
+  bufferSize_ = externalCapacity_;
+  hasBlock_ = block != nullptr;
+}
+
+TMWBuffer::TMWBuffer(const TMWBuffer& other) : owned_(other.block(), std::size_t(other.bufferSize_)) {
+  copyStateFrom(other);
+}
+
+TMWBuffer& TMWBuffer::operator=(const TMWBuffer& other) {
+  if (this == &other) return *this;
+  if (!external_) {
+    owned_.assign(other.block(), std::size_t(other.bufferSize_));
+    copyStateFrom(other);
+    return *this;
+  }
+  if (other.dataLen_ > externalCapacity_) throw MWBufferException("Cannot append data, buffer full");
+  std::memmove(external_, other.block(), std::size_t(other.dataLen_));
+  copyStateFrom(other);
+  bufferSize_ = std::clamp(other.bufferSize_, other.dataLen_, externalCapacity_);
+  if (dataLen_ < bufferSize_) putByte(dataLen_, 0);
+  return *this;
+}
+
+void TMWBuffer::copyStateFrom(const TMWBuffer& o) {
+  hasBlock_ = o.hasBlock_ || external_;
+  bufferSize_ = o.bufferSize_;
+  dataLen_ = o.dataLen_;
+  headerSize_ = o.headerSize_;
+  fieldCountCache_ = o.fieldCountCache_;
+  recordCountCache_ = o.recordCountCache_;
+  fd_ = o.fd_;
+  rd_ = o.rd_;
+  esc_ = o.esc_;
+  cur_ = o.cur_;
+  eof_ = o.eof_;
+  bof_ = o.bof_;
+  hasData_ = o.hasData_;
+  loose_ = o.loose_;
+  autoExpand_ = o.autoExpand_;
 }
 
 void TMWBuffer::SetHeaderSize(std::int32_t size) {
@@ -104,12 +160,12 @@ bool TMWBuffer::ExpandBuffer(std::int64_t need, std::int64_t* freeBytes) {
   const std::int64_t freeNow = std::int64_t(bufferSize_) - dataLen_;
   if (freeBytes) *freeBytes = freeNow;
   if (freeNow >= need) return true;
-  if (autoExpand_ <= 0) return false;
+  if (autoExpand_ <= 0 || external_) return false;  // a caller's block cannot grow
   const std::int64_t step = std::max<std::int64_t>(need, autoExpand_);
   const std::int64_t newSize = std::int64_t(bufferSize_) + step;
   if (newSize > kMaxSize) return false;
   try {
-    block_.resize(std::size_t(newSize));
+    owned_.resize(std::size_t(newSize));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -132,6 +188,7 @@ void TMWBuffer::invalidate() {
 void TMWBuffer::Rewrite() {
   invalidate();
   dataLen_ = 0;
+  loose_ = false;
   eof_ = bof_ = true;
   if (!ExpandBuffer(std::int64_t(headerSize_) + 6)) return;
   const std::int32_t h = headerSize_;
@@ -189,6 +246,7 @@ std::string TMWBuffer::escaped(std::string_view value) const {
 }
 
 std::int32_t TMWBuffer::beginAppend(bool newRecord, std::int64_t reserve) {
+  closeRecords();
   if (!ExpandBuffer(reserve)) throw MWBufferException("Cannot append data, buffer full");
   if (!hasData_ || dataLen_ < headerSize_ + 5) {
     Rewrite();
@@ -295,17 +353,18 @@ void TMWBuffer::SetFields(int n, std::string_view value) {
   const std::int64_t newLen = std::int64_t(dataLen_) - (end - start) + std::int64_t(enc.size());
   if (newLen + 1 > bufferSize_) {
     const std::int64_t grow = ((newLen + 1 - bufferSize_ + 511) / 512) * 512;
-    if (std::int64_t(bufferSize_) + grow > kMaxSize) throw MWBufferException("Can't expand buffer to write data");
+    if (std::int64_t(bufferSize_) + grow > kMaxSize || external_)
+      throw MWBufferException("Can't expand buffer to write data");
     try {
-      block_.resize(std::size_t(bufferSize_ + grow));
+      owned_.resize(std::size_t(bufferSize_ + grow));
     } catch (const std::bad_alloc&) {
       throw MWBufferException("Can't expand buffer to write data");
     }
     bufferSize_ = std::int32_t(bufferSize_ + grow);
   }
-  const std::string tail = block_.substr(std::size_t(end), std::size_t(dataLen_ - end));
-  std::memcpy(block_.data() + start, enc.data(), enc.size());
-  std::memcpy(block_.data() + start + enc.size(), tail.data(), tail.size());
+  const std::string tail(block() + end, std::size_t(dataLen_ - end));
+  std::memcpy(block() + start, enc.data(), enc.size());
+  std::memcpy(block() + start + enc.size(), tail.data(), tail.size());
   dataLen_ = std::int32_t(newLen);
   putByte(dataLen_, 0);
   fieldCountCache_ = -1;
@@ -315,8 +374,10 @@ void TMWBuffer::SetFields(int n, std::string_view value) {
 // Loading and checking
 
 void TMWBuffer::ResetForAnswer() {
-  block_.clear();
-  block_.shrink_to_fit();
+  owned_.clear();
+  owned_.shrink_to_fit();
+  external_ = nullptr;
+  externalCapacity_ = 0;
   hasBlock_ = true;
   bufferSize_ = 0;
   dataLen_ = 0;
@@ -332,7 +393,9 @@ void TMWBuffer::LoadData(std::string_view bytes) {
   }
   std::string block(std::size_t(headerSize_), '\0');
   block.append(bytes);
-  block_ = std::move(block);
+  owned_ = std::move(block);
+  external_ = nullptr;
+  externalCapacity_ = 0;
   hasBlock_ = true;
   bufferSize_ = std::int32_t(total);
   dataLen_ = std::int32_t(total);
@@ -340,28 +403,24 @@ void TMWBuffer::LoadData(std::string_view bytes) {
   SetHasData(true);
 }
 
-void TMWBuffer::checkStructure() const {
+bool TMWBuffer::checkStructure() const {
   const std::int32_t h = headerSize_, len = dataLen_;
   if (len < h) throw MWBufferException(corrupted("the buffer is shorter than its header"));
-  if (len == h) return;  // no data at all: an answer without records
-  if (len < h + 5) throw MWBufferException(corrupted("the buffer is truncated"));
+  if (len == h) return false;  // no data at all: an answer without records
+  if (len < h + 3) throw MWBufferException(corrupted("the buffer is truncated"));
   const std::uint8_t esc = byteAt(h), fd = byteAt(h + 1), rd = byteAt(h + 2);
   auto isLetter = [](std::uint8_t b) { return kEscapeLetters.find(char(b)) != std::string_view::npos; };
   if (esc == fd || esc == rd || fd == rd || isLetter(esc) || isLetter(fd) || isLetter(rd))
     throw MWBufferException(corrupted("invalid delimiter declaration"));
-  std::int32_t i = h + 3;
-  if (byteAt(i) == rd) {  // the empty buffer: declaration and two record delimiters
-    if (len != h + 5 || byteAt(h + 4) != rd) throw MWBufferException(corrupted("bytes after the end mark"));
-    return;
-  }
+  // The records run to the end mark or to the end of the data, whichever
+  // comes first; what follows the end mark is never read, so never judged.
   bool recordStart = true, fieldStartHere = true;
-  for (;;) {
-    if (i >= len) throw MWBufferException(corrupted("the buffer is truncated"));
+  for (std::int32_t i = h + 3; i < len;) {
     const std::uint8_t b = byteAt(i);
     if (b == rd) {
-      if (recordStart) {  // the end mark
-        if (i != len - 1) throw MWBufferException(corrupted("bytes after the end mark"));
-        return;
+      if (recordStart) {  // the end mark; written data ends with it
+        if (i == h + 3) return len == h + 5 && byteAt(h + 4) == rd;
+        return i == len - 1;
       }
       ++i;
       recordStart = fieldStartHere = true;
@@ -392,6 +451,31 @@ void TMWBuffer::checkStructure() const {
     }
     ++i;
   }
+  return false;
+}
+
+void TMWBuffer::closeRecords() {
+  if (!loose_ || !hasData_ || dataLen_ < headerSize_ + 3) return;
+  std::int32_t p = firstRecord();
+  while (p < dataLen_ && byteAt(p) != rd_) p = recordEnd(p) + 1;
+  // p: the end mark, or past the end of the data (p = dataLen_ + 1 when
+  // the data ends inside the last record, maybe inside its last field).
+  std::string missing;
+  if (p == firstRecord()) {  // no record: the empty buffer
+    dataLen_ = p;
+    missing.assign(2, char(rd_));
+  } else if (p < dataLen_) {  // drop what follows the end mark
+    dataLen_ = p + 1;
+  } else {
+    if (p > dataLen_ && byteAt(dataLen_ - 1) != fd_) missing += char(fd_);
+    if (p > dataLen_) missing += char(rd_);
+    missing += char(rd_);
+  }
+  need(std::int64_t(missing.size()) + 1, "Cannot append data, buffer full");
+  for (char c : missing) putByte(dataLen_++, std::uint8_t(c));
+  putByte(dataLen_, 0);
+  recordCountCache_ = -1;
+  loose_ = false;
 }
 
 void TMWBuffer::SetHasData(bool value) {
@@ -403,7 +487,7 @@ void TMWBuffer::SetHasData(bool value) {
     return;
   }
   try {
-    checkStructure();
+    loose_ = !checkStructure();
   } catch (...) {
     invalidate();
     throw;
@@ -552,8 +636,12 @@ void TMWBuffer::Seek(std::int32_t offset) {
 // Reading fields
 
 void TMWBuffer::checkReadable(int n) {
-  if (!hasData_) throw MWBufferException("No data available");
-  if (n < 0) throw MWBufferException("Invalid field index");
+  const char* fault = !hasData_ ? "No data available" : n < 0 ? "Invalid field index" : nullptr;
+  if (fault) {
+    MWBufferException e(fault);
+    errno = EINVAL;  // set last, so nothing on the way to the throw can change it
+    throw e;
+  }
   ensureCurrent();
 }
 
@@ -666,10 +754,11 @@ bool TMWBuffer::IsValidFields(int n) {
 void TMWBuffer::Delete() {
   if (!hasData_ || cur_ < 0 || isRecordDelimiterAt(cur_))
     throw MWBufferAccessError("No current record");
+  closeRecords();
   const std::int32_t end = recordEnd(cur_);
   if (end >= dataLen_) throw MWBufferAccessError("No current record");
   const std::int32_t gone = end + 1 - cur_;
-  std::memmove(block_.data() + cur_, block_.data() + end + 1, std::size_t(dataLen_ - end - 1));
+  std::memmove(block() + cur_, block() + end + 1, std::size_t(dataLen_ - end - 1));
   dataLen_ -= gone;
   putByte(dataLen_, 0);
   fieldCountCache_ = recordCountCache_ = -1;
@@ -704,6 +793,7 @@ bool TMWBuffer::Locate(std::string_view fieldNumbers, const std::vector<std::str
 
 void TMWBuffer::Sort(const SortKey& key, bool ascending) {
   if (!hasData_) return;
+  closeRecords();
   struct Entry {
     std::string key;
     std::int32_t start, end;  // the record's bytes, its record delimiter included
@@ -717,8 +807,8 @@ void TMWBuffer::Sort(const SortKey& key, bool ascending) {
     return ascending ? a.key < b.key : b.key < a.key;
   });
   std::string records;
-  for (const Entry& e : list) records.append(block_, std::size_t(e.start), std::size_t(e.end - e.start));
-  std::memcpy(block_.data() + firstRecord(), records.data(), records.size());
+  for (const Entry& e : list) records.append(block() + e.start, std::size_t(e.end - e.start));
+  std::memcpy(block() + firstRecord(), records.data(), records.size());
   First();
 }
 
@@ -797,7 +887,7 @@ void TMWBuffer::SaveToStream(std::ostream& stream) const {
   std::snprintf(length, sizeof length, "%8.8d", int(dataLen_));
   stream.write(kFileMagic.data(), std::streamsize(kFileMagic.size()));
   stream.write(length, 8);
-  stream.write(block_.data(), dataLen_);
+  stream.write(block(), dataLen_);
   stream.write("\r\n", 2);
   if (!stream) throw MWBufferException("Cannot write the stream");
 }
@@ -832,7 +922,9 @@ void TMWBuffer::LoadFromStream(std::istream& stream) {
     loaded.Rewrite();
   } else {
     if (length < headerSize_) throw MWBufferException(corrupted("the buffer is shorter than its header"));
-    loaded.block_ = std::move(data);
+    loaded.owned_ = std::move(data);
+    loaded.external_ = nullptr;
+    loaded.externalCapacity_ = 0;
     loaded.hasBlock_ = true;
     loaded.bufferSize_ = std::int32_t(length);
     loaded.dataLen_ = std::int32_t(length);

@@ -14,9 +14,9 @@
 // delimiter -> esc 'R', CR -> esc 'C', LF -> esc 'L', NUL -> esc 'N'. A field
 // starting with esc 'T' and a type character other than 'S' is a typed field.
 //
-// Reading never trusts the data: a block loaded from outside is checked as a
-// whole before it counts as holding data, and every read stays inside the
-// data. Every fault raises MWBufferException with a message. A write that
+// Reading never trusts the data: a block loaded from outside is checked up
+// to its end mark (or its end) before it counts as holding data, and every
+// read stays inside the data. Every fault raises MWBufferException with a message. A write that
 // fails leaves the buffer exactly as it was before the call.
 #include "exchange/buffer/mw_buffer_exception.h"
 #include "exchange/buffer/mw_value.h"
@@ -58,9 +58,20 @@ class TMWBuffer {
   std::int32_t AutoExpand() const { return autoExpand_; }
   void SetAutoExpand(std::int32_t step) { autoExpand_ = step; }
 
+  // Takes the caller's block of `capacity` bytes in place of the buffer's
+  // own (which is freed): the buffer then writes into it and never frees it.
+  // The caller keeps it alive while the buffer uses it. It cannot grow: a
+  // write that does not fit fails as with AutoExpand 0, and DataBufferSize
+  // may only be set within the capacity. The buffer holds no data until it
+  // is rewritten or written to. A null block gives the buffer back a block
+  // of its own (empty, growing from nothing).
+  void SetDataBuffer(char* block, std::int32_t capacity);
+  // True while the block is the caller's (SetDataBuffer).
+  bool UsesCallerBlock() const { return external_ != nullptr; }
+
   std::int32_t DataLength() const { return dataLen_; }
   // The data, header included.
-  std::string_view Data() const { return {block_.data(), std::size_t(dataLen_)}; }
+  std::string_view Data() const { return {block(), std::size_t(dataLen_)}; }
   // The data after the header: what goes on the wire.
   std::string_view Payload() const;
   bool HasData() const { return hasData_; }
@@ -92,15 +103,19 @@ class TMWBuffer {
   void SetFields(int n, std::string_view value);
 
   // --- Loading from outside -------------------------------------------------
-  // Takes the bytes (after the header) as the whole data and reads its
-  // declaration (SetHasData(true)). An empty text is an answer without
-  // records. A damaged block raises MWBufferException and leaves the buffer
-  // without data.
+  // Takes the bytes (after the header) as the whole data, in a block of the
+  // buffer's own, and reads its declaration (SetHasData(true)). An empty
+  // text is an answer without records. The records end at the end mark or
+  // at the end of the data, whichever comes first: a missing end mark, bytes
+  // after it or a block that is only the declaration are read as such.
+  // Bytes that cannot be decoded (a damaged declaration, an escape that is
+  // invalid or cut off, before the end mark) raise MWBufferException and
+  // leave the buffer without data.
   void LoadData(std::string_view bytes);
   // The answer buffer before a request: no block content, no data.
   void ResetForAnswer();
-  // true: checks the whole data, reads the declaration, goes to the first
-  // record; a damaged block raises and leaves HasData false.
+  // true: checks the records (up to the end mark), reads the declaration,
+  // goes to the first record; a damaged block raises and leaves HasData false.
   // false: forgets the current record and the caches.
   void SetHasData(bool value);
 
@@ -123,7 +138,9 @@ class TMWBuffer {
 
   // --- Reading fields -------------------------------------------------------
   // The unescaped bytes of field n of the current record; a field past the
-  // last reads as empty text, a typed field as "** BLOB **".
+  // last reads as empty text, a typed field as "** BLOB **". Without data or
+  // with a negative index it raises and sets errno to EINVAL (the system's
+  // last error for an invalid parameter), as GetStreamField does.
   std::string GetFields(int n);
   // Writes the unescaped bytes of field n to the stream; type receives the
   // field's type. Returns the byte count.
@@ -160,14 +177,27 @@ class TMWBuffer {
   void LoadFromFile(const std::string& path);
 
   virtual ~TMWBuffer() = default;
-  TMWBuffer(const TMWBuffer&) = default;
-  TMWBuffer& operator=(const TMWBuffer&) = default;
+  // A copy holds its data in a block of its own, even when the original
+  // writes into a caller's block. Assigning to a buffer that uses a caller's
+  // block copies the data into that block; data that does not fit raises
+  // "Cannot append data, buffer full" and changes nothing.
+  TMWBuffer(const TMWBuffer& other);
+  TMWBuffer& operator=(const TMWBuffer& other);
 
  private:
   std::int32_t firstRecord() const { return headerSize_ + 3; }
   bool isRecordDelimiterAt(std::int32_t i) const { return i >= dataLen_ || byteAt(i) == rd_; }
-  std::uint8_t byteAt(std::int32_t i) const { return static_cast<std::uint8_t>(block_[std::size_t(i)]); }
-  void putByte(std::int32_t i, std::uint8_t b) { block_[std::size_t(i)] = static_cast<char>(b); }
+  char* block() { return external_ ? external_ : owned_.data(); }
+  const char* block() const { return external_ ? external_ : owned_.data(); }
+  std::uint8_t byteAt(std::int32_t i) const { return static_cast<std::uint8_t>(block()[i]); }
+  void putByte(std::int32_t i, std::uint8_t b) { block()[i] = static_cast<char>(b); }
+  // Data read from outside may lack the end mark or carry bytes after it.
+  // Before the records are changed this gives it the written form (the
+  // records, a record delimiter ending the last, the end mark); the records
+  // read the same.
+  void closeRecords();
+  // Takes every member but the block from other.
+  void copyStateFrom(const TMWBuffer& other);
   // Index of the record delimiter ending the record at start (dataLen_ when none).
   std::int32_t recordEnd(std::int32_t start) const;
   // Start of field n of the current record; -1 when it does not exist.
@@ -184,8 +214,9 @@ class TMWBuffer {
   void writeEscaped(std::int32_t& pos, std::uint8_t b);
   void need(std::int64_t bytes, const char* message);
   std::string escaped(std::string_view value) const;
-  // Throws MWBufferException when the data is not a well-formed buffer.
-  void checkStructure() const;
+  // Throws MWBufferException when the records up to the end mark cannot be
+  // decoded; true when the data has the written form (ends with its end mark).
+  bool checkStructure() const;
   void invalidate();
   // Prepares an append; returns the write position. Rolls back on failure
   // through the guard the caller keeps.
@@ -195,7 +226,9 @@ class TMWBuffer {
   class WriteGuard;
   friend class WriteGuard;
 
-  std::string block_;
+  std::string owned_;            // the block, when it is the buffer's own
+  char* external_ = nullptr;     // the caller's block (SetDataBuffer)
+  std::int32_t externalCapacity_ = 0;
   bool hasBlock_ = false;
   std::int32_t bufferSize_ = 0;
   std::int32_t dataLen_ = 0;
@@ -209,6 +242,7 @@ class TMWBuffer {
   bool eof_ = false;
   bool bof_ = false;
   bool hasData_ = false;
+  bool loose_ = false;  // data read from outside, not in the written form (closeRecords)
   std::int32_t autoExpand_ = 256;
 };
 

@@ -35,6 +35,7 @@ TAppSrvClient::TAppSrvClient(QObject* parent)
   connect(socket_, &QTcpSocket::connected, this, &TAppSrvClient::onConnected);
   connect(socket_, &QTcpSocket::disconnected, this, &TAppSrvClient::onDisconnected);
   connect(socket_, &QTcpSocket::readyRead, this, &TAppSrvClient::onReadyRead);
+  connect(socket_, &QTcpSocket::bytesWritten, this, &TAppSrvClient::bytesMoved);
   connect(socket_, &QTcpSocket::errorOccurred, this, &TAppSrvClient::onSocketError);
   connect(socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState s) {
     if (!pending_) return;
@@ -131,6 +132,7 @@ bool TAppSrvClient::Send() {
   received_.clear();
   scanned_ = 0;
   connected_ = false;
+  closeError_ = 0;
   state_ = cstDnsLookup;
   socket_->connectToHost(server_, port);
   return true;
@@ -151,13 +153,20 @@ void TAppSrvClient::Close() {
 
 void TAppSrvClient::onConnected() {
   connected_ = true;
+  bytesMoved();
   if (OnSessionConnected) guarded([&] { OnSessionConnected(*this, 0); });
 }
 
 void TAppSrvClient::onSocketError() {
-  // Failures of an established connection end in onDisconnected.
-  if (connected_ || !pending_) return;
   const QAbstractSocket::SocketError e = socket_->error();
+  // Failures of an established connection end in onDisconnected, which
+  // reports them. The peer closing its end is an orderly close (the socket
+  // layer cannot tell it from a reset).
+  if (connected_) {
+    if (e != QAbstractSocket::RemoteHostClosedError && closeError_ == 0) closeError_ = errorNumber(e);
+    return;
+  }
+  if (!pending_) return;
   const int code = errorNumber(e);
   if (e == QAbstractSocket::HostNotFoundError) {
     triggerError(code, "Dns Lookup Failed");
@@ -178,7 +187,9 @@ void TAppSrvClient::onDisconnected() {
   received_.clear();
   scanned_ = 0;
   ++closeCount_;
-  if (OnSessionClosed && !guarded([&] { OnSessionClosed(*this, 0); })) return;
+  const int error = closeError_;
+  closeError_ = 0;
+  if (OnSessionClosed && !guarded([&] { OnSessionClosed(*this, error); })) return;
   if (pending_) {
     triggerError(kAppSrvClosedEarly, "Session closed prematurely");
     finish(kAppSrvClosedEarly);
@@ -186,7 +197,14 @@ void TAppSrvClient::onDisconnected() {
   state_ = cstReady;
 }
 
-void TAppSrvClient::onReadyRead() { readAvailable(); }
+void TAppSrvClient::onReadyRead() {
+  bytesMoved();
+  readAvailable();
+}
+
+void TAppSrvClient::bytesMoved() {
+  if (pending_ && timeoutMs_ > 0) timer_->start(timeoutMs_);
+}
 
 void TAppSrvClient::readAvailable() {
   if (socket_->bytesAvailable() > 0) received_.append(socket_->readAll());
@@ -274,6 +292,7 @@ void TAppSrvClient::onTimeout() {
   if (!self) return;
   finish(kAppSrvTimedOut);
   // A late answer must not pass for the answer to the next request.
+  closeError_ = kAppSrvTimedOut;
   if (socket_->state() != QAbstractSocket::UnconnectedState) socket_->abort();
 }
 

@@ -12,11 +12,16 @@
 // event loop (never from inside Send or a socket handler), exactly once per
 // accepted Send: with 0 when an answer line arrived, else with an error
 // number (client_errors.h): the connection closed early, the connection or
-// name lookup failed, or no answer came within Timeout(). A Send while a
+// name lookup failed, or the connection stayed silent for Timeout() (no
+// byte sent or received in that time: a long transfer or a slow server
+// that keeps the line busy never times out). A Send while a
 // request is outstanding is refused, not queued over it. A line that arrives
-// with no request outstanding is ignored. An answer whose data is not a
-// well-formed record buffer completes with 0 and leaves Answer() without
+// with no request outstanding is ignored. An answer whose data cannot be
+// decoded as a record buffer completes with 0 and leaves Answer() without
 // data; AnswerError() says why (the request catalogue judges it a failure).
+// OnSessionClosed reports the socket's error: 0 for an orderly close (by
+// either side), kAppSrvTimedOut when the client dropped a silent connection,
+// else the number of the failure that broke the connection.
 //
 // Nothing here logs, shows or stores the request: passwords travel in the
 // request buffer because the server expects them, and go nowhere else.
@@ -92,7 +97,8 @@ class TAppSrvClient : public QObject {
   const std::string& AnswerError() const { return answerError_; }
   TClientState State() const { return state_; }
   bool GetConnected() const;
-  // A request that gets no answer in this time completes with kAppSrvTimedOut.
+  // An outstanding request whose connection is silent this long (no byte
+  // sent or received) completes with kAppSrvTimedOut; 0 or less: never.
   int Timeout() const { return timeoutMs_; }
   void SetTimeout(int ms) { timeoutMs_ = ms; }
   // True from an accepted Send until its completion has been posted.
@@ -114,6 +120,8 @@ class TAppSrvClient : public QObject {
   void onSocketError();
   void onReadyRead();
   void onTimeout();
+  // Restarts the inactivity time-out of an outstanding request.
+  void bytesMoved();
   void readAvailable();
   void processLine(QByteArray line);
   void sendRequest();
@@ -142,6 +150,7 @@ class TAppSrvClient : public QObject {
   QByteArray received_;  // bytes of an incomplete line
   qsizetype scanned_ = 0;  // bytes of received_ known to hold no LF
   quint64 closeCount_ = 0;
+  int closeError_ = 0;  // the error OnSessionClosed reports for this connection
   bool reading_ = false;
   bool bannerReceived_ = false;
   bool connected_ = false;

@@ -11,8 +11,10 @@ constexpr const char* kKindTexts[] = {"综合汇总数据", "基层数据直报"
 std::string uploadKindText(UploadKind kind) { return wireText(kKindTexts[int(kind)]); }
 
 int uploadKindIndex(std::string_view gbText) {
+  // A kind read back from a DBF field carries the field's trailing blanks.
+  const std::string kind = text::trim(gbText);
   for (int i = 0; i < 3; ++i)
-    if (gbText == uploadKindText(UploadKind(i))) return i;
+    if (kind == uploadKindText(UploadKind(i))) return i;
   return -1;
 }
 

@@ -18,7 +18,8 @@ enum class UploadKind { Standard = 0, BaseDirect = 1, ComprehensiveDirect = 2 };
 // "综合汇总数据", "基层数据直报", "综合数据直报" as GB2312 bytes.
 std::string uploadKindText(UploadKind kind);
 // The index of an upload kind text (0, 1, 2), -1 for any other text; the
-// mailbox chooses the receive window by it.
+// mailbox chooses the receive window by it. Blanks around the text (a DBF
+// field's padding) do not count.
 int uploadKindIndex(std::string_view gbText);
 // The time of sending as GB2312 bytes (22 bytes).
 std::string sendingTime(const QDateTime& when);

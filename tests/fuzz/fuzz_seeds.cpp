@@ -240,7 +240,12 @@ std::vector<Seed> mwBufferSeeds() {
   b.AppendFields({std::string("more")});
   std::ostringstream saved;
   b.SaveToStream(saved);
-  return {{"empty", bytesOf(empty)}, {"records", bytesOf(std::string(b.Data()))}, {"saved", bytesOf(saved.str())}};
+  const std::string records(b.Data());
+  // Answers a reader takes as they come: no end mark, bytes behind it.
+  const std::string open = records.substr(0, records.size() - 1);
+  const std::string trailing = records + "\x7FZ";
+  return {{"empty", bytesOf(empty)},     {"records", bytesOf(records)},   {"saved", bytesOf(saved.str())},
+          {"no-end-mark", bytesOf(open)}, {"trailing", bytesOf(trailing)}};
 }
 
 }  // namespace

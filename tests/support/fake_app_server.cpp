@@ -25,7 +25,9 @@ void FakeAppServer::answer(const QByteArray& status, const QByteArray& data) {
   script_.push_back({Step::Raw, {status + ' ' + data + "\r\n"}});
 }
 void FakeAppServer::reply(const QByteArray& raw) { script_.push_back({Step::Raw, {raw}}); }
-void FakeAppServer::replyInPieces(const QList<QByteArray>& pieces) { script_.push_back({Step::Pieces, pieces}); }
+void FakeAppServer::replyInPieces(const QList<QByteArray>& pieces, int intervalMs) {
+  script_.push_back({Step::Pieces, pieces, intervalMs});
+}
 void FakeAppServer::replyThenClose(const QByteArray& raw) { script_.push_back({Step::RawThenClose, {raw}}); }
 void FakeAppServer::silence() { script_.push_back({Step::Silence, {}}); }
 void FakeAppServer::closeConnection() { script_.push_back({Step::Close, {}}); }
@@ -78,7 +80,7 @@ void FakeAppServer::play(QTcpSocket* s, const Step& step) {
       s->flush();
       break;
     case Step::Pieces:
-      writePieces(s, step.bytes);
+      writePieces(s, step.bytes, step.intervalMs);
       break;
     case Step::Silence:
       break;
@@ -93,12 +95,12 @@ void FakeAppServer::play(QTcpSocket* s, const Step& step) {
   }
 }
 
-void FakeAppServer::writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces) {
+void FakeAppServer::writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces, int intervalMs) {
   if (!s || pieces.isEmpty()) return;
   s->write(pieces.takeFirst());
   s->flush();
   if (!pieces.isEmpty())
-    QTimer::singleShot(20, this, [this, s, pieces] { writePieces(s, pieces); });
+    QTimer::singleShot(intervalMs, this, [this, s, pieces, intervalMs] { writePieces(s, pieces, intervalMs); });
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {

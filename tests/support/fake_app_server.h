@@ -33,7 +33,8 @@ class FakeAppServer : public QObject {
   // Script entries, one per request line.
   void answer(const QByteArray& status, const QByteArray& data);  // status, blank, data, CR LF
   void reply(const QByteArray& raw);
-  void replyInPieces(const QList<QByteArray>& pieces);
+  // The pieces go out intervalMs apart.
+  void replyInPieces(const QList<QByteArray>& pieces, int intervalMs = 20);
   void replyThenClose(const QByteArray& raw);
   void silence();
   void closeConnection();
@@ -50,11 +51,12 @@ class FakeAppServer : public QObject {
   struct Step {
     enum Kind { Raw, Pieces, Silence, Close, RawThenClose } kind;
     QList<QByteArray> bytes;
+    int intervalMs = 20;
   };
   void onNewConnection();
   void onReadyRead(QTcpSocket* s);
   void play(QTcpSocket* s, const Step& step);
-  void writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces);
+  void writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces, int intervalMs);
 
   QTcpServer* server_;
   QPointer<QTcpSocket> current_;

@@ -1,10 +1,12 @@
-// Golden bytes of the record-buffer encoding, the reading side of each, and
-// the damaged buffers a reader refuses.
+// Golden bytes of the record-buffer encoding, the reading side of each, the
+// loose answers a reader accepts and the damaged buffers it refuses.
 #include "exchange/buffer/mw_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -35,6 +37,17 @@ TMWBuffer loaded(std::string_view data) {
   TMWBuffer b;
   b.LoadData(data);
   return b;
+}
+
+using Records = std::vector<std::vector<std::string>>;
+
+Records readAll(TMWBuffer& b) {
+  Records out;
+  for (b.First(); !b.GetEof(); b.Next()) {
+    out.emplace_back();
+    for (int i = 0; i < b.GetFieldCount(); ++i) out.back().push_back(b.GetFields(i));
+  }
+  return out;
 }
 
 }  // namespace
@@ -125,6 +138,24 @@ TEST(MWBufferEncoding, ValueKindsAndTextsPassAsTheirBytes) {
   EXPECT_EQ(exchange::FloatToStrEx(1e20L), "1e+20");
 }
 
+TEST(MWBufferEncoding, ReadFaultsSetTheLastErrorToInvalidParameter) {
+  TMWBuffer none;
+  TMWBuffer some = loaded("\x7F\x12\x14" "a\x12\x14\x14");
+  std::ostringstream out;
+  int type = 0;
+  const std::pair<const char*, std::function<void()>> faults[] = {
+      {"no data", [&] { none.GetFields(0); }},
+      {"negative index", [&] { some.GetFields(-1); }},
+      {"stream, negative index", [&] { some.GetStreamField(-1, out, type); }},
+  };
+  for (const auto& [what, read] : faults) {
+    SCOPED_TRACE(what);
+    errno = 0;
+    EXPECT_THROW(read(), MWBufferException);
+    EXPECT_EQ(errno, EINVAL);
+  }
+}
+
 TEST(MWBufferEncoding, TypedFieldCarriesItsTypeAndReadsAsBlobText) {
   TMWBuffer b;
   b.WriteBinaryField(true, exchange::mwBlob, "a\nb");
@@ -200,18 +231,7 @@ TEST(MWBufferEncoding, DamagedBuffersAreRefused) {
     std::string data, error;
   } cases[] = {
       {"\x7F", "Data corrupted: the buffer is truncated"},
-      {"\x7F\x12\x14\x14", "Data corrupted: the buffer is truncated"},
-      {"\x7F\x12\x14"
-       "ab\x12\x14",
-       "Data corrupted: the buffer is truncated"},  // no end mark
-      {"\x7F\x12\x14"
-       "ab\x12",
-       "Data corrupted: the buffer is truncated"},
-      {"\x7F\x12\x14\x14\x14\x14", "Data corrupted: bytes after the end mark"},
-      {"\x7F\x12\x14"
-       "a\x12\x14\x14"
-       "b\x12\x14\x14",
-       "Data corrupted: bytes after the end mark"},  // a record hidden behind the end mark
+      {"\x7F\x12", "Data corrupted: the buffer is truncated"},
       {"\x7F\x7F\x14\x14\x14", "Data corrupted: invalid delimiter declaration"},
       {"\x7F\x12\x12\x12\x12", "Data corrupted: invalid delimiter declaration"},
       {"F\x12\x14\x14\x14", "Data corrupted: invalid delimiter declaration"},
@@ -235,6 +255,93 @@ TEST(MWBufferEncoding, DamagedBuffersAreRefused) {
     b.First();
     EXPECT_TRUE(b.GetEof());
   }
+}
+
+TEST(MWBufferEncoding, TheRecordsEndAtTheEndMarkOrTheEndOfTheData) {
+  struct Case {
+    const char* what;
+    std::string data;
+    Records records;
+  } cases[] = {
+      {"only the declaration", "\x7F\x12\x14", {}},
+      {"declaration and one record delimiter", "\x7F\x12\x14\x14", {}},
+      {"no end mark", "\x7F\x12\x14" "1\x12ok\x12\x14", {{"1", "ok"}}},
+      {"ends inside a field", "\x7F\x12\x14" "1\x12ok", {{"1", "ok"}}},
+      {"second record without delimiters", "\x7F\x12\x14" "a\x12\x14" "b", {{"a"}, {"b"}}},
+      {"bytes after the empty buffer", "\x7F\x12\x14\x14\x14\x14", {}},
+      {"a record behind the end mark", "\x7F\x12\x14" "a\x12\x14\x14" "b\x12\x14\x14", {{"a"}}},
+      {"undecodable bytes behind the end mark", "\x7F\x12\x14" "a\x12\x14\x14\x7FZ\x7F", {{"a"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TMWBuffer b = loaded(c.data);
+    EXPECT_EQ(b.Payload(), c.data);  // the block holds the answer as it came
+    EXPECT_EQ(readAll(b), c.records);
+    EXPECT_EQ(b.GetRecordCount(), int(c.records.size()));
+    b.Last();
+    for (auto r = c.records.rbegin(); r != c.records.rend(); ++r, b.Prior()) EXPECT_EQ(b.GetFields(0), r->front());
+
+    // Written to, it takes the written form: the same records, then the new one.
+    b.WriteFields(true, {"x"});
+    Records more = c.records;
+    more.push_back({"x"});
+    std::string canonical = "\x7F\x12\x14";
+    for (const auto& r : more) {
+      for (const auto& f : r) canonical += f + "\x12";
+      canonical += "\x14";
+    }
+    EXPECT_EQ(payload(b), canonical + "\x14");
+    EXPECT_EQ(readAll(b), more);
+  }
+
+  // A last record without its delimiter can be deleted like any other.
+  TMWBuffer d = loaded("\x7F\x12\x14" "a\x12\x14" "b\x12");
+  d.Last();
+  d.Delete();
+  EXPECT_EQ(payload(d), "\x7F\x12\x14" "a\x12\x14\x14");
+}
+
+TEST(MWBufferEncoding, ACallersBlockIsWrittenInPlaceAndNeverGrown) {
+  char block[24];
+  std::memset(block, '-', sizeof block);
+  TMWBuffer b;
+  b.WriteFields(true, {"own"});
+  b.SetDataBuffer(block, sizeof block);
+  EXPECT_FALSE(b.HasData());
+  EXPECT_EQ(message([&] { b.SetDataBufferSize(25); }), "Invalid buffer size");
+  b.SetDataBufferSize(16);  // bookkeeping only, then Rewrite in the caller's block
+  EXPECT_EQ(std::string(block, 6), std::string("\x7F\x12\x14\x14\x14\0", 6));
+  b.WriteFields(true, {"ab"});
+  EXPECT_EQ(std::string(block, 9), std::string("\x7F\x12\x14" "ab\x12\x14\x14\0", 9));
+  EXPECT_EQ(b.Data().data(), block);
+
+  // No growth: a write past the size fails and leaves the data as it was;
+  // nothing past the size is touched.
+  const std::string before(block, 9);
+  EXPECT_EQ(message([&] { b.WriteFields(false, {"0123456789"}); }), "Buffer too small");
+  EXPECT_EQ(std::string(block, 9), before);
+  EXPECT_EQ(std::string(block + 16, 8), "--------");
+
+  // A copy is the copy's own; assigning into the caller's block copies in,
+  // or changes nothing when it does not fit.
+  TMWBuffer copy(b);
+  copy.WriteFields(true, {"c"});
+  EXPECT_EQ(std::string(block, 9), before);
+  b = copy;
+  EXPECT_EQ(std::string(block, 12), std::string("\x7F\x12\x14" "ab\x12\x14" "c\x12\x14\x14\0", 12));
+  EXPECT_EQ(readAll(b), (Records{{"ab"}, {"c"}}));
+  TMWBuffer large;
+  large.WriteFields(true, {std::string(40, 'L')});
+  EXPECT_EQ(message([&] { b = large; }), "Cannot append data, buffer full");
+  EXPECT_EQ(b.Data().data(), block);
+  EXPECT_EQ(readAll(b), (Records{{"ab"}, {"c"}}));
+
+  // A null block gives the buffer a growing block of its own again.
+  b.SetDataBuffer(nullptr, 0);
+  EXPECT_FALSE(b.UsesCallerBlock());
+  b.WriteFields(true, {std::string(300, 'x')});
+  EXPECT_EQ(b.GetFields(0), std::string(300, 'x'));
+  EXPECT_EQ(std::string(block, 12), std::string("\x7F\x12\x14" "ab\x12\x14" "c\x12\x14\x14\0", 12));
 }
 
 TEST(MWBufferEncoding, WritesThatDoNotFitFailAndChangeNothing) {

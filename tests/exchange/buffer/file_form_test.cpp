@@ -53,7 +53,7 @@ TEST(MWBufferFile, DamagedFilesAreRefusedAndChangeNothing) {
       {"MWBUFFER199999999\x7F\x12\x14\x14\x14\r\n", "Data corrupted"},  // the length is not trusted
       {"MWBUFFER100000005\x7F\x12\x14\x14\x14", "Data corrupted"},
       {"MWBUFFER100000005\x7F\x12\x14\x14\x14XX", "Data corrupted"},
-      {"MWBUFFER100000004\x7F\x12\x14\x14\r\n", "Data corrupted: the buffer is truncated"},
+      {"MWBUFFER100000002\x7F\x12\r\n", "Data corrupted: the buffer is truncated"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -30,7 +30,9 @@ class ClientTest : public ::testing::Test {
       done.push_back(error);
       events.push_back("done " + std::to_string(error));
     };
-    client.OnSessionClosed = [this](TAppSrvClient&, int) { events.push_back("closed"); };
+    client.OnSessionClosed = [this](TAppSrvClient&, int error) {
+      events.push_back("closed " + std::to_string(error));
+    };
     client.OnSessionConnected = [this](TAppSrvClient&, int error) {
       events.push_back("connected " + std::to_string(error));
     };
@@ -149,7 +151,7 @@ TEST_F(ClientTest, ClosedMidAnswerCompletesOnceWithClosedEarly) {
   ASSERT_TRUE(waitDone(1));
   spinEvents(100);
   EXPECT_EQ(done, std::vector<int>{exchange::kAppSrvClosedEarly});
-  EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "closed", "done 10004"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "closed 0", "done 10004"}));
 }
 
 TEST_F(ClientTest, AnAnswerFollowedByTheCloseCompletesExactlyOnce) {
@@ -171,6 +173,21 @@ TEST_F(ClientTest, AnAnswerFollowedByTheCloseCompletesExactlyOnce) {
   EXPECT_EQ(done, (std::vector<int>{0, 0}));
 }
 
+TEST_F(ClientTest, AnAnswerThatKeepsComingNeverTimesOut) {
+  // Eight pieces 100 ms apart: the whole answer takes three times the
+  // time-out, but the line is never silent that long.
+  client.SetTimeout(300);
+  QList<QByteArray> pieces;
+  const QByteArray line = "1 " + kOkAnswer + "\r\n";
+  for (qsizetype at = 0, step = (line.size() + 7) / 8; at < line.size(); at += step) pieces << line.mid(at, step);
+  server.replyInPieces(pieces, 100);
+  request("REMOTEGETFXDATA");
+  ASSERT_TRUE(client.Send());
+  ASSERT_TRUE(waitDone(1));
+  EXPECT_EQ(done, std::vector<int>{0});
+  EXPECT_EQ(client.Answer()->GetFields(1), "ok");
+}
+
 TEST_F(ClientTest, NoAnswerInTimeCompletesWithATimeOutAndDropsTheConnection) {
   client.SetTimeout(300);
   server.silence();
@@ -179,6 +196,8 @@ TEST_F(ClientTest, NoAnswerInTimeCompletesWithATimeOutAndDropsTheConnection) {
   ASSERT_TRUE(waitDone(1));
   EXPECT_EQ(done, std::vector<int>{exchange::kAppSrvTimedOut});
   ASSERT_TRUE(waitUntil([&] { return !client.GetConnected(); }));
+  // The dropped connection reports why it ended.
+  EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "closed 10060", "done 10060"}));
   // A late answer can never be taken for the next request's.
   server.sendNow("1 " + kOkAnswer + "\r\n");
   client.SetTimeout(TAppSrvClient::kDefaultTimeoutMs);
@@ -240,14 +259,43 @@ TEST_F(ClientTest, BytesSentBeforeTheRequestAreNeverTheAnswer) {
   EXPECT_EQ(done, (std::vector<int>{0, 0}));
 }
 
+TEST_F(ClientTest, LooseAnswersAreReadUpToTheirEnd) {
+  const QByteArray answers[] = {
+      "\x7F\x12\x14" "1\x12ok\x12\x14",                               // no end mark
+      "\x7F\x12\x14" "1\x12ok\x12\x14\x14" "0\x12late\x12\x14\x14",  // bytes after the end mark
+      "\x7F\x12\x14",                                                 // only the declaration
+  };
+  for (const QByteArray& a : answers) server.answer("1", a);
+  for (std::size_t i = 0; i < std::size(answers); ++i) {
+    SCOPED_TRACE(i);
+    request("LOGON");
+    ASSERT_TRUE(client.Send());
+    ASSERT_TRUE(waitDone(i + 1));
+    exchange::TMWBuffer& answer = *client.Answer();
+    EXPECT_TRUE(client.AnswerError().empty());
+    ASSERT_TRUE(answer.HasData());
+    EXPECT_EQ(answer.Payload(), answers[i].toStdString());
+    const auto verdict = exchange::requests::judgeStatus(answer, exchange::requests::StatusRule::OneIsSuccess);
+    if (i < 2) {
+      EXPECT_TRUE(verdict.ok());
+      EXPECT_EQ(answer.GetFields(1), "ok");
+      EXPECT_EQ(answer.GetRecordCount(), 1);
+    } else {
+      EXPECT_EQ(verdict.kind, exchange::requests::Verdict::Malformed);  // no record, no status
+      EXPECT_TRUE(answer.GetEof());
+    }
+  }
+  EXPECT_EQ(done, (std::vector<int>{0, 0, 0}));
+}
+
 TEST_F(ClientTest, ADamagedAnswerLeavesNoDataAndIsJudgedMalformed) {
-  server.answer("1", "\x7F\x12\x14" "1\x12ok\x12\x14");  // no end mark
+  server.answer("1", "\x7F\x12\x14" "1\x12o\x7FZk\x12\x14\x14");  // an escape that means nothing
   request("LOGON");
   ASSERT_TRUE(client.Send());
   ASSERT_TRUE(waitDone(1));
   EXPECT_EQ(done, std::vector<int>{0});
   EXPECT_FALSE(client.Answer()->HasData());
-  EXPECT_EQ(client.AnswerError(), "Data corrupted: the buffer is truncated");
+  EXPECT_EQ(client.AnswerError(), "Data corrupted: Invalid escape sequence '$90'");
   EXPECT_EQ(exchange::requests::judgeStatus(*client.Answer(), exchange::requests::StatusRule::ZeroIsRefusal).kind,
             exchange::requests::Verdict::Malformed);
 }
@@ -260,7 +308,7 @@ TEST_F(ClientTest, ClosingWhileIdleOnlyReportsTheClose) {
   server.dropConnection();
   ASSERT_TRUE(waitUntil([&] { return !client.GetConnected(); }));
   spinEvents(100);
-  EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "done 0", "closed"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"connected 0", "done 0", "closed 0"}));
 }
 
 TEST_F(ClientTest, CloseWhileWaitingCompletesWithClosedEarly) {

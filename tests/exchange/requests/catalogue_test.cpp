@@ -75,6 +75,7 @@ TEST_F(CatalogueTest, UploadSendsTheUnitTheKindThePackageAndTheTime) {
   EXPECT_EQ(uploadKindText(UploadKind::BaseDirect), kBaseDirectKind);
   EXPECT_EQ(uploadKindText(UploadKind::ComprehensiveDirect), kCompDirectKind);
   EXPECT_EQ(uploadKindIndex(kCompDirectKind), 2);
+  EXPECT_EQ(uploadKindIndex(kBaseDirectKind + "        "), 1);  // as read back from a DBF field
   EXPECT_EQ(uploadKindIndex("other"), -1);
 
   // No package file: nothing is prepared, the request buffer is untouched.
@@ -204,7 +205,7 @@ TEST(CatalogueAnswers, StatusesAreJudgedPerRequest) {
       {"upload: empty answer", upload, "", Verdict::Malformed, ""},
       {"upload: empty status", upload, records({{""}}), Verdict::Malformed, ""},
       {"upload: damaged", upload, "\x7F\x12\x14"
-                                  "1\x12",
+                                  "1\x7FZ\x12\x14\x14",
        Verdict::Malformed, ""},
       {"logon", logon, records({{"1"}}), Verdict::Success, ""},
       {"logon: only 1 is success", logon, records({{"2", "no"}}), Verdict::Refused, "no"},
