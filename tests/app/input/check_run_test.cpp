@@ -519,6 +519,27 @@ TEST(UnitSearch, TheUnitBox) {
   s.typeIntoBox("");  // the box shows the code, selected: Enter keeps it
   EXPECT_EQ(w.knl->unitCode, U2);
   EXPECT_EQ(t.seam.beeps, beeps);
+  // An emptied box names no unit: nothing moves, no completion window
+  // opens, and the name comes back.
+  {
+    int opened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* f = qobject_cast<zemb::TCompleteForm*>(QApplication::activeModalWidget())) {
+        ++opened;
+        f->OKButton->click();
+      }
+    });
+    closer.start(10);
+    w.unitInput->setFocus();
+    QApplication::processEvents();
+    w.unitInput->clear();
+    QTest::keyClick(w.unitInput, Qt::Key_Return);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(w.knl->unitCode, U2);
+    EXPECT_EQ(w.unitInput->text(), QStringLiteral("二厂"));
+    EXPECT_EQ(t.seam.beeps, beeps);
+  }
 
   // Not in the list: a beep, and the completion window opens; the unit the
   // operator leaves selected there becomes the current one.
