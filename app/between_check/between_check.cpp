@@ -19,6 +19,7 @@
 #include "tables/period_files/period_paths.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -33,16 +34,24 @@ int checkFormulaTables(Data4* tableList, const std::string& text) {
   const long keep = d4recNo(tableList);
   int found = 0;
   bool missing = false;
-  // A table code is quoted with either quote character.
-  auto nextQuote = [&](std::size_t from) { return from < text.size() ? text.find_first_of("\"'", from) : std::string::npos; };
-  for (std::size_t q = nextQuote(0); q != std::string::npos && !missing; q = nextQuote(q + 8)) {
-    const std::string code = text.substr(q + 1, 6);
-    bool listed = false;
-    for (int rc = d4top(tableList); rc == 0 && !listed; rc = d4skip(tableList, 1))
-      listed = text::trim(d4fieldJ(tableList, 1)->str()) == code;
-    // The code becomes part of a path: it must name a table directory.
-    if (!listed || !periodDirOf(dataDir(), code, 1)) missing = true;
-    else ++found;
+  // Text constants are opened by an apostrophe, a double quote or "[" and
+  // closed by the same character ("]" for "["). Only a constant that stands
+  // before "->" names a table (its first six characters); any other is a
+  // text of the formula, which the engine judges like the rest.
+  for (std::size_t at = text.find_first_of("\"'["); at != std::string::npos && !missing;) {
+    const char close = text[at] == '[' ? ']' : text[at];
+    const std::size_t end = text.find(close, at + 1);
+    if (end == std::string::npos) break;
+    if (text.compare(end + 1, 2, "->") == 0) {
+      const std::string code = text.substr(at + 1, std::min<std::size_t>(end - at - 1, 6));
+      bool listed = false;
+      for (int rc = d4top(tableList); rc == 0 && !listed; rc = d4skip(tableList, 1))
+        listed = text::trim(d4fieldJ(tableList, 1)->str()) == code;
+      // The code becomes part of a path: it must name a table directory.
+      if (!listed || !periodDirOf(dataDir(), code, 1)) missing = true;
+      else ++found;
+    }
+    at = text.find_first_of("\"'[", end + 1);
   }
   if (keep >= 1 && keep <= d4recCount(tableList)) d4go(tableList, keep);
   return found > 0 && !missing ? 1 : 0;
@@ -106,7 +115,8 @@ BetweenCheckResult runBetweenFormulas(Data4* tableList, char frequency, int peri
   otherTablePeriod = savedPeriod;
   code4close(&settings);
 
-  if (rows.empty()) return result;
+  // The result table is made anew by every check, empty when nothing
+  // failed: no earlier check's failures stay behind in it.
   PeriodFields fields = {{*text::encode(QStringLiteral("项目")), 'C', 10, 0},
                          {*text::encode(QStringLiteral("详细信息")), 'C', 128, 0}};
   Code4 out;
@@ -132,15 +142,15 @@ int betweenCheck(Data4* tableList) {
     return 0;
   }
   const std::string resultPath = makeYearPath("TEMP\\TEMP.DBF");
+  // The viewer may still show the result table of the last check.
+  if (ViewNotEQUForm) delete ViewNotEQUForm.data();
   const BetweenCheckResult r = runBetweenFormulas(tableList, checkFrequency, checkPeriod, resultPath);
-  if (r.failures > 0) {
-    if (!r.written || !showNotEQU(resultPath)) {
-      ui::errorBeep();
-      showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(resultPath.c_str())));
-    }
-  } else if (r.evaluated > 0) {
+  if (!r.written || (r.failures > 0 && !showNotEQU(resultPath))) {
+    ui::errorBeep();
+    showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(resultPath.c_str())));
+  } else if (r.failures == 0 && r.evaluated > 0) {
     showInfo(QStringLiteral("表间校核成功!"));
-  } else {
+  } else if (r.failures == 0) {
     ui::errorBeep();
     showInfo(QStringLiteral("无此频度表间校核公式!"));
   }

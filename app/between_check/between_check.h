@@ -17,9 +17,10 @@ namespace zemb {
 extern char checkFrequency;
 extern int checkPeriod;
 
-// 1 when the text quotes at least one table code and every quoted code is
-// a table of the list (and can name a table directory), else 0. The list is
-// put back on its record.
+// 1 when the text refers to at least one other table (a quoted code before
+// "->") and every table it refers to is in the list (and can name a table
+// directory), else 0. Other quoted texts are no table codes. The list is put
+// back on its record.
 int checkFormulaTables(Data4* tableList, const std::string& text);
 
 struct BetweenCheckResult {
@@ -29,7 +30,8 @@ struct BetweenCheckResult {
 };
 
 // Evaluates the formulas of the frequency for the period and rewrites the
-// result table (through a file beside it). Without BETWEEN.DBF: nothing.
+// result table (through a file beside it), empty when nothing failed.
+// Without BETWEEN.DBF: nothing.
 BetweenCheckResult runBetweenFormulas(Data4* tableList, char frequency, int period, const std::string& resultPath);
 
 // The launcher of the main window's "&K.表间校核": the dialog, the run, the

@@ -4,6 +4,7 @@
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/browse/layout_setup.h"
 #include "app/input/formula_run.h"
+#include "app/input/kernel_open.h"
 #include "app/totals/total_files.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
@@ -65,7 +66,7 @@ void runComp(diskTab& def, int period, bool readOnly) {
   compInput window(QApplication::activeWindow(), 0);
   window.period = period;
   if (window.prepare() != 1) return;
-  if (readOnly) window.makeReadOnly();
+  if (readOnly) window.makeYearlyReadOnly();
   window.setWindowState(Qt::WindowMaximized);
   window.exec();
   window.updateTableStat();
@@ -92,7 +93,9 @@ int compInput::prepare() {
   const auto paths = periodPathsOf(dataDir(), def->code, period);
   if (!paths) return 0;
   const std::string other = def->itemCount > 0 && os::fileExists(paths->mdata1) ? paths->mdata1 : std::string();
-  if (knl->open(other, paths->mdata, paths->msele, "MA01", def->rowCount) != 1) return 0;
+  if (!openKernel(*knl, {other, paths->mdata, paths->msele}, "MA01", def->rowCount,
+                  QStringLiteral("综合列表库文件不存在!")))
+    return 0;
   if (!loadLayout(*this, *def, ".TAB")) return 0;
   embedGrid(*this, true);
   if (fromBaseTotal == 1) {

@@ -206,7 +206,7 @@ void runTotals(int period, const std::optional<std::string>& description, bool r
     viewInput window(QApplication::activeWindow());
     window.period = period;
     if (window.prepare() == 1) {
-      if (readOnly) window.makeReadOnly();
+      if (readOnly) window.makeYearlyReadOnly();
       window.execWithCondition(text);
       window.storeTotals();
     }

@@ -8,6 +8,7 @@
 #include "app/input/complete_form.h"
 #include "app/input/formula_run.h"
 #include "app/input/input_settings.h"
+#include "app/input/kernel_open.h"
 #include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/no_meaning_cells.h"
@@ -157,7 +158,8 @@ int TInputWindow::prepareBase(diskTab& d) {
   curKnl = knl.get();
   const int rows = def->baseKind == '1' ? 1 : def->rowCount;
   const std::string other = def->itemCount > 0 && os::fileExists(paths->sdata1) ? paths->sdata1 : std::string();
-  if (knl->open(other, paths->sdata, paths->ssele, "SA01", rows) != 1) return 0;
+  if (!openKernel(*knl, {other, paths->sdata, paths->ssele}, "SA01", rows, QStringLiteral("基层列表库文件不存在!")))
+    return 0;
   unitInput->setText(text::decode(unitField(2)));
 
   const std::string layout = def->tableFilePath(".TAB");

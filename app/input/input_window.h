@@ -39,9 +39,13 @@ class TInputWindow : public QDialog {
   int prepareSDC(diskTab& def);
   int prepareMDC(diskTab& def);
   // Values can be looked at and moved through, not changed: the grid does
-  // not edit, computing, the unit box, the completion button and the item
-  // boxes are off, and no unit status is written by a move.
+  // not edit, computing and the item boxes are off, and no unit status is
+  // written by a move.
   void makeReadOnly();
+  // The yearly report's windows: read-only, and units are moved through
+  // with the four unit buttons only (the unit box and the completion button
+  // are off).
+  void makeYearlyReadOnly();
   // Shows the window maximised until it closes, with the aggregation's
   // condition (when not blank) written into the layout above the table.
   void execWithCondition(std::string_view condition);

@@ -21,11 +21,7 @@ namespace {
 
 // The item file stands on the current unit's own record: the editors write
 // into the record they find, so any other record would be another unit's.
-bool onCurrentUnit(Data4* other) {
-  if (!curKnl || !other || d4eof(other) || d4bof(other)) return false;
-  Field4* unit = d4fieldJ(other, 1);
-  return unit && text::trim(unit->str()) == text::trim(curKnl->unitCode);
-}
+bool onCurrentUnit() { return curKnl && curKnl->otherOnCurrentUnit(); }
 
 }  // namespace
 
@@ -42,7 +38,7 @@ TOtherInputForm::TOtherInputForm(QWidget* owner) : QDialog(owner) {
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 
   Data4* other = curKnl ? curKnl->otherFile : nullptr;
-  if (!CurDiskTab || !onCurrentUnit(other)) return;
+  if (!CurDiskTab || !onCurrentUnit()) return;
   std::vector<repItem> kept = std::move(CurDiskTab->repItems);
   const int keptCount = CurDiskTab->itemCount;
   std::vector<repItem> items;
@@ -90,7 +86,7 @@ bool TOtherInputForm::writeRecord() {
 }
 
 bool runOtherInput() {
-  if (!curKnl || !onCurrentUnit(curKnl->otherFile)) {
+  if (!onCurrentUnit()) {
     // A unit without its item record has nothing to edit.
     ui::errorBeep();
     return true;

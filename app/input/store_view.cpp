@@ -4,6 +4,7 @@
 
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
+#include "app/input/kernel_open.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/no_meaning_cells.h"
 #include "data/grid/cb_grid.h"
@@ -130,8 +131,8 @@ int prepareStore(TInputWindow& w, diskTab& def, bool comp) {
   w.knl->firstDataField = storeFirstDataField(storePath, s);
   w.knl->firstItemField = 3;
   const std::string items = os::resolveCase(*dir + s.items);
-  if (w.knl->open(def.itemCount > 0 && os::fileExists(items) ? items : std::string(), storePath, listPath, s.code,
-                  rows) != 1)
+  if (!openKernel(*w.knl, {def.itemCount > 0 && os::fileExists(items) ? items : std::string(), storePath, listPath},
+                  s.code, rows, QStringLiteral("无直报库")))
     return 0;
   w.readOnly = true;
 
@@ -187,14 +188,18 @@ void TInputWindow::makeReadOnly() {
   readOnly = true;
   // A computation would write the values.
   ComputeButton->setEnabled(false);
-  UnitButton->setEnabled(false);
-  unitInput->setEnabled(false);
   // The items cannot be changed either.
   if (tab) tab->onItemClick = nullptr;
   if (!grid) return;
   grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
   grid->updateStat = 0;
   for (int c = 1; c <= grid->columnCount(); ++c) grid->Lock(c);
+}
+
+void TInputWindow::makeYearlyReadOnly() {
+  makeReadOnly();
+  UnitButton->setEnabled(false);
+  unitInput->setEnabled(false);
 }
 
 int TInputWindow::prepareSDC(diskTab& d) { return prepareStore(*this, d, false); }
@@ -234,7 +239,7 @@ void runYearBaseInput() {
   if (units <= 0) return refuse("请先选择基层填报单位!");
   runWindow(0, [](TInputWindow& w, diskTab& d) {
     if (w.prepareBase(d) != 1) return 0;
-    w.makeReadOnly();
+    w.makeYearlyReadOnly();
     return 1;
   });
   // The status file has no flags for period 0: no table status to write.

@@ -95,7 +95,10 @@ bool TInputWindow::unitInputExit() {
   if (!knl) return false;
   const auto typed = text::encode(unitInput->text().trimmed());
   const std::string code = typed ? *typed : std::string();
-  if (code == unitField(1)) {
+  // Nothing typed names no unit to go to: like the current unit's own code,
+  // the box shows the name again and nothing moves. (A text GB2312 cannot
+  // hold is no code of the list: it goes the way of a code not found.)
+  if ((typed && code.empty()) || code == unitField(1)) {
     unitInput->setText(text::decode(unitField(2)));
     return true;
   }

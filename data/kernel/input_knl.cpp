@@ -237,6 +237,12 @@ bool INPUTKnl::onCurrentUnit() const {
   return fieldIsCode(d4fieldJ(dataFile, engine_->unitField), unitCode);
 }
 
+bool INPUTKnl::otherOnCurrentUnit() const {
+  if (!otherFile || d4eof(otherFile) || d4bof(otherFile) || unitCode.empty()) return false;
+  const int keyField = d4fieldNumber(otherFile, engine_->key.c_str());
+  return fieldIsCode(d4fieldJ(otherFile, keyField >= 1 ? keyField : 1), unitCode);
+}
+
 void INPUTKnl::seekUnit(bool report) {
   const std::string padded = unitCode;
   engine_->unitFound = !unitCode.empty() && d4seek(dataFile, padded.c_str()) == 0;

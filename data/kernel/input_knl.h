@@ -68,6 +68,10 @@ class INPUTKnl {
   // True while the data file stands on a row of the current unit. False when
   // the unit list names a unit the data file lacks, or past the unit's rows.
   virtual bool onCurrentUnit() const;
+  // True while the supplementary file stands on the current unit's own
+  // record: its key field (found by name, as the direct-report stores put
+  // PARENT first) holds the unit code.
+  bool otherOnCurrentUnit() const;
 
   Code4* settings = nullptr;  // the kernel's own database settings, owned
   Data4* otherFile = nullptr;

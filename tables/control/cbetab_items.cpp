@@ -49,11 +49,8 @@ int TCBETAB::itemDefinitionOf(int j) {
 std::string TCBETAB::itemValue(int j, const std::string& byName) const {
   // The current unit's record of the supplementary-items file; a unit
   // without one shows no value (never a neighbour's).
-  if (!curKnl || !curKnl->otherFile) return {};
+  if (!curKnl || !curKnl->otherOnCurrentUnit()) return {};
   Data4* other = curKnl->otherFile;
-  if (d4eof(other) || d4bof(other)) return {};
-  Field4* unit = d4fieldJ(other, 1);
-  if (!unit || text::trim(f4str(unit)) != text::trim(curKnl->unitCode)) return {};
   // The box's field by name when the file has it; an item the file does not
   // carry shows no value; a box without a known name goes by position.
   Field4* field = nullptr;

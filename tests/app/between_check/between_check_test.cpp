@@ -99,6 +99,26 @@ TEST(BetweenCheck, FailingComparisonsBecomeFiveRowsEach) {
   EXPECT_EQ(otherTableCount, 0);
 }
 
+// Only a quoted code before "->" names a table; any other quoted text is a
+// text of the formula, and the formula is judged like any other.
+TEST(BetweenCheck, QuotedTextsThatNameNoTableAreJudged) {
+  Demo d;
+  d.formulas({
+      "'A20101'->H1L1<'C10101'->H1L1.AND.'X'=='X'",     // fails: 5 < 3
+      "'A20101'->H1L2>=\"C10101\"->H1L3.AND.[AB]<>'CD'",  // holds
+      "'A20101'->H1L1>=0.AND.\"X99999\"->H1L1>=0",       // a table not in the list: skipped
+      "'A20101'=='A20101'",                               // no table named: skipped
+  });
+  const zemb::BetweenCheckResult r = zemb::runBetweenFormulas(d.tableList, 'A', 1, d.result());
+  EXPECT_EQ(r.evaluated, 2);
+  EXPECT_EQ(r.failures, 1);
+  const auto rows = trimmedRows(d.result());
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0][1], "'A20101'->H1L1<'C10101'->H1L1.AND.'X'=='X'");
+  EXPECT_EQ(rows[3][1], "2.000000");
+  EXPECT_TRUE(d.seam.events.empty());  // no formula the engine refused
+}
+
 TEST(BetweenCheck, ARangeComparisonReportsEveryFailingCell) {
   Demo d;
   // Column 1 of the rows: 5, 1, 2, 2 against 3, 1, 2 (+ a missing row).
@@ -138,6 +158,19 @@ TEST(BetweenCheck, TheLauncherShowsTheResultOrSaysWhatHappened) {
       EXPECT_EQ(zemb::ViewNotEQUForm->windowTitle(), QStringLiteral("不平公式浏览"));
       EXPECT_EQ(zemb::ViewNotEQUForm->grid->recCount(), 5);
     }
+  }
+  // A check that finds nothing leaves no earlier failures behind in the
+  // result table, and the viewer of the earlier ones is gone.
+  {
+    Demo d;
+    for (const char* formula : {"'A20101'->H1L1<'C10101'->H1L1", "'A20101'->H1L2>='C10101'->H1L3"}) {
+      d.formulas({formula});
+      QTimer::singleShot(0, [] { qobject_cast<zemb::TBTCheckForm*>(QApplication::activeModalWidget())->OKButton->click(); });
+      EXPECT_EQ(zemb::betweenCheck(d.tableList), 1);
+    }
+    EXPECT_FALSE(zemb::ViewNotEQUForm);
+    EXPECT_EQ(d.seam.lastText(), QStringLiteral("表间校核成功!"));
+    EXPECT_TRUE(trimmedRows(d.result()).empty());
   }
   // Without BETWEEN.DBF: a beep and nothing else.
   Demo d;

@@ -4,6 +4,7 @@
 // a computation and a check must never do to the data.
 #include "../totals/totals_fixture.h"
 
+#include "app/browse/comp_input.h"
 #include "app/check_view/not_equ_view.h"
 #include "app/input/col_to_field.h"
 #include "app/input/complete_form.h"
@@ -385,6 +386,33 @@ TEST(CheckResults, TheResultTableAndTheViewerOfARun) {
   def.releaseAll();
 }
 
+// A check that finds every unit balanced says so without a beep, whichever
+// way it ran, also for a table without check formulas.
+TEST(CheckResults, SuccessIsSaidWithoutABeep) {
+  struct Case {
+    int option;  // of the options dialog
+    std::vector<std::string> checks;
+  } cases[] = {{0, {"L3==L1+L2"}}, {2, {"L3==L1+L2"}}, {1, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Entry t(c.checks);
+    t.enter("SDATA.DBF", U1, {{"1", "2", "3"}, {"3", "4", "7"}, {"5", "6", "11"}});
+    t.setStats("1", "1");
+    diskTab& def = t.table(T);
+    {
+      zemb::TInputWindow w;
+      w.period = P;
+      ASSERT_EQ(w.prepareBase(def), 1);
+      answerCheckOptions(c.option);
+      w.EQUButton->click();
+      EXPECT_FALSE(zemb::ViewNotEQUForm);
+      EXPECT_EQ(t.seam.shownTexts(), QStringList{QStringLiteral("表内校核成功!")});
+      EXPECT_EQ(t.seam.beeps, 0);
+    }
+    def.releaseAll();
+  }
+}
+
 // The result table is built beside its place and renamed over it: a table
 // that cannot take its place leaves nothing behind, and the window says so.
 TEST(CheckResults, AreWrittenThroughATemporaryFile) {
@@ -491,6 +519,27 @@ TEST(UnitSearch, TheUnitBox) {
   s.typeIntoBox("");  // the box shows the code, selected: Enter keeps it
   EXPECT_EQ(w.knl->unitCode, U2);
   EXPECT_EQ(t.seam.beeps, beeps);
+  // An emptied box names no unit: nothing moves, no completion window
+  // opens, and the name comes back.
+  {
+    int opened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* f = qobject_cast<zemb::TCompleteForm*>(QApplication::activeModalWidget())) {
+        ++opened;
+        f->OKButton->click();
+      }
+    });
+    closer.start(10);
+    w.unitInput->setFocus();
+    QApplication::processEvents();
+    w.unitInput->clear();
+    QTest::keyClick(w.unitInput, Qt::Key_Return);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(w.knl->unitCode, U2);
+    EXPECT_EQ(w.unitInput->text(), QStringLiteral("二厂"));
+    EXPECT_EQ(t.seam.beeps, beeps);
+  }
 
   // Not in the list: a beep, and the completion window opens; the unit the
   // operator leaves selected there becomes the current one.
@@ -559,16 +608,73 @@ TEST(Mends, AComputationThatFailsChangesNothing) {
   def.releaseAll();
 }
 
+// Base and comprehensive entry over a data file that is missing or cannot be
+// read: the window stays shut and says why, and the files stay as they were.
+TEST(Mends, AMissingOrDamagedFileIsNamed) {
+  enum How { Removed, Damaged, Directory };
+  struct Case {
+    bool comp;
+    const char* file;
+    How how;
+    const char* said;
+  } cases[] = {
+      {false, "SDATA.DBF", Removed, "基层列表库文件不存在!"},
+      {false, "SDATA.DBF", Damaged, "文件不能打开或已损坏:\r\n"},
+      {false, "SDATA.DBF", Directory, "文件不能打开或已损坏:\r\n"},
+      {false, "SDATA1.DBF", Damaged, "文件不能打开或已损坏:\r\n"},
+      {true, "MDATA.DBF", Removed, "综合列表库文件不存在!"},
+      {true, "MDATA.DBF", Directory, "文件不能打开或已损坏:\r\n"},
+      {true, "MSELE.DBF", Damaged, "文件不能打开或已损坏:\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Entry t;
+    t.choose(zemb::UnitKind::Comp);
+    diskTab& def = t.table(T);
+    const std::string path = t.file(c.file);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+    if (c.how == Damaged) {
+      QFile f(QString::fromStdString(path));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("\x03this is no table");
+    } else if (c.how == Directory) {
+      ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path + "/x")));
+    }
+    const bool damaged = c.how == Damaged;
+    const std::string before = damaged ? bytesOf(path) : std::string();
+    {
+      std::unique_ptr<zemb::TInputWindow> w;
+      if (c.comp) w = std::make_unique<zemb::compInput>(nullptr, 0);
+      else w = std::make_unique<zemb::TInputWindow>();
+      w->period = P;
+      EXPECT_EQ(c.comp ? w->prepare() : w->prepareBase(def), 0);
+    }
+    ASSERT_EQ(t.seam.shownTexts().size(), 1) << t.seam.shownTexts().join("|").toStdString();
+    const QString said = t.seam.shownTexts()[0];
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.said))) << said.toStdString();
+    if (c.how != Removed) {
+      EXPECT_TRUE(said.endsWith(QString::fromStdString(path))) << said.toStdString();
+    }
+    if (damaged) {
+      EXPECT_EQ(bytesOf(path), before);
+    }
+    EXPECT_EQ(t.seam.beeps, 1);
+    EXPECT_EQ(curKnl, nullptr);
+    def.releaseAll();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The read-only windows
 
-// Typing into the grid of a read-only window changes nothing.
-void cannotEdit(zemb::TInputWindow* w) {
+// Typing into the grid of a read-only window changes nothing. The unit box
+// and the completion button serve every window but the yearly ones.
+void cannotEdit(zemb::TInputWindow* w, bool unitChoice) {
   ASSERT_TRUE(w->grid);
   EXPECT_FALSE(w->grid->Options() & goEditing);
   EXPECT_FALSE(w->ComputeButton->isEnabled());
-  EXPECT_FALSE(w->unitInput->isEnabled());
-  EXPECT_FALSE(w->UnitButton->isEnabled());
+  EXPECT_EQ(w->unitInput->isEnabled(), unitChoice);
+  EXPECT_EQ(w->UnitButton->isEnabled(), unitChoice);
   w->activateWindow();
   w->grid->setFocus();
   QApplication::processEvents();
@@ -601,7 +707,7 @@ TEST(ReadOnlyWindows, TheYearlyBaseData) {
   whenModal<zemb::TInputWindow>([&](zemb::TInputWindow* w) {
     shown = true;
     EXPECT_EQ(w->period, 0);
-    cannotEdit(w);
+    cannotEdit(w, false);
     w->NextButton->click();
     EXPECT_EQ(w->knl->unitCode, U2);
     w->TopButton->click();
@@ -647,16 +753,39 @@ void writeStore(const std::string& path, const char* code, const char* name, int
   d4close(d);
 }
 
+// The items of a store: PARENT before the unit code, then the items.
+void writeStoreItems(const std::string& path, const char* code) {
+  Code4 s;
+  s.safety = 0;
+  Field4info f;
+  f.add("PARENT", 'C', 9, 0);
+  f.add(code, 'C', 9, 0);
+  f.add("RS", 'N', 10, 2);
+  f.add("BZ1", 'C', 10, 0);
+  Data4* d = d4create(s, path.c_str(), f);
+  ASSERT_TRUE(d);
+  for (const char* unit : {U1, U2}) {
+    d4appendStart(d, 0);
+    d4blank(d);
+    d4fieldJ(d, 1)->assign("900000000");
+    d4fieldJ(d, 2)->assign(unit);
+    d4fieldJ(d, 3)->assign(unit == std::string(U1) ? "12.50" : "34.00");
+    d4append(d);
+  }
+  d4close(d);
+}
+
 TEST(ReadOnlyWindows, TheDirectReportStores) {
   struct Case {
     const char* store;
+    const char* items;
     const char* list;
     const char* code;
     const char* name;
     void (*run)(int);
   };
-  const Case cases[] = {{"sdc.dbf", "sdcsele.dbf", "SA01", "SA02", zemb::runSDCView},
-                        {"mdc.dbf", "mdcsele.dbf", "MA01", "MA02", zemb::runMDCView}};
+  const Case cases[] = {{"sdc.dbf", "sdc1.dbf", "sdcsele.dbf", "SA01", "SA02", zemb::runSDCView},
+                        {"mdc.dbf", "mdc1.dbf", "mdcsele.dbf", "MA01", "MA02", zemb::runMDCView}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.store);
     Entry t;
@@ -666,6 +795,10 @@ TEST(ReadOnlyWindows, TheDirectReportStores) {
     EXPECT_EQ(t.seam.events.back().text, QStringLiteral("无直报库"));
 
     writeStore(store, c.code, c.name, 3);
+    writeStoreItems(t.file(c.items), c.code);
+    // A layout with the table's item boxes.
+    ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(T) + T + ".TAB",
+                                             testsupport::standardLayout(entrySpec({}).tables[0].rep)));
     const std::string before = bytesOf(store);
     bool shown = false;
     whenModal<zemb::TInputWindow>([&](zemb::TInputWindow* w) {
@@ -677,10 +810,21 @@ TEST(ReadOnlyWindows, TheDirectReportStores) {
       EXPECT_EQ(w->unitInput->text(), QStringLiteral("一厂"));
       ASSERT_TRUE(w->grid);
       EXPECT_EQ(w->grid->cellText(1, 1).value_or(""), "21.00");  // row 2, column 1
-      cannotEdit(w);
+      ASSERT_GE(w->tab->itemBoxes.size(), 1u);
+      EXPECT_TRUE(text::decode(w->tab->itemBoxText(0)).contains(QStringLiteral("12.5"))) << w->tab->itemBoxText(0);
+      cannotEdit(w, true);
       w->NextButton->click();
       EXPECT_EQ(w->knl->unitCode, U2);
       EXPECT_EQ(w->grid->cellText(1, 1).value_or(""), "121.00");
+      EXPECT_TRUE(text::decode(w->tab->itemBoxText(0)).contains(QStringLiteral("34"))) << w->tab->itemBoxText(0);
+      // The unit box goes to a unit of the store.
+      w->unitInput->setFocus();
+      QApplication::processEvents();
+      w->unitInput->selectAll();
+      QTest::keyClicks(w->unitInput, U1);
+      QTest::keyClick(w->unitInput, Qt::Key_Return);
+      EXPECT_EQ(w->knl->unitCode, U1);
+      EXPECT_EQ(w->unitInput->text(), QStringLiteral("一厂"));
       w->CloseButton->click();
     });
     c.run(P);
