@@ -283,6 +283,7 @@ int TInputWindow::checkTable(int silent) {
       showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(path.c_str())));
     }
   } else if (!silent) {
+    ui::errorBeep();
     showInfo(QStringLiteral("表内校核成功!"));
   }
   return r.lastFailed ? 0 : 1;

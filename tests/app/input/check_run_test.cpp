@@ -386,9 +386,10 @@ TEST(CheckResults, TheResultTableAndTheViewerOfARun) {
   def.releaseAll();
 }
 
-// A check that finds every unit balanced says so without a beep, whichever
-// way it ran, also for a table without check formulas.
-TEST(CheckResults, SuccessIsSaidWithoutABeep) {
+// A check that finds every unit balanced says so after the default beep, as
+// every message box of the program comes, whichever way it ran, also for a
+// table without check formulas.
+TEST(CheckResults, SuccessIsSaidAfterTheBeepLikeEveryMessage) {
   struct Case {
     int option;  // of the options dialog
     std::vector<std::string> checks;
@@ -407,7 +408,7 @@ TEST(CheckResults, SuccessIsSaidWithoutABeep) {
       w.EQUButton->click();
       EXPECT_FALSE(zemb::ViewNotEQUForm);
       EXPECT_EQ(t.seam.shownTexts(), QStringList{QStringLiteral("表内校核成功!")});
-      EXPECT_EQ(t.seam.beeps, 0);
+      EXPECT_EQ(t.seam.beeps, 1);
     }
     def.releaseAll();
   }
