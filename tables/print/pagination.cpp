@@ -48,7 +48,18 @@ void tuvo4_tabInfo::clear() {
   columnCount = 0;
   rowsToPaginate = 0;
   labelStubCell = -1;
+  textBoxBelow.clear();
+  itemBoxBelow.clear();
+  boxesBelowRows = 0;
 }
+
+namespace {
+
+// How far down an item box reaches: the whole box, and never less than the
+// line its text takes.
+std::int32_t itemBottom(const bx& b) { return std::max(b.bottom, b.top + 20); }
+
+}  // namespace
 
 int tuvo4_tabInfo::init() {
   clear();
@@ -101,6 +112,20 @@ int tuvo4_tabInfo::init() {
     boxLeftFractions.push_back(width > 0 ? (b->left - tableLeft) / width : 0.0);
     boxRightFractions.push_back(width > 0 ? (b->right - tableLeft) / width : 0.0);
   }
+
+  const std::int32_t lastY = lastLineY();
+  std::int32_t lowest = 0;
+  for (const auto& b : t.textBoxes) {
+    textBoxBelow.push_back(b->top > lastY);
+    if (b->top > lastY) lowest = std::max(lowest, b->bottom);
+  }
+  for (const auto& b : t.itemBoxes) {
+    itemBoxBelow.push_back(b->top > lastY);
+    if (b->top > lastY) lowest = std::max(lowest, itemBottom(*b));
+  }
+  bx lastRow;
+  if (rowsToPaginate > 0 && t.readVMMCell(rowCells[static_cast<std::size_t>(rowsToPaginate) - 1], lastRow))
+    boxesBelowRows = std::max(0, lowest - lastRow.bottom);
   return columnCount > 0 && rowsToPaginate > 0 ? 1 : 0;
 }
 
@@ -108,24 +133,33 @@ namespace {
 
 // Cuts sizes into bands whose total, with the repeated part, fits the
 // limit after scaling; the last index of each band, or nothing when one
-// size alone does not fit.
-bool cutBands(std::int32_t repeated, const std::vector<std::int32_t>& sizes, std::int32_t limit,
+// size alone does not fit. The last band also leaves room for what follows
+// it (tail): when it does not, its first sizes become a band of their own,
+// leaving the last band as many sizes as fit with the tail; when not even
+// one does, the last band stays as cut, the tail running past the limit.
+bool cutBands(std::int32_t repeated, const std::vector<std::int32_t>& sizes, std::int32_t limit, std::int32_t tail,
               std::vector<std::int32_t>& ends) {
   ends.clear();
+  const auto fits = [&](double total) { return static_cast<std::int64_t>(total * printScale) <= limit; };
   double acc = repeated;
-  int onPage = 0;
+  std::size_t bandStart = 0;
   for (std::size_t i = 0; i < sizes.size();) {
     const double h = sizes[i];
-    if (static_cast<std::int64_t>((acc + h) * printScale) > limit) {
-      if (onPage == 0) return false;
+    if (!fits(acc + h)) {
+      if (i == bandStart) return false;
       ends.push_back(static_cast<std::int32_t>(i) - 1);
       acc = repeated;
-      onPage = 0;
+      bandStart = i;
       continue;
     }
     acc += h;
-    ++onPage;
     ++i;
+  }
+  if (tail > 0 && !fits(acc + tail)) {
+    std::size_t first = sizes.size();
+    double last = static_cast<double>(repeated) + tail;
+    while (first > bandStart && fits(last + sizes[first - 1])) last += sizes[--first];
+    if (first > bandStart && first < sizes.size()) ends.push_back(static_cast<std::int32_t>(first) - 1);
   }
   ends.push_back(static_cast<std::int32_t>(sizes.size()) - 1);
   return true;
@@ -146,8 +180,10 @@ int tuvo4_tabInfo::paginate() {
     heights.push_back(t.readVMMCell(rowCells[i], c) ? c.bottom - c.top : 0);
   for (std::int32_t j = 0; j < columnCount; ++j)
     widths.push_back(t.readVMMCell(columnCells[j], c) ? c.right - c.left : 0);
-  if (!cutBands(dataTop - layoutTop, heights, usableHeight, rowEnds) ||
-      !cutBands(stubWidth, widths, usableWidth, colEnds)) {
+  // The last row band leaves room for the boxes below the table, which are
+  // printed under its last row.
+  if (!cutBands(dataTop - layoutTop, heights, usableHeight, boxesBelowRows, rowEnds) ||
+      !cutBands(stubWidth, widths, usableWidth, 0, colEnds)) {
     ui::errorBeep();
     showInfo(QString::fromUtf8("分页失败!"));
     return 0;
@@ -230,6 +266,20 @@ void tuvo4_tabInfo::restoreRects() {
     }
 }
 
+std::int32_t tuvo4_tabInfo::lastLineY() const {
+  const hx* last = tab_ ? tab_->firstLine : nullptr;
+  for (int guard = tab_ ? tab_->pool().slotCount() : 0; last && last->next && guard > 0; --guard) last = last->next;
+  return last ? last->y : 0;
+}
+
+bool tuvo4_tabInfo::textBoxOnPage(std::size_t i, const pageEntry& page) const {
+  return showsLastRow(page) || i >= textBoxBelow.size() || !textBoxBelow[i];
+}
+
+bool tuvo4_tabInfo::itemBoxOnPage(std::size_t i, const pageEntry& page) const {
+  return showsLastRow(page) || i >= itemBoxBelow.size() || !itemBoxBelow[i];
+}
+
 std::int32_t tuvo4_tabInfo::dataTopY() const {
   bx label;
   return tab_ && tab_->readVMMCell(labelStubCell, label) ? label.bottom : dataTop;
@@ -262,9 +312,7 @@ void tuvo4_tabInfo::shiftForPage(int p) {
     }
     t.saveVMMCell(s, c);
   }
-  const hx* last = t.firstLine;
-  for (int guard = t.pool().slotCount(); last && last->next && guard > 0; --guard) last = last->next;
-  const std::int32_t lastY = last ? last->y : 0;
+  const std::int32_t lastY = lastLineY();
   for (const auto* boxes : {&t.textBoxes, &t.itemBoxes})
     for (const auto& b : *boxes)
       if (b->top > lastY) {
@@ -282,12 +330,15 @@ void tuvo4_tabInfo::pageExtent(std::int32_t& x, std::int32_t& y, std::int32_t& w
   t.readVMMCell(columnCells[e.colTo], col);
   t.readVMMCell(rowCells[e.rowTo], row);
   width = col.right - t.firstLine->left;
+  // The boxes the page shows, each whole.
   std::int32_t top = t.firstLine->y, bottom = row.bottom;
-  for (const auto& b : t.textBoxes) {
-    top = std::min(top, b->top);
-    bottom = std::max(bottom, b->bottom);
+  for (std::size_t i = 0; i < t.textBoxes.size(); ++i) {
+    if (!textBoxOnPage(i, e)) continue;
+    top = std::min(top, t.textBoxes[i]->top);
+    bottom = std::max(bottom, t.textBoxes[i]->bottom);
   }
-  for (const auto& b : t.itemBoxes) bottom = std::max(bottom, b->top + 20);
+  for (std::size_t i = 0; i < t.itemBoxes.size(); ++i)
+    if (itemBoxOnPage(i, e)) bottom = std::max(bottom, itemBottom(*t.itemBoxes[i]));
   height = bottom - top;
 }
 

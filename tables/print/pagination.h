@@ -4,6 +4,7 @@
 // scale; every page repeats the head above its columns and the stub left of
 // its rows. The model also moves the layout's cells for one page (and puts
 // them back), and works out each page's size in printer pixels.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,15 @@ class tuvo4_tabInfo : public computePages {
   // The label-row stub cell's bottom (the top of the data rows) and the
   // right of the page's last column after shiftForPage; used by the drawing.
   std::int32_t dataTopY() const;
+  // Whether a page shows the last paginated row. The text and item boxes
+  // below the table follow that row: they are printed on the pages of the
+  // last row band only, since on an earlier band they would stand below
+  // rows that are on a later page, past the usable area.
+  bool showsLastRow(const pageEntry& page) const { return page.rowTo == rowsToPaginate - 1; }
+  // Whether a box is drawn on a page: a box below the table only with the
+  // last row.
+  bool textBoxOnPage(std::size_t i, const pageEntry& page) const;
+  bool itemBoxOnPage(std::size_t i, const pageEntry& page) const;
 
   std::int32_t columnCount = 0;
   std::vector<std::int32_t> columnCells;
@@ -88,8 +98,16 @@ class tuvo4_tabInfo : public computePages {
   std::vector<savedRect> savedRects;
   std::int32_t savedRectCount = 0;
   std::int32_t labelStubCell = -1;  // the label row's stub cell ("甲")
+  // Found by init on the unmoved layout: which text and item boxes lie below
+  // the table's last line, and how far below the last paginated row the
+  // lowest of them reaches (layout pixels, 0 without such boxes).
+  std::vector<bool> textBoxBelow, itemBoxBelow;
+  std::int32_t boxesBelowRows = 0;
 
  private:
+  // The y of the table's last horizontal line.
+  std::int32_t lastLineY() const;
+
   TCBETAB* tab_ = nullptr;
   diskTab* def_ = nullptr;
 };

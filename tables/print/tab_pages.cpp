@@ -296,6 +296,7 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
     b.right = right;
   };
   for (std::size_t i = 0; i < t.textBoxes.size(); ++i) {
+    if (!tabInfo.textBoxOnPage(i, page)) continue;
     bx& b = *t.textBoxes[i];
     const std::string own = b.text;
     if (display && own == unitCaption) b.text = std::string(unitCaption) + " " + unitName;
@@ -320,6 +321,7 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
   if (display && def && k && k->otherFile) {
     def->readTextItems();
     for (std::size_t i = 0; i < t.itemBoxes.size(); ++i) {
+      if (!tabInfo.itemBoxOnPage(i, page)) continue;
       bx& b = *t.itemBoxes[i];
       // The box shows the item whose field it names, wherever that item
       // stands (the upward report carries only some of the items); a box
@@ -353,7 +355,8 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
     def->releaseAll();
     if (def->tableList) def->readTableRow();
   } else {
-    for (const auto& b : t.itemBoxes) drawBox(*b);
+    for (std::size_t i = 0; i < t.itemBoxes.size(); ++i)
+      if (tabInfo.itemBoxOnPage(i, page)) drawBox(*t.itemBoxes[i]);
   }
 }
 

@@ -173,7 +173,7 @@ TEST_F(PageDrawing, TextsOfMultiPagePrintsStayWholeApartAndOnThePaper) {
     const char* name;
     double widthMm, heightMm;
     int pages;
-  } cases[] = {{"A4", 210, 297, 3}, {"A4 turned", 297, 210, 8}};
+  } cases[] = {{"A4", 210, 297, 6}, {"A4 turned", 297, 210, 8}};
   const std::string title = testsupport::gb("统计单位基本情况");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,13 +210,55 @@ TEST_F(PageDrawing, TextsOfMultiPagePrintsStayWholeApartAndOnThePaper) {
   }
 }
 
+// The supplementary-item boxes stand below the table; at zoom 250 on A4 the
+// head, the four rows and the boxes do not fit one page. The last row band
+// keeps the rows that fit with the boxes, which print whole under its last
+// row within the usable area, also centred down; pages of an earlier band
+// leave them out (they would stand below rows printed later, past the
+// usable area). Turned, not even one row fits with the boxes: the rows are
+// cut as if there were none.
+TEST_F(PageDrawing, BoxesBelowTheTablePrintWholeUnderTheLastRow) {
+  struct Case {
+    const char* name;
+    double widthMm, heightMm;
+    int centring, pages;
+    bool boxesFit;
+  } cases[] = {{"A4", 210, 297, 2, 6, true}, {"A4 centred down", 210, 297, 3, 6, true},
+               {"A4 turned", 297, 210, 2, 8, false}};
+  const std::string items[] = {testsupport::gb("单位负责人"), testsupport::gb("报出日期")};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPrintTabPages pages(tab.get(), def.get());
+    pageSetup.centring = c.centring;
+    pages.setPageGeometry(c.widthMm, c.heightMm, 10, 10, 10, 10, 600, 96, 250);
+    ASSERT_TRUE(pages.makePages());
+    ASSERT_EQ(pages.Prn.pageCount(), c.pages);
+    const double usableBottom = pages.topPx + pages.printHeight;
+    for (int n = 1; n <= c.pages; ++n) {
+      SCOPED_TRACE(n);
+      const bool lastBand = pages.tabInfo.pageEntries[n - 1].rowTo == 3;
+      for (const std::string& item : items) {
+        const auto op = std::find_if(pages.Prn.page(n).ops.begin(), pages.Prn.page(n).ops.end(),
+                                     [&](const PageOp& o) { return o.kind == PageOp::Text && o.text.starts_with(item); });
+        ASSERT_EQ(op != pages.Prn.page(n).ops.end(), lastBand);
+      }
+      if (!c.boxesFit) continue;
+      for (const PageOp& op : pages.Prn.page(n).ops) {
+        if (op.kind != PageOp::Text) continue;
+        EXPECT_TRUE(op.rect.top >= pages.topPx && op.rect.bottom <= usableBottom)
+            << text::decode(op.text).toStdString() << " " << op.rect.top << ".." << op.rect.bottom;
+      }
+    }
+  }
+}
+
 TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {
   TPrintTabPages pages(tab.get(), def.get());
   pageSetup.centring = 2;
-  // Zoom 250 on A4: three pages (one per data column).
+  // Zoom 250 on A4: six pages, one per data column of two row bands.
   pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 250);
   ASSERT_TRUE(pages.makePages());
-  ASSERT_EQ(pages.tabInfo.pageCount, 3);
+  ASSERT_EQ(pages.tabInfo.pageCount, 6);
   const int unitBefore = kernel->unitPos;
   const long recordBefore = d4recNo(kernel->dataFile);
 
@@ -240,7 +282,7 @@ TEST_F(PageDrawing, PrintingTwoUnitsGivesEachItsPagesAndReturnsToTheUnit) {
   // also written there, to be looked at.
   const QString look = qEnvironmentVariable("ZEMB_PRINT_PDF");
   if (!look.isEmpty()) {
-    ASSERT_EQ(pages.renderRange(1, 3, 1, 2), 6);
+    ASSERT_EQ(pages.renderRange(1, 6, 1, 2), 12);
     EXPECT_TRUE(printRecordedPages(pages.Prn, pages.printerDpi, look, nullptr, 210, 297, false));
   }
 }

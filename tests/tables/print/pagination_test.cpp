@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Pagination,
     ::testing::Values(
         PaginationCase{"ScreenScaleA4", 96, 100, 210, 297, 10, {{0, 3}}, {{0, 2}}},
-        // The stub and one column across; the head and two rows down.
+        // The stub and one column across; the head and two rows down. In
+        // this case and the next two not even one row fits with the item
+        // boxes below the table (404 pixels): the rows alone are cut.
         PaginationCase{"TwoRowBandsThreeColumnBands", 96, 100, mm96(300), mm96(320), 0, {{0, 1}, {2, 3}},
                        {{0, 0}, {1, 1}, {2, 2}}},
         PaginationCase{"ExactFitIsAFit", 96, 100, mm96(432), mm96(382), 0, {{0, 3}}, {{0, 2}}},
@@ -108,8 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         PaginationCase{"Printer600Zoom100A4", 600, 100, 210, 297, 10, {{0, 3}}, {{0, 2}}},
         // 12.5 printer pixels a pixel: 304 x 12.5 = 3800 of 4488 across.
         PaginationCase{"Printer600Zoom200A4", 600, 200, 210, 297, 10, {{0, 3}}, {{0, 1}, {2, 2}}},
-        // 9.375 a pixel: 304 x 9.375 = 2850 of 3023 across.
-        PaginationCase{"Printer600Zoom150A5", 600, 150, 148, 210, 10, {{0, 3}}, {{0, 1}, {2, 2}}},
+        // 9.375 a pixel: 304 x 9.375 = 2850 of 3023 across. Down, the head
+        // and all four rows fit (3581 of 4488), but not with the item boxes
+        // 130 pixels below the last row (4800): the last band keeps the
+        // three rows that fit with them (4462).
+        PaginationCase{"Printer600Zoom150A5", 600, 150, 148, 210, 10, {{0, 0}, {1, 3}}, {{0, 1}, {2, 2}}},
         // The whole width fits (4050 of 4488); 382 x 9.375 = 3581 of 3023
         // down, the head and two rows 2906.
         PaginationCase{"Printer600Zoom150A5Landscape", 600, 150, 210, 148, 10, {{0, 1}, {2, 3}}, {{0, 2}}},
