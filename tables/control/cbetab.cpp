@@ -16,6 +16,7 @@ TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(
   editor->hide();
   wireCellEditing();
   wireNavigation();
+  wireEditorMouse();
   hMax = vMax = 400;
   if (!displayMode) {
     // Hovering shows the edge and move cursors.

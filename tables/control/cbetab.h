@@ -353,6 +353,14 @@ class TCBETAB : public QWidget, public TCBETABModel {
   const std::optional<QLine>& dragFeedback() const { return dragShown_; }
 
  private:
+  // The editor lying over the open cell hands its presses, moves and
+  // releases here, so a press in the open cell starts a block selection or
+  // a drag as a press anywhere else in the cell does.
+  void wireEditorMouse();
+  // A press, move or release (qzMouseDown, qzMouseMove, qzMouseUp) at a
+  // client point, from the control itself or from the editor over the open
+  // cell; a move with no button held is a hover.
+  void pointerEvent(int message, QPoint p, Qt::MouseButtons held);
   void showDragLine();
   void hideDragLine();
   void extendBlock(int x, int y);
