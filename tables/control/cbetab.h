@@ -275,7 +275,8 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void delEditBox();
   // 1 when the layout is a standard layout of the current definition (its
   // label row and the columns of its data rows as autoMakeTable makes
-  // them); every data row is then given rowHeight. Else 0.
+  // them); the stub cells of the data rows are then the selected block and
+  // every data row is given rowHeight. Else 0.
   int isTuvo4Table();
   // The layout of an analysis table: one data row under the caption, unit
   // and label rows, one column per record of the column-item file (its

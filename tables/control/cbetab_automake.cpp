@@ -403,19 +403,17 @@ int TCBETAB::isTuvo4Table() {
     if (!standard) return 0;
   }
 
-  // Every data row rowHeight deep, walking the stub cells top to bottom.
-  for (hx* l = labelLine->next; l && l->next; l = l->next) {
-    const bx* cell = pool().at(l->firstBelow);
-    if (!cell) continue;
-    const std::int32_t h = cell->bottom - cell->top;
-    if (h == rowHeight) continue;
-    curSlot = l->firstBelow;
-    stepHeight = std::abs(rowHeight - h);
-    if (h < rowHeight) xia_kuo(0);
-    else up_shou(0);
-  }
+  // The stub cells of the data rows become the block (and only they, so a
+  // block chosen before gives no other row the height), and every data row
+  // is made rowHeight deep through them.
+  clearBlock();
+  for (hx* l = labelLine->next; l && l->next; l = l->next)
+    if (bx* stub = pool().at(l->firstBelow); stub && !pool().isFree(l->firstBelow)) {
+      stub->selected = 1;
+      blockSelected = 1;
+    }
+  SetRowHeight(rowHeight);
   stepHeight = 0;
-  changed = 1;
   update();
   return 1;
 }
