@@ -192,7 +192,8 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // the outputs untouched when neither is open.
   int GetFont(std::string& name, int& height) const;
   // Packs the data columns (the cells standing on the head's bottom line,
-  // right of the top-left cell) to the width their captions need, keeping
+  // right of the top-left cell) to the width their captions and the
+  // embedded grid's values and fixed texts need, keeping
   // the widths from before for RestoreColWidths; text boxes keep their
   // proportional places.
   void GetPackColWidths();
