@@ -55,10 +55,13 @@ void TCBETAB::insertUnit() {
 
 void TCBETAB::insertHead(std::string_view title) {
   if (!firstLine) return;
+  // The box is as wide as the title shows: blanks padding a stored title
+  // would widen it and move it off the table's middle.
+  const std::string shown = text::trim(title);
   const std::int32_t l = firstLine->left, r = firstLine->right, t = tableRect.top;
-  const std::int32_t n = static_cast<std::int32_t>(title.size());
+  const std::int32_t n = static_cast<std::int32_t>(shown.size());
   const std::int32_t x = l + (r - l - 14 * n - 28) / 2;
-  bx* box = addTextBox({x, t - 90, x + 14 * n + 28, t - 50}, title, alignCentre | alignVCentre);
+  bx* box = addTextBox({x, t - 90, x + 14 * n + 28, t - 50}, shown, alignCentre | alignVCentre);
   box->fontName = faceHei();
   box->fontSize = box->fontHeight = 28;
   update();

@@ -384,6 +384,14 @@ TEST_F(AutoMake, TextBoxOperations) {
   EXPECT_EQ(tab.textBoxes.back()->rect(), (LayoutRect{22, 5 * rowHeight - 80, 22 + 24 + 16, 5 * rowHeight - 50}));
   tab.originX = 0;
 
+  // A title padded with blanks is as wide as its text and centred over the
+  // table.
+  tab.insertHead(gb("  标题") + std::string(20, ' '));
+  const bx& title = *tab.textBoxes.back();
+  EXPECT_EQ(title.text, gb("标题"));
+  EXPECT_EQ(title.right - title.left, 14 * 4 + 28);
+  EXPECT_EQ((title.left + title.right) / 2, (tab.firstLine->left + tab.firstLine->right) / 2);
+
   tab.itemBoxes.clear();
   tab.insertAllOther();
   ASSERT_EQ(tab.itemBoxes.size(), 1u);
