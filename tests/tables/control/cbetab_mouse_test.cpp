@@ -299,6 +299,7 @@ TEST_F(LayoutMouse, ThePressInTheOpenCellsEditorSelectsABlock) {
   EXPECT_TRUE(w.timer->isActive());
   dragTo(250, 220);
   EXPECT_EQ(selected(w), (std::vector<std::int32_t>{4, 5, 7, 8}));
+  EXPECT_LT(shot("block_from_editor.png").pixelColor(250, 220).lightness(), 128) << "the block shows";
   release(250, 220);
   EXPECT_EQ(selected(w), (std::vector<std::int32_t>{4, 5, 7, 8}));
   EXPECT_EQ(w.blockSelected, 1);
