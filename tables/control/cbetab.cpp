@@ -5,17 +5,23 @@
 #include "data/grid/grid_scroll_codes.h"
 #include "tables/control/qz_edit.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/print/page_setup.h"
 
 #include <QScrollBar>
 #include <QTimer>
 #include <tuple>
 
 TCBETAB::TCBETAB(QWidget* parent, bool display) : QWidget(parent), TCBETABModel(display) {
+  // Each window starts printing from the default page set-up (the layout it
+  // loads may bring its own): nothing chosen for another window's table,
+  // such as the column packing, carries into this one.
+  resetPageSetup();
   setAttribute(Qt::WA_OpaquePaintEvent);
   editor = new TQZEDIT(this);
   editor->hide();
   wireCellEditing();
   wireNavigation();
+  wireEditorMouse();
   hMax = vMax = 400;
   if (!displayMode) {
     // Hovering shows the edge and move cursors.

@@ -192,7 +192,8 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // the outputs untouched when neither is open.
   int GetFont(std::string& name, int& height) const;
   // Packs the data columns (the cells standing on the head's bottom line,
-  // right of the top-left cell) to the width their captions need, keeping
+  // right of the top-left cell) to the width their captions and the
+  // embedded grid's values and fixed texts need, keeping
   // the widths from before for RestoreColWidths; text boxes keep their
   // proportional places.
   void GetPackColWidths();
@@ -275,7 +276,8 @@ class TCBETAB : public QWidget, public TCBETABModel {
   void delEditBox();
   // 1 when the layout is a standard layout of the current definition (its
   // label row and the columns of its data rows as autoMakeTable makes
-  // them); every data row is then given rowHeight. Else 0.
+  // them); the stub cells of the data rows are then the selected block and
+  // every data row is given rowHeight. Else 0.
   int isTuvo4Table();
   // The layout of an analysis table: one data row under the caption, unit
   // and label rows, one column per record of the column-item file (its
@@ -353,6 +355,14 @@ class TCBETAB : public QWidget, public TCBETABModel {
   const std::optional<QLine>& dragFeedback() const { return dragShown_; }
 
  private:
+  // The editor lying over the open cell hands its presses, moves and
+  // releases here, so a press in the open cell starts a block selection or
+  // a drag as a press anywhere else in the cell does.
+  void wireEditorMouse();
+  // A press, move or release (qzMouseDown, qzMouseMove, qzMouseUp) at a
+  // client point, from the control itself or from the editor over the open
+  // cell; a move with no button held is a hover.
+  void pointerEvent(int message, QPoint p, Qt::MouseButtons held);
   void showDragLine();
   void hideDragLine();
   void extendBlock(int x, int y);

@@ -72,10 +72,13 @@ void TCBETAB::insertUnit() {
 
 void TCBETAB::insertHead(std::string_view title) {
   if (!firstLine) return;
+  // The box is as wide as the title shows: blanks padding a stored title
+  // would widen it and move it off the table's middle.
+  const std::string shown = text::trim(title);
   const std::int32_t l = firstLine->left, r = firstLine->right, t = tableRect.top;
-  const std::int32_t n = static_cast<std::int32_t>(title.size());
+  const std::int32_t n = static_cast<std::int32_t>(shown.size());
   const std::int32_t x = l + (r - l - 14 * n - 28) / 2;
-  bx* box = addTextBox({x, t - 90, x + 14 * n + 28, t - 50}, title, alignCentre | alignVCentre);
+  bx* box = addTextBox({x, t - 90, x + 14 * n + 28, t - 50}, shown, alignCentre | alignVCentre);
   box->fontName = faceHei();
   box->fontSize = box->fontHeight = 28;
   update();
@@ -421,19 +424,17 @@ int TCBETAB::isTuvo4Table() {
     if (!standard) return 0;
   }
 
-  // Every data row rowHeight deep, walking the stub cells top to bottom.
-  for (hx* l = labelLine->next; l && l->next; l = l->next) {
-    const bx* cell = pool().at(l->firstBelow);
-    if (!cell) continue;
-    const std::int32_t h = cell->bottom - cell->top;
-    if (h == rowHeight) continue;
-    curSlot = l->firstBelow;
-    stepHeight = std::abs(rowHeight - h);
-    if (h < rowHeight) xia_kuo(0);
-    else up_shou(0);
-  }
+  // The stub cells of the data rows become the block (and only they, so a
+  // block chosen before gives no other row the height), and every data row
+  // is made rowHeight deep through them.
+  clearBlock();
+  for (hx* l = labelLine->next; l && l->next; l = l->next)
+    if (bx* stub = pool().at(l->firstBelow); stub && !pool().isFree(l->firstBelow)) {
+      stub->selected = 1;
+      blockSelected = 1;
+    }
+  SetRowHeight(rowHeight);
   stepHeight = 0;
-  changed = 1;
   update();
   return 1;
 }

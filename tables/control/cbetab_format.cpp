@@ -4,6 +4,7 @@
 #include "tables/control/cbetab.h"
 
 #include "data/grid/cb_grid.h"
+#include "platform/text/gb2312.h"
 
 #include "tables/control/qz_edit.h"
 #include "tables/control/qz_edit_info.h"
@@ -139,16 +140,26 @@ void TCBETAB::GetPackColWidths() {
     });
   }
   if (TCBGrid* grid = embeddedGrid()) {
-    // Every row of the grid (every row of the unit over a kernel), each
-    // value as the grid shows it with its blanks removed. The grid's file
-    // and kernel go back to where they were after each text.
+    // Every row of the grid (every row of the unit over a kernel). A cell
+    // with a fixed text of this layout shows and prints that text, blanks
+    // inside it included; any other shows its value, measured with its
+    // blanks removed. The grid's file and kernel go back to where they were
+    // after each text.
+    const std::size_t columns = static_cast<std::size_t>(std::max(grid->columnCount(), 0));
     grid->forgetRows();
     for (std::int32_t row = 0; row < grid->recordCount; ++row)
       for (int col = 1; col < grid->ColCount() && static_cast<std::size_t>(col - 1) < widths.size(); ++col) {
-        std::string shown = grid->cellText(row, col).value_or(std::string());
-        std::erase(shown, ' ');
+        std::int32_t need = 0;
+        const std::size_t at = static_cast<std::size_t>(row) * columns + static_cast<std::size_t>(col - 1);
+        if (const std::string* fixed = fixTextTable().textAt(at)) {
+          need = valueWidthPixels(text::trim(*fixed));
+        } else {
+          std::string shown = grid->cellText(row, col).value_or(std::string());
+          std::erase(shown, ' ');
+          need = valueWidthPixels(shown);
+        }
         auto& w = widths[static_cast<std::size_t>(col - 1)];
-        w = std::max(w, valueWidthPixels(shown));
+        w = std::max(w, need);
       }
     grid->forgetRows();
   }

@@ -8,6 +8,7 @@
 #include "data/grid/grid_scroll_codes.h"
 #include "platform/ui/stretch_handle.h"
 #include "tables/control/layout_hit_test.h"
+#include "tables/control/qz_edit.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -26,6 +27,10 @@ int TCBETAB::init() {
   canvasFont_ = {"Fixedsys", 16};
   scrollBarsChanged();
   return 1;
+}
+
+void TCBETAB::wireEditorMouse() {
+  editor->onParentMouse = [this](int message, QPoint p, Qt::MouseButtons held) { pointerEvent(message, p, held); };
 }
 
 void TCBETAB::SetMsg(int mode) {
@@ -285,28 +290,32 @@ void TCBETAB::TimerBorder() {
 }
 
 void TCBETAB::mousePressEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  mousePos = {p.x(), p.y()};
-  MouseDown(e->button(), e->modifiers(), p.x(), p.y());
+  pointerEvent(qzMouseDown, e->position().toPoint(), e->buttons());
 }
 
-void TCBETAB::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
-  mousePos = {p.x(), p.y()};
-  if (e->buttons() != Qt::NoButton) {
-    MouseMove(e->modifiers(), p.x(), p.y());
-    return;
-  }
-  // A drag still under way with no button held lost its release: it
-  // changes nothing.
-  if (dragging || hitState == 4) cancelDrag();
-  WMSetCursor();
-}
+void TCBETAB::mouseMoveEvent(QMouseEvent* e) { pointerEvent(qzMouseMove, e->position().toPoint(), e->buttons()); }
 
 void TCBETAB::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint p = e->position().toPoint();
+  pointerEvent(qzMouseUp, e->position().toPoint(), e->buttons());
+}
+
+void TCBETAB::pointerEvent(int message, QPoint p, Qt::MouseButtons held) {
   mousePos = {p.x(), p.y()};
-  MouseUp(e->button(), e->modifiers(), p.x(), p.y());
+  switch (message) {
+    case qzMouseDown: MouseDown(Qt::LeftButton, Qt::NoModifier, p.x(), p.y()); return;
+    case qzMouseUp: MouseUp(Qt::LeftButton, Qt::NoModifier, p.x(), p.y()); return;
+    case qzMouseMove:
+      if (held != Qt::NoButton) {
+        MouseMove(Qt::NoModifier, p.x(), p.y());
+        return;
+      }
+      // A drag still under way with no button held lost its release: it
+      // changes nothing.
+      if (dragging || hitState == 4) cancelDrag();
+      WMSetCursor();
+      return;
+    default: return;
+  }
 }
 
 void TCBETAB::cancelDrag() {

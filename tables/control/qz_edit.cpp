@@ -14,9 +14,6 @@ constexpr int border = 1;  // the editor's one-pixel frame
 constexpr int caretWidth = 2;
 constexpr int msgGotFocus = 2024;
 constexpr int msgLostFocus = 2025;
-constexpr int msgMouseDown = 0x0201;
-constexpr int msgMouseMove = 0x0200;
-constexpr int msgMouseUp = 0x0202;
 }  // namespace
 
 TQZEDIT::TQZEDIT(QWidget* parent) : QWidget(parent) {
@@ -25,6 +22,9 @@ TQZEDIT::TQZEDIT(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_InputMethodEnabled);
   setContentsMargins(border, border, border, border);
   setCursor(Qt::IBeamCursor);
+  // Moves without a button are handed on too: over the open cell the layout
+  // control's edge cursors and states are those of the cell's inside.
+  setMouseTracking(true);
 }
 
 TQZEDIT::~TQZEDIT() = default;
@@ -169,11 +169,12 @@ void TQZEDIT::typeText(const QString& typed) {
     if ((b >= 32 && b <= 126) || b >= 160) insertChar(b);
 }
 
-void TQZEDIT::forwardMouse(int message, const QPoint& local) {
+void TQZEDIT::forwardMouse(int message, const QMouseEvent& e) {
   // Only while the current layout edits a cell: the layout control then
-  // takes the mouse over its editor as its own (block selection).
+  // takes the mouse over its editor as its own (block selection, cursor).
   if (!CurCBETAB || CurCBETAB->activeCell == noSlot) return;
-  if (onParentMouse && parentWidget()) onParentMouse(message, mapTo(parentWidget(), local));
+  if (onParentMouse && parentWidget())
+    onParentMouse(message, mapTo(parentWidget(), e.position().toPoint()), e.buttons());
 }
 
 void TQZEDIT::mousePressEvent(QMouseEvent* e) {
@@ -182,15 +183,15 @@ void TQZEDIT::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint() - QPoint(border, border);
   core.hitTest(at.x(), at.y());
   update();
-  forwardMouse(msgMouseDown, e->position().toPoint());
+  forwardMouse(qzMouseDown, *e);
 }
 
 void TQZEDIT::mouseMoveEvent(QMouseEvent* e) {
-  if (core.info) forwardMouse(msgMouseMove, e->position().toPoint());
+  if (core.info) forwardMouse(qzMouseMove, *e);
 }
 
 void TQZEDIT::mouseReleaseEvent(QMouseEvent* e) {
-  if (core.info) forwardMouse(msgMouseUp, e->position().toPoint());
+  if (core.info) forwardMouse(qzMouseUp, *e);
 }
 
 void TQZEDIT::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -8,6 +8,13 @@
 #include <QWidget>
 #include <functional>
 
+// The mouse messages the editor hands to the layout control.
+enum QZEditMouse : int {
+  qzMouseMove = 0x0200,
+  qzMouseDown = 0x0201,
+  qzMouseUp = 0x0202,
+};
+
 class TQZEDIT : public QWidget {
  public:
   explicit TQZEDIT(QWidget* parent = nullptr);
@@ -52,11 +59,12 @@ class TQZEDIT : public QWidget {
   QZEditCore core;
   // The layout control's side: the leave-the-text messages (2026 up, 2027
   // down, 2028 left, 2029 right), focus gained (2024) and lost (2025), and
-  // the mouse (0x0201 pressed, 0x0200 moved, 0x0202 released) at a point in
-  // the parent's client coordinates, handed on while the current layout
-  // (CurCBETAB) has an active cell.
+  // the mouse (0x0201 pressed, 0x0200 moved, with or without a button held,
+  // 0x0202 released) at a point in the parent's client coordinates with the
+  // buttons held, handed on while the current layout (CurCBETAB) has an
+  // active cell.
   std::function<void(int message)> onParentMessage;
-  std::function<void(int message, QPoint parentPoint)> onParentMouse;
+  std::function<void(int message, QPoint parentPoint, Qt::MouseButtons held)> onParentMouse;
   std::function<void()> onDoubleClick;
 
  protected:
@@ -77,7 +85,7 @@ class TQZEDIT : public QWidget {
   // Types a Qt text: refused with a message when a character has no GB2312
   // form; otherwise every printable byte goes through insertChar.
   void typeText(const QString& text);
-  void forwardMouse(int message, const QPoint& local);
+  void forwardMouse(int message, const QMouseEvent& e);
 
   ui::FontSpec font_{"Fixedsys", 16};
 };

@@ -210,7 +210,9 @@ class TCBETABModel {
   // Adds an empty row of rowHeight at the top of the head: the top row
   // deepens by rowHeight, everything below and the boxes below the table
   // move down, and the top-row cells (but the stub head) are split so that
-  // their texts move into the lower parts.
+  // their texts move into the lower parts. When the stub head is the
+  // shallowest top cell it alone is split and the other top cells are left
+  // selected.
   void insertTabHead();
   // Removes the top row of the head (when the head has a row above the
   // row of the cell right of the stub head) with its texts; the table moves

@@ -176,6 +176,8 @@ void TCBETABModel::insertTabHead() {
   const double keptZoom = zoom;
   zoom = 100.0;
   finishEditing();
+  // The head row makes its own block: one chosen before takes no part.
+  ClearBlock();
   stepHeight = rowHeight;
   curSlot = chosen;
   if (!stepResize(false, true)) {
@@ -189,13 +191,19 @@ void TCBETABModel::insertTabHead() {
         b->bottom += rowHeight;
       }
   // A new row across the head above the old one: the texts move into the
-  // lower parts. The stub head only grows, unless it is the shallowest.
+  // lower parts. The stub head only grows, unless it is the shallowest:
+  // then it alone is split and the other top cells, grown whole, are left
+  // as the block.
   const std::int64_t y = static_cast<std::int64_t>(firstLine->y) + rowHeight + originY;
   for (std::size_t i = from; i < to; ++i) {
     curSlot = topRow[i];
     InsertShorthx(static_cast<int>(y));
   }
-  ClearBlock();
+  if (leftmost)
+    for (std::size_t i = 1; i < topRow.size(); ++i) {
+      pool_->at(topRow[i])->selected = 1;
+      blockSelected = 1;
+    }
   curSlot = chosen;
   readVMMCell(chosen, curCell);
   changed = 1;

@@ -2,6 +2,7 @@
 // round trip through the layout file, the refusals, and the single box
 // operations and the standard-layout test around it.
 #include "tables/control/cbetab.h"
+#include "tables/control/layout_hit_test.h"
 
 #include "data/dialogs/non_mean_form.h"
 #include "data/dialogs/no_meaning_cells.h"
@@ -359,14 +360,23 @@ TEST_F(AutoMake, StandardTestFailsOnceTheLayoutDiffers) {
   define(def);
   ASSERT_EQ(tab.autoMakeTable(0), 1);
   EXPECT_EQ(tab.isTuvo4Table(), 1);
+  // The stub cells of the data rows are left as the block.
+  const std::vector<std::int32_t> stubs{chain(line(3))[0], chain(line(4))[0]};
+  EXPECT_EQ(layoutmouse::selectedCells(tab), stubs);
+  EXPECT_EQ(tab.blockSelected, 1);
 
-  // A deepened data row passes and is given rowHeight again.
+  // A deepened data row passes and is given rowHeight again; a block chosen
+  // before gives way to the stub cells.
   tab.curSlot = chain(line(3))[0];
   tab.stepHeight = 20;
   tab.xia_kuo(0);
   ASSERT_EQ(cell(chain(line(3))[0]).bottom - cell(chain(line(3))[0]).top, rowHeight + 20);
+  tab.ClearBlock();
+  tab.pool().at(chain(line(0))[1])->selected = 1;
+  tab.blockSelected = 1;
   EXPECT_EQ(tab.isTuvo4Table(), 1);
   for (int i = 3; i <= 4; ++i) EXPECT_EQ(cell(chain(line(i))[2]).bottom - cell(chain(line(i))[2]).top, rowHeight);
+  EXPECT_EQ(layoutmouse::selectedCells(tab), stubs);
   EXPECT_TRUE(testsupport::layoutInvariantProblems(tab).empty());
 
   // A definition with another column count.
@@ -417,6 +427,14 @@ TEST_F(AutoMake, TextBoxOperations) {
   tab.insertCondi("A>1");
   EXPECT_EQ(tab.textBoxes.back()->rect(), (LayoutRect{22, 5 * rowHeight - 80, 22 + 24 + 16, 5 * rowHeight - 50}));
   tab.originX = 0;
+
+  // A title padded with blanks is as wide as its text and centred over the
+  // table.
+  tab.insertHead(gb("  标题") + std::string(20, ' '));
+  const bx& title = *tab.textBoxes.back();
+  EXPECT_EQ(title.text, gb("标题"));
+  EXPECT_EQ(title.right - title.left, 14 * 4 + 28);
+  EXPECT_EQ((title.left + title.right) / 2, (tab.firstLine->left + tab.firstLine->right) / 2);
 
   tab.itemBoxes.clear();
   tab.insertAllOther();

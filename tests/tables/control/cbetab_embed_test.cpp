@@ -2,6 +2,7 @@
 // standard layouts of the comprehensive, single-row base and transcription
 // forms embedded over a data kernel; the refusals; scrolling the grid moves
 // the heads and the stub with it.
+#include "data/dialogs/no_meaning_cells.h"
 #include "data/grid/cb_grid.h"
 #include "data/kernel/column_formats.h"
 #include "data/kernel/cur_knl.h"
@@ -512,6 +513,25 @@ TEST_F(Embed, PackingTakesTheWidestValueOfEveryRowAndRestoresExactly) {
     EXPECT_EQ(ctl->dataColumnWidths(), before);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(grid->GetColWidths(k), W - 1) << k;
   }
+}
+
+// A data cell with a fixed text shows and prints that text in place of its
+// value, so packing makes its column wide enough for the text as it stands,
+// blanks inside it included (8 a byte + 16).
+TEST_F(Embed, PackingMakesRoomForFixedTexts) {
+  makeKernel(3, 4);
+  testsupport::StandardLayoutSpec plan = shapeOf(3, 4);
+  plan.fixedTexts = {{2, 3, "不 填 报"}};  // 8 bytes: 8 x 8 + 16 = 80
+  load(testsupport::standardLayout(plan), 3, 4, true);
+  setCurrentNoMeaningCells(&ctl->fixTextTable());
+  ctl->resize(700, 500);
+  ctl->show();
+  TCBGrid* grid = newGrid();
+  ASSERT_TRUE(ctl->autoMakeCompTable(grid));
+  ctl->GetPackColWidths();
+  EXPECT_EQ(ctl->dataColumnWidths(), (std::vector<std::int32_t>{32, 32, 80}));
+  EXPECT_EQ(grid->GetColWidths(3), 79);
+  setCurrentNoMeaningCells(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "../layout/layout_edit_fixture.h"
 #include "tables/control/qz_edit.h"
 #include "platform/ui/stretch_handle.h"
+#include "support/pointer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,8 @@ LayoutRect rectOf(const TCBETABModel& m, std::int32_t slot) { return m.pool().at
 
 std::vector<std::int32_t> selected(const TCBETABModel& m) { return selectedCells(m); }
 
+// The mouse goes to whatever lies under the pointer: the control, or the
+// editor over the open cell, as the current layout's.
 class LayoutMouse : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,19 +39,13 @@ class LayoutMouse : public ::testing::Test {
     w.init();
     nine(w);
     w.show();
+    CurCBETAB = &w;
   }
-  void press(int x, int y) { QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(x, y)); }
-  void release(int x, int y) { QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(x, y)); }
-  void dragTo(int x, int y) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w.mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::LeftButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-  }
-  void hover(int x, int y) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(x, y), w.mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
-    QApplication::sendEvent(&w, &e);
-  }
+  void TearDown() override { CurCBETAB = nullptr; }
+  void press(int x, int y) { mouse.press({x, y}); }
+  void release(int x, int y) { mouse.release({x, y}); }
+  void dragTo(int x, int y) { mouse.move({x, y}); }
+  void hover(int x, int y) { mouse.move({x, y}); }
   void open(std::int32_t slot) {
     w.activeCell = slot;
     w.ActiveCell(slot);
@@ -67,6 +64,7 @@ class LayoutMouse : public ::testing::Test {
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam scoped{seam};
   TCBETAB w{nullptr, false};
+  testsupport::Pointer mouse{w};
 };
 
 }  // namespace
@@ -281,6 +279,58 @@ TEST_F(LayoutMouse, BlockSelectionFollowsThePointer) {
   EXPECT_SOUND(w);
 }
 
+// Once a cell is open its editor lies under the pointer: a press there
+// places the caret and starts the block selection from the open cell, and
+// hovering over it is hovering inside the cell.
+TEST_F(LayoutMouse, ThePressInTheOpenCellsEditorSelectsABlock) {
+  press(180, 180);
+  release(180, 180);
+  ASSERT_EQ(w.activeCell, 4);
+  ASSERT_EQ(mouse.under({150, 170}), w.editor);
+  bx typed;
+  typed.text = "abcdef";
+  typed.align = alignLeft | alignVCentre;
+  w.editor->SetEditText(typed);
+
+  press(150, 170);
+  EXPECT_EQ(w.editor->core.caretPos, 1) << "the caret goes where the editor was pressed";
+  EXPECT_EQ(w.hitState, 4);
+  ASSERT_TRUE(w.timer);
+  EXPECT_TRUE(w.timer->isActive());
+  dragTo(250, 220);
+  EXPECT_EQ(selected(w), (std::vector<std::int32_t>{4, 5, 7, 8}));
+  EXPECT_LT(shot("block_from_editor.png").pixelColor(250, 220).lightness(), 128) << "the block shows";
+  release(250, 220);
+  EXPECT_EQ(selected(w), (std::vector<std::int32_t>{4, 5, 7, 8}));
+  EXPECT_EQ(w.blockSelected, 1);
+  EXPECT_EQ(w.activeCell, 4);
+  EXPECT_FALSE(w.timer->isActive());
+  EXPECT_EQ(w.hitState, 0);
+
+  // From the right edge's hover zone into the editor: the press inside the
+  // cell selects, it does not drag the edge.
+  hover(216, 180);
+  ASSERT_EQ(w.hitState, 2);
+  hover(200, 180);
+  EXPECT_EQ(w.hitState, 0);
+  press(200, 180);
+  EXPECT_EQ(w.dragging, 0);
+  EXPECT_FALSE(w.dragFeedback());
+  dragTo(100, 130);
+  release(100, 130);
+  EXPECT_EQ(selected(w), (std::vector<std::int32_t>{0, 1, 3, 4}));
+  EXPECT_EQ(rectOf(w, 4), (LayoutRect{136, 160, 216, 200}));
+
+  // A click in the editor selects nothing and keeps what was typed.
+  QTest::keyClicks(w.editor, "X");
+  press(160, 180);
+  release(160, 180);
+  EXPECT_TRUE(selected(w).empty());
+  EXPECT_EQ(w.activeCell, 4);
+  EXPECT_TRUE(w.editor->GetText().find('X') != std::string::npos);
+  EXPECT_SOUND(w);
+}
+
 TEST_F(LayoutMouse, AutoScrollWhileTheBlockIsHeldOutside) {
   TCBETAB small(nullptr, false);
   small.resize(260, 150);
@@ -288,12 +338,13 @@ TEST_F(LayoutMouse, AutoScrollWhileTheBlockIsHeldOutside) {
   grid(small, 8, 3, 80, 40);  // rows 120 .. 440, far below the window
   small.GetRect();
   small.show();
+  CurCBETAB = &small;
+  testsupport::Pointer pointer(small);
   const QRect c = small.clientArea();
-  QTest::mousePress(&small, Qt::LeftButton, {}, QPoint(100, 130));  // cell 0
+  const QPoint below(100, c.bottom() + 20);
+  pointer.press({100, 130});  // cell 0
   ASSERT_EQ(small.activeCell, 0);
-  QMouseEvent below(QEvent::MouseMove, QPointF(100, c.bottom() + 20), small.mapToGlobal(QPointF(100, c.bottom() + 20)),
-                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&small, &below);
+  pointer.move(below);
   EXPECT_EQ(small.autoScroll, 2);
   const std::size_t before = selectedCells(small).size();
   small.TimerBorder();
@@ -302,7 +353,7 @@ TEST_F(LayoutMouse, AutoScrollWhileTheBlockIsHeldOutside) {
   EXPECT_GT(selectedCells(small).size(), before) << "the cells scrolled in join the block";
   // The timer itself keeps scrolling while the button is held.
   QTRY_VERIFY(small.vPos >= 150);
-  QTest::mouseRelease(&small, Qt::LeftButton, {}, QPoint(100, c.bottom() + 20));
+  pointer.release(below);
   EXPECT_FALSE(small.timer->isActive());
   EXPECT_EQ(small.autoScroll, 0);
   const int stopped = small.vPos;
@@ -310,9 +361,9 @@ TEST_F(LayoutMouse, AutoScrollWhileTheBlockIsHeldOutside) {
   EXPECT_EQ(small.vPos, stopped) << "no scrolling once the selection is over";
 
   // Closing the window stops the timer in the middle of a selection.
-  QTest::mousePress(&small, Qt::LeftButton, {}, QPoint(100, 60));
+  pointer.press({100, 60});
   ASSERT_EQ(small.hitState, 4);
-  QApplication::sendEvent(&small, &below);
+  pointer.move(below);
   ASSERT_TRUE(small.timer->isActive());
   small.close();
   EXPECT_FALSE(small.timer->isActive());
@@ -448,6 +499,7 @@ TEST_F(LayoutMouse, DraggingTheOpenCellsEdges) {
   hover(240, 180);
   press(240, 180);
   dragTo(270, 180);
+  mouse.releaseUnheard();
   hover(270, 180);
   EXPECT_FALSE(w.dragFeedback());
   EXPECT_EQ(w.dragging, 0);
@@ -495,18 +547,35 @@ TEST(LayoutMouseDisplay, OnlyAnItemBoxClickCounts) {
   b->left = 60, b->top = 250, b->right = 200, b->bottom = 280;
   w.itemBoxes.push_back(std::move(b));
   w.show();
+  CurCBETAB = &w;
+  testsupport::Pointer mouse(w);
   EXPECT_FALSE(w.hasMouseTracking());
 
-  QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 260));  // no onItemClick: nothing
+  mouse.click({100, 260});  // no onItemClick: nothing
   int clicks = 0;
   w.onItemClick = [&] { ++clicks; };
-  QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 260));
+  mouse.click({100, 260});
   EXPECT_EQ(clicks, 1);
-  QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(100, 140));  // a cell
-  QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(300, 260));  // beside the box
+  mouse.click({100, 140});  // a cell
+  mouse.click({300, 260});  // beside the box
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(w.activeCell, -1);
   EXPECT_EQ(w.hitState, 0);
   EXPECT_FALSE(w.timer);
   EXPECT_EQ(w.itemBoxes[0]->active, 0);
+
+  // A cell opened from the keyboard: a press and a drag in its editor
+  // place the caret and select nothing.
+  w.activeCell = 4;
+  w.ActiveCell(4);
+  ASSERT_EQ(mouse.under({180, 180}), w.editor);
+  mouse.press({180, 180});
+  mouse.move({250, 220});
+  mouse.release({250, 220});
+  EXPECT_EQ(w.activeCell, 4);
+  EXPECT_EQ(w.hitState, 0);
+  EXPECT_EQ(w.blockSelected, 0);
+  EXPECT_TRUE(selectedCells(w).empty());
+  EXPECT_FALSE(w.timer);
+  EXPECT_EQ(clicks, 1);
 }

@@ -21,7 +21,7 @@ class EditorWindow : public ::testing::Test {
     edit = new TQZEDIT(&parent);
     edit->setGeometry(50, 40, 200, 80);
     edit->onParentMessage = [this](int m) { messages.push_back(m); };
-    edit->onParentMouse = [this](int m, QPoint p) { mouse.emplace_back(m, p); };
+    edit->onParentMouse = [this](int m, QPoint p, Qt::MouseButtons) { mouse.emplace_back(m, p); };
     bx cell;
     cell.text = "ab";
     cell.align = alignLeft;
@@ -136,7 +136,7 @@ TEST(EditorWithoutText, IgnoresKeysAndTheMouse) {
   TQZEDIT edit;
   edit.resize(100, 40);
   int calls = 0;
-  edit.onParentMouse = [&](int, QPoint) { ++calls; };
+  edit.onParentMouse = [&](int, QPoint, Qt::MouseButtons) { ++calls; };
   QTest::keyClicks(&edit, "abc");
   QTest::keyClick(&edit, Qt::Key_Return);
   QTest::mouseClick(&edit, Qt::LeftButton);

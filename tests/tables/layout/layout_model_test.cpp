@@ -173,6 +173,15 @@ TEST(LayoutModel, ClearAllTableEmptiesEverythingAndCanRepeat) {
   EXPECT_EQ(m.pool().freeCount(), m.pool().slotCount());
   ASSERT_TRUE(m.initTable(1, 1, 10, 10));
   EXPECT_EQ(m.firstLine->firstBelow, 0);
+
+  // Boxes without any cells (a layout of boxes only) go too.
+  TCBETABModel boxesOnly;
+  boxesOnly.textBoxes.push_back(std::make_unique<bx>());
+  boxesOnly.itemBoxes.push_back(std::make_unique<bx>());
+  ASSERT_EQ(boxesOnly.firstLine, nullptr);
+  boxesOnly.ClearAllTable();
+  EXPECT_TRUE(boxesOnly.textBoxes.empty());
+  EXPECT_TRUE(boxesOnly.itemBoxes.empty());
 }
 
 TEST(LayoutModel, ChainWalksStopOnACycle) {

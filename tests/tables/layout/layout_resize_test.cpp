@@ -216,6 +216,29 @@ TEST(HeadRows, AddingARowToHeadsOfOtherShapes) {
     EXPECT_SOUND(m);
   }
   {
+    // The stub head shallower than the cell beside it: it alone is split,
+    // the other top cell grows whole and is left as the block (a block
+    // chosen before gives way).
+    TCBETABModel m;
+    build(m, {{56, 120, 136}, {56, 140, 96}, {56, 160, 136}, {56, 180, 136}},
+          {{{56, 120, 96, 140}, "a"},
+           {{96, 120, 136, 160}, "b"},
+           {{56, 140, 96, 160}, "c"},
+           {{56, 160, 96, 180}, "d"},
+           {{96, 160, 136, 180}, "e"}});
+    m.pool().at(4)->selected = 1;
+    m.blockSelected = 1;
+    m.insertTabHead();
+    EXPECT_EQ(cells(m), "0[56,120,96,156] 1[96,120,136,196]'b' 5[56,156,96,176]'a' 2[56,176,96,196]'c' "
+                        "3[56,196,96,216]'d' 4[96,196,136,216]'e'");
+    std::vector<std::int32_t> chosen;
+    for (std::int32_t s = 0; s <= 5; ++s)
+      if (m.pool().at(s)->selected) chosen.push_back(s);
+    EXPECT_EQ(chosen, std::vector<std::int32_t>{1});
+    EXPECT_EQ(m.blockSelected, 1);
+    EXPECT_SOUND(m);
+  }
+  {
     // A full pool: the message, and nothing changes.
     TCBETABModel m(false, 7);
     standardHead(m);

@@ -1,0 +1,64 @@
+#pragma once
+// The mouse as an operator moves it over a window: each event goes to the
+// widget that lies under the point (a child such as an editor laid over a
+// cell, else the window itself), and from a press to its release to the
+// widget that took the press, as the windowing system's implicit grab does.
+// Points are in the window's coordinates.
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSpontaneKeyEvent>
+#include <QWidget>
+
+namespace testsupport {
+
+class Pointer {
+ public:
+  explicit Pointer(QWidget& window) : window_(window) {}
+
+  // The widget a press at `p` reaches.
+  QWidget* under(QPoint p) const {
+    QWidget* child = window_.childAt(p);
+    return child ? child : &window_;
+  }
+
+  void press(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    grab_ = under(p);
+    held_ |= button;
+    send(grab_, QEvent::MouseButtonPress, p, button);
+  }
+  // With a button held the move goes to the widget that took the press;
+  // without one (a hover) to the widget under the point.
+  void move(QPoint p) { send(held_ ? grab_.data() : under(p), QEvent::MouseMove, p, Qt::NoButton); }
+  void release(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    QWidget* to = grab_ ? grab_.data() : under(p);
+    held_ &= ~button;
+    send(to, QEvent::MouseButtonRelease, p, button);
+    if (!held_) grab_.clear();
+  }
+  // The button comes up where the window does not hear it (another
+  // application took the release): nothing is sent, later moves are hovers.
+  void releaseUnheard() {
+    held_ = Qt::NoButton;
+    grab_.clear();
+  }
+  void click(QPoint p) {
+    press(p);
+    release(p);
+  }
+
+ private:
+  void send(QWidget* to, QEvent::Type type, QPoint p, Qt::MouseButton button) {
+    if (!to) return;
+    const QPoint local = to->mapFrom(&window_, p);
+    QMouseEvent e(type, QPointF(local), QPointF(to->mapToGlobal(local)), button, held_, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(to, &e);
+  }
+
+  QWidget& window_;
+  QPointer<QWidget> grab_;
+  Qt::MouseButtons held_;
+};
+
+}  // namespace testsupport
