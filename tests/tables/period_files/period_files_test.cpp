@@ -1,6 +1,7 @@
 // The period files of a table: where they lie, which fields they get from
 // the table definition, how a changed definition re-creates them, and how
 // the rows of the units are kept.
+#include "platform/os/file_commit.h"
 #include "tables/period_files/period_file_sets.h"
 #include "tables/period_files/period_paths.h"
 #include "tables/period_files/unit_rows.h"
@@ -231,7 +232,7 @@ TEST(PeriodFiles, AReCreationThatCannotBeWrittenLeavesTheOldFile) {
   fillSdata(p);
   const std::string old = bytesOf(p.sdata);
   // The place of the new file is taken by a directory.
-  std::filesystem::create_directory(p.sdata + ".new");
+  std::filesystem::create_directory(os::FileCommit::stagedNameFor(p.sdata));
   EXPECT_EQ(prepareBaseFiles(settings, p, shape("D10101", '2', 2, {{"A1", 12}, {"B2", 10}}), {}),
             FileResult::Failed);
   EXPECT_EQ(bytesOf(p.sdata), old);
