@@ -54,11 +54,12 @@ void armFileFaultFromEnvironment() {
   if (f.mode != FaultMode::None && f.at > 0) armFileFault(f);
 }
 
-bool countFileOp(FileOp) {
+bool countFileOp(FileOp, bool needsRoom) {
   SeamState& s = state();
   ++s.count;
   if (s.fault.mode == FaultMode::None) return true;
-  const bool hit = s.fault.sticky ? s.count >= s.fault.at : s.count == s.fault.at;
+  const bool full = s.fault.sticky && s.fault.error == ENOSPC;
+  const bool hit = s.fault.sticky ? s.count >= s.fault.at && (!full || needsRoom) : s.count == s.fault.at;
   if (!hit) return true;
   if (s.fault.mode == FaultMode::Exit) ::_exit(kFaultExitStatus);
   s.fired = true;
@@ -70,7 +71,10 @@ void setFileFlushes(bool on) { state().flushes = on; }
 bool fileFlushes() { return state().flushes; }
 
 int openFile(const std::string& path, int flags, mode_t mode) {
-  if (!countFileOp((flags & O_CREAT) ? FileOp::Create : FileOp::Open)) return -1;
+  const bool creates = (flags & O_CREAT) != 0;
+  struct stat st {};
+  const bool fresh = creates && ::stat(path.c_str(), &st) != 0;
+  if (!countFileOp(creates ? FileOp::Create : FileOp::Open, fresh)) return -1;
   int fd;
   do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
@@ -78,12 +82,19 @@ int openFile(const std::string& path, int flags, mode_t mode) {
 }
 
 int makeTempFile(std::string& pathTemplate) {
-  if (!countFileOp(FileOp::Create)) return -1;
+  if (!countFileOp(FileOp::Create, true)) return -1;
   return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
 
+namespace {
+std::uint64_t sizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+}  // namespace
+
 bool writeAt(int fd, std::uint64_t offset, const void* buf, std::size_t n) {
-  if (!countFileOp(FileOp::Write)) return false;
+  if (!countFileOp(FileOp::Write, offset + n > sizeOf(fd))) return false;
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   while (done < n) {
@@ -96,7 +107,8 @@ bool writeAt(int fd, std::uint64_t offset, const void* buf, std::size_t n) {
 }
 
 bool writeAll(int fd, const void* buf, std::size_t n) {
-  if (!countFileOp(FileOp::Write)) return false;
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (!countFileOp(FileOp::Write, at < 0 || static_cast<std::uint64_t>(at) + n > sizeOf(fd))) return false;
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
     ssize_t r = ::write(fd, p, n);
@@ -139,7 +151,7 @@ bool truncateFile(int fd, std::uint64_t size) {
 }
 
 bool linkFile(const std::string& existing, const std::string& newName) {
-  if (!countFileOp(FileOp::Create)) return false;
+  if (!countFileOp(FileOp::Create, true)) return false;
   return ::link(existing.c_str(), newName.c_str()) == 0;
 }
 

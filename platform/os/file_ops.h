@@ -22,7 +22,10 @@ struct FileFault {
   FaultMode mode = FaultMode::None;
   long long at = 0;    // the operation (counted from 1 after resetFileOps) that fails
   int error = 0;       // errno of a failure (EIO, ENOSPC)
-  bool sticky = false; // every operation from `at` on fails (a full disk), not only that one
+  // Every operation from `at` on fails, not only that one. With ENOSPC only
+  // what needs room fails (creating a file, writing past its end), as on a
+  // disk that has filled up: renames, removals and overwrites still work.
+  bool sticky = false;
 };
 
 // The exit status of a process ended by the seam.
@@ -42,7 +45,7 @@ void armFileFaultFromEnvironment();
 
 // Counts one operation; false (errno set) when the seam fails it. Ends the
 // process when the seam is armed to do so.
-bool countFileOp(FileOp op);
+bool countFileOp(FileOp op, bool needsRoom = false);
 
 // Flushing to disk can be switched off for measuring what it costs.
 void setFileFlushes(bool on);

@@ -54,8 +54,12 @@ bool StagedFiles::commit(const std::function<bool()>& inPlace) {
     discard();
     return ok && (!inPlace || inPlace());
   }
-  // The journal lies beside the first result file.
-  os::FileCommit commit(os::directoryOf(entries_.front().target));
+  // The journal lies beside the results in the deepest of their
+  // directories: the period directory whose next open finishes it.
+  std::string dir;
+  for (const Entry& e : entries_)
+    if (os::directoryOf(e.target).size() > dir.size()) dir = os::directoryOf(e.target);
+  os::FileCommit commit(dir);
   for (const Entry& e : entries_) commit.replace(e.temp, e.target);
   for (const std::string& path : kept_) commit.keep(path);
   entries_.clear();
