@@ -25,22 +25,6 @@ double wallSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-class QuietSeam final : public ui::MessageSeam {
- public:
-  void beep() override {}
-  void information(const QString&, const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, const QString&) override { return true; }
-  void systemError(const QString&, const QString&) override {}
-  std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override {
-    struct None final : ui::Progress {
-      void setCaption(const QString&) override {}
-      void setMaximum(long long) override {}
-      void setPosition(long long) override {}
-    };
-    return std::make_unique<None>();
-  }
-};
-
 struct Period {
   bench::UnitPeriod base{units, rows, columns, [](int k, int r, int c) { return k * 0.01 + r * 0.5 + c; }};
   zemb::BaseTotalJob job;
@@ -115,7 +99,7 @@ void alternate(benchmark::State& state, Work&& work) {
 
 void BM_BaseAggregationFlushed(benchmark::State& state) {
   Period& p = period();
-  QuietSeam seam;
+  bench::QuietSeam seam;
   ui::ScopedSeam scoped(seam);
   alternate(state, [&] {
     if (zemb::baseTotal(p.job) != zemb::TotalOutcome::Written) return false;

@@ -59,27 +59,6 @@ bool sameFile(const std::string& a, const std::string& b) {
   return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// Size and FNV-1a checksum of a file's content; none when unreadable.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> sumOf(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::uint64_t size = 0, h = 1469598103934665603ull;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(buf[i])) * 1099511628211ull;
-    size += static_cast<std::uint64_t>(n);
-  }
-  ::close(fd);
-  return std::make_pair(size, h);
-}
-
 bool readWhole(const std::string& path, std::string& out) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -98,6 +77,16 @@ bool readWhole(const std::string& path, std::string& out) {
   ::close(fd);
   return true;
 }
+
+// Size and FNV-1a checksum of a file's content; none when unreadable.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> sumOf(const std::string& path) {
+  std::string bytes;
+  if (!readWhole(path, bytes)) return std::nullopt;
+  std::uint64_t h = 1469598103934665603ull;
+  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return std::make_pair(static_cast<std::uint64_t>(bytes.size()), h);
+}
+
 
 bool flushByPath(const std::string& path) {
   int fd = openFile(path, O_RDONLY);

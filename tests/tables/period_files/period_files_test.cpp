@@ -218,7 +218,7 @@ TEST(PeriodFiles, AChangedDefinitionRecreatesOnlyTheFilesWhoseFieldsChangedAndKe
   EXPECT_EQ(rows[0].values, (std::vector<std::string>{"110000001", "  1", "       11.00", "          ", " 13.00"}));
   EXPECT_EQ(rows[3].values, (std::vector<std::string>{"110000002", "  2", "       41.00", "          ", "      "}));
   EXPECT_EQ(peerFields(p.sdata).size(), 5u);
-  EXPECT_FALSE(std::filesystem::exists(p.sdata + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(os::FileCommit::stagedNameFor(p.sdata)));
 }
 
 TEST(PeriodFiles, AReCreationThatCannotBeWrittenLeavesTheOldFile) {
