@@ -10,6 +10,7 @@
 #include "data/system/system_info.h"
 #include "tables/definition/disk_tab.h"
 #include "tables/definition/table_column_formats.h"
+#include "tables/period_files/interrupted_writes.h"
 #include "platform/os/settings.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
@@ -158,6 +159,9 @@ void TZEMBForm::FormCreate() {
   instPathBuffer = inst;
   error4install();  // the engine's failures show in the program's message box
   if (!initSystem()) return;
+  // What a crash left half-written is finished or put back before any
+  // table is read.
+  recoverYearDirectory(makeYearPath(""));
   installTableColumnFormats();
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   openTableList();

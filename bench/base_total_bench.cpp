@@ -24,23 +24,6 @@ constexpr int units = 10000;
 constexpr int rows = 20;
 constexpr int columns = 30;
 
-// Answers nothing and shows nothing.
-class QuietSeam final : public ui::MessageSeam {
- public:
-  void beep() override {}
-  void information(const QString&, const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, const QString&) override { return true; }
-  void systemError(const QString&, const QString&) override {}
-  std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override {
-    struct None final : ui::Progress {
-      void setCaption(const QString&) override {}
-      void setMaximum(long long) override {}
-      void setPosition(long long) override {}
-    };
-    return std::make_unique<None>();
-  }
-};
-
 struct Period {
   QTemporaryDir dir;
   zemb::BaseTotalJob job;
@@ -138,7 +121,7 @@ void BM_PlainScanOfSdata(benchmark::State& state) {
 
 void BM_BaseAggregation(benchmark::State& state) {
   auto& p = period();
-  QuietSeam seam;
+  bench::QuietSeam seam;
   ui::ScopedSeam scoped(seam);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 // cell (unit k, row r, column c) holding value(k, r, c); both in a temporary
 // directory that lives as long as the object.
 #include "platform/dbf/dbf.h"
+#include "platform/ui/message_seam.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace bench {
@@ -56,6 +58,23 @@ struct UnitPeriod {
 
 // The main of a benchmark program whose work needs a Qt application (the
 // message seam, temporary directories); nothing is shown.
+// Answers every question with its first button and shows nothing.
+class QuietSeam final : public ui::MessageSeam {
+ public:
+  void beep() override {}
+  void information(const QString&, const QString&) override {}
+  bool question(const QString&, const QString&, const QString&, const QString&) override { return true; }
+  void systemError(const QString&, const QString&) override {}
+  std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override {
+    struct None final : ui::Progress {
+      void setCaption(const QString&) override {}
+      void setMaximum(long long) override {}
+      void setPosition(long long) override {}
+    };
+    return std::make_unique<None>();
+  }
+};
+
 inline int runWithQt(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

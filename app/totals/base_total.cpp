@@ -188,9 +188,8 @@ TotalOutcome baseTotal(const BaseTotalJob& job) {
       return items->store(fresh, &problem) && d4append(fresh) >= 0;
     });
   files.closeAll();
-  if (!commitTotals(staged, ok, problem)) return TotalOutcome::Failed;
-  setTabStat(t.code, p.period, statBaseTotalled, 1);
-  setTabStat(t.code, p.period, statBaseTotalIn, 1);
+  if (!commitTotals(staged, ok, problem, t.code, p.period, {{statBaseTotalled, 1}, {statBaseTotalIn, 1}}))
+    return TotalOutcome::Failed;
   return TotalOutcome::Written;
 }
 

@@ -141,8 +141,7 @@ TotalOutcome compTotalRun(const CompTotalJob& job) {
            d4append(fresh) >= 0;
   }
   files.closeAll();
-  if (!commitTotals(staged, ok, problem)) return TotalOutcome::Failed;
-  setTabStat(t.code, p.period, statCompTotalled, 1);
+  if (!commitTotals(staged, ok, problem, t.code, p.period, {{statCompTotalled, 1}})) return TotalOutcome::Failed;
   return TotalOutcome::Written;
 }
 

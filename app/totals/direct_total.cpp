@@ -192,11 +192,9 @@ DirectTotalResult directTotalRun(const DirectTotalJob& job) {
          d4append(fresh) >= 0;
   }
   files.closeAll();
-  if (!commitTotals(staged, ok, problem)) return result;
-  if (total) {
-    setTabStat(t.code, p.period, statCompTotalled, 1);
-    setTabStat(t.code, p.period, statBaseTotalIn, 1);
-  }
+  if (!commitTotals(staged, ok, problem, t.code, p.period,
+                    total ? StatusFlags{{statCompTotalled, 1}, {statBaseTotalIn, 1}} : StatusFlags{}))
+    return result;
   result.outcome = TotalOutcome::Written;
   return result;
 }

@@ -2,7 +2,10 @@
 
 #include "data/kernel/cur_knl.h"
 #include "data/kernel/input_knl.h"
+#include "data/system/file_names.h"
 #include "data/system/messages.h"
+#include "data/system/system_info.h"
+#include "data/system/tab_stat.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -90,8 +93,15 @@ bool rewriteWithUnit(StagedFiles& staged, Data4* old, const std::string& code,
   return written || writeUnit(fresh, false);
 }
 
-bool commitTotals(StagedFiles& staged, bool ok, const std::string& problem) {
-  if (ok && staged.commit()) return true;
+bool commitTotals(StagedFiles& staged, bool ok, const std::string& problem, const std::string& code, int period,
+                  const StatusFlags& flags) {
+  if (!flags.empty()) staged.keep(makeYearPath(fileNameTable[fnTabStat]));
+  const auto writeFlags = [&] {
+    for (const auto& [column, value] : flags)
+      if (!writeTabStat(code, period, column, value)) return false;
+    return true;
+  };
+  if (ok && staged.commit(writeFlags)) return true;
   staged.discard();
   ui::errorBeep();
   showInfo(problem.empty() ? QStringLiteral("汇总结果不能写入,原有数据未改变!")

@@ -72,6 +72,11 @@ bool rewriteWithUnit(StagedFiles& staged, Data4* old, const std::string& code,
 // rename fails) discards them and tells the operator that nothing changed,
 // naming the field whose sum was too wide when problem says one. True when
 // the results are in place.
-bool commitTotals(StagedFiles& staged, bool ok, const std::string& problem);
+// The status flags given as (column, value) are written to the table's
+// period row in the same commit: the results and their flags change
+// together or not at all.
+using StatusFlags = std::vector<std::pair<int, int>>;
+bool commitTotals(StagedFiles& staged, bool ok, const std::string& problem, const std::string& code = {},
+                  int period = 0, const StatusFlags& flags = {});
 
 }  // namespace zemb

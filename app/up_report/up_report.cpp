@@ -8,6 +8,7 @@
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 #include "platform/ui/message_seam.h"
 #include "tables/definition/disk_tab.h"
@@ -77,18 +78,21 @@ UpReportOutcome writeUpReport(const UpReportJob& job) {
     ok = report1 && fillByName(report1, total1, 1) && d4append(report1) >= 0;
   }
   files.closeAll();
-  if (!ok || !staged.commit()) {
+  // The report, the removal of an item file no item goes to any more and
+  // flag 9 change together.
+  const bool dropItems = items.empty() && os::fileExists(p.report1);
+  if (dropItems) staged.keep(p.report1);
+  staged.keep(makeYearPath(fileNameTable[fnTabStat]));
+  const auto inPlace = [&] {
+    return (!dropItems || os::removeFile(os::resolveCase(p.report1))) &&
+           writeTabStat(t.code, p.period, statReportChecked, 0);
+  };
+  if (!ok || !staged.commit(inPlace)) {
     staged.discard();
     error4set(&settings, 0);
     refuse(QStringLiteral("上报表不能写入,原有上报表未改变!"));
     return UpReportOutcome::Failed;
   }
-  if (items.empty() && os::fileExists(p.report1)) {
-    // No item goes up: no item file either.
-    std::error_code ec;
-    std::filesystem::remove(os::resolveCase(p.report1), ec);
-  }
-  setTabStat(t.code, p.period, statReportChecked, 0);
   return UpReportOutcome::Written;
 }
 

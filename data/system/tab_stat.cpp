@@ -15,7 +15,7 @@ namespace {
 // The row reached must still carry the code: a period beyond the table's
 // rows never touches the next table's row.
 bool withFlagField(const std::string& code, int period, int column,
-                   const std::function<void(Field4&)>& act) {
+                   const std::function<void(Field4&)>& act, bool* closed = nullptr) {
   if (column < statBaseChosen || column > statReportChecked) return false;
   const std::string path = makeYearPath(fileNameTable[fnTabStat]);
   Code4 settings;
@@ -32,8 +32,10 @@ bool withFlagField(const std::string& code, int period, int column,
       done = true;
     }
   }
-  code4close(&settings);
-  return done;
+  // A flag that did not reach the disk was not written.
+  const bool shut = code4close(&settings) >= 0;
+  if (closed) *closed = shut;
+  return done && shut;
 }
 
 }  // namespace
@@ -46,6 +48,14 @@ int setTabStat(const std::string& code, int period, int column, int on) {
     written = f.assign(on ? "1" : "0") >= 0;
   });
   return found && written ? 1 : 0;
+}
+
+bool writeTabStat(const std::string& code, int period, int column, int on) {
+  if (period <= 0) return true;
+  bool written = true, closed = true;
+  withFlagField(
+      code, period, column, [&](Field4& f) { written = f.assign(on ? "1" : "0") >= 0; }, &closed);
+  return written && closed;
 }
 
 int getTabStat(const std::string& code, int period, int column) {

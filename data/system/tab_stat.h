@@ -20,4 +20,8 @@ enum TabStatColumn : int {
 int setTabStat(const std::string& code, int period, int column, int on);
 // The flag as a number (blank reads 0). Period 0 gives 1 without opening the
 // file; a missing file, an open failure, a code or period without a row give 0.
+// The same, for a flag written as part of a larger commit: false only when
+// the file could not be written (a table or period without a row is no
+// failure).
+bool writeTabStat(const std::string& code, int period, int column, int on);
 int getTabStat(const std::string& code, int period, int column);

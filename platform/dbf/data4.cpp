@@ -10,6 +10,7 @@
 #include "platform/dbf/codes.h"
 #include "platform/dbf/data_impl.h"
 #include "platform/dbf/file_io.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
@@ -87,9 +88,9 @@ Data4* DataImpl::open(Code4& code, const char* pathIn) {
     return nullptr;
   }
   bool readOnly = code.readOnly != 0;
-  int fd = readOnly ? -1 : ::open(found.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = readOnly ? -1 : os::openFile(found, O_RDWR);
   if (fd < 0) {
-    fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = os::openFile(found, O_RDONLY);
     readOnly = true;
   }
   if (fd < 0) {

@@ -1,5 +1,6 @@
 #include "platform/dbf/file_io.h"
 
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 
 #include <fcntl.h>
@@ -25,15 +26,7 @@ bool readFully(int fd, std::uint64_t offset, void* buf, std::size_t n) {
 }
 
 bool writeFully(int fd, std::uint64_t offset, const void* buf, std::size_t n) {
-  const auto* p = static_cast<const char*>(buf);
-  std::size_t done = 0;
-  while (done < n) {
-    ssize_t r = ::pwrite(fd, p + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    done += static_cast<std::size_t>(r);
-  }
-  return true;
+  return os::writeAt(fd, offset, buf, n);
 }
 
 std::uint64_t fileSizeOf(int fd) {
@@ -61,11 +54,8 @@ std::string replaceExtension(const std::string& path, const std::string& ext) {
 }
 
 int createTempBeside(const std::string& target, std::string& tempPath) {
-  std::size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string templ = dir + "." + name + ".XXXXXX";
-  int fd = ::mkstemp(templ.data());
+  std::string templ = os::tempPrefixFor(target) + "XXXXXX";
+  int fd = os::makeTempFile(templ);
   if (fd < 0) return -1;
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
@@ -75,11 +65,11 @@ int createTempBeside(const std::string& target, std::string& tempPath) {
 }
 
 bool commitTemp(int fd, const std::string& tempPath, const std::string& target) {
-  if (::fsync(fd) != 0 || ::rename(tempPath.c_str(), target.c_str()) != 0) {
+  if (!os::flushFile(fd) || !os::renameFile(tempPath, target)) {
     ::unlink(tempPath.c_str());
     return false;
   }
-  return true;
+  return os::flushDirectory(os::directoryOf(target));
 }
 
 }  // namespace dbf

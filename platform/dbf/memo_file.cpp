@@ -1,4 +1,5 @@
 #include "platform/dbf/memo_file.h"
+#include "platform/os/file_ops.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,9 +25,9 @@ MemoFile::~MemoFile() {
 
 int MemoFile::open(const std::string& path, MemoKind kind, bool readOnly,
                    std::unique_ptr<MemoFile>& out, std::string& reason) {
-  int fd = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  int fd = os::openFile(path, readOnly ? O_RDONLY : O_RDWR);
   if (fd < 0 && !readOnly) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = os::openFile(path, O_RDONLY);
     readOnly = true;
   }
   if (fd < 0) {

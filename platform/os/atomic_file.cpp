@@ -1,5 +1,6 @@
 #include "platform/os/atomic_file.h"
 
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 
 #include <fcntl.h>
@@ -16,18 +17,6 @@ namespace {
 
 std::string errnoText(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
-}
-
-std::string dirOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -58,10 +47,10 @@ bool AtomicFile::open() {
   // never share it; O_EXCL makes sure an existing file is never reused.
   std::random_device rd;
   std::mt19937 gen(rd());
-  const std::string base = dirOf(target_) + "/." + nameOf(target_) + ".tmp";
+  const std::string base = tempPrefixFor(target_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = base + std::to_string(gen() % 1000000);
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = openFile(candidate, O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) {
       fd_ = fd;
       temp_ = candidate;
@@ -85,14 +74,8 @@ bool AtomicFile::write(std::string_view bytes) {
       injected = true;
     }
   }
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errnoText("cannot write", temp_));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (!bytes.empty() && !writeAll(fd_, bytes.data(), bytes.size()))
+    return fail(errnoText("cannot write", temp_));
   if (injected) return fail("write failure injected in " + temp_);
   return true;
 }
@@ -106,7 +89,7 @@ bool AtomicFile::commit() {
   struct stat old;
   if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
     ::fchmod(fd_, old.st_mode & 07777);
-  if (::fsync(fd_) != 0) {
+  if (!flushFile(fd_)) {
     fail(errnoText("cannot write", temp_));
     discard();
     return false;
@@ -119,19 +102,16 @@ bool AtomicFile::commit() {
     return false;
   }
   errno = EIO;
-  if (atomicWriteFaults().failRename || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (atomicWriteFaults().failRename || !renameFile(temp_, target_)) {
     fail(errnoText("cannot replace", target_));
     discard();
     return false;
   }
   committed_ = true;
   temp_.clear();
-  // Make the rename itself durable.
-  int dirFd = ::open(dirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+  // Make the rename itself durable; the new content is in place already,
+  // so a failure here is no failure of the write.
+  flushDirectory(directoryOf(target_));
   return true;
 }
 

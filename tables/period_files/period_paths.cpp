@@ -1,5 +1,7 @@
 #include "tables/period_files/period_paths.h"
 
+#include "tables/period_files/interrupted_writes.h"
+
 #include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 
@@ -14,6 +16,9 @@ std::optional<std::string> periodDirOf(const std::string& root, std::string_view
   if (root.empty() || !os::isTableCode(code) || !os::isPeriod(pp)) return std::nullopt;
   std::string dir = os::resolveCase(os::joinPath(root, std::string(code) + "/" + pp));
   if (!os::staysInside(root, dir)) return std::nullopt;
+  // Files a crash left half-committed are finished or put back before
+  // anyone reads them.
+  recoverInterruptedWrites(dir);
   return dir + "/";
 }
 

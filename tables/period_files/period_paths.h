@@ -12,7 +12,8 @@
 std::string periodText(int period);
 
 // "<root><code>/<pp>/" (root ends with "/"), with existing parts found
-// without regard to case. None when the code is not a table code, the period
+// without regard to case; an interrupted commit found there is finished or
+// rolled back first (the operator is told). None when the code is not a table code, the period
 // is outside 0..99, or the result would leave root.
 std::optional<std::string> periodDirOf(const std::string& root, std::string_view code, int period);
 

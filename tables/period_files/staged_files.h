@@ -1,10 +1,12 @@
 #pragma once
 // Replacing several period files together. An aggregation writes its result
 // into more than one file (the data rows, the items, the unit list); an
-// operator must never find one of them new and another old. Each new content
-// is written into a file beside its target; only when all are complete are
-// they renamed over their targets, and when a rename fails the targets
-// already replaced get their old content back.
+// operator must never find one of them new and another old, not even after
+// a crash. Each new content is written into a file beside its target; only
+// when all are complete are they renamed over their targets through one
+// journalled commit (platform/os/file_commit.h), which the next open of the
+// directory finishes or rolls back when the program ended half-way.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,14 @@ class StagedFiles {
   // returns it open; null when it cannot be created (the engine has
   // reported why). The file stays owned here.
   Data4* stage(const std::string& path, const Field4info& fields);
-  // Closes the new files and renames each over its target. False when a
-  // file could not be written or renamed; the targets are then as before.
-  bool commit();
+  // A file the commit changes in place (a status flag): its old content is
+  // put back when the commit does not finish.
+  void keep(const std::string& path);
+  // Closes the new files and renames each over its target; inPlace (when
+  // given) makes the in-place changes of the kept files first, and false
+  // from it abandons the commit. False when a file could not be written or
+  // renamed; every target is then as before.
+  bool commit(const std::function<bool()>& inPlace = {});
   // Removes the new files; the targets are unchanged.
   void discard();
 
@@ -41,4 +48,5 @@ class StagedFiles {
   };
   Code4& settings_;
   std::vector<Entry> entries_;
+  std::vector<std::string> kept_;
 };

@@ -3,6 +3,7 @@
 // when comprehensive entry closes, the totals view with its period, storing
 // back only what changed through a file beside the old one, and the
 // read-only yearly windows.
+#include "platform/os/file_commit.h"
 #include "browse_fixture.h"
 
 #include "app/browse/comp_input.h"
@@ -232,7 +233,7 @@ TEST(TotalView, StoresBackOnlyWhatChanged) {
   zemb::runTotalView(P, gb("东区"));
   EXPECT_TRUE(t.seam.shownTexts().contains(QStringLiteral("计算所有填报单位的数据吗?")));
   EXPECT_EQ(bytesOf(total), bytes);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(total + ".new")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(os::FileCommit::stagedNameFor(total))));
 
   // A value typed: that value lands in TOTAL.DBF, nothing else changes.
   whenModal<zemb::viewInput>([](zemb::viewInput* w) {
@@ -292,11 +293,11 @@ TEST(ViewCopies, OnlyTheViewUnitsRowsAreStoredAndAFailureKeepsTheOld) {
                         {{"MA01", 'C', 9, 0}, {"LN", 'N', 3, 0}, {"A1", 'N', 12, 2}, {"A2", 'N', 12, 2}, {"A3", 'N', 12, 2}},
                         records);
   const std::string bytes = bytesOf(files.source);
-  std::filesystem::create_directory(files.source + ".new");
+  std::filesystem::create_directory(os::FileCommit::stagedNameFor(files.source));
   EXPECT_EQ(zemb::storeViewCopies(files), zemb::StoreResult::Failed);
   EXPECT_TRUE(t.seam.lastText().contains(QStringLiteral("原有数据未改变"))) << t.seam.lastText().toStdString();
   EXPECT_EQ(bytesOf(files.source), bytes);
-  std::filesystem::remove(files.source + ".new");
+  std::filesystem::remove(os::FileCommit::stagedNameFor(files.source));
 }
 
 TEST(YearViews, AreReadOnlyAndStoreTheComputedTotals) {

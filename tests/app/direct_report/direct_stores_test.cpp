@@ -2,6 +2,7 @@
 // other parents untouched, restructuring when the register changed, the
 // base totals in the comprehensive store only when asked, and the
 // direct-report aggregation over the stores of two parents.
+#include "platform/os/file_commit.h"
 #include "../totals/totals_fixture.h"
 
 #include "app/direct_report/direct_stores.h"
@@ -71,7 +72,7 @@ TEST(DirectStores, ANewRegisterFieldRestructuresTheStoreKeepingTheValues) {
   ASSERT_EQ(all.size(), 12u);
   EXPECT_EQ(all[0], (std::vector<std::string>{other, U1, gb("一厂"), "1300000", "110100", "", "1", "1.00", "2.00", "3.00"}));
   EXPECT_EQ(all[6], (std::vector<std::string>{own, U1, gb("一厂"), "1300000", "110100", "Z1", "1", "1.00", "2.00", "3.00"}));
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(t.file("SDC.DBF") + ".new")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(os::FileCommit::stagedNameFor(t.file("SDC.DBF")))));
 }
 
 TEST(DirectStores, TheComprehensiveStoreTakesTheBaseTotalsOnlyWhenAsked) {

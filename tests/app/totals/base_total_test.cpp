@@ -1,6 +1,7 @@
 // Base and comprehensive aggregation over the fixture installation: the main
 // road from entry to the totals, the filters, the rows of one-row tables,
 // the HZ rules, incomplete units and a run that cannot write.
+#include "platform/os/file_commit.h"
 #include "totals_fixture.h"
 
 #include <sys/stat.h>
@@ -227,7 +228,7 @@ TEST(Aggregation, ARunThatCannotWriteChangesNothing) {
   EXPECT_TRUE(t.seam.lastText().contains(QStringLiteral("超出了字段宽度"))) << t.seam.lastText().toStdString();
   for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(bytesOf(files[i]), before[i]) << files[i];
   EXPECT_EQ(getTabStat(T, P, statBaseTotalled), 0);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(files[0] + ".new")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(os::FileCommit::stagedNameFor(files[0]))));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // comprehensive totals to REPORT/REPORT1 at level B (read by python3-dbf),
 // what the own level keeps back, the refusals that leave the old report, and
 // the upward-report browse whose check sets or clears status flag 9.
+#include "platform/os/file_commit.h"
 #include "../browse/browse_fixture.h"
 
 #include "app/browse/view_windows.h"
@@ -126,7 +127,7 @@ TEST(UpReport, WhatTheOwnLevelDefinedStaysHere) {
   EXPECT_EQ(rows(t.file("REPORT.DBF")), (Rows{{"1", "10.00"}, {"2", "30.00"}, {"3", "40.00"}, {"4", "60.00"}, {"5", "70.00"}}));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(t.file("REPORT1.DBF"))));
   EXPECT_EQ(getTabStat(T, P, statReportChecked), 0);
-  EXPECT_FALSE(QFile::exists(QString::fromStdString(t.file("REPORT.DBF.new"))));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(os::FileCommit::stagedNameFor(t.file("REPORT.DBF")))));
 }
 
 TEST(UpReport, RefusalsLeaveTheOldReport) {
@@ -147,7 +148,7 @@ TEST(UpReport, RefusalsLeaveTheOldReport) {
       {"cannot be written",
        [](Up& t) { ASSERT_EQ(chmod(t.file("REPORT.DBF").c_str(), 0444), 0); }, "不能", true, 1},
       {"new file cannot be made beside it",
-       [](Up& t) { std::filesystem::create_directory(t.file("REPORT.DBF") + ".new"); }, "上报表不能写入,原有上报表未改变!",
+       [](Up& t) { std::filesystem::create_directory(os::FileCommit::stagedNameFor(t.file("REPORT.DBF"))); }, "上报表不能写入,原有上报表未改变!",
        true, 1},
   };
   for (const Case& c : cases) {
@@ -175,7 +176,7 @@ TEST(UpReport, RefusalsLeaveTheOldReport) {
     EXPECT_EQ(bytesOf(t.file("REPORT1.DBF")), report1);
     EXPECT_EQ(getTabStat(T, P, statReportChecked), c.flagNine);
     chmod(t.file("REPORT.DBF").c_str(), 0644);
-    std::filesystem::remove(t.file("REPORT.DBF") + ".new");
+    std::filesystem::remove(os::FileCommit::stagedNameFor(t.file("REPORT.DBF")));
   }
 }
 

@@ -1,6 +1,7 @@
 // The period files of a table: where they lie, which fields they get from
 // the table definition, how a changed definition re-creates them, and how
 // the rows of the units are kept.
+#include "platform/os/file_commit.h"
 #include "tables/period_files/period_file_sets.h"
 #include "tables/period_files/period_paths.h"
 #include "tables/period_files/unit_rows.h"
@@ -217,7 +218,7 @@ TEST(PeriodFiles, AChangedDefinitionRecreatesOnlyTheFilesWhoseFieldsChangedAndKe
   EXPECT_EQ(rows[0].values, (std::vector<std::string>{"110000001", "  1", "       11.00", "          ", " 13.00"}));
   EXPECT_EQ(rows[3].values, (std::vector<std::string>{"110000002", "  2", "       41.00", "          ", "      "}));
   EXPECT_EQ(peerFields(p.sdata).size(), 5u);
-  EXPECT_FALSE(std::filesystem::exists(p.sdata + ".new"));
+  EXPECT_FALSE(std::filesystem::exists(os::FileCommit::stagedNameFor(p.sdata)));
 }
 
 TEST(PeriodFiles, AReCreationThatCannotBeWrittenLeavesTheOldFile) {
@@ -231,7 +232,7 @@ TEST(PeriodFiles, AReCreationThatCannotBeWrittenLeavesTheOldFile) {
   fillSdata(p);
   const std::string old = bytesOf(p.sdata);
   // The place of the new file is taken by a directory.
-  std::filesystem::create_directory(p.sdata + ".new");
+  std::filesystem::create_directory(os::FileCommit::stagedNameFor(p.sdata));
   EXPECT_EQ(prepareBaseFiles(settings, p, shape("D10101", '2', 2, {{"A1", 12}, {"B2", 10}}), {}),
             FileResult::Failed);
   EXPECT_EQ(bytesOf(p.sdata), old);
