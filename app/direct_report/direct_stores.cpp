@@ -204,12 +204,14 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
   }
   i4close(regIndex);
 
-  // The item store: every item record of the parent, beside the other parents'.
+  // The item store: every item record of the parent, beside the other
+  // parents'. A refresh renews an item store that exists; only the first
+  // filling makes one (when the items file holds more than the code).
   if (ok && os::fileExists(itemPath)) {
     Data4* items = openFile(settings, itemPath);
     ok = items != nullptr;
     const bool itemStore = os::fileExists(storeItemPath);
-    if (ok && (itemStore || d4numFields(items) > 1)) {
+    if (ok && (itemStore || (!refresh && d4numFields(items) > 1))) {
       Field4info itemFields;
       itemFields.add("PARENT", 'C', 9, 0);
       for (int j = 1; j <= d4numFields(items); ++j) itemFields.add(*d4fieldJ(items, j));

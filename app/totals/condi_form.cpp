@@ -78,15 +78,25 @@ std::string TCondiFormBase::textOf(QLineEdit* edit) const {
   return text::cut(t, filterTextMax);
 }
 
-int TCondiFormBase::prepareData() {
-  data_ = d4open(code4_, context_.dataPath.c_str());
-  if (!data_ || code4_.errorCode < 0) {
-    d4close(data_);
-    data_ = nullptr;
-    error4set(&code4_, 0);
-    return 0;
+namespace {
+
+Data4* openFor(Code4& settings, const std::string& path) {
+  Data4* data = d4open(settings, path.c_str());
+  if (!data || settings.errorCode < 0) {
+    d4close(data);
+    error4set(&settings, 0);
+    return nullptr;
   }
-  return 1;
+  return data;
+}
+
+}  // namespace
+
+int TCondiFormBase::prepareData() {
+  data_ = openFor(code4_, context_.dataPath);
+  if (!data_) return 0;
+  unitData_ = context_.unitCodePath == context_.dataPath ? data_ : openFor(code4_, context_.unitCodePath);
+  return unitData_ ? 1 : 0;
 }
 
 bool TCondiFormBase::validate() {
@@ -101,7 +111,7 @@ bool TCondiFormBase::validate() {
     }
   }
   if (!cellConditionValid(textOf(inputDVar), data_, context_.rowCount, context_.colCount)) return false;
-  return unitConditionValid(textOf(inputCode), data_);
+  return unitConditionValid(textOf(inputCode), unitData_);
 }
 
 void TCondiFormBase::LMDButton1Click() {
