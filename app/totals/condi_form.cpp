@@ -8,6 +8,7 @@
 #include "data/system/system_info.h"
 #include "platform/text/gb2312.h"
 #include "data/system/messages.h"
+#include "data/system/quiet_open.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 
@@ -78,24 +79,10 @@ std::string TCondiFormBase::textOf(QLineEdit* edit) const {
   return text::cut(t, filterTextMax);
 }
 
-namespace {
-
-Data4* openFor(Code4& settings, const std::string& path) {
-  Data4* data = d4open(settings, path.c_str());
-  if (!data || settings.errorCode < 0) {
-    d4close(data);
-    error4set(&settings, 0);
-    return nullptr;
-  }
-  return data;
-}
-
-}  // namespace
-
 int TCondiFormBase::prepareData() {
-  data_ = openFor(code4_, context_.dataPath);
+  data_ = openOrNone(code4_, context_.dataPath);
   if (!data_) return 0;
-  unitData_ = context_.unitCodePath == context_.dataPath ? data_ : openFor(code4_, context_.unitCodePath);
+  unitData_ = context_.unitCodePath == context_.dataPath ? data_ : openOrNone(code4_, context_.unitCodePath);
   return unitData_ ? 1 : 0;
 }
 

@@ -123,12 +123,7 @@ TEST(Aggregation, TheAggregationFlagDecidesRowsAndItems) {
   } cases[] = {{"1", "101.00", "11.00"}, {"", "101.00", "1.00"}, {"0", "1.00", "1.00"}};
   for (const Case& c : cases) {
     Totals t;
-    t.choose(UnitKind::Comp);
-    t.enter("MDATA.DBF", zemb::baseTotalUnit, {{"1"}, {"0"}, {"0"}});
-    t.set("MDATA1.DBF", zemb::baseTotalUnit, "RS", "1");
-    t.enter("MDATA.DBF", C1, {{"100"}, {"0"}, {"0"}});
-    t.set("MDATA1.DBF", C1, "RS", "10");
-    t.set("MSELE.DBF", C1, "HZ", c.hz);
+    t.enterCompUnits(c.hz);
     EXPECT_EQ(zemb::compTotalRun(t.compJob()), TotalOutcome::Written) << c.hz;
     EXPECT_EQ(rows(t.file("TOTAL.DBF")).at(0).at(1), c.row1A1) << "HZ '" << c.hz << "'";
     EXPECT_EQ(rows(t.file("TOTAL1.DBF")).at(0).at(0), c.items) << "HZ '" << c.hz << "'";
@@ -153,12 +148,7 @@ TEST(Aggregation, ComprehensiveFiltersAskEachUnitsRowsAndItemRecord) {
       {"H2L1<5", "LN==1", "1.00", "1.00"},  // the cell condition leaves the unit's first row in place
   };
   Totals t;
-  t.choose(UnitKind::Comp);
-  t.enter("MDATA.DBF", zemb::baseTotalUnit, {{"1"}, {"2"}, {"3"}});
-  t.set("MDATA1.DBF", zemb::baseTotalUnit, "RS", "1");
-  t.enter("MDATA.DBF", C1, {{"100"}, {"200"}, {"300"}});
-  t.set("MDATA1.DBF", C1, "RS", "10");
-  t.set("MSELE.DBF", C1, "HZ", "1");
+  t.enterCompUnits("1");
   for (const Case& c : cases) {
     auto job = t.compJob();
     job.filters.cell = c.cell;

@@ -201,12 +201,7 @@ void typeInto(QLineEdit* edit, const QString& text) {
 
 TEST(AggregationLaunchers, TheComprehensiveFilterDialogTakesConditionsOnTheUnitsRows) {
   Launch l;
-  l.choose(zemb::UnitKind::Comp);
-  l.enter("MDATA.DBF", zemb::baseTotalUnit, {{"1"}, {"2"}, {"3"}});
-  l.set("MDATA1.DBF", zemb::baseTotalUnit, "RS", "1");
-  l.enter("MDATA.DBF", C1, {{"100"}, {"200"}, {"300"}});
-  l.set("MDATA1.DBF", C1, "RS", "10");
-  l.set("MSELE.DBF", C1, "HZ", "1");
+  l.enterCompUnits("1");
   setTabStat(T, P, statCompChecked, 1);
   zemb::TotalFilters filters;
   l.seam.answers = {true, false};  // a filter; the totals browse does not compute
