@@ -14,10 +14,11 @@ Expr4Ptr compileFilter(Data4* data, const std::string& text, bool quietly) {
   if (!data || source.empty()) return nullptr;
   Code4& settings = data->code();
   if (settings.errorCode < 0) error4set(&settings, 0);
-  const int reported = settings.errExpr;
-  if (quietly) settings.errExpr = 0;
+  const int reportExpr = settings.errExpr, reportField = settings.errFieldName;
+  if (quietly) settings.errExpr = settings.errFieldName = 0;
   Expr4Ptr e(expr4parseLow(data, source));
-  settings.errExpr = reported;
+  settings.errExpr = reportExpr;
+  settings.errFieldName = reportField;
   if (settings.errorCode < 0) {
     error4set(&settings, 0);
     e.reset();

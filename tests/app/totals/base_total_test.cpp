@@ -157,6 +157,8 @@ TEST(Aggregation, ComprehensiveFiltersAskEachUnitsRowsAndItemRecord) {
     EXPECT_EQ(rows(t.file("TOTAL.DBF")).at(0).at(1), c.row1A1) << c.cell << " " << c.unitCode;
     EXPECT_EQ(rows(t.file("TOTAL1.DBF")).at(0).at(0), c.items) << c.cell << " " << c.unitCode;
   }
+  // A condition the item records cannot answer is no error to show.
+  EXPECT_EQ(t.seam.count(SeamEvent::Information), 0) << t.seam.lastText().toStdString();
   EXPECT_EQ(t.seam.beeps, 0);
 }
 
