@@ -7,6 +7,7 @@
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
 #include "data/system/meter.h"
+#include "data/system/quiet_open.h"
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "platform/dbf/dbf.h"
@@ -104,16 +105,6 @@ bool keepOtherParents(Data4* old, Data4* fresh, const std::string& parent, meter
   return true;
 }
 
-Data4* openFile(Code4& settings, const std::string& path) {
-  Data4* data = d4open(settings, path.c_str());
-  if (!data || settings.errorCode < 0) {
-    d4close(data);
-    error4set(&settings, 0);
-    return nullptr;
-  }
-  return data;
-}
-
 QString fileText(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
 
 int makeStore(StoreKind kind, const std::string& periodDir, const std::string& dataRoot, const std::string& parent) {
@@ -127,7 +118,7 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
   Code4 settings;
   settings.autoOpen = 0;
   settings.safety = 0;
-  Data4* data = os::fileExists(dataPath) ? openFile(settings, dataPath) : nullptr;
+  Data4* data = os::fileExists(dataPath) ? openOrNone(settings, dataPath) : nullptr;
   if (!data || d4recCount(data) == 0) {
     ui::errorBeep();
     showInfo(QString::fromUtf8(n.refusal));
@@ -143,10 +134,10 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
       showInfo(QStringLiteral("文件%1不能写入!").arg(fileText(p)));
       return 0;
     }
-  Data4* reg = openFile(settings, regPath);
+  Data4* reg = openOrNone(settings, regPath);
   if (!reg) return 0;
   const bool refresh = os::fileExists(storePath);
-  Data4* store = refresh ? openFile(settings, storePath) : nullptr;
+  Data4* store = refresh ? openOrNone(settings, storePath) : nullptr;
   if (refresh && !store) return 0;
   std::vector<Source> sources;
   const Field4info wanted = wantedFields(reg, data, n.fullName, sources);
@@ -204,19 +195,21 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
   }
   i4close(regIndex);
 
-  // The item store: every item record of the parent, beside the other parents'.
+  // The item store: every item record of the parent, beside the other
+  // parents'. A refresh renews an item store that exists; only the first
+  // filling makes one (when the items file holds more than the code).
   if (ok && os::fileExists(itemPath)) {
-    Data4* items = openFile(settings, itemPath);
+    Data4* items = openOrNone(settings, itemPath);
     ok = items != nullptr;
     const bool itemStore = os::fileExists(storeItemPath);
-    if (ok && (itemStore || d4numFields(items) > 1)) {
+    if (ok && (itemStore || (!refresh && d4numFields(items) > 1))) {
       Field4info itemFields;
       itemFields.add("PARENT", 'C', 9, 0);
       for (int j = 1; j <= d4numFields(items); ++j) itemFields.add(*d4fieldJ(items, j));
       Data4* freshItems = staged.stage(storeItemPath, itemFields);
       ok = freshItems != nullptr;
       if (ok && itemStore) {
-        Data4* oldItems = openFile(settings, storeItemPath);
+        Data4* oldItems = openOrNone(settings, storeItemPath);
         ok = oldItems && keepOtherParents(oldItems, freshItems, parent, nullptr);
       }
       meter progress(0, 0, 0, 0,
@@ -308,12 +301,6 @@ bool fillByName(Data4* fresh, Data4* from, int first = 1) {
   return true;
 }
 
-// A file opened quietly (a missing field name is no error here).
-Data4* openQuiet(Code4& settings, const std::string& path) {
-  Data4* d = openFile(settings, path);
-  return d;
-}
-
 }  // namespace
 
 int sdcToBaseRun(const std::string& tableCode, int period, int rowsPerUnit, bool withItems) {
@@ -331,14 +318,14 @@ int sdcToBaseRun(const std::string& tableCode, int period, int rowsPerUnit, bool
   settings.autoOpen = 0;
   settings.safety = 0;
   settings.errFieldName = 0;
-  Data4* store = openQuiet(settings, storePath);
+  Data4* store = openOrNone(settings, storePath);
   if (!store) return -1;
   if (d4recCount(store) == 0) return 0;
-  Data4* reg = openQuiet(settings, regPath);
-  Data4* list = openQuiet(settings, listPath);
-  Data4* data = openQuiet(settings, dataPath);
-  Data4* itemData = items ? openQuiet(settings, itemPath) : nullptr;
-  Data4* storeItems = items ? openQuiet(settings, storeItemPath) : nullptr;
+  Data4* reg = openOrNone(settings, regPath);
+  Data4* list = openOrNone(settings, listPath);
+  Data4* data = openOrNone(settings, dataPath);
+  Data4* itemData = items ? openOrNone(settings, itemPath) : nullptr;
+  Data4* storeItems = items ? openOrNone(settings, storeItemPath) : nullptr;
   if (!reg || !list || !data || (items && (!itemData || !storeItems))) return -1;
   std::vector<std::string> targets = {regPath, listPath, dataPath, storePath};
   if (items) targets.push_back(itemPath), targets.push_back(storeItemPath);

@@ -2,6 +2,7 @@
 
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
+#include "app/input/unit_status.h"
 #include "app/units/status_texts.h"
 #include "data/dialogs/locate_form.h"
 #include "data/grid/cb_grid.h"
@@ -117,7 +118,7 @@ UnitCounts TCompleteForm::countUnits() const {
     const std::string s = stat ? text::trim(stat->str()) : std::string();
     if (s == "2") ++n.balanced;
     else if (s == "1") ++n.unbalanced;
-    else if (s.empty() || s == "0") ++n.notEntered;
+    else if (statNotEntered(s)) ++n.notEntered;
   }
   if (before >= 1 && before <= d4recCount(list)) d4go(list, before);
   return n;

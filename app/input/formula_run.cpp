@@ -212,10 +212,7 @@ class UnitRun {
   }
   // A unit never entered ("0", or blank as the unit choice may leave it) is
   // neither read nor changed.
-  bool skipped() const {
-    const std::string stat = unitStat(knl_.unitList);
-    return stat.empty() || stat == "0";
-  }
+  bool skipped() const { return statNotEntered(unitStat(knl_.unitList)); }
 
   void head(const std::string& name, const std::string& formula) {
     result_.rows.emplace_back(text::gbLiteral("单位名称"), name);

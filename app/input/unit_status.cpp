@@ -17,6 +17,11 @@ void setUnitStat(Data4* unitList, const char* stat) {
   if (Field4* f = unitList ? d4field(unitList, "STAT") : nullptr) f->assign(stat);
 }
 
+bool statNotEntered(const std::string& stat) {
+  const std::string s = text::trim(stat);
+  return s.empty() || s == "0";
+}
+
 bool unitHasValues(INPUTKnl& knl) {
   Data4* data = knl.dataFile;
   if (!data || !knl.unitList || d4recCount(data) == 0) return false;
@@ -39,7 +44,7 @@ int updateUnitStat(INPUTKnl& knl) {
   const bool entered = unitHasValues(knl);
   const std::string stat = unitStat(knl.unitList);
   if (!entered) setUnitStat(knl.unitList, "0");
-  else if (stat == "0") setUnitStat(knl.unitList, "1");
+  else if (statNotEntered(stat)) setUnitStat(knl.unitList, "1");
   return entered ? 1 : 0;
 }
 

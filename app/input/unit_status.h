@@ -13,9 +13,14 @@ namespace zemb {
 // data record and row are put back.
 bool unitHasValues(INPUTKnl& knl);
 
+// A unit status that says nothing was entered: "0", or blank as lists
+// made elsewhere may leave it. Every reader of STAT takes it so.
+bool statNotEntered(const std::string& stat);
+
 // Writes the current unit's STAT after an edit: nothing entered -> "0";
-// entered and "0" -> "1"; entered with any other status: unchanged. 1 when
-// entered, else 0 (also for an empty data file, which changes nothing).
+// entered and not entered before ("0" or blank) -> "1"; entered with "1" or
+// "2": unchanged. 1 when entered, else 0 (also for an empty data file,
+// which changes nothing).
 int updateUnitStat(INPUTKnl& knl);
 
 // True when every unit of the list has STAT "2" (an empty list too). The

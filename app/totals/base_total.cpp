@@ -16,6 +16,7 @@
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -198,6 +199,8 @@ void runBaseTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   if (!tableGrid || !def) return;
   tableGrid->setRecNo();
   def->readTableRow();
+  // A code that names no table files: reading the row has said so.
+  if (!os::isTableCode(def->code)) return;
   if (def->baseKind != '1' && def->baseKind != '2') return refuse("此表无基层表!");
   const int period = def->code.empty() ? 0 : choosePeriod(def->code[0]);
   if (period == 0) return;
@@ -207,7 +210,7 @@ void runBaseTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   for (const repRow& r : def->repRows) job.rowConditions.push_back(r.rowCondition);
   def->releaseAll();
   const std::optional<PeriodPaths> paths = periodPathsOf(dataDir(), job.shape.code, period);
-  if (!paths) return refuse("表号不合法!");
+  if (!paths) return;
   job.paths = *paths;
   job.registerPath = makeYearPath(fileNameTable[fnSlist]);
   {
@@ -233,7 +236,8 @@ void runBaseTotal(TCBGrid* tableGrid, TotalFilters& filters) {
       return runBaseTotalView(period, std::string());
   }
   if (askConfirm(QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("是"), QStringLiteral("否")) == 1) {
-    CondiContext context{job.paths.sdata, job.shape.rowCount, static_cast<int>(job.shape.columns.size())};
+    CondiContext context{job.paths.sdata, job.shape.rowCount, static_cast<int>(job.shape.columns.size()),
+                         job.paths.ssele};
     runCondi(context, filters);
   }
   job.filters = filters;

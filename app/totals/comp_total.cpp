@@ -14,6 +14,7 @@
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -64,18 +65,25 @@ TotalOutcome compTotalRun(const CompTotalJob& job) {
   Data4* total1 = t.hasItems() ? files.open(p.total1) : nullptr;
   if (!files.ok()) return TotalOutcome::Failed;
 
+  // The conditions are asked of each unit through a kernel: its data file
+  // stands on the unit's first row, its item file on the unit's item record.
   KernelScope kernelScope;
   INPUTKnl* kernel = nullptr;
-  Expr4Ptr cellExpr;
-  if (!text::trim(job.filters.cell).empty()) {
+  const bool filtered = !text::trim(job.filters.cell).empty() || !text::trim(job.filters.unitCode).empty();
+  if (filtered) {
     kernel = kernelScope.open(t.hasItems() ? p.mdata1 : std::string(), p.mdata, p.msele, "MA01", rowCount);
     if (!kernel) return TotalOutcome::Failed;
-    cellExpr = compileFilter(kernel->dataFile, job.filters.cell);
   }
-  Data4* unitsFile = kernel ? kernel->unitList : list;
-  Expr4Ptr codeExpr = compileFilter(unitsFile, job.filters.unitCode);
+  Expr4Ptr cellExpr = kernel ? compileFilter(kernel->dataFile, job.filters.cell) : nullptr;
+  Expr4Ptr codeExpr = kernel ? compileFilter(kernel->dataFile, job.filters.unitCode) : nullptr;
   if (filterRefused(cellExpr, job.filters.cell) || filterRefused(codeExpr, job.filters.unitCode))
     return TotalOutcome::Failed;
+  // For the items the unit-code condition is asked of the unit's item
+  // record. One that names a row field cannot be asked there: the unit's
+  // items then follow its rows, so both totals cover the same units.
+  Expr4Ptr itemCodeExpr =
+      kernel && kernel->otherFile ? compileFilter(kernel->otherFile, job.filters.unitCode, true) : nullptr;
+  Data4* unitsFile = kernel ? kernel->unitList : list;
   Field4 hz(*unitsFile, "HZ");
 
   meter progress(0, 0, 0, 0, QStringLiteral("正在进行综合汇总..."), static_cast<double>(d4recCount(list)));
@@ -86,9 +94,20 @@ TotalOutcome compTotalRun(const CompTotalJob& job) {
     const std::string flag = hz.isValid() ? text::trim(hz.str()) : std::string();
     const int r = rowUnits.add(code);
     const int i = itemUnits.add(code);
-    const bool pass = filterHolds(cellExpr.get()) && filterHolds(codeExpr.get());
-    rowUnits.takesPart[static_cast<std::size_t>(r)] = pass && flag.rfind('0', 0) != 0;
-    itemUnits.takesPart[static_cast<std::size_t>(i)] = pass && flag.rfind('1', 0) == 0;
+    bool cellHolds = true;
+    if (cellExpr) {
+      // The cell references may move the data file: the unit's first row is
+      // put back for the unit-code condition.
+      const long record = d4recNo(kernel->dataFile);
+      const int row = kernel->row;
+      cellHolds = filterHolds(cellExpr.get());
+      if (record >= 1 && record <= d4recCount(kernel->dataFile)) d4go(kernel->dataFile, record);
+      kernel->row = row;
+    }
+    const bool codeHolds = filterHolds(codeExpr.get());
+    const bool itemCodeHolds = itemCodeExpr ? filterHolds(itemCodeExpr.get()) : codeHolds;
+    rowUnits.takesPart[static_cast<std::size_t>(r)] = cellHolds && codeHolds && flag.rfind('0', 0) != 0;
+    itemUnits.takesPart[static_cast<std::size_t>(i)] = cellHolds && itemCodeHolds && flag.rfind('1', 0) == 0;
     progress.setPos(static_cast<double>(++visited));
   };
   if (kernel) {
@@ -150,7 +169,9 @@ void compTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   if (!tableGrid || !def) return;
   tableGrid->setRecNo();
   def->readTableRow();
-  const int period = def->code.empty() ? 0 : choosePeriod(def->code[0]);
+  // A code that names no table files: reading the row has said so.
+  if (!os::isTableCode(def->code)) return;
+  const int period = choosePeriod(def->code[0]);
   if (period == 0) return;
   const std::string code = def->code;
   if (getTabStat(code, period, statCompTotalled)) {
@@ -163,7 +184,7 @@ void compTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   job.shape = tableShapeOf(*def);
   def->releaseAll();
   const std::optional<PeriodPaths> paths = periodPathsOf(dataDir(), code, period);
-  if (!paths) return refuse("表号不合法!");
+  if (!paths) return;
   job.paths = *paths;
   if (!checkCompTotalFiles(job.paths, job.shape)) return;
   if (!getTabStat(code, period, statCompChecked)) {
@@ -177,7 +198,8 @@ void compTotal(TCBGrid* tableGrid, TotalFilters& filters) {
   filters.unitCode.clear();
   filters.note.clear();
   if (askConfirm(QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("是"), QStringLiteral("否")) == 1) {
-    CondiContext context{job.paths.mdata, job.shape.rowCount, static_cast<int>(job.shape.columns.size())};
+    CondiContext context{job.paths.mdata, job.shape.rowCount, static_cast<int>(job.shape.columns.size()),
+                         job.paths.mdata};
     runCompCondi(context, filters);
   }
   job.filters = filters;

@@ -8,6 +8,7 @@
 #include "data/system/system_info.h"
 #include "platform/text/gb2312.h"
 #include "data/system/messages.h"
+#include "data/system/quiet_open.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 
@@ -79,14 +80,10 @@ std::string TCondiFormBase::textOf(QLineEdit* edit) const {
 }
 
 int TCondiFormBase::prepareData() {
-  data_ = d4open(code4_, context_.dataPath.c_str());
-  if (!data_ || code4_.errorCode < 0) {
-    d4close(data_);
-    data_ = nullptr;
-    error4set(&code4_, 0);
-    return 0;
-  }
-  return 1;
+  data_ = openOrNone(code4_, context_.dataPath);
+  if (!data_) return 0;
+  unitData_ = context_.unitCodePath == context_.dataPath ? data_ : openOrNone(code4_, context_.unitCodePath);
+  return unitData_ ? 1 : 0;
 }
 
 bool TCondiFormBase::validate() {
@@ -101,7 +98,7 @@ bool TCondiFormBase::validate() {
     }
   }
   if (!cellConditionValid(textOf(inputDVar), data_, context_.rowCount, context_.colCount)) return false;
-  return unitConditionValid(textOf(inputCode), data_);
+  return unitConditionValid(textOf(inputCode), unitData_);
 }
 
 void TCondiFormBase::LMDButton1Click() {

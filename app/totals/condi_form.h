@@ -21,12 +21,15 @@ class TCBGrid;
 
 namespace zemb {
 
-// What the conditions are checked against: the data file a cell or
-// unit-code condition is parsed over, and the table's size.
+// What the conditions are checked against: the data file a cell condition
+// is parsed over, the table's size, and the file the run compiles the
+// unit-code condition over, so that OK accepts exactly the conditions the
+// run can use.
 struct CondiContext {
   std::string dataPath;
   int rowCount = 0;
   int colCount = 0;
+  std::string unitCodePath;
 };
 
 // The checks of OK, each showing its own message: a blank text passes.
@@ -55,7 +58,7 @@ class TCondiFormBase : public QDialog {
   void LMDButton2Click();
 
  protected:
-  // Opens the data file the conditions are parsed over; 0 when it cannot be.
+  // Opens the files the conditions are parsed over; 0 when one cannot be.
   int prepareData();
   virtual bool validate();
   QLineEdit* addEdit(const char* caption, const char* name);
@@ -63,6 +66,7 @@ class TCondiFormBase : public QDialog {
   CondiContext context_;
   Code4 code4_;
   Data4* data_ = nullptr;
+  Data4* unitData_ = nullptr;  // the unit-code condition's file
   QWidget* edits_ = nullptr;
 };
 

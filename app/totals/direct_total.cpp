@@ -14,6 +14,7 @@
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -213,6 +214,8 @@ void showTotals(diskTab& def, int period, const std::optional<std::string>& desc
 
 void directTotal(diskTab& def, int period, TotalFilters& filters) {
   def.readTableRow();
+  // A code that names no table files: reading the row has said so.
+  if (!os::isTableCode(def.code)) return;
   if (def.baseKind != '1' && def.baseKind != '2') {
     ui::errorBeep();
     showInfo(QStringLiteral("此表无基层表!"));
@@ -249,8 +252,8 @@ void directTotal(diskTab& def, int period, TotalFilters& filters) {
   filters.clear();
   if (!os::fileExists(job.paths.dir + "SDC.DBF")) return;
   if (askConfirm(QStringLiteral("要加入汇总过滤条件吗?"), QStringLiteral("是"), QStringLiteral("否")) == 1) {
-    CondiContext context{os::resolveCase(job.paths.dir + "SDC.DBF"), job.shape.rowCount,
-                         static_cast<int>(job.shape.columns.size())};
+    const std::string store = os::resolveCase(job.paths.dir + "SDC.DBF");
+    CondiContext context{store, job.shape.rowCount, static_cast<int>(job.shape.columns.size()), store};
     runCondi(context, filters);
   }
   job.filters = filters;

@@ -9,12 +9,16 @@
 
 namespace zemb {
 
-Expr4Ptr compileFilter(Data4* data, const std::string& text) {
+Expr4Ptr compileFilter(Data4* data, const std::string& text, bool quietly) {
   const std::string source = text::trim(text);
   if (!data || source.empty()) return nullptr;
   Code4& settings = data->code();
   if (settings.errorCode < 0) error4set(&settings, 0);
+  const int reportExpr = settings.errExpr, reportField = settings.errFieldName;
+  if (quietly) settings.errExpr = settings.errFieldName = 0;
   Expr4Ptr e(expr4parseLow(data, source));
+  settings.errExpr = reportExpr;
+  settings.errFieldName = reportField;
   if (settings.errorCode < 0) {
     error4set(&settings, 0);
     e.reset();

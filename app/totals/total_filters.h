@@ -2,8 +2,10 @@
 // The filters of an aggregation: which units take part. Their texts live in
 // the main window between runs (the description goes to the result view);
 // a run compiles the present ones into expressions of the formula engine:
-// the unit-code condition over the unit list, the cell condition over the
-// data file (its cell references read the current kernel), the
+// the unit-code condition over the unit list (base aggregation) or the data
+// file (the other two; comprehensive aggregation asks the item records for
+// the items), the cell condition over the data file (its cell
+// references read the current kernel), the
 // classification condition through the condition compiler over the unit
 // register. A run whose filter text does not compile stops before anything
 // is summed: summing every unit under a condition the operator gave would
@@ -28,8 +30,9 @@ struct TotalFilters {
 inline constexpr std::size_t filterTextMax = 255;
 
 // An expression compiled from a text; none when the text is blank or does
-// not compile (an engine error code is cleared again).
-Expr4Ptr compileFilter(Data4* data, const std::string& text);
+// not compile (an engine error code is cleared again). Quietly, a text that
+// does not compile shows no engine message.
+Expr4Ptr compileFilter(Data4* data, const std::string& text, bool quietly = false);
 // The classification condition turned into a filter and compiled over the
 // register; none when blank or invalid.
 Expr4Ptr compileClassFilter(Data4* reg, const std::string& condition);

@@ -36,18 +36,8 @@ long numberOf(Data4* data, const char* name) {
   return f ? textToLong(f->str()) : 0;
 }
 
-Data4* openFile(Code4& settings, const std::string& path) {
-  Data4* data = d4open(settings, path.c_str());
-  if (!data || settings.errorCode < 0) {
-    d4close(data);
-    error4set(&settings, 0);
-    return nullptr;
-  }
-  return data;
-}
-
 bool emptyFile(Code4& settings, const std::string& path) {
-  Data4* data = openFile(settings, path);
+  Data4* data = openOrNone(settings, path);
   if (!data) return false;
   if (d4recCount(data) > 0) d4zap(data, 1, d4recCount(data));
   return d4close(data) >= 0;
@@ -111,14 +101,14 @@ int UnitChoice::prepare(diskTab& def) {
   }
 
   const bool base = kind_ == UnitKind::Base;
-  registerFile = openFile(code4, makeYearPath(fileNameTable[base ? fnSlist : fnMlist]));
+  registerFile = openOrNone(code4, makeYearPath(fileNameTable[base ? fnSlist : fnMlist]));
   if (!registerFile) return 0;
   if (d4recCount(registerFile) == 0) {
     ui::errorBeep();
     showInfo(QString::fromUtf8(base ? "基层填报单位总库为空,不能继续操作!" : "综合填报单位总库为空,不能继续操作!"));
     return 0;
   }
-  listFile = openFile(code4, base ? paths_.ssele : paths_.msele);
+  listFile = openOrNone(code4, base ? paths_.ssele : paths_.msele);
   if (!listFile) return 0;
   listIndex_ = i4create(listFile, nullptr, dataTag(key()));
   d4tagSelect(listFile, Tag4(*listFile, "DATA"));
@@ -132,11 +122,11 @@ bool UnitChoice::listed(const std::string& code) {
 }
 
 bool UnitChoice::openDataFiles(Data4*& data, Data4*& items) {
-  data = openFile(code4, dataPath());
+  data = openOrNone(code4, dataPath());
   items = nullptr;
   if (!data) return false;
   if (shape_.hasItems()) {
-    items = openFile(code4, itemPath());
+    items = openOrNone(code4, itemPath());
     if (!items) {
       d4close(data);
       data = nullptr;

@@ -3,11 +3,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 
-Data4* openQuietly(Code4& settings, const std::string& path) {
-  settings.autoOpen = 0;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  if (!os::fileExists(path)) return nullptr;
+Data4* openOrNone(Code4& settings, const std::string& path) {
   Data4* data = d4open(settings, path.c_str());
   if (!data || settings.errorCode < 0) {
     if (data) d4close(data);
@@ -15,6 +11,14 @@ Data4* openQuietly(Code4& settings, const std::string& path) {
     return nullptr;
   }
   return data;
+}
+
+Data4* openQuietly(Code4& settings, const std::string& path) {
+  settings.autoOpen = 0;
+  settings.errOpen = 0;
+  settings.errOff = 1;
+  if (!os::fileExists(path)) return nullptr;
+  return openOrNone(settings, path);
 }
 
 long recordCountOf(Code4& settings, const std::string& path) {

@@ -7,6 +7,11 @@
 class Code4;
 class Data4;
 
+// Opens path through settings as they stand (a failed open is reported
+// when they say so). Null when it cannot be opened; the settings' error code
+// is then cleared again, so that later work is not refused.
+Data4* openOrNone(Code4& settings, const std::string& path);
+
 // Switches off automatic index opening and every error report of settings,
 // then opens path. Null when the file does not exist or cannot be opened;
 // the settings' error code is then cleared again.

@@ -113,9 +113,22 @@ TEST(DirectStores, RefusalsWriteNothing) {
   EXPECT_EQ(t.seam.lastText(), QStringLiteral("有数据没有填好的单位或校核不平的单位,不能转换!"));
   // An item file of the code alone gives no item store.
   enterBase(t);
+  const std::string items = bytesOf(t.file("SDATA1.DBF"));
   testsupport::writeDbf(t.file("SDATA1.DBF"), {{"SA01", 'C', 9}}, Rows{{U1}, {U2}});
   ASSERT_EQ(zemb::makeSDC(dir(t), t.inst.yearDir, own), 1);
   EXPECT_FALSE(QFile::exists(QString::fromStdString(t.file("SDC1.DBF"))));
+  // A refresh renews the item store only where one exists: with items now,
+  // still none; the first filling of a new store makes it.
+  QFile f(QString::fromStdString(t.file("SDATA1.DBF")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(items.data(), static_cast<qint64>(items.size()));
+  f.close();
+  ASSERT_EQ(zemb::makeSDC(dir(t), t.inst.yearDir, own), 1);
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(t.file("SDC1.DBF"))));
+  EXPECT_EQ(rows(t.file("SDC.DBF")).size(), 6u);
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(t.file("SDC.DBF"))));
+  ASSERT_EQ(zemb::makeSDC(dir(t), t.inst.yearDir, own), 1);
+  EXPECT_EQ(rows(t.file("SDC1.DBF")).size(), 2u);
 }
 
 TEST(DirectStores, TheBaseStoreMovesIntoTheBaseData) {

@@ -108,6 +108,9 @@ TEST(UnitStatus, EnteredUnitsAndTheTableStatus) {
     zemb::setUnitStat(k.knl().unitList, "0");
     EXPECT_EQ(zemb::updateUnitStat(k.knl()), 1);
     EXPECT_EQ(zemb::unitStat(k.knl().unitList), "1");
+    zemb::setUnitStat(k.knl().unitList, " ");  // blank is "not entered", as the runs read it
+    EXPECT_EQ(zemb::updateUnitStat(k.knl()), 1);
+    EXPECT_EQ(zemb::unitStat(k.knl().unitList), "1");
     zemb::setUnitStat(k.knl().unitList, "2");
     EXPECT_EQ(zemb::updateUnitStat(k.knl()), 1);  // entered and checked: unchanged
     EXPECT_EQ(zemb::unitStat(k.knl().unitList), "2");

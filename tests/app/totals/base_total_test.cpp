@@ -124,16 +124,43 @@ TEST(Aggregation, TheAggregationFlagDecidesRowsAndItems) {
   } cases[] = {{"1", "101.00", "11.00"}, {"", "101.00", "1.00"}, {"0", "1.00", "1.00"}};
   for (const Case& c : cases) {
     Totals t;
-    t.choose(UnitKind::Comp);
-    t.enter("MDATA.DBF", zemb::baseTotalUnit, {{"1"}, {"0"}, {"0"}});
-    t.set("MDATA1.DBF", zemb::baseTotalUnit, "RS", "1");
-    t.enter("MDATA.DBF", C1, {{"100"}, {"0"}, {"0"}});
-    t.set("MDATA1.DBF", C1, "RS", "10");
-    t.set("MSELE.DBF", C1, "HZ", c.hz);
+    t.enterCompUnits(c.hz);
     EXPECT_EQ(zemb::compTotalRun(t.compJob()), TotalOutcome::Written) << c.hz;
     EXPECT_EQ(rows(t.file("TOTAL.DBF")).at(0).at(1), c.row1A1) << "HZ '" << c.hz << "'";
     EXPECT_EQ(rows(t.file("TOTAL1.DBF")).at(0).at(0), c.items) << "HZ '" << c.hz << "'";
   }
+}
+
+TEST(Aggregation, ComprehensiveFiltersAskEachUnitsRowsAndItemRecord) {
+  // The unit-code condition is asked of the unit's first row for the rows and
+  // of its item record for the items; a condition on row fields decides the
+  // items as it decides the rows.
+  struct Case {
+    const char* cell;
+    const char* unitCode;
+    const char* row1A1;
+    const char* items;
+  } cases[] = {
+      {"", "A1>50", "100.00", "10.00"},
+      {"", "LN==1", "101.00", "11.00"},
+      {"", "LN==2", "0.00", "0.00"},
+      {"", "MA01=='110100000'", "100.00", "10.00"},
+      {"", "MA01<'110100000'", "0.00", "0.00"},
+      {"H2L1<5", "LN==1", "1.00", "1.00"},  // the cell condition leaves the unit's first row in place
+  };
+  Totals t;
+  t.enterCompUnits("1");
+  for (const Case& c : cases) {
+    auto job = t.compJob();
+    job.filters.cell = c.cell;
+    job.filters.unitCode = c.unitCode;
+    EXPECT_EQ(zemb::compTotalRun(job), TotalOutcome::Written) << c.unitCode << " " << t.seam.lastText().toStdString();
+    EXPECT_EQ(rows(t.file("TOTAL.DBF")).at(0).at(1), c.row1A1) << c.cell << " " << c.unitCode;
+    EXPECT_EQ(rows(t.file("TOTAL1.DBF")).at(0).at(0), c.items) << c.cell << " " << c.unitCode;
+  }
+  // A condition the item records cannot answer is no error to show.
+  EXPECT_EQ(t.seam.count(SeamEvent::Information), 0) << t.seam.lastText().toStdString();
+  EXPECT_EQ(t.seam.beeps, 0);
 }
 
 TEST(Aggregation, AColumnTheDataFileLacksIsSummedAsNothing) {
@@ -185,9 +212,24 @@ TEST(Aggregation, AUnitMissingFromTheRegisterIsAskedAbout) {
     d4pack(reg);
     d4close(reg);
   }
-  t.seam.answers = {false};
-  EXPECT_EQ(zemb::baseTotal(t.baseJob()), TotalOutcome::Abandoned);
-  EXPECT_EQ(t.seam.lastText(), QStringLiteral("基层单位总库中没有000000002这个单位,继续吗?"));
+  // A unit-list record without a code is no unit: it is passed over unasked.
+  {
+    Code4 s;
+    Data4* list = d4open(s, t.file("SSELE.DBF").c_str());
+    d4appendStart(list, 0);
+    d4blank(list);
+    d4append(list);
+    d4close(list);
+  }
+  for (const char* cell : {"", "H1L1>0"}) {  // the unit list read directly, or through a kernel
+    t.seam.events.clear();
+    t.seam.answers = {false};
+    auto job = t.baseJob();
+    job.filters.cell = cell;
+    EXPECT_EQ(zemb::baseTotal(job), TotalOutcome::Abandoned);
+    EXPECT_EQ(t.seam.count(SeamEvent::Question), 1) << cell;
+    EXPECT_EQ(t.seam.lastText(), QStringLiteral("基层单位总库中没有000000002这个单位,继续吗?"));
+  }
   EXPECT_TRUE(rowsOf(t.file("MDATA.DBF"), zemb::baseTotalUnit).empty());
   t.seam.answers = {true};
   EXPECT_EQ(zemb::baseTotal(t.baseJob()), TotalOutcome::Written);
@@ -232,3 +274,4 @@ TEST(Aggregation, ARunThatCannotWriteChangesNothing) {
 }
 
 }  // namespace
+

@@ -6,6 +6,7 @@
 #include "app/browse/view_windows.h"
 #include "app/main_buttons.h"
 #include "app/totals/condi_form.h"
+#include "app/totals/direct_total.h"
 #include "support/tables/layout_builders.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -174,10 +176,99 @@ TEST(AggregationLaunchers, ComprehensiveAggregationOffersTheBrowseAndAsksAboutBa
   EXPECT_EQ(filters.classification, "keep");
 }
 
+// Clicks the widget that lies at the middle of w, as the mouse would.
+void clickOn(QWidget* w) {
+  QWidget* window = w->window();
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  const QPoint at = w->mapTo(window, w->rect().center());
+  QWidget* hit = window->childAt(at);
+  ASSERT_TRUE(hit);
+  QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(window, at));
+}
+
+// Clicks into an edit, empties it and types the text.
+void typeInto(QLineEdit* edit, const QString& text) {
+  clickOn(edit);
+  ASSERT_TRUE(edit->hasFocus());
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  // Key by key, as typed (Chinese characters arrive as the key's text).
+  for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+TEST(AggregationLaunchers, TheComprehensiveFilterDialogTakesConditionsOnTheUnitsRows) {
+  Launch l;
+  l.enterCompUnits("1");
+  setTabStat(T, P, statCompChecked, 1);
+  zemb::TotalFilters filters;
+  l.seam.answers = {true, false};  // a filter; the totals browse does not compute
+  int views = 0;
+  choosePeriodTwo([&](QWidget* w) {
+    auto* form = qobject_cast<zemb::TCompCondiForm*>(w);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("综合单位汇总过滤条件定义"));
+    // A field of neither file and a condition without a comparison keep the
+    // dialog open.
+    for (const char* refused : {"SA01>'0'", "A1"}) {
+      typeInto(form->inputCode, QString::fromLatin1(refused));
+      clickOn(form->LMDButton1);
+      EXPECT_TRUE(form->isVisible()) << refused;
+    }
+    typeInto(form->inputCode, QStringLiteral("A1>50"));
+    typeInto(form->inputHz, QStringLiteral("大单位"));
+    whenModal(closeView<zemb::viewInput>(&views));
+    clickOn(form->LMDButton1);
+  });
+  zemb::compTotal(l.tableGrid.get(), filters);
+  EXPECT_EQ(views, 1);
+  EXPECT_EQ(filters.unitCode, "A1>50");
+  EXPECT_EQ(filters.note, gb("大单位"));
+  EXPECT_EQ(rows(l.file("TOTAL.DBF")).at(0).at(1), "100.00");
+  EXPECT_EQ(rows(l.file("TOTAL1.DBF")).at(0).at(0), "10.00");
+  EXPECT_EQ(getTabStat(T, P, statCompTotalled), 1);
+}
+
+TEST(AggregationLaunchers, ATableCodeThatNamesNoFilesIsReportedOnce) {
+  Launch l;
+  d4appendStart(l.tableList, 0);
+  d4blank(l.tableList);
+  d4fieldJ(l.tableList, 1)->assign("c1/201");
+  d4fieldJ(l.tableList, 3)->assign("2");
+  d4append(l.tableList);
+  l.tableGrid->Adjust();
+  l.tableGrid->Last();
+  zemb::TotalFilters filters{"x", "y", "z", "w"};
+  const std::vector<std::function<void()>> launchers = {
+      [&] { zemb::runBaseTotal(l.tableGrid.get(), filters); },
+      [&] { zemb::compTotal(l.tableGrid.get(), filters); },
+      [&] {
+        l.tableGrid->setRecNo();
+        zemb::directTotal(*l.def, P, filters);
+      },
+  };
+  for (const auto& launch : launchers) {
+    l.seam.events.clear();
+    // No period dialog: one that comes up is a failure and is closed.
+    QTimer::singleShot(0, [] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        ADD_FAILURE() << "a dialog came up: " << w->metaObject()->className();
+        w->close();
+      }
+    });
+    launch();
+    QApplication::processEvents();
+    EXPECT_EQ(l.texts(), QStringList{QStringLiteral("表号不合法:c1/201")});
+  }
+  EXPECT_EQ(filters.cell, "x");
+}
+
 TEST(AggregationLaunchers, TheFilterDialogAcceptsOnlyConditionsThatCompile) {
   Totals t;
   t.choose(zemb::UnitKind::Base);
-  zemb::TCondiForm form({t.file("SDATA.DBF"), 3, 3});
+  zemb::TCondiForm form({t.file("SDATA.DBF"), 3, 3, t.file("SSELE.DBF")});
   ASSERT_EQ(form.prepare(), 1);
   form.show();
   struct Case {
@@ -191,6 +282,8 @@ TEST(AggregationLaunchers, TheFilterDialogAcceptsOnlyConditionsThatCompile) {
       {"", "H1L1>", "", false},          // does not parse
       {"", "", "SA01", false},           // no comparison
       {"", "", "SA01>=", false},         // does not parse
+      {"", "", "A1>50", false},          // the run asks the unit list, which has no A1
+      {"", "", "STAT=='2'", true},
       {"H(13)", "H1L1>0", "SA01>='0'", true},
   };
   // A character GB2312 lacks is refused with a message.

@@ -147,6 +147,18 @@ struct Totals {
     d4close(data);
   }
 
+  // The comprehensive units listed and entered: the base totals 999999998
+  // with A1 = 1, 2, 3 in its rows and the item RS 1, the unit 110100000
+  // (aggregation flag hz) with A1 = 100, 200, 300 and RS 10.
+  void enterCompUnits(const std::string& hz) {
+    choose(zemb::UnitKind::Comp);
+    enter("MDATA.DBF", zemb::baseTotalUnit, {{"1"}, {"2"}, {"3"}});
+    set("MDATA1.DBF", zemb::baseTotalUnit, "RS", "1");
+    enter("MDATA.DBF", C1, {{"100"}, {"200"}, {"300"}});
+    set("MDATA1.DBF", C1, "RS", "10");
+    set("MSELE.DBF", C1, "HZ", hz);
+  }
+
   // Runs "L3=L1+L2" over every unit of a data file, as the compute button does.
   void compute(const char* item, const char* data, const char* list, const char* key, int rows) {
     INPUTKnl k;
