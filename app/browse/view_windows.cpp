@@ -181,8 +181,7 @@ StoreResult viewInput::storeTotals() {
 
 std::string totalViewDescription(const std::string& description, char frequency, int period,
                                  const std::string& year) {
-  const std::vector<const char*>& names =
-      frequency == 'A' || frequency == 'B' || frequency == 'C' ? periodNamesFor(frequency) : periodNamesFor('D');
+  const std::vector<const char*>& names = listedPeriodNamesFor(frequency);
   const QString name = period >= 1 && period <= static_cast<int>(names.size())
                            ? QString::fromUtf8(names[static_cast<std::size_t>(period - 1)])
                            : QString();

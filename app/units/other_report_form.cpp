@@ -93,7 +93,7 @@ void TOtherReportForm::buildControls() {
 
 void TOtherReportForm::fillPeriods() {
   timeChoice->clear();
-  for (const char* name : periodNamesFor(copy.frequency())) timeChoice->addItem(QString::fromUtf8(name));
+  for (const char* name : listedPeriodNamesFor(copy.frequency())) timeChoice->addItem(QString::fromUtf8(name));
   timeChoice->setCurrentIndex(0);
 }
 

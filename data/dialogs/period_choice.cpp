@@ -27,6 +27,10 @@ const std::vector<const char*>& periodNamesFor(char frequency) {
   }
 }
 
+const std::vector<const char*>& listedPeriodNamesFor(char frequency) {
+  return frequency == 'A' || frequency == 'B' || frequency == 'C' ? periodNamesFor(frequency) : monthNames;
+}
+
 TQiForm::TQiForm(QWidget* owner, char frequency_) : QDialog(owner), frequency(frequency_) {
   setWindowTitle(QStringLiteral("期别选择"));
   setFixedSize(232, 294);

@@ -12,6 +12,10 @@ class QRadioButton;
 
 // The period names offered for a frequency letter.
 const std::vector<const char*>& periodNamesFor(char frequency);
+// The period names of a period list (the unit-copy dialog's periods, a
+// totals window's period line): "A", "B" and "C" as above, "D" and any other
+// letter the twelve months.
+const std::vector<const char*>& listedPeriodNamesFor(char frequency);
 
 // The period choice form "期别选择": the names in two columns, the first
 // one selected, and a button that closes the form.

@@ -52,6 +52,18 @@ TEST(PeriodChoice, EachLetterOffersItsNamesInTwoColumnsWithFirstSelected) {
   }
 }
 
+// A period list (the unit-copy dialog, a totals window's period line) gives
+// the months for every letter but A, B and C, where the dialog gives one
+// annual entry.
+TEST(PeriodChoice, PeriodListsGiveTheMonthsForEveryOtherLetter) {
+  for (char letter : {'D', 'X', '9', ' '}) {
+    SCOPED_TRACE(letter);
+    ASSERT_EQ(listedPeriodNamesFor(letter).size(), 12u);
+    EXPECT_STREQ(listedPeriodNamesFor(letter)[10], "十一月");
+  }
+  for (char letter : {'A', 'B', 'C'}) EXPECT_EQ(&listedPeriodNamesFor(letter), &periodNamesFor(letter));
+}
+
 TEST(PeriodChoice, AnnualAsksNothing) {
   bool shown = false;
   QTimer::singleShot(0, [&] {
