@@ -16,6 +16,7 @@
 #include "platform/ui/message_seam.h"
 #include "platform/ui/qt_text_metrics.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -191,13 +192,25 @@ int TZEMBForm::openTableList() {
 long TZEMBForm::tableRecordCount() const { return tableList ? d4recCount(tableList) : 0; }
 
 void TZEMBForm::launch(MainButtonId id) {
-  if (tableRecordCount() <= 0 || !launchers_[id]) {
-    ui::errorBeep();
-    return;
-  }
-  launchers_[id](*this);
+  operations.run([&] {
+    if (tableRecordCount() <= 0 || !launchers_[id]) {
+      ui::errorBeep();
+      return;
+    }
+    launchers_[id](*this);
+  });
 }
 
-void TZEMBForm::CloseButtonClick() { close(); }
+void TZEMBForm::CloseButtonClick() {
+  if (!operations.busy()) close();
+}
+
+void TZEMBForm::closeEvent(QCloseEvent* e) {
+  if (operations.busy()) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
+}
 
 }  // namespace zemb

@@ -235,18 +235,18 @@ void TInputWindow::lastUnit() {
 }
 
 void TInputWindow::moveBy(int how) {
-  if (!knl) return;
-  // A value that cannot be written keeps the unit: nothing moves.
-  if (grid && grid->save() < 0) {
-    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
-    return;
-  }
-  // With the automatic check on, an unbalanced unit keeps the window (its
-  // failures are in the check viewer).
-  if (autoCheckUnit && checkTable(1) == 0) return;
-  if (how == -2) firstUnit();
-  else if (how == 2) lastUnit();
-  else moveUnit(how);
+  operations.run([&] {
+    if (!knl) return;
+    // A value that cannot be written keeps the unit: nothing moves (the
+    // grid has told why).
+    if (grid && grid->save() < 0) return;
+    // With the automatic check on, an unbalanced unit keeps the window (its
+    // failures are in the check viewer).
+    if (autoCheckUnit && checkTable(1) == 0) return;
+    if (how == -2) firstUnit();
+    else if (how == 2) lastUnit();
+    else moveUnit(how);
+  });
 }
 
 void TInputWindow::compute() {
@@ -287,45 +287,60 @@ int TInputWindow::checkTable(int silent) {
 }
 
 void TInputWindow::ComputeButtonClick() {
-  freeViewer();
-  compute();
+  operations.run([&] {
+    freeViewer();
+    compute();
+  });
 }
 
 void TInputWindow::EQUButtonClick() {
-  freeViewer();
-  checkTable(0);
+  operations.run([&] {
+    freeViewer();
+    checkTable(0);
+  });
 }
 
 void TInputWindow::DataOutButtonClick() {
-  freeViewer();
-  if (!saveUnit()) return;
-  showTurnForm();
-  showUnit();
+  operations.run([&] {
+    freeViewer();
+    if (!saveUnit()) return;
+    showTurnForm();
+    showUnit();
+  });
 }
 
 // The grid's Enter direction and row lines go through the settings dialog
 // and come back when it was closed with OK.
 void TInputWindow::SetupButtonClick() {
-  freeViewer();
-  bool enterRight = !grid || grid->enterKey == 39;
-  bool rowLines = !grid || grid->showRowLines != 0;
-  const bool before[2] = {enterRight, rowLines};
-  runInputSet(enterRight, rowLines);
-  if (grid && (before[0] != enterRight || before[1] != rowLines)) {
-    grid->enterKey = enterRight ? 39 : 40;
-    grid->showRowLines = rowLines ? 1 : 0;
-    const TGridOptions lines = rowLines ? grid->Options() | goHorzLine : grid->Options() & ~goHorzLine;
-    grid->SetOptions(lines);
-    grid->repaintAll();
-  }
-  if (tab) tab->update();
+  operations.run([&] {
+    freeViewer();
+    bool enterRight = !grid || grid->enterKey == 39;
+    bool rowLines = !grid || grid->showRowLines != 0;
+    const bool before[2] = {enterRight, rowLines};
+    runInputSet(enterRight, rowLines);
+    if (grid && (before[0] != enterRight || before[1] != rowLines)) {
+      grid->enterKey = enterRight ? 39 : 40;
+      grid->showRowLines = rowLines ? 1 : 0;
+      const TGridOptions lines = rowLines ? grid->Options() | goHorzLine : grid->Options() & ~goHorzLine;
+      grid->SetOptions(lines);
+      grid->repaintAll();
+    }
+    if (tab) tab->update();
+  });
 }
 
 // The completion status; the unit the operator leaves selected there is
 // shown on return.
 void TInputWindow::UnitButtonClick() {
+  operations.run([&] {
+    freeViewer();
+    if (!knl || !saveUnit()) return;
+    showCompletion();
+  });
+}
+
+void TInputWindow::showCompletion() {
   freeViewer();
-  if (!knl || !saveUnit()) return;
   runComplete(windowTitle(), *knl);
   showUnit();
 }
@@ -333,18 +348,31 @@ void TInputWindow::UnitButtonClick() {
 // The preview prints the unit shown (or a range of units) from the kernel,
 // so the unit is saved first; the check results window closes.
 void TInputWindow::PrintButtonClick() {
-  freeViewer();
-  if (!saveUnit()) return;
-  showPrintTabForm(tab, def, this);
-  showUnit();
+  operations.run([&] {
+    freeViewer();
+    if (!saveUnit()) return;
+    showPrintTabForm(tab, def, this);
+    showUnit();
+  });
 }
 
+// A value the grid refuses keeps the window open (the grid has told why).
 void TInputWindow::CloseButtonClick() {
-  if (!saveUnit()) {
-    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再关闭!"));
+  operations.run([&] {
+    if (saveUnit()) accept();
+  });
+}
+
+void TInputWindow::reject() {
+  if (!operations.busy()) QDialog::reject();
+}
+
+void TInputWindow::closeEvent(QCloseEvent* e) {
+  if (operations.busy()) {
+    e->ignore();
     return;
   }
-  accept();
+  QDialog::closeEvent(e);
 }
 
 void TInputWindow::done(int result) {

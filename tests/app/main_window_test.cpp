@@ -8,13 +8,18 @@
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -187,6 +192,46 @@ TEST(MainWindow, TheCloseButtonClosesTheWindow) {
   ASSERT_TRUE(form.isVisible());
   QTest::mouseClick(form.CloseButton, Qt::LeftButton);
   EXPECT_FALSE(form.isVisible());
+}
+
+// Keys typed ahead of a dialog: Alt+H Alt+R Alt+U reach the main window's
+// shortcuts before the first launcher's dialog is up, and their buttons'
+// clicks come while it is open. Only the first operation runs; the others,
+// and the close key, are dropped; nothing runs nested. Afterwards the keys
+// work again.
+TEST(MainWindow, KeysTypedAheadStartOneOperation) {
+  Fixture f;
+  ASSERT_TRUE(testsupport::writeDemoInstallation(f.dir("inst")));
+  ASSERT_TRUE(os::setInstPath(f.dir("inst")));
+  std::vector<int> started;
+  int depth = 0, deepest = 0;
+  zemb::Launchers launchers{};
+  for (int id : {zemb::btBaseTotal, zemb::btCompTotal, zemb::btMakeUpREP}) {
+    launchers[id] = [&, id](zemb::TZEMBForm& form) {
+      started.push_back(id);
+      deepest = std::max(deepest, ++depth);
+      QDialog period(&form);
+      QTimer::singleShot(500, &period, &QDialog::accept);
+      period.exec();
+      --depth;
+    };
+  }
+  zemb::TZEMBForm form(launchers);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  for (Qt::Key key : {Qt::Key_H, Qt::Key_R, Qt::Key_U, Qt::Key_X}) QTest::keyClick(&form, key, Qt::AltModifier);
+  QTest::qWait(900);
+  EXPECT_EQ(started, std::vector<int>{zemb::btBaseTotal});
+  EXPECT_EQ(deepest, 1);
+  EXPECT_TRUE(form.isVisible());
+
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_R, Qt::AltModifier);
+  QTest::qWait(900);
+  EXPECT_EQ(started, (std::vector<int>{zemb::btBaseTotal, zemb::btCompTotal}));
+  EXPECT_EQ(deepest, 1);
 }
 
 }  // namespace

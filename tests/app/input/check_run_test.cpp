@@ -517,20 +517,55 @@ TEST(UnitSearch, TheUnitBox) {
 // ---------------------------------------------------------------------------
 // What moves, computations and checks must not do
 
-// A value that cannot be stored keeps the unit: a message, no move, and the
-// next unit's rows untouched.
+// Keys typed ahead of a dialog: Alt+K opens the check options; Alt+C and
+// Alt+X, typed before it was up, click their buttons while it is open.
+// Neither runs (no computation is asked for, the window stays open); after
+// the check is cancelled, the keys work again.
+TEST(Mends, KeysTypedAheadOfADialogStartNoSecondOperation) {
+  Entry t;
+  ShownWindow s(t);
+  zemb::TInputWindow& w = s.w;
+  int optionDialogs = 0;
+  whenModal<zemb::TEQUSetForm>([&](zemb::TEQUSetForm* set) {
+    ++optionDialogs;
+    QTest::qWait(400);  // the buttons of the keys typed ahead are clicked now
+    EXPECT_EQ(QApplication::activeModalWidget(), set);
+    set->CancelButton->click();
+  });
+  for (Qt::Key key : {Qt::Key_K, Qt::Key_C, Qt::Key_X}) QTest::keyClick(&w, key, Qt::AltModifier);
+  QTest::qWait(800);
+  EXPECT_EQ(optionDialogs, 1);
+  EXPECT_EQ(t.seam.count(testsupport::SeamEvent::Question), 0);
+  EXPECT_TRUE(w.isVisible());
+
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_EQ(t.seam.count(testsupport::SeamEvent::Question), 1);  // 计算所有填报单位的数据吗?
+  QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_FALSE(w.isVisible());
+}
+
+// A value that cannot be stored (here one a code list put into the cell)
+// keeps the unit: one message saying why, no move, and the next unit's
+// rows untouched.
 TEST(Mends, AMoveThatCannotSaveStaysOnTheUnit) {
   Entry t;
   t.enter("SDATA.DBF", U2, {{"10", "20", "30"}, {"30", "40", "70"}, {"50", "60", "110"}});
   const std::string before = bytesOf(t.file("SDATA.DBF"));
   ShownWindow s(t);
   zemb::TInputWindow& w = s.w;
-  s.typeIntoGrid(1, "123456789012345");
+  s.typeIntoGrid(1, "1");
+  w.grid->ChangeText("123456789012345");
+  const auto shown = t.seam.events.size();
   w.NextButton->click();
   EXPECT_EQ(w.knl->unitPos, 1);
   EXPECT_EQ(w.knl->unitCode, U1);
-  ASSERT_FALSE(t.seam.events.empty());
-  EXPECT_EQ(t.seam.events.back().text, QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
+  ASSERT_EQ(t.seam.events.size(), shown + 1);
+  EXPECT_TRUE(t.seam.events.back().text.startsWith(QStringLiteral("“123456789012345”未能保存")))
+      << t.seam.events.back().text.toStdString();
   EXPECT_EQ(bytesOf(t.file("SDATA.DBF")), before);
   w.grid->InplaceEditor()->setText("");
   w.grid->InplaceEditor()->setModified(false);
