@@ -276,7 +276,7 @@ int TInputWindow::checkTable(int silent) {
   const CheckResult r = checkFormulas(*knl, *def, options);
   if (!r.rows.empty()) {
     const std::string path = makeYearPath("TEMP\\EQU.DBF");
-    if (!writeCheckResults(path, r.rows) || !showNotEQU(path)) {
+    if (!writeCheckResults(path, r.rows) || !showNotEQU(path, this)) {
       ui::errorBeep();
       showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(path.c_str())));
     }

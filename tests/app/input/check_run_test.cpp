@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -382,6 +383,43 @@ TEST(CheckResults, TheResultTableAndTheViewerOfARun) {
     EXPECT_EQ(viewerLines().size(), 14);
   }
   EXPECT_FALSE(zemb::ViewNotEQUForm);  // freed with the window
+  def.releaseAll();
+}
+
+// The viewer comes up with the focus: its own Alt+X closes it, not the
+// data-entry window behind it. It belongs to that window even when the
+// window system has not yet given the window the focus back after the
+// check's options dialog (the viewer was once made without an owner then,
+// and the modal window kept it from ever taking the focus).
+TEST(CheckResults, TheViewerTakesTheFocus) {
+  RunData t;
+  diskTab& def = t.table(T);
+  {
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.setWindowModality(Qt::ApplicationModal);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (bool focusBack : {true, false}) {
+      SCOPED_TRACE(focusBack ? "the window active" : "no window active yet");
+      whenModal<zemb::TEQUSetForm>([focusBack](zemb::TEQUSetForm* set) {
+        set->options[0]->setChecked(true);
+        set->StartButton->click();
+        if (!focusBack) QApplication::setActiveWindow(nullptr);
+      });
+      w.EQUButton->click();
+      ASSERT_TRUE(zemb::ViewNotEQUForm);
+      QPointer<zemb::TViewNotEQUForm> viewer = zemb::ViewNotEQUForm.data();
+      EXPECT_EQ(viewer->parentWidget(), &w);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+      QTest::keyClick(QApplication::activeWindow(), Qt::Key_X, Qt::AltModifier);
+      QTest::qWait(400);
+      EXPECT_FALSE(viewer);
+      EXPECT_TRUE(w.isVisible());
+    }
+  }
   def.releaseAll();
 }
 
