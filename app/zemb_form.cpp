@@ -17,9 +17,11 @@
 #include "platform/ui/qt_text_metrics.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -161,7 +163,32 @@ void TZEMBForm::FormCreate() {
   if (!initSystem()) return;
   installTableColumnFormats();
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
-  openTableList();
+  if (openTableList()) fitTableList();
+}
+
+void TZEMBForm::fitTableList() {
+  // The window widens until every column of the table list is in view, as
+  // far as the screen allows, and stays centred; on a screen too small for
+  // that the widest column (the table names) gives up the rest.
+  layout()->activate();
+  int columns = 0, widest = 1;
+  for (int c = 0; c < tableGrid->ColCount(); ++c) {
+    columns += tableGrid->GetColWidths(c) + tableGrid->LineWidth();
+    if (c >= 1 && tableGrid->GetColWidths(c) > tableGrid->GetColWidths(widest)) widest = c;
+  }
+  const int needed = columns + tableGrid->verticalScrollBar()->sizeHint().width() + 2 * tableGrid->frameWidth();
+  int extra = needed - tableGrid->width();
+  if (extra <= 0) return;
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int frame = frameGeometry().width() - geometry().width();
+  const int grow = std::min(extra, std::max(0, screen.width() - frame - width()));
+  resize(width() + grow, height());
+  move(screen.center() - rect().center());
+  extra -= grow;
+  if (extra > 0) {
+    const int least = QFontMetrics(tableGrid->font()).horizontalAdvance(QLatin1Char('0')) * 16;
+    tableGrid->SetColWidths(widest, std::max(least, tableGrid->GetColWidths(widest) - extra));
+  }
 }
 
 int TZEMBForm::openTableList() {

@@ -93,6 +93,7 @@ class TZEMBForm : public QWidget {
  private:
   void buildControls();
   void FormCreate();
+  void fitTableList();
   void launch(MainButtonId id);
 
   Launchers launchers_;

@@ -66,8 +66,7 @@ void runComp(diskTab& def, int period, bool readOnly) {
   window.period = period;
   if (window.prepare() != 1) return;
   if (readOnly) window.makeReadOnly();
-  window.setWindowState(Qt::WindowMaximized);
-  window.exec();
+  window.execFitted();
   window.updateTableStat();
   CurDiskTab = &def;
 }

@@ -38,8 +38,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zemb {
 
@@ -391,7 +393,33 @@ void TInputWindow::execWithCondition(std::string_view condition) {
     tab->insertCondi(shown);
     tab->draw();
   }
-  setWindowState(Qt::WindowMaximized);
+  execFitted();
+}
+
+void TInputWindow::execFitted() {
+  QRect form;
+  if (tab) {
+    auto add = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+      if (r > l && b > t) form |= QRect(QPoint(l, t), QPoint(r, b));
+    };
+    add(tab->tableRect.left, tab->tableRect.top, tab->tableRect.right, tab->tableRect.bottom);
+    for (const auto& box : tab->textBoxes) add(box->left, box->top, box->right, box->bottom);
+    for (const auto& box : tab->itemBoxes) add(box->left, box->top, box->right, box->bottom);
+  }
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  // The form from the layout's origin with the same margin right and below
+  // as it has left; the toolbar above it.
+  constexpr int margin = 40, toolbar = 60;
+  const QSize fitted(std::max(form.right() + std::max(margin, form.left()), 640),
+                     std::max(toolbar + form.bottom() + margin, 400));
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (form.isEmpty() || fitted.width() + frame.width() > screen.width() ||
+      fitted.height() + frame.height() > screen.height()) {
+    setWindowState(Qt::WindowMaximized);
+  } else {
+    resize(fitted);
+    move(screen.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
+  }
   exec();
 }
 
@@ -472,8 +500,7 @@ void runBaseInput(Data4* tableList) {
     TInputWindow window(QApplication::activeWindow());
     window.period = period;
     if (window.prepareBase(*def) == 1) {
-      window.setWindowState(Qt::WindowMaximized);
-      window.exec();
+      window.execFitted();
       if (window.knl) updateTableStat(def->code, period, window.knl->unitList);
     }
   }

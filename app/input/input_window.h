@@ -44,8 +44,12 @@ class TInputWindow : public QDialog {
   // not edit, computing, the unit box, the completion button and the item
   // boxes are off, and no unit status is written by a move.
   void makeReadOnly();
-  // Shows the window maximised until it closes, with the aggregation's
-  // condition (when not blank) written into the layout above the table.
+  // Shows the window until it closes, sized to its form (the layout's
+  // table and text boxes with a margin, under the toolbar) and centred;
+  // maximised when the form needs more than the screen.
+  void execFitted();
+  // The same with the aggregation's condition (when not blank) written into
+  // the layout above the table.
   void execWithCondition(std::string_view condition);
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit

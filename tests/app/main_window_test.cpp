@@ -112,6 +112,13 @@ TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
     ASSERT_TRUE(form.tableGrid);
     EXPECT_EQ(form.tableRecordCount(), 2);
     form.show();
+    // Every column is in view: the window is as wide as the list needs (its
+    // third column was once cut off).
+    int columns = 0;
+    for (int c = 0; c < form.tableGrid->ColCount(); ++c)
+      columns += form.tableGrid->GetColWidths(c) + form.tableGrid->LineWidth();
+    EXPECT_LE(columns, form.tableGrid->viewport()->width());
+    EXPECT_GE(form.width(), 640);
     ASSERT_EQ(form.tableGrid->recCount(), 2);
     ASSERT_EQ(form.tableGrid->columnCount(), 6);
     // Captions from CONTROL.DBF; columns 3 to 5 through their code tables;

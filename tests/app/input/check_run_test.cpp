@@ -555,6 +555,31 @@ TEST(UnitSearch, TheUnitBox) {
 // ---------------------------------------------------------------------------
 // What moves, computations and checks must not do
 
+// The window opens sized to its form: the whole table and its texts in
+// view with a margin, the window no larger than that (it once opened
+// maximised with the form in its top-left quarter).
+TEST(Mends, TheWindowOpensSizedToItsForm) {
+  Entry t;
+  zemb::TInputWindow w;
+  w.period = P;
+  ASSERT_EQ(w.prepareBase(t.table(T)), 1);
+  QRect form;
+  for (const auto& box : w.tab->textBoxes) form |= QRect(QPoint(box->left, box->top), QPoint(box->right, box->bottom));
+  form |= QRect(QPoint(w.tab->tableRect.left, w.tab->tableRect.top), QPoint(w.tab->tableRect.right, w.tab->tableRect.bottom));
+  bool seen = false;
+  whenModal<zemb::TInputWindow>([&](zemb::TInputWindow* shown) {
+    seen = true;
+    EXPECT_FALSE(shown->isMaximized());
+    EXPECT_TRUE(shown->tab->rect().contains(form)) << form.right() << "," << form.bottom();
+    EXPECT_LE(shown->tab->width(), std::max(form.right() + 2 * form.left(), 640));
+    EXPECT_LE(shown->tab->height(), std::max(form.bottom() + 2 * form.left(), 400));
+    shown->CloseButton->click();
+  });
+  w.execFitted();
+  EXPECT_TRUE(seen);
+  w.def->releaseAll();
+}
+
 // Keys typed ahead of a dialog: Alt+K opens the check options; Alt+C and
 // Alt+X, typed before it was up, click their buttons while it is open.
 // Neither runs (no computation is asked for, the window stays open); after
