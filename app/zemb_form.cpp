@@ -169,8 +169,9 @@ void TZEMBForm::FormCreate() {
 void TZEMBForm::fitTableList() {
   // The window widens until every column of the table list is in view, as
   // far as the screen allows, and stays centred; on a screen too small for
-  // that the widest column (the table names) gives up the rest.
-  layout()->activate();
+  // that the widest column (the table names) gives up the rest. The
+  // layouts place the grid for the present size first.
+  for (QLayout* l : {layout(), LMDGroupBox1->layout(), Panel->layout()}) l->activate();
   int columns = 0, widest = 1;
   for (int c = 0; c < tableGrid->ColCount(); ++c) {
     columns += tableGrid->GetColWidths(c) + tableGrid->LineWidth();
