@@ -17,9 +17,12 @@
 #include "platform/ui/message_seam.h"
 #include "platform/ui/qt_text_metrics.h"
 
+#include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -164,7 +167,33 @@ void TZEMBForm::FormCreate() {
   recoverYearDirectory(makeYearPath(""));
   installTableColumnFormats();
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
-  openTableList();
+  if (openTableList()) fitTableList();
+}
+
+void TZEMBForm::fitTableList() {
+  // The window widens until every column of the table list is in view, as
+  // far as the screen allows, and stays centred; on a screen too small for
+  // that the widest column (the table names) gives up the rest. The
+  // layouts place the grid for the present size first.
+  for (QLayout* l : {layout(), LMDGroupBox1->layout(), Panel->layout()}) l->activate();
+  int columns = 0, widest = 1;
+  for (int c = 0; c < tableGrid->ColCount(); ++c) {
+    columns += tableGrid->GetColWidths(c) + tableGrid->LineWidth();
+    if (c >= 1 && tableGrid->GetColWidths(c) > tableGrid->GetColWidths(widest)) widest = c;
+  }
+  const int needed = columns + tableGrid->verticalScrollBar()->sizeHint().width() + 2 * tableGrid->frameWidth();
+  int extra = needed - tableGrid->width();
+  if (extra <= 0) return;
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int frame = frameGeometry().width() - geometry().width();
+  const int grow = std::min(extra, std::max(0, screen.width() - frame - width()));
+  resize(width() + grow, height());
+  move(screen.center() - rect().center());
+  extra -= grow;
+  if (extra > 0) {
+    const int least = QFontMetrics(tableGrid->font()).horizontalAdvance(QLatin1Char('0')) * 16;
+    tableGrid->SetColWidths(widest, std::max(least, tableGrid->GetColWidths(widest) - extra));
+  }
 }
 
 int TZEMBForm::openTableList() {
@@ -195,13 +224,25 @@ int TZEMBForm::openTableList() {
 long TZEMBForm::tableRecordCount() const { return tableList ? d4recCount(tableList) : 0; }
 
 void TZEMBForm::launch(MainButtonId id) {
-  if (tableRecordCount() <= 0 || !launchers_[id]) {
-    ui::errorBeep();
-    return;
-  }
-  launchers_[id](*this);
+  operations.run([&] {
+    if (tableRecordCount() <= 0 || !launchers_[id]) {
+      ui::errorBeep();
+      return;
+    }
+    launchers_[id](*this);
+  });
 }
 
-void TZEMBForm::CloseButtonClick() { close(); }
+void TZEMBForm::CloseButtonClick() {
+  if (!operations.busy()) close();
+}
+
+void TZEMBForm::closeEvent(QCloseEvent* e) {
+  if (operations.busy()) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
+}
 
 }  // namespace zemb

@@ -5,6 +5,7 @@
 // window also holds the four filter texts the aggregations fill and read.
 #include "app/main_buttons.h"
 #include "platform/dbf/dbf.h"
+#include "platform/ui/operation_guard.h"
 
 #include <QWidget>
 #include <array>
@@ -66,6 +67,10 @@ class TZEMBForm : public QWidget {
   std::string unitFilter;
   std::string filterNote;
 
+  // The window's launchers run one at a time (a launcher's modal windows
+  // included); the close button waits for the running one too.
+  ui::OperationGuard operations;
+
  public slots:
   void ChoiceBaseButtonClick() { launch(btChoiceBase); }
   void BaseInputButtonClick() { launch(btBaseInput); }
@@ -81,9 +86,14 @@ class TZEMBForm : public QWidget {
   void CompZhibaoButtonClick() { launch(btCompZhibao); }
   void CloseButtonClick();
 
+ protected:
+  // The window does not close under a running operation.
+  void closeEvent(QCloseEvent* e) override;
+
  private:
   void buildControls();
   void FormCreate();
+  void fitTableList();
   void launch(MainButtonId id);
 
   Launchers launchers_;

@@ -67,8 +67,7 @@ void runComp(diskTab& def, int period, bool readOnly) {
   window.period = period;
   if (window.prepare() != 1) return;
   if (readOnly) window.makeYearlyReadOnly();
-  window.setWindowState(Qt::WindowMaximized);
-  window.exec();
+  window.execFitted();
   window.updateTableStat();
   CurDiskTab = &def;
 }

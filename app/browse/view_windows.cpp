@@ -222,8 +222,7 @@ void runUpReportView(int period) {
     viewReport window(QApplication::activeWindow());
     window.period = period;
     if (window.prepare() == 1) {
-      window.setWindowState(Qt::WindowMaximized);
-      window.exec();
+      window.execFitted();
     }
   }
   CurDiskTab = def;

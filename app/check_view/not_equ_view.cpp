@@ -71,24 +71,40 @@ void TViewNotEQUForm::PrintButtonClick() {
 
 void TViewNotEQUForm::CloseButtonClick() { close(); }
 
-bool showNotEQU(const std::string& path) {
-  if (!ViewNotEQUForm) ViewNotEQUForm = new TViewNotEQUForm(QApplication::activeWindow());
+namespace {
+
+// The viewer with the table, made for owner when none is open; null when
+// the table cannot be opened. A viewer without an owner would stand beside
+// a modal window as a window it blocks, never taking the focus: the owner
+// is the modal window running when none is given.
+TViewNotEQUForm* viewerWith(const std::string& path, QWidget* owner) {
+  if (!owner) owner = QApplication::activeModalWidget();
+  if (!owner) owner = QApplication::activeWindow();
+  if (!ViewNotEQUForm) ViewNotEQUForm = new TViewNotEQUForm(owner);
   if (!ViewNotEQUForm->showTable(path)) {
     ViewNotEQUForm->close();
-    return false;
+    return nullptr;
   }
-  ViewNotEQUForm->show();
-  ViewNotEQUForm->raise();
+  return ViewNotEQUForm;
+}
+
+}  // namespace
+
+bool showNotEQU(const std::string& path, QWidget* owner) {
+  TViewNotEQUForm* viewer = viewerWith(path, owner);
+  if (!viewer) return false;
+  // The viewer takes the focus, so its own keys (Alt+X) act on it and not
+  // on the window behind it.
+  viewer->show();
+  viewer->raise();
+  viewer->activateWindow();
   return true;
 }
 
-bool showNotEQUModal(const std::string& path) {
-  if (!ViewNotEQUForm) ViewNotEQUForm = new TViewNotEQUForm(QApplication::activeWindow());
-  if (!ViewNotEQUForm->showTable(path)) {
-    ViewNotEQUForm->close();
-    return false;
-  }
-  ViewNotEQUForm->exec();  // the viewer deletes itself when closed
+bool showNotEQUModal(const std::string& path, QWidget* owner) {
+  TViewNotEQUForm* viewer = viewerWith(path, owner);
+  if (!viewer) return false;
+  viewer->exec();  // the viewer deletes itself when closed
   return true;
 }
 

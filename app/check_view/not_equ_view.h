@@ -45,9 +45,11 @@ class TViewNotEQUForm : public QDialog {
 extern QPointer<TViewNotEQUForm> ViewNotEQUForm;
 
 // Shows the result table without waiting (creating the viewer when none is
-// open); false when the table cannot be opened.
-bool showNotEQU(const std::string& path);
+// open) and gives the viewer the focus; false when the table cannot be
+// opened. The viewer belongs to owner: the window the check ran in, by
+// default the modal window running (else the active window).
+bool showNotEQU(const std::string& path, QWidget* owner = nullptr);
 // The same, waiting until the operator has closed the viewer.
-bool showNotEQUModal(const std::string& path);
+bool showNotEQUModal(const std::string& path, QWidget* owner = nullptr);
 
 }  // namespace zemb

@@ -39,8 +39,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zemb {
 
@@ -237,18 +239,18 @@ void TInputWindow::lastUnit() {
 }
 
 void TInputWindow::moveBy(int how) {
-  if (!knl) return;
-  // A value that cannot be written keeps the unit: nothing moves.
-  if (grid && grid->save() < 0) {
-    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
-    return;
-  }
-  // With the automatic check on, an unbalanced unit keeps the window (its
-  // failures are in the check viewer).
-  if (autoCheckUnit && checkTable(1) == 0) return;
-  if (how == -2) firstUnit();
-  else if (how == 2) lastUnit();
-  else moveUnit(how);
+  operations.run([&] {
+    if (!knl) return;
+    // A value that cannot be written keeps the unit: nothing moves (the
+    // grid has told why).
+    if (grid && grid->save() < 0) return;
+    // With the automatic check on, an unbalanced unit keeps the window (its
+    // failures are in the check viewer).
+    if (autoCheckUnit && checkTable(1) == 0) return;
+    if (how == -2) firstUnit();
+    else if (how == 2) lastUnit();
+    else moveUnit(how);
+  });
 }
 
 void TInputWindow::compute() {
@@ -278,7 +280,7 @@ int TInputWindow::checkTable(int silent) {
   const CheckResult r = checkFormulas(*knl, *def, options);
   if (!r.rows.empty()) {
     const std::string path = makeYearPath("TEMP\\EQU.DBF");
-    if (!writeCheckResults(path, r.rows) || !showNotEQU(path)) {
+    if (!writeCheckResults(path, r.rows) || !showNotEQU(path, this)) {
       ui::errorBeep();
       showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(path.c_str())));
     }
@@ -290,45 +292,60 @@ int TInputWindow::checkTable(int silent) {
 }
 
 void TInputWindow::ComputeButtonClick() {
-  freeViewer();
-  compute();
+  operations.run([&] {
+    freeViewer();
+    compute();
+  });
 }
 
 void TInputWindow::EQUButtonClick() {
-  freeViewer();
-  checkTable(0);
+  operations.run([&] {
+    freeViewer();
+    checkTable(0);
+  });
 }
 
 void TInputWindow::DataOutButtonClick() {
-  freeViewer();
-  if (!saveUnit()) return;
-  showTurnForm();
-  showUnit();
+  operations.run([&] {
+    freeViewer();
+    if (!saveUnit()) return;
+    showTurnForm();
+    showUnit();
+  });
 }
 
 // The grid's Enter direction and row lines go through the settings dialog
 // and come back when it was closed with OK.
 void TInputWindow::SetupButtonClick() {
-  freeViewer();
-  bool enterRight = !grid || grid->enterKey == 39;
-  bool rowLines = !grid || grid->showRowLines != 0;
-  const bool before[2] = {enterRight, rowLines};
-  runInputSet(enterRight, rowLines);
-  if (grid && (before[0] != enterRight || before[1] != rowLines)) {
-    grid->enterKey = enterRight ? 39 : 40;
-    grid->showRowLines = rowLines ? 1 : 0;
-    const TGridOptions lines = rowLines ? grid->Options() | goHorzLine : grid->Options() & ~goHorzLine;
-    grid->SetOptions(lines);
-    grid->repaintAll();
-  }
-  if (tab) tab->update();
+  operations.run([&] {
+    freeViewer();
+    bool enterRight = !grid || grid->enterKey == 39;
+    bool rowLines = !grid || grid->showRowLines != 0;
+    const bool before[2] = {enterRight, rowLines};
+    runInputSet(enterRight, rowLines);
+    if (grid && (before[0] != enterRight || before[1] != rowLines)) {
+      grid->enterKey = enterRight ? 39 : 40;
+      grid->showRowLines = rowLines ? 1 : 0;
+      const TGridOptions lines = rowLines ? grid->Options() | goHorzLine : grid->Options() & ~goHorzLine;
+      grid->SetOptions(lines);
+      grid->repaintAll();
+    }
+    if (tab) tab->update();
+  });
 }
 
 // The completion status; the unit the operator leaves selected there is
 // shown on return.
 void TInputWindow::UnitButtonClick() {
+  operations.run([&] {
+    freeViewer();
+    if (!knl || !saveUnit()) return;
+    showCompletion();
+  });
+}
+
+void TInputWindow::showCompletion() {
   freeViewer();
-  if (!knl || !saveUnit()) return;
   runComplete(windowTitle(), *knl);
   showUnit();
 }
@@ -336,18 +353,31 @@ void TInputWindow::UnitButtonClick() {
 // The preview prints the unit shown (or a range of units) from the kernel,
 // so the unit is saved first; the check results window closes.
 void TInputWindow::PrintButtonClick() {
-  freeViewer();
-  if (!saveUnit()) return;
-  showPrintTabForm(tab, def, this);
-  showUnit();
+  operations.run([&] {
+    freeViewer();
+    if (!saveUnit()) return;
+    showPrintTabForm(tab, def, this);
+    showUnit();
+  });
 }
 
+// A value the grid refuses keeps the window open (the grid has told why).
 void TInputWindow::CloseButtonClick() {
-  if (!saveUnit()) {
-    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再关闭!"));
+  operations.run([&] {
+    if (saveUnit()) accept();
+  });
+}
+
+void TInputWindow::reject() {
+  if (!operations.busy()) QDialog::reject();
+}
+
+void TInputWindow::closeEvent(QCloseEvent* e) {
+  if (operations.busy()) {
+    e->ignore();
     return;
   }
-  accept();
+  QDialog::closeEvent(e);
 }
 
 void TInputWindow::done(int result) {
@@ -366,7 +396,33 @@ void TInputWindow::execWithCondition(std::string_view condition) {
     tab->insertCondi(shown);
     tab->draw();
   }
-  setWindowState(Qt::WindowMaximized);
+  execFitted();
+}
+
+void TInputWindow::execFitted() {
+  QRect form;
+  if (tab) {
+    auto add = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
+      if (r > l && b > t) form |= QRect(QPoint(l, t), QPoint(r, b));
+    };
+    add(tab->tableRect.left, tab->tableRect.top, tab->tableRect.right, tab->tableRect.bottom);
+    for (const auto& box : tab->textBoxes) add(box->left, box->top, box->right, box->bottom);
+    for (const auto& box : tab->itemBoxes) add(box->left, box->top, box->right, box->bottom);
+  }
+  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  // The form from the layout's origin with the same margin right and below
+  // as it has left; the toolbar above it.
+  constexpr int margin = 40, toolbar = 60;
+  const QSize fitted(std::max(form.right() + std::max(margin, form.left()), 640),
+                     std::max(toolbar + form.bottom() + margin, 400));
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (form.isEmpty() || fitted.width() + frame.width() > screen.width() ||
+      fitted.height() + frame.height() > screen.height()) {
+    setWindowState(Qt::WindowMaximized);
+  } else {
+    resize(fitted);
+    move(screen.center() - QPoint(fitted.width() / 2, fitted.height() / 2));
+  }
   exec();
 }
 
@@ -447,8 +503,7 @@ void runBaseInput(Data4* tableList) {
     TInputWindow window(QApplication::activeWindow());
     window.period = period;
     if (window.prepareBase(*def) == 1) {
-      window.setWindowState(Qt::WindowMaximized);
-      window.exec();
+      window.execFitted();
       if (window.knl) updateTableStat(def->code, period, window.knl->unitList);
     }
   }

@@ -4,6 +4,8 @@
 // area; a toolbar moves from unit to unit (saving the unit and its status on
 // every move), computes, checks and exchanges the data. The deciding work
 // lies in unit_status.h and formula_run.h; the window only wires it.
+#include "platform/ui/operation_guard.h"
+
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -46,8 +48,12 @@ class TInputWindow : public QDialog {
   // with the four unit buttons only (the unit box and the completion button
   // are off).
   void makeYearlyReadOnly();
-  // Shows the window maximised until it closes, with the aggregation's
-  // condition (when not blank) written into the layout above the table.
+  // Shows the window until it closes, sized to its form (the layout's
+  // table and text boxes with a margin, under the toolbar) and centred;
+  // maximised when the form needs more than the screen.
+  void execFitted();
+  // The same with the aggregation's condition (when not blank) written into
+  // the layout above the table.
   void execWithCondition(std::string_view condition);
 
   // Writes the grid's pending edit and the unit's STAT; false when the edit
@@ -85,6 +91,10 @@ class TInputWindow : public QDialog {
   diskTab* def = nullptr;
   int period = 0;
   bool readOnly = false;
+  // The window's buttons, their keys, the unit moves and the unit box run
+  // one at a time: nothing the operator types ahead of a dialog starts a
+  // second operation inside the first, nor closes the window under it.
+  ui::OperationGuard operations;
 
  public slots:
   // The unit box (unit_box.cpp): the focus coming in shows the unit's code;
@@ -107,12 +117,17 @@ class TInputWindow : public QDialog {
  protected:
   // Every way of closing ends here: the pending edit, then afterInput.
   void done(int result) override;
+  // Escape and the title bar's close wait for the running operation.
+  void reject() override;
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   void watchUnitBox();
   void unwatchUnitBox();
   // -1/+1 one unit, -2 the first, +2 the last.
   void moveBy(int how);
+  // The completion window, then the unit chosen there.
+  void showCompletion();
   std::string unitField(int j) const;
 };
 

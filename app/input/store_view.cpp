@@ -174,8 +174,7 @@ void runWindow(int period, Prepare prepare) {
     TInputWindow window(QApplication::activeWindow());
     window.period = period;
     if (prepare(window, *def) == 1) {
-      window.setWindowState(Qt::WindowMaximized);
-      window.exec();
+      window.execFitted();
     }
   }
   CurDiskTab = def;

@@ -7,7 +7,6 @@
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/input/unit_search.h"
 #include "data/grid/cb_grid.h"
-#include "data/system/messages.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 
@@ -36,9 +35,11 @@ class UnitBoxWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (watched == box_) {
       if (e->type() == QEvent::FocusIn) {
+        // The focus coming back from a dialog of an operation keeps what
+        // was typed.
+        if (!editing_) window_.unitInputEnter();
         editing_ = true;
-        window_.unitInputEnter();
-      } else if (e->type() == QEvent::FocusOut && editing_) {
+      } else if (e->type() == QEvent::FocusOut && editing_ && !window_.operations.busy()) {
         exit(false);
       }
     }
@@ -47,10 +48,12 @@ class UnitBoxWatch : public QObject {
 
  private:
   void exit(bool byEnter) {
-    if (!editing_) return;
+    // While another operation of the window runs, the box waits.
+    if (!editing_ || window_.operations.busy()) return;
     // The look-up may open a window, which takes the focus: no second one.
     editing_ = false;
-    const bool found = window_.unitInputExit();
+    bool found = false;
+    window_.operations.run([&] { found = window_.unitInputExit(); });
     if (found && byEnter && window_.grid) {
       // The values of the unit found come next.
       window_.grid->setFocus();
@@ -103,17 +106,16 @@ bool TInputWindow::unitInputExit() {
     return true;
   }
   // The values shown are kept before another unit comes (a refused value
-  // keeps the unit, as every unit move does).
+  // keeps the unit, as every unit move does; the grid has told why).
   if (!saveUnit()) {
-    showInfo(QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
     unitInput->setText(text::decode(unitField(1)));
     return false;
   }
   if (!findUnitByCode(*knl, code)) {
     ui::errorBeep();
     // The completion window lets the operator pick the unit instead.
-    if (UnitButton->isEnabled()) UnitButton->click();
-    showUnit();
+    if (UnitButton->isEnabled()) showCompletion();
+    else showUnit();
     return false;
   }
   showUnit();

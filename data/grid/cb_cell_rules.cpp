@@ -66,58 +66,95 @@ std::string cellEditText(std::string_view rawField, const colInfo& c, bool kerne
   return formatDecimals(v / c.times, c.showDec);
 }
 
+int integerDigits(int len, int dec) { return std::max(0, len - (dec > 0 ? dec + 1 : 0)); }
+
+EditRefusal numberTextRefusal(std::string_view text, int len, int dec, bool partial) {
+  const std::string s = removeBlanks(text);
+  std::size_t i = 0;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) ++i;
+  int whole = 0, decimals = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '.' && !point) {
+      point = true;
+    } else if (ch >= '0' && ch <= '9') {
+      ++(point ? decimals : whole);
+    } else {
+      return EditRefusal::NotANumber;
+    }
+  }
+  if (!partial && !s.empty() && whole + decimals == 0) return EditRefusal::NotANumber;
+  if (decimals > std::max(0, dec) || (point && dec <= 0)) return EditRefusal::TooManyDecimals;
+  if (whole > integerDigits(len, dec) - (negative ? 1 : 0)) return EditRefusal::TooManyDigits;
+  return EditRefusal::None;
+}
+
 namespace {
 
-SaveAction numberAction(double value, int fieldLen, int fieldDec) {
+SaveAction refused(EditRefusal why) {
   SaveAction a;
-  a.value = value;
-  a.kind = numberFits(value, fieldLen, fieldDec) ? SaveAction::Number : SaveAction::TooWide;
+  a.kind = SaveAction::Refused;
+  a.why = why;
   return a;
 }
+
+SaveAction numberAction(double value, int fieldLen, int fieldDec) {
+  if (!numberFits(value, fieldLen, fieldDec)) return refused(EditRefusal::TooWide);
+  SaveAction a;
+  a.kind = SaveAction::Number;
+  a.value = value;
+  return a;
+}
+
+bool isNumberType(char type) { return type == 'N' || type == 'F'; }
 
 }  // namespace
 
 SaveAction decideSave(std::string_view editText, const colInfo& c, int fieldLen, int fieldDec, bool kernelMode,
                       bool baseTableMode) {
   std::string s = removeBlanks(editText);
-  SaveAction a;
   if (!kernelMode) {
+    if (isNumberType(c.type)) {
+      if (EditRefusal why = numberTextRefusal(s, fieldLen, fieldDec, false); why != EditRefusal::None)
+        return refused(why);
+    }
+    if (s.size() > static_cast<std::size_t>(std::max(0, fieldLen))) return refused(EditRefusal::TooLong);
+    SaveAction a;
     a.kind = SaveAction::Text;
-    a.text = text::cut(s, static_cast<std::size_t>(std::max(0, fieldLen)));
+    a.text = s;
     return a;
   }
-  int times = c.times == 0 ? 1 : c.times;
-  double v = textValue(s);
-  if (!scalesColumn(c, kernelMode, baseTableMode)) {
-    if (v == 0) {
-      a.kind = !s.empty() && s[0] == '0' ? SaveAction::Zero : SaveAction::Blank;
-      return a;
-    }
-    return numberAction(textValue(formatDecimals(v, c.dec)) * times, fieldLen, fieldDec);
-  }
+  // The value is kept with the column's decimals, so more are refused
+  // rather than rounded away; the width is the stored field's.
+  constexpr int anyWidth = 1 << 20;  // the width is judged on the value below
+  if (EditRefusal why = numberTextRefusal(s, anyWidth, c.dec, false); why != EditRefusal::None)
+    return refused(why);
+  SaveAction a;
   if (s.empty()) return a;  // Blank
+  const int times = c.times == 0 ? 1 : c.times;
+  const double v = textValue(s);
   if (v == 0) {
     a.kind = SaveAction::Zero;
     return a;
   }
-  return numberAction(textValue(formatDecimals(v, c.showDec)) * times, fieldLen, fieldDec);
+  const int decimals = scalesColumn(c, kernelMode, baseTableMode) ? c.showDec : c.dec;
+  return numberAction(textValue(formatDecimals(v, decimals)) * times, fieldLen, fieldDec);
 }
 
-bool editAcceptsKey(unsigned char key, const EditKeyContext& ctx) {
-  if (ctx.readOnly) return false;
-  if (ctx.kernelMode && key >= 33 && key <= 127 && ctx.fixedTextCell) return false;
-  if (ctx.editing) {
-    std::size_t need = text::isDoubleByte(key) ? 2 : 1;
-    std::size_t have = ctx.text.size();
-    std::size_t len = static_cast<std::size_t>(std::max(0, ctx.len));
-    if (ctx.type == 'N') {
-      if (have >= len) return false;
-      bool digit = key >= '0' && key <= '9';
-      if (!digit && key != '-' && key != '.') return false;
-      if ((key == '.' || key == '-') && ctx.text.find(static_cast<char>(key)) != std::string_view::npos) return false;
-    } else if (!ctx.kernelMode) {
-      if (have + need > len) return false;
-    }
+EditRefusal editKeyRefusal(unsigned char key, const EditKeyContext& ctx) {
+  if (ctx.readOnly) return EditRefusal::ReadOnly;
+  if (ctx.kernelMode && key >= 33 && key <= 127 && ctx.fixedTextCell) return EditRefusal::FixedText;
+  if (!ctx.editing) return EditRefusal::None;
+  if (isNumberType(ctx.type)) {
+    if (!(key >= '0' && key <= '9') && key != '-' && key != '.') return EditRefusal::NotANumber;
+    std::string typed(ctx.text);
+    typed.insert(std::min(ctx.pos, typed.size()), 1, static_cast<char>(key));
+    return numberTextRefusal(typed, ctx.len, ctx.dec, true);
   }
-  return true;
+  const std::size_t need = text::isDoubleByte(key) ? 2 : 1;
+  if (!ctx.kernelMode && ctx.text.size() + need > static_cast<std::size_t>(std::max(0, ctx.len)))
+    return EditRefusal::TooLong;
+  return EditRefusal::None;
 }

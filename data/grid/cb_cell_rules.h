@@ -32,19 +32,41 @@ std::string cellDisplayText(std::string_view rawField, const colInfo& c, bool ke
 // The text the editor starts with: as shown, except that a scaled 0 is empty.
 std::string cellEditText(std::string_view rawField, const colInfo& c, bool kernelMode, bool baseTableMode);
 
+// Why a text typed into a cell cannot stand there.
+enum class EditRefusal {
+  None,
+  ReadOnly,         // the column takes no typing
+  FixedText,        // kernel mode: the layout fixes a text for the cell
+  NotANumber,       // a number column: not a digit, or "-" / "." out of place
+  TooManyDigits,    // more integer digits than the column's width leaves room for
+  TooManyDecimals,  // more decimals than the column keeps
+  TooLong,          // a text column: more bytes than the field holds
+  TooWide,          // the value (multiplied) does not fit the field
+};
+// The refusal of a number text (blanks ignored) in a column `len` wide with
+// `dec` decimals: an optional "-", digits, and after "." at most dec
+// digits; the integer digits leave room for the sign, the point and the
+// decimals. partial: the beginning of a number ("", "-", "12.") passes, as
+// while it is typed; otherwise it must hold a digit or be empty.
+EditRefusal numberTextRefusal(std::string_view text, int len, int dec, bool partial);
+// Integer digits a column len wide with dec decimals holds (no sign).
+int integerDigits(int len, int dec);
+
 // What saving an edited text does to the field.
 struct SaveAction {
   enum Kind {
-    Text,     // assign `text` (plain mode; cut at the width on a character boundary)
+    Text,     // assign `text` (plain mode)
     Blank,    // blank the field
     Zero,     // store the text "0"
     Number,   // store `value` with the field's own width and decimals
-    TooWide,  // refused: the value does not fit the field; nothing is written
+    Refused,  // `why` the text cannot be stored; nothing is written
   } kind = Blank;
   std::string text;
   double value = 0;
+  EditRefusal why = EditRefusal::None;
 };
-// fieldLen and fieldDec are the stored field's own width and decimals.
+// fieldLen and fieldDec are the stored field's own width and decimals. No
+// text is cut or rounded: what does not fit is refused.
 SaveAction decideSave(std::string_view editText, const colInfo& c, int fieldLen, int fieldDec, bool kernelMode,
                       bool baseTableMode);
 
@@ -54,10 +76,15 @@ struct EditKeyContext {
   bool kernelMode = false;
   bool fixedTextCell = false;  // kernel mode: the layout fixes a text for the cell
   bool editing = false;        // goEditing is set
-  std::string_view text;       // the editor's present text (GB2312)
+  std::string_view text;       // the editor's text less its selection (GB2312)
   char type = 'C';
   int len = 0;                 // the column's (kernel mode: reduced) length
+  int dec = 0;                 // the column's decimals (kernel mode: those kept)
+  std::size_t pos = std::string_view::npos;  // where the key goes in text (npos: the end)
 };
 // Whether the editor takes the typed byte `key` (a byte of 160 or more starts
-// a double-byte character, which needs two bytes of room).
-bool editAcceptsKey(unsigned char key, const EditKeyContext& ctx);
+// a double-byte character, which needs two bytes of room), and why not.
+EditRefusal editKeyRefusal(unsigned char key, const EditKeyContext& ctx);
+inline bool editAcceptsKey(unsigned char key, const EditKeyContext& ctx) {
+  return editKeyRefusal(key, ctx) == EditRefusal::None;
+}

@@ -1,6 +1,7 @@
 #include "data/grid/cb_grid.h"
 
 #include "data/grid/cb_cell_rules.h"
+#include "data/grid/edit_refusals.h"
 #include "data/grid/inplace_edit.h"
 #include "data/kernel/input_knl.h"
 #include "data/grid/print_grid_form.h"
@@ -306,7 +307,7 @@ int TCBGrid::save() {
     return 0;
   auto bytes = text::encode(editor->text());
   if (!bytes) {
-    ui::errorBeep();
+    tellNotGb2312();
     return -1;
   }
   editText = *bytes;
@@ -340,18 +341,36 @@ bool TCBGrid::CanShowEditor() {
 bool TCBGrid::CanEditAcceptKey(unsigned char Key) {
   const colInfo* c = column(Col());
   if (!c) return false;
-  const std::string t = editorText();
+  // The key replaces the editor's selection, or goes in at the caret.
+  std::string before = editText, after;
+  if (const TInplaceEdit* ed = InplaceEditor()) {
+    const QString t = ed->text();
+    const int start = ed->hasSelectedText() ? ed->selectionStart() : ed->cursorPosition();
+    const int end = ed->hasSelectedText() ? start + static_cast<int>(ed->selectedText().size()) : start;
+    before = text::encode(t.left(start)).value_or(std::string());
+    after = text::encode(t.mid(end)).value_or(std::string());
+  }
+  const std::string rest = before + after;
   EditKeyContext ctx;
   ctx.readOnly = c->readOnly != 0;
   ctx.kernelMode = kernelMode();
   ctx.fixedTextCell = isFixedCell(recordPos - 1, Col());
   ctx.editing = (Options() & goEditing) != 0;
-  ctx.text = t;
+  ctx.text = rest;
+  ctx.pos = before.size();
   ctx.type = c->type;
   ctx.len = c->len;
-  const bool ok = editAcceptsKey(Key, ctx);
+  ctx.dec = c->dec;
+  keyRefusal_ = editKeyRefusal(Key, ctx);
+  const bool ok = keyRefusal_ == EditRefusal::None;
   if (ok && InplaceEditor()) InplaceEditor()->setModified(true);
   return ok;
+}
+
+void TCBGrid::EditKeyRefused() {
+  const colInfo* c = column(Col());
+  tellKeyRefused(keyRefusal_, c ? c->len : 0, c ? c->dec : 0);
+  keyRefusal_ = EditRefusal::None;
 }
 
 int32_t TCBGrid::CellEditLimit() {

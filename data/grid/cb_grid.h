@@ -6,6 +6,7 @@
 // side lives in CBGridCore; this class is the window: drawing, keys, mouse,
 // the in-place editor and the scroll bar.
 #include "data/grid/cb_grid_core.h"
+#include "data/grid/cb_cell_rules.h"
 #include "data/classify/op_code.h"
 #include "data/grid/qz_custom_grid.h"
 
@@ -79,6 +80,7 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   bool CanEditShow() override;
   bool CanShowEditor() override;
   bool CanEditAcceptKey(unsigned char Key) override;
+  void EditKeyRefused() override;
   std::string GetEditText(int32_t ACol, int32_t ARow) override;
   void SetEditText(int32_t ACol, int32_t ARow, const std::string& Value) override;
   int32_t CellEditLimit() override;
@@ -111,6 +113,7 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   void Paint(QPainter& p, const QRegion& region) override;
 
  private:
+  EditRefusal keyRefusal_ = EditRefusal::None;  // why CanEditAcceptKey refused last
   bool leaveCellAllowed();
   // Whether that arrow key would leave the grid at one of its edges.
   bool atEdgeFor(int key) const;

@@ -1,6 +1,7 @@
 #include "data/grid/cb_grid_core.h"
 
 #include "data/grid/cb_cell_rules.h"
+#include "data/grid/edit_refusals.h"
 #include "data/kernel/column_formats.h"
 #include "data/kernel/cur_knl.h"
 #include "data/kernel/input_knl.h"
@@ -8,7 +9,6 @@
 #include "data/system/process_values.h"
 #include "data/system/read_explain.h"
 #include "platform/text/gb2312.h"
-#include "platform/ui/message_seam.h"
 
 #include <algorithm>
 
@@ -447,12 +447,15 @@ int CBGridCore::saveText(const std::string& text, int gridColumn) {
       rc = f->assign(f->type() == 'N' || f->type() == 'F' ? text::padLeft("0", f->len()) : std::string("0"));
       break;
     case SaveAction::Number: rc = f->assignDouble(a.value); break;
-    case SaveAction::TooWide: rc = -1; break;
+    case SaveAction::Refused: break;
   }
-  if (rc < 0) {
-    // The engine refused (a number too wide): nothing was written.
-    if (Code4* code = d4code(mainFile)) error4set(code, 0);
-    ui::errorBeep();
+  if (a.kind == SaveAction::Refused || rc < 0) {
+    // Nothing was written: the operator is told why, and the text stays
+    // with the caller.
+    if (rc < 0) {
+      if (Code4* code = d4code(mainFile)) error4set(code, 0);
+    }
+    tellSaveRefused(a.kind == SaveAction::Refused ? a.why : EditRefusal::TooWide, c->len, c->dec, text);
     return -1;
   }
   if (kernelMode() && updateStat && curKnl && curKnl->unitList) {

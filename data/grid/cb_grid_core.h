@@ -101,7 +101,8 @@ class CBGridCore {
   std::string lookupTextOf(const colInfo& c, const std::string& trimmed) { return lookupText(c, trimmed); }
 
   // Writes an edited text into the current record's field of grid column c.
-  // 1 written, 0 nothing to write, -1 refused (a number too wide: beeped,
+  // 1 written, 0 nothing to write, -1 refused (a text that is not a number
+  // of the column, or does not fit the field: the operator is told why and
   // the field keeps its value).
   int saveText(const std::string& text, int gridColumn);
   // True when the current row may be edited and saved: records exist and,

@@ -1,5 +1,6 @@
 #include "data/grid/inplace_edit.h"
 
+#include "data/grid/edit_refusals.h"
 #include "data/grid/key_chars.h"
 #include "data/grid/qz_custom_grid.h"
 #include "platform/text/gb2312.h"
@@ -118,7 +119,7 @@ bool TInplaceEdit::Insertable(const QString& text, std::string& chars) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     std::string one;
     if (!TextChars(text.mid(i, 1), one)) {
-      ui::errorBeep();
+      tellNotGb2312();
       return false;
     }
     if (!KeyPress(one)) return false;
@@ -196,7 +197,7 @@ bool TInplaceEdit::KeyPress(std::string& chars) {
   for (char b : chars) {
     const unsigned char k = static_cast<unsigned char>(b);
     if (k >= 32 && !Grid->CanEditAcceptKey(k)) {
-      ui::errorBeep();
+      Grid->EditKeyRefused();
       return false;
     }
   }
@@ -249,7 +250,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
     std::string chars;
     switch (KeyEventChars(e, chars)) {
       case KeyChars::Refused:
-        ui::errorBeep();
+        tellNotGb2312();
         handled = true;
         return;
       case KeyChars::None: return;
@@ -319,6 +320,14 @@ void TInplaceEdit::mousePressEvent(QMouseEvent* e) {
 void TInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e) {
   QLineEdit::mouseDoubleClickEvent(e);
   if (Grid) Grid->Guarded([&] { DblClick(); });
+}
+
+void TInplaceEdit::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  // A click can give the editor the focus without the grid having had it:
+  // the grid has the focus through its editor all the same, so what is
+  // typed here is saved like any other edit.
+  if (Grid) Grid->Guarded([&] { Grid->WMSetFocus(true); });
 }
 
 void TInplaceEdit::focusOutEvent(QFocusEvent* e) {

@@ -157,6 +157,9 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   virtual bool CanShowEditor();
   // Whether the editor takes a typed byte (32 or above; GB2312 bytes too).
   virtual bool CanEditAcceptKey(unsigned char Key);
+  // The editor dropped a byte CanEditAcceptKey refused: the default beep
+  // here; a descendant also says why.
+  virtual void EditKeyRefused();
   // Whether the grid handles a key at all; false drops it silently.
   virtual bool GridAcceptsKey(int Key, Qt::KeyboardModifiers Shift);
   virtual bool EditorMayModify();

@@ -22,6 +22,7 @@ bool TQZ_CustomGrid::CanEditShow() {
 bool TQZ_CustomGrid::CanSelectCell(int32_t, int32_t) { return true; }
 bool TQZ_CustomGrid::CanShowEditor() { return true; }
 bool TQZ_CustomGrid::CanEditAcceptKey(unsigned char) { return true; }
+void TQZ_CustomGrid::EditKeyRefused() { ui::errorBeep(); }
 bool TQZ_CustomGrid::GridAcceptsKey(int, Qt::KeyboardModifiers) { return true; }
 bool TQZ_CustomGrid::EditorMayModify() { return EditModifiable; }
 std::string TQZ_CustomGrid::GetEditText(int32_t, int32_t) { return {}; }

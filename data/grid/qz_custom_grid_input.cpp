@@ -6,6 +6,7 @@
 #include "data/grid/grid_key_moves.h"
 #include "data/grid/grid_scroll_codes.h"
 #include "data/grid/inplace_edit.h"
+#include "data/grid/edit_refusals.h"
 #include "data/grid/key_chars.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -89,7 +90,7 @@ void TQZ_CustomGrid::keyPressEvent(QKeyEvent* e) {
     std::string chars;
     switch (KeyEventChars(e, chars)) {
       case KeyChars::Typed: WMChar(chars); break;
-      case KeyChars::Refused: ui::errorBeep(); break;
+      case KeyChars::Refused: tellNotGb2312(); break;
       case KeyChars::None: break;
     }
   });
@@ -116,7 +117,7 @@ void TQZ_CustomGrid::inputMethodEvent(QInputMethodEvent* e) {
       if (TextChars(commit, chars))
         WMChar(chars);
       else
-        ui::errorBeep();
+        tellNotGb2312();
     });
   }
   e->accept();

@@ -1,8 +1,12 @@
 #pragma once
 // The system's own message box: caption "提示信息", the message drawn as a
 // centred block above one or two buttons. showInfo shows it with one button,
-// askConfirm with two whose captions the caller chooses.
+// askConfirm with two whose captions the caller chooses. The box is 312 by
+// 180 pixels; a text that needs more room (the engine's error texts with a
+// long file name) makes it wider and taller, so that no line sits under the
+// buttons or beyond the edge.
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 class QPushButton;
@@ -25,10 +29,24 @@ class TMessageForm : public QDialog {
   static constexpr int clientHeight = 180;
   static constexpr int textBottom = 125;
 
+  // Sizes the box to messageText and places the buttons under it (done
+  // when the box is shown).
+  void fitToText();
+  // Where the text is drawn, and the rectangle its lines take there.
+  QRect textArea() const { return textArea_; }
+  QRect textBounds() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OKButtonClick();
   void CancelButtonClick();
+  QString shownText() const;
+  int textFlags() const;
+
+  QRect textArea_{0, 0, clientWidth, textBottom};
+  bool wrapAnywhere_ = false;  // a word wider than the box is broken too
+  bool single_ = false;
 };

@@ -9,6 +9,8 @@ namespace ui {
 QString mappedFamily(std::string_view gbFace) {
   QString face = text::decode(text::trim(gbFace));
   if (face.endsWith(QStringLiteral("_GB2312"), Qt::CaseInsensitive)) face.chop(7);
+  // A Latin face name written with "体" (face) after it is the same face.
+  if (face.size() > 1 && face.endsWith(QString::fromUtf8("体")) && face.at(0).unicode() < 128) face.chop(1);
   if (face.compare(QStringLiteral("Fixedsys"), Qt::CaseInsensitive) == 0) return kFamilyFixed;
   if (face == QString::fromUtf8("楷体") || face == QString::fromUtf8("仿宋")) return kFamilyKai;
   if (face == QString::fromUtf8("黑体")) return kFamilyHei;

@@ -17,8 +17,8 @@ inline constexpr const char* kFamilyKai = "AR PL UKai CN";        // "楷体", "
 inline constexpr const char* kFamilyHei = "WenQuanYi Zen Hei Mono";  // "黑体"
 
 // The family for a stored face name. Latin names match without regard to
-// case, a trailing "_GB2312" is ignored, and an unknown face gets the Song
-// family.
+// case, a trailing "_GB2312" is ignored, so is a "体" after a Latin name
+// ("Fixedsys体" is Fixedsys), and an unknown face gets the Song family.
 QString mappedFamily(std::string_view gbFace);
 
 // The font of a face, with its pixel height (a negative height counts by its

@@ -8,13 +8,18 @@
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -107,6 +112,13 @@ TEST(MainWindow, ShowsTheWorkingYearAndTheTableList) {
     ASSERT_TRUE(form.tableGrid);
     EXPECT_EQ(form.tableRecordCount(), 2);
     form.show();
+    // Every column is in view: the window is as wide as the list needs (its
+    // third column was once cut off).
+    int columns = 0;
+    for (int c = 0; c < form.tableGrid->ColCount(); ++c)
+      columns += form.tableGrid->GetColWidths(c) + form.tableGrid->LineWidth();
+    EXPECT_LE(columns, form.tableGrid->viewport()->width());
+    EXPECT_GE(form.width(), 640);
     ASSERT_EQ(form.tableGrid->recCount(), 2);
     ASSERT_EQ(form.tableGrid->columnCount(), 6);
     // Captions from CONTROL.DBF; columns 3 to 5 through their code tables;
@@ -187,6 +199,46 @@ TEST(MainWindow, TheCloseButtonClosesTheWindow) {
   ASSERT_TRUE(form.isVisible());
   QTest::mouseClick(form.CloseButton, Qt::LeftButton);
   EXPECT_FALSE(form.isVisible());
+}
+
+// Keys typed ahead of a dialog: Alt+H Alt+R Alt+U reach the main window's
+// shortcuts before the first launcher's dialog is up, and their buttons'
+// clicks come while it is open. Only the first operation runs; the others,
+// and the close key, are dropped; nothing runs nested. Afterwards the keys
+// work again.
+TEST(MainWindow, KeysTypedAheadStartOneOperation) {
+  Fixture f;
+  ASSERT_TRUE(testsupport::writeDemoInstallation(f.dir("inst")));
+  ASSERT_TRUE(os::setInstPath(f.dir("inst")));
+  std::vector<int> started;
+  int depth = 0, deepest = 0;
+  zemb::Launchers launchers{};
+  for (int id : {zemb::btBaseTotal, zemb::btCompTotal, zemb::btMakeUpREP}) {
+    launchers[id] = [&, id](zemb::TZEMBForm& form) {
+      started.push_back(id);
+      deepest = std::max(deepest, ++depth);
+      QDialog period(&form);
+      QTimer::singleShot(500, &period, &QDialog::accept);
+      period.exec();
+      --depth;
+    };
+  }
+  zemb::TZEMBForm form(launchers);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  for (Qt::Key key : {Qt::Key_H, Qt::Key_R, Qt::Key_U, Qt::Key_X}) QTest::keyClick(&form, key, Qt::AltModifier);
+  QTest::qWait(900);
+  EXPECT_EQ(started, std::vector<int>{zemb::btBaseTotal});
+  EXPECT_EQ(deepest, 1);
+  EXPECT_TRUE(form.isVisible());
+
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_R, Qt::AltModifier);
+  QTest::qWait(900);
+  EXPECT_EQ(started, (std::vector<int>{zemb::btBaseTotal, zemb::btCompTotal}));
+  EXPECT_EQ(deepest, 1);
 }
 
 }  // namespace

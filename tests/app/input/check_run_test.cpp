@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -414,6 +415,43 @@ TEST(CheckResults, SuccessIsSaidAfterTheBeepLikeEveryMessage) {
   }
 }
 
+// The viewer comes up with the focus: its own Alt+X closes it, not the
+// data-entry window behind it. It belongs to that window even when the
+// window system has not yet given the window the focus back after the
+// check's options dialog (the viewer was once made without an owner then,
+// and the modal window kept it from ever taking the focus).
+TEST(CheckResults, TheViewerTakesTheFocus) {
+  RunData t;
+  diskTab& def = t.table(T);
+  {
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.setWindowModality(Qt::ApplicationModal);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (bool focusBack : {true, false}) {
+      SCOPED_TRACE(focusBack ? "the window active" : "no window active yet");
+      whenModal<zemb::TEQUSetForm>([focusBack](zemb::TEQUSetForm* set) {
+        set->options[0]->setChecked(true);
+        set->StartButton->click();
+        if (!focusBack) QApplication::setActiveWindow(nullptr);
+      });
+      w.EQUButton->click();
+      ASSERT_TRUE(zemb::ViewNotEQUForm);
+      QPointer<zemb::TViewNotEQUForm> viewer = zemb::ViewNotEQUForm.data();
+      EXPECT_EQ(viewer->parentWidget(), &w);
+      ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+      QTest::keyClick(QApplication::activeWindow(), Qt::Key_X, Qt::AltModifier);
+      QTest::qWait(400);
+      EXPECT_FALSE(viewer);
+      EXPECT_TRUE(w.isVisible());
+    }
+  }
+  def.releaseAll();
+}
+
 // The result table is built beside its place and renamed over it: a table
 // that cannot take its place leaves nothing behind, and the window says so.
 TEST(CheckResults, AreWrittenThroughATemporaryFile) {
@@ -567,20 +605,80 @@ TEST(UnitSearch, TheUnitBox) {
 // ---------------------------------------------------------------------------
 // What moves, computations and checks must not do
 
-// A value that cannot be stored keeps the unit: a message, no move, and the
-// next unit's rows untouched.
+// The window opens sized to its form: the whole table and its texts in
+// view with a margin, the window no larger than that (it once opened
+// maximised with the form in its top-left quarter).
+TEST(Mends, TheWindowOpensSizedToItsForm) {
+  Entry t;
+  zemb::TInputWindow w;
+  w.period = P;
+  ASSERT_EQ(w.prepareBase(t.table(T)), 1);
+  QRect form;
+  for (const auto& box : w.tab->textBoxes) form |= QRect(QPoint(box->left, box->top), QPoint(box->right, box->bottom));
+  form |= QRect(QPoint(w.tab->tableRect.left, w.tab->tableRect.top), QPoint(w.tab->tableRect.right, w.tab->tableRect.bottom));
+  bool seen = false;
+  whenModal<zemb::TInputWindow>([&](zemb::TInputWindow* shown) {
+    seen = true;
+    EXPECT_FALSE(shown->isMaximized());
+    EXPECT_TRUE(shown->tab->rect().contains(form)) << form.right() << "," << form.bottom();
+    EXPECT_LE(shown->tab->width(), std::max(form.right() + 2 * form.left(), 640));
+    EXPECT_LE(shown->tab->height(), std::max(form.bottom() + 2 * form.left(), 400));
+    shown->CloseButton->click();
+  });
+  w.execFitted();
+  EXPECT_TRUE(seen);
+  w.def->releaseAll();
+}
+
+// Keys typed ahead of a dialog: Alt+K opens the check options; Alt+C and
+// Alt+X, typed before it was up, click their buttons while it is open.
+// Neither runs (no computation is asked for, the window stays open); after
+// the check is cancelled, the keys work again.
+TEST(Mends, KeysTypedAheadOfADialogStartNoSecondOperation) {
+  Entry t;
+  ShownWindow s(t);
+  zemb::TInputWindow& w = s.w;
+  int optionDialogs = 0;
+  whenModal<zemb::TEQUSetForm>([&](zemb::TEQUSetForm* set) {
+    ++optionDialogs;
+    QTest::qWait(400);  // the buttons of the keys typed ahead are clicked now
+    EXPECT_EQ(QApplication::activeModalWidget(), set);
+    set->CancelButton->click();
+  });
+  for (Qt::Key key : {Qt::Key_K, Qt::Key_C, Qt::Key_X}) QTest::keyClick(&w, key, Qt::AltModifier);
+  QTest::qWait(800);
+  EXPECT_EQ(optionDialogs, 1);
+  EXPECT_EQ(t.seam.count(testsupport::SeamEvent::Question), 0);
+  EXPECT_TRUE(w.isVisible());
+
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_C, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_EQ(t.seam.count(testsupport::SeamEvent::Question), 1);  // 计算所有填报单位的数据吗?
+  QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+  QTest::qWait(300);
+  EXPECT_FALSE(w.isVisible());
+}
+
+// A value that cannot be stored (here one a code list put into the cell)
+// keeps the unit: one message saying why, no move, and the next unit's
+// rows untouched.
 TEST(Mends, AMoveThatCannotSaveStaysOnTheUnit) {
   Entry t;
   t.enter("SDATA.DBF", U2, {{"10", "20", "30"}, {"30", "40", "70"}, {"50", "60", "110"}});
   const std::string before = bytesOf(t.file("SDATA.DBF"));
   ShownWindow s(t);
   zemb::TInputWindow& w = s.w;
-  s.typeIntoGrid(1, "123456789012345");
+  s.typeIntoGrid(1, "1");
+  w.grid->ChangeText("123456789012345");
+  const auto shown = t.seam.events.size();
   w.NextButton->click();
   EXPECT_EQ(w.knl->unitPos, 1);
   EXPECT_EQ(w.knl->unitCode, U1);
-  ASSERT_FALSE(t.seam.events.empty());
-  EXPECT_EQ(t.seam.events.back().text, QStringLiteral("当前单位的数据不能保存,请改正后再移动!"));
+  ASSERT_EQ(t.seam.events.size(), shown + 1);
+  EXPECT_TRUE(t.seam.events.back().text.startsWith(QStringLiteral("“123456789012345”未能保存")))
+      << t.seam.events.back().text.toStdString();
   EXPECT_EQ(bytesOf(t.file("SDATA.DBF")), before);
   w.grid->InplaceEditor()->setText("");
   w.grid->InplaceEditor()->setModified(false);

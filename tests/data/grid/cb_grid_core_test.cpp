@@ -130,10 +130,14 @@ TEST_F(GridFile, SavesTypedTextsIntoTheCurrentRecord) {
   g.bindFile(make(3));
   g.MoveBy(1);
   EXPECT_EQ(g.saveText("a b", 2), 1);
-  EXPECT_EQ(g.saveText("12 3.456", 3), 1);  // plain mode: the text as typed, blanks removed
+  EXPECT_EQ(g.saveText("12 3.45", 3), 1);  // plain mode: the text as typed, blanks removed
+  // A third decimal is refused, not rounded away: the operator is told.
+  EXPECT_EQ(g.saveText("1.234", 3), -1);
+  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_TRUE(seam.lastText().contains(QString::fromUtf8("最多2位小数"))) << seam.lastText().toStdString();
   d4flush(data);
   EXPECT_EQ(walk(data, 2)[1], "ab");
-  EXPECT_EQ(walk(data, 3)[1], "123.46");  // the engine writes a number field with its decimals
+  EXPECT_EQ(walk(data, 3)[1], "123.45");
   d4go(data, 2);
   EXPECT_EQ(g.editTextFor(2), "ab");
 }

@@ -16,6 +16,7 @@
 #include "support/scripted_seam.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -119,7 +120,8 @@ TEST_F(GridOnKernel, ShowsTheUnitsRowsScaledAndSavesTypedNumbersInStoredUnits) {
   EXPECT_EQ(kernel->row, 0);
   EXPECT_EQ(text::trim(d4fieldJ(kernel->dataFile, 2)->str()), "1");
 
-  // Down, then type into A1 in display units: 12.34 is stored as 12.3 x 100.
+  // Down, then type into A1 in display units: 12.3 is stored as 12.3 x 100;
+  // a second decimal is refused as it is typed, and the operator told.
   QTest::keyClick(grid.get(), Qt::Key_Down);
   grid->SetCurCol(1);
   QTest::keyClick(grid.get(), Qt::Key_1);
@@ -127,22 +129,29 @@ TEST_F(GridOnKernel, ShowsTheUnitsRowsScaledAndSavesTypedNumbersInStoredUnits) {
   TInplaceEdit* ed = grid->InplaceEditor();
   ASSERT_NE(ed, nullptr);
   QTest::keyClicks(ed, "2.34");
-  EXPECT_EQ(ed->text(), "12.34");
+  EXPECT_EQ(ed->text(), "12.3");
+  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("本栏最多1位小数!"));
   QTest::keyClick(ed, Qt::Key_Down);
   EXPECT_EQ(grid->recordPos, 3);
   EXPECT_EQ(kernel->row, 2);
   EXPECT_EQ(grid->cellText(1, 1).value_or("<none>"), "12.3");
 
-  // A number too wide once multiplied is refused: the cursor stays, the
-  // editor keeps the text, nothing is written.
+  // The column's 8 places hold 6 integer digits and one decimal: a 7th
+  // digit is refused as it is typed. 999999 is still too wide once
+  // multiplied: the save is refused, the cursor stays, the editor keeps
+  // the text, nothing is written; each time the operator is told.
   QTest::keyClick(grid.get(), Qt::Key_9);
   QApplication::processEvents();
   ed = grid->InplaceEditor();
   QTest::keyClicks(ed, "999999");
+  EXPECT_EQ(ed->text(), "999999");
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("数值超出本栏宽度: 整数部分最多6位!"));
   QTest::keyClick(ed, Qt::Key_Up);
   EXPECT_EQ(grid->recordPos, 3);
-  EXPECT_EQ(ed->text(), "9999999");
-  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_EQ(ed->text(), "999999");
+  EXPECT_EQ(seam.beeps, 3);
+  EXPECT_TRUE(seam.lastText().contains(QString::fromUtf8("未能保存"))) << seam.lastText().toStdString();
   ed->setText("");
   ed->setModified(false);
 
@@ -371,6 +380,48 @@ TEST_F(GridOnKernel, BlockCopyStopsAtTheUnitsLastRow) {
       EXPECT_FALSE(stored[i].deleted) << i;
     }
   }
+}
+
+// The editor of a data-entry grid shows always, so the operator may click
+// straight into it while another control has the focus: the grid then has
+// the focus through its editor, and what is typed there is saved like any
+// other edit (it was once dropped, leaving the cell blank). A digit more
+// than the column holds is refused as it is typed, and the operator told.
+TEST_F(GridOnKernel, AnEditorClickedIntoSavesWhatIsTyped) {
+  QWidget window;
+  auto* other = new QLineEdit(&window);
+  other->setGeometry(0, 0, 100, 24);
+  auto* grid = new TCBGrid(&window);
+  grid->setGeometry(0, 30, 600, 300);
+  grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
+  grid->SetKnl(kernel.get());
+  grid->SetCurCol(3);  // A3, N8,0: eight integer digits
+  window.resize(620, 340);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  other->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(other->hasFocus());
+
+  TInplaceEdit* ed = grid->InplaceEditor();
+  ASSERT_TRUE(ed && ed->isVisible());
+  const QPoint at = ed->mapTo(&window, ed->rect().center());
+  QWidget* under = window.childAt(at);
+  ASSERT_EQ(under, ed);
+  QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, at));
+  ASSERT_TRUE(ed->hasFocus());
+  ed->selectAll();
+  QTest::keyClicks(ed, "123456789");
+  EXPECT_EQ(ed->text(), "12345678");
+  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("数值超出本栏宽度: 整数部分最多8位!"));
+  QTest::keyClick(ed, Qt::Key_Return);
+  EXPECT_EQ(grid->cellText(0, 3).value_or("<none>"), "12345678");
+
+  delete grid;
+  const auto stored = closeAndRead();
+  EXPECT_EQ(text::trim(field(stored, 1, 1, 5)), "12345678");
 }
 
 }  // namespace

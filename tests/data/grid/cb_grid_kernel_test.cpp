@@ -168,7 +168,7 @@ TEST_F(KernelGrid, SavesWithTheMultiplierAndRefusesWhatDoesNotFit) {
   g.bindKernel(knl.get());
   g.MoveBy(1);
   EXPECT_EQ(g.editTextFor(1), "1.0");
-  EXPECT_EQ(g.saveText("12.34", 1), 1);  // 12.3 x 100
+  EXPECT_EQ(g.saveText("12.3", 1), 1);  // 12.3 x 100
   d4flush(data);
   EXPECT_DOUBLE_EQ(valueAt(2, 3), 1230);
   d4go(units, 1);
@@ -177,7 +177,11 @@ TEST_F(KernelGrid, SavesWithTheMultiplierAndRefusesWhatDoesNotFit) {
   d4go(data, 2);
   knl->row = 1;
   EXPECT_EQ(g.saveText("9999999", 1), -1);  // 999999900 does not fit 8 places
-  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_EQ(g.saveText("1.25", 1), -1);      // the column keeps one decimal
+  EXPECT_EQ(seam.beeps, 2);
+  ASSERT_EQ(seam.count(testsupport::SeamEvent::Information), 2);
+  EXPECT_TRUE(seam.events[0].text.contains(QString::fromUtf8("超出本栏宽度"))) << seam.events[0].text.toStdString();
+  EXPECT_TRUE(seam.events[1].text.contains(QString::fromUtf8("最多1位小数"))) << seam.events[1].text.toStdString();
   d4flush(data);
   EXPECT_DOUBLE_EQ(valueAt(2, 3), 1230);
   EXPECT_DOUBLE_EQ(valueAt(3, 3), 102);  // the neighbouring record untouched

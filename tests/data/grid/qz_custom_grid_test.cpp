@@ -438,10 +438,15 @@ TEST(CustomGrid, EditorOpensOnATypedCharacter) {
   ime.setCommitString(QString::fromUtf8("大"));
   QApplication::sendEvent(g.InplaceEditor(), &ime);
   EXPECT_EQ((g.texts[{1, 1}]), "a\xb4\xf3");
+  // One GB2312 cannot hold is refused, and the operator told.
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped(seam);
   QInputMethodEvent bad(QString(), {});
   bad.setCommitString(QString::fromUtf8("€"));
   QApplication::sendEvent(g.InplaceEditor(), &bad);
   EXPECT_EQ((g.texts[{1, 1}]), "a\xb4\xf3");
+  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("此字符不是GB2312字符, 不能输入!"));
 }
 
 TEST(CustomGrid, TypedCharacterVetoedByCanShowEditor) {

@@ -1,5 +1,6 @@
 // The system's message box, question box and progress window under the
 // offscreen platform, driven through the same calls the program makes.
+#include "data/formula/error4.h"
 #include "data/system/message_form.h"
 #include "data/system/messages.h"
 #include "data/system/meter.h"
@@ -66,6 +67,35 @@ TEST_F(SystemBoxes, InfoBoxHasOneCentredButton) {
   EXPECT_EQ(seen.okLeft, (312 - 72) / 2);
   EXPECT_EQ(seen.size, QSize(312, 180));
   EXPECT_EQ(seen.message, QStringLiteral("第一行\r\n第二行\r\n第三行"));
+}
+
+// The engine's error box holds more lines than the standard box: a long
+// file name and several details make the box larger, so that every line
+// lies inside it and above the button. A short text keeps 312 by 180.
+TEST_F(SystemBoxes, TheBoxGrowsWithItsText) {
+  const std::string path = "/home/operator/QZStat/2002/C10101/01/SDATA1.DBF";
+  struct Case {
+    const char* name;
+    QString text;
+    bool standard;
+  } cases[] = {
+      {"engine error", error4message(-60, path.c_str(), "Data4::open", "code4open"), false},
+      {"many lines", QStringLiteral("一\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七\r\n八"), false},
+      {"three lines", QStringLiteral("第一行\r\n第二行\r\n第三行"), true},
+  };
+  for (const Case& c : cases) {
+    TMessageForm form;
+    form.setSingleButton();
+    form.messageText = c.text;
+    form.show();
+    const QRect text = form.textBounds();
+    const QRect button = form.OKButton->geometry();
+    EXPECT_TRUE(form.rect().contains(text)) << c.name;
+    EXPECT_LE(text.bottom(), button.top()) << c.name;
+    EXPECT_TRUE(form.rect().contains(button)) << c.name;
+    EXPECT_EQ(button.left() + button.width() / 2, form.width() / 2) << c.name;
+    EXPECT_EQ(form.size() == QSize(312, 180), c.standard) << c.name;
+  }
 }
 
 TEST_F(SystemBoxes, QuestionAnswersAndCaptions) {

@@ -19,6 +19,9 @@ TEST(FontFaces, MapsStoredFaceNames) {
   } cases[] = {
       {"Fixedsys", ui::kFamilyFixed},
       {"FIXEDSYS", ui::kFamilyFixed},
+      // the Chinese name of the same face: the condition line of the totals
+      // window once came out in another face than the rest
+      {gb("Fixedsys体"), ui::kFamilyFixed},
       {gb("宋体"), ui::kFamilySong},
       {gb("楷体"), ui::kFamilyKai},
       {gb("仿宋"), ui::kFamilyKai},
