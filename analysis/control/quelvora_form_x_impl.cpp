@@ -40,10 +40,9 @@ TQuelvoraFormXImpl::TQuelvoraFormXImpl()
 }
 
 TQuelvoraFormXImpl::~TQuelvoraFormXImpl() {
-  if (form_) {
-    form_->eventHook = [this](int id) { fireEvent(id); };
-    delete form_.data();
-  }
+  // The form's destroy event still reaches the sinks.
+  destroying_ = true;
+  if (form_) delete form_.data();
   events_.clear();
   propertyNotify_.clear();
   moduleUnlock();
@@ -111,8 +110,9 @@ HRESULT TQuelvoraFormXImpl::putStandard(DISPID id, F&& set) {
 }
 
 void TQuelvoraFormXImpl::fireEvent(DISPID id) {
-  // The object stays alive while its sinks are called.
-  ComPtr<IQuelvoraFormX> self(this);
+  // The object stays alive while its sinks are called (unless it is
+  // already going away).
+  ComPtr<IQuelvoraFormX> self(destroying_ ? nullptr : this);
   events_.forEach([&](IUnknown& s) {
     DispParams none;
     static_cast<IDispatch&>(s).Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, none, nullptr, nullptr,

@@ -107,6 +107,7 @@ class TQuelvoraFormXImpl final : public IQuelvoraFormX,
   HRESULT putEditText(const BSTR& value, std::string& field, class QLineEdit* edit);
 
   std::atomic<std::uint32_t> refs_{0};
+  bool destroying_ = false;
   QPointer<TQuelvoraFormX> form_;
   com::ConnectionPoint events_;
   com::ConnectionPoint propertyNotify_;

@@ -10,10 +10,14 @@
 
 namespace testsupport {
 
-FakeAppServer::FakeAppServer() : server_(new QTcpServer(this)) {
-  server_->listen(QHostAddress::LocalHost, 0);
+FakeAppServer::FakeAppServer() : FakeAppServer(0) {}
+
+FakeAppServer::FakeAppServer(quint16 port) : server_(new QTcpServer(this)) {
+  server_->listen(QHostAddress::LocalHost, port);
   connect(server_, &QTcpServer::newConnection, this, &FakeAppServer::onNewConnection);
 }
+
+bool FakeAppServer::listening() const { return server_->isListening(); }
 
 FakeAppServer::~FakeAppServer() {
   if (current_) current_->abort();
@@ -61,9 +65,16 @@ void FakeAppServer::onReadyRead(QTcpSocket* s) {
   for (;;) {
     const qsizetype lf = pending_.indexOf('\n');
     if (lf < 0) return;
-    requests_.append(pending_.left(lf + 1));
+    const QByteArray line = pending_.left(lf + 1);
+    if (keepRequests) requests_.append(line);
     pending_.remove(0, lf + 1);
-    if (script_.empty()) continue;
+    if (script_.empty()) {
+      if (responder) {
+        const QByteArray answer = responder(line);
+        if (!answer.isEmpty()) play(s, {Step::Raw, {answer}});
+      }
+      continue;
+    }
     const Step step = script_.front();
     script_.pop_front();
     play(s, step);

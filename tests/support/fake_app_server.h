@@ -22,6 +22,10 @@ namespace testsupport {
 class FakeAppServer : public QObject {
  public:
   FakeAppServer();
+  // Listening on the given port of 127.0.0.1 (0: an ephemeral one); see
+  // listening() for whether it could.
+  explicit FakeAppServer(quint16 port);
+  bool listening() const;
   ~FakeAppServer() override;
 
   quint16 port() const;
@@ -42,6 +46,13 @@ class FakeAppServer : public QObject {
   void sendNow(const QByteArray& raw);
   // Closes the current connection now.
   void dropConnection();
+
+  // Answers a request line (CR LF included) when the script is empty: the
+  // raw bytes to send back (empty: no answer). Unset: silence.
+  std::function<QByteArray(const QByteArray& line)> responder;
+  // Whether request lines are kept in requests() (a long-running server
+  // keeps none).
+  bool keepRequests = true;
 
   const QList<QByteArray>& requests() const { return requests_; }
   int connectionCount() const { return connections_; }
