@@ -6,9 +6,10 @@
 //   quelvora_host --regserver MODULE | --unregserver MODULE
 //       registers (or unregisters) a control module in the store.
 #include "analysis/host/host_window.h"
+#include "data/system/messages.h"
+#include "data/system/system_seam.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
+  // The host's own boxes are the system's (the control installs its own).
+  ui::installSeam(&systemSeam());
   QString ipAddr, box, user;
   for (int i = 1; i + 1 < argc; i += 2) {
     const QString value = QString::fromLocal8Bit(argv[i + 1]);
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
   std::string error;
   auto control = host::loadControl(store, "QuelvoraFormProj.QuelvoraFormX", error);
   if (!control) {
-    QMessageBox::critical(nullptr, QStringLiteral("quelvora_host"), QString::fromStdString(error));
+    showError(QString::fromStdString(error));
     return 1;
   }
   host::HostWindow window(std::move(control));
