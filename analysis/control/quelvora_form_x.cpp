@@ -4,6 +4,7 @@
 #include "analysis/environment/archive_extract.h"
 #include "analysis/environment/remote_env.h"
 #include "analysis/environment/server_address.h"
+#include "analysis/transcription/year_form.h"
 #include "analysis/userreg/userreg_form.h"
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
@@ -15,11 +16,11 @@
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +109,11 @@ TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   auto* main = new QVBoxLayout(this);
   main->addLayout(top);
   main->addWidget(Memo1, 1);
+  // Tab follows the form from left to right: the log-on edits, the log-on
+  // buttons, the analysis buttons, the log.
+  QWidget* tabOrder[] = {UserEdit,      UserPassEdit, HTTPEdit,   DataBoxEdit, LogOnButton, LogOutButton, UserRegButton,
+                         FxInitButton,  FXGLButton,   FXRunButton, GuoLuButton, Memo1};
+  for (std::size_t i = 1; i < std::size(tabOrder); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   MWBuffer1.SetDataBufferSize(256);
   MWBuffer1.SetHeaderSize(0);
@@ -126,19 +132,7 @@ TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   connect(FXRunButton, &QPushButton::clicked, this, [this] { FXRunButtonClick(); });
   connect(UserRegButton, &QPushButton::clicked, this, [this] { UserRegButtonClick(); });
 
-  chooseTranscriptionYear = [this]() -> std::string {
-    QStringList items;
-    for (const std::string& y : offeredYears()) items << text::decode(y);
-    bool ok = false;
-    const QString chosen =
-        items.isEmpty()
-            ? QInputDialog::getText(this, QString::fromUtf8("固定过录表"), QString::fromUtf8("年份"),
-                                    QLineEdit::Normal, QString(), &ok)
-            : QInputDialog::getItem(this, QString::fromUtf8("固定过录表"), QString::fromUtf8("年份"), items, 0,
-                                    false, &ok);
-    const auto bytes = text::encode(chosen);
-    return ok && bytes ? bytes->substr(0, 4) : std::string();
-  };
+  chooseTranscriptionYear = [this] { return ShowYearForm(this); };
 
   FormCreate();
   fire(DISPID_OnCreate);
@@ -198,10 +192,13 @@ void TQuelvoraFormX::setAnalysisButtons(bool on) {
 }
 
 void TQuelvoraFormX::setLoggedOff() {
+  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
   setLogOnEditsEnabled(true);
   FxInitButton->setEnabled(false);
   setAnalysisButtons(false);
   LogOutButton->setEnabled(false);
+  // The next step is a new log-on, not whatever button lay next.
+  if (hadFocus) LogOnButton->setFocus();
 }
 
 void TQuelvoraFormX::installReplyHandler() {
@@ -249,21 +246,6 @@ void TQuelvoraFormX::FxInitButtonClick() {
   FxInitButton->setEnabled(false);
   setAnalysisButtons(false);
   LogOutButton->setEnabled(false);
-}
-
-std::vector<std::string> TQuelvoraFormX::offeredYears() const {
-  std::vector<std::string> years;
-  const auto path = os::findExisting(boxDir() + "YEAR.DBF");
-  if (!path) return years;
-  Code4 settings;
-  settings.autoOpen = 0;
-  settings.errOpen = 0;
-  Data4* data = d4open(settings, path->c_str());
-  if (!data || settings.errorCode < 0) return years;
-  Field4* f = d4fieldJ(data, 1);
-  for (int rc = d4top(data); f && rc == 0; rc = d4skip(data, 1)) years.push_back(text::trim(f->str()));
-  code4close(&settings);
-  return years;
 }
 
 void TQuelvoraFormX::GuoLuButtonClick() {
@@ -423,7 +405,11 @@ void TQuelvoraFormX::AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, i
       FxInitButton->setEnabled(true);
       if (checkRemoteEnv() == 1) setAnalysisButtons(true);
       LogOutButton->setEnabled(true);
+      const bool hadFocus = isAncestorOf(QApplication::focusWidget());
       setLogOnEditsEnabled(false);
+      // The focus leaves the disabled log-on button for the next step, not
+      // for the log-out button that lies next to it.
+      if (hadFocus) FxInitButton->setFocus();
     } else {
       ui::errorBeep();
       showInfo(verdict.message());

@@ -73,8 +73,9 @@ class TQuelvoraFormX : public QWidget {
   // the form is built, so the create event goes nowhere.
   std::function<void(int dispid)> eventHook;
 
-  // The transcription year chosen for GuoLuButton: the first four
-  // characters of the entry chosen, or "" when none was. Replaceable in tests.
+  // The transcription year chosen for GuoLuButton (the year dialog): the
+  // first four characters of the entry chosen, or "" when none was and
+  // nothing is sent. Replaceable in tests.
   std::function<std::string()> chooseTranscriptionYear;
 
   // --- Handlers -----------------------------------------------------------------
@@ -88,9 +89,6 @@ class TQuelvoraFormX : public QWidget {
   void LogOutButtonClick();
   void AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, int error);
   void AppSrvClient1SessionClosed(exchange::TAppSrvClient& sender, int error);
-
-  // The years offered for transcription: YEAR.DBF of the data box.
-  std::vector<std::string> offeredYears() const;
 
  protected:
   bool event(QEvent* e) override;

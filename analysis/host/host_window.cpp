@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -52,7 +51,10 @@ class EventSink final : public IDispatch {
     QString name = QString::number(id);
     for (const auto& [d, n] : names)
       if (d == id) name = QString::fromLatin1(n);
-    if (log_) log_->addItem(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss ")) + name);
+    if (log_) {
+      log_->addItem(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss ")) + name);
+      log_->scrollToBottom();
+    }
     return S_OK;
   }
   QListWidget* log_;
@@ -83,6 +85,9 @@ HostWindow::HostWindow(std::unique_ptr<LoadedControl> control, QWidget* parent)
   siteLayout->setContentsMargins(0, 0, 0, 0);
   log_ = new QListWidget(central);
   log_->setMaximumHeight(120);
+  // Tab stays within the control; the log takes the focus only when clicked,
+  // so the window starts with the focus in the control's first edit.
+  log_->setFocusPolicy(Qt::ClickFocus);
   layout->addWidget(site_, 1);
   layout->addWidget(new QLabel(QString::fromUtf8("控件事件"), central));
   layout->addWidget(log_);

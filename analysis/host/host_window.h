@@ -1,11 +1,10 @@
 #pragma once
-// The host's window: the control in the middle, a line of the control's
-// properties above it and the events it raised below it.
+// The host's window: the control in the middle, the path of the control's
+// module above it and the events it raised below it.
 #include "analysis/host/control_loader.h"
 
 #include <QMainWindow>
 
-class QLineEdit;
 class QListWidget;
 
 namespace host {
@@ -28,7 +27,6 @@ class HostWindow : public QMainWindow {
   QWidget* site_ = nullptr;
   QWidget* controlWindow_ = nullptr;
   QListWidget* log_ = nullptr;
-  QLineEdit* caption_ = nullptr;
   com::IUnknown* sink_ = nullptr;
   std::uint32_t cookie_ = 0;
 };

@@ -18,7 +18,6 @@
 
 namespace quelvora {
 
-
 TUSERREGForm::TUSERREGForm(const QString& server, QWidget* parent) : QDialog(parent), server_(server) {
   setWindowTitle(QString::fromUtf8("分析用户注册"));
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
@@ -52,6 +51,7 @@ TUSERREGForm::TUSERREGForm(const QString& server, QWidget* parent) : QDialog(par
   main->addWidget(GroupBox1);
   main->addWidget(GroupBox2);
   main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);  // a dialog border: not resized
 
   MWBuffer1.SetDataBufferSize(256);
   MWBuffer1.SetHeaderSize(0);

@@ -1,12 +1,15 @@
 #pragma once
 // A small application server for tests, on 127.0.0.1 at an ephemeral port.
-// On every new connection it sends its banner line; it records every request
-// line byte for byte (CR LF included) and answers each from a script the
-// test gives it, in order: a status token with answer data, raw bytes, bytes
-// in pieces written at separate turns of the event loop, silence, or a
-// closed connection. With the script empty it stays silent. Unsolicited
-// bytes can be sent at any time.
+// It serves every connection opened to it at the same time ("the current
+// connection" below is the newest). On every new connection it sends its
+// banner line; it records every request line byte for byte (CR LF included)
+// and answers each, on the connection it came on, from a script the test
+// gives it, in order: a status token with answer data, raw bytes, bytes in
+// pieces written at separate turns of the event loop, silence, or a closed
+// connection. With the script empty it stays silent. Unsolicited bytes can
+// be sent at any time.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -68,8 +71,8 @@ class FakeAppServer : public QObject {
   void writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces);
 
   QTcpServer* server_;
-  QPointer<QTcpSocket> current_;
-  QByteArray pending_;
+  QPointer<QTcpSocket> current_;              // the newest connection
+  QHash<QTcpSocket*, QByteArray> pending_;    // open connections and their unread bytes
   std::deque<Step> script_;
   QList<QByteArray> requests_;
   int connections_ = 0;

@@ -2,9 +2,12 @@
 // initialisations with their archives, log-out and a lost connection.
 #include "analysis/control/quelvora_form_x.h"
 #include "analysis/environment/remote_env.h"
+#include "analysis/transcription/year_form.h"
 #include "exchange/buffer/mw_buffer.h"
 #include "support/demo/demo_installation.h"
+#include "support/dbf_tables.h"
 #include "support/fake_app_server.h"
+#include "support/modal.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 #include "support/zip_archive.h"
@@ -12,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <filesystem>
 
@@ -168,6 +173,54 @@ TEST_F(ControlForm, AConnectionClosedByTheServerLogsOff) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return form_.LogOnButton->isEnabled(); }));
   EXPECT_TRUE(form_.Memo1->toPlainText().contains(QString::fromUtf8("与服务器连接被中断!")));
   EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false, false}));
+}
+
+TEST_F(ControlForm, TabFollowsTheFormAndAnAcceptedLogOnHandsTheFocusToInitialisation) {
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  form_.UserEdit->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  // The analysis buttons are disabled: after the registration button comes the log.
+  EXPECT_EQ(visited, (std::vector<QWidget*>{form_.UserPassEdit, form_.HTTPEdit, form_.DataBoxEdit, form_.LogOnButton,
+                                            form_.UserRegButton, form_.Memo1}));
+  form_.LogOnButton->setFocus();
+  server_.answer("OK", records({"1"}));
+  QTest::keyClick(form_.LogOnButton, Qt::Key_Space);
+  ASSERT_TRUE(replied(1));
+  EXPECT_EQ(QApplication::focusWidget(), form_.FxInitButton);
+  // Logged off again, the focus waits on the log-on button.
+  QTest::keyClick(form_.LogOutButton, Qt::Key_Space);
+  EXPECT_EQ(QApplication::focusWidget(), form_.LogOnButton);
+}
+
+TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscSendsNothing) {
+  logOn();
+  fs::create_directories(work() + "/BOX1");
+  testsupport::writeDbf(work() + "/BOX1/YEAR.DBF", {{"YEAR", 'C', 4}}, {{"2001"}, {"2002"}});
+  form_.GuoLuButton->setEnabled(true);
+
+  QStringList offered;
+  testsupport::whenModal<TYearForm>([&](TYearForm* f) {
+    for (int i = 0; i < f->ListBox->count(); ++i) offered << f->ListBox->item(i)->text();
+    QTest::keyClick(f->ListBox, Qt::Key_Escape);
+  });
+  form_.GuoLuButton->click();
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("2001年度"), QStringLiteral("2002年度")}));
+  testsupport::spinEvents(50);
+  EXPECT_EQ(server_.requests().size(), 1);  // only the log-on
+
+  server_.answer("OK", records({"0", "no layouts"}));
+  testsupport::whenModal<TYearForm>([](TYearForm* f) {
+    QTest::keyClick(f->ListBox, Qt::Key_Down);
+    QTest::keyClick(f->ListBox, Qt::Key_Return);
+  });
+  form_.GuoLuButton->click();
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(server_.requests().at(1), "FXINIT " + records({"demo", "GUOLUREP", "BOX1", "2002"}) + "\r\n");
 }
 
 }  // namespace

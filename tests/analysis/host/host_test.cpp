@@ -29,7 +29,12 @@ TEST(Host, LoadsTheRegisteredControlByProgIDAndShowsIt) {
   {
     host::HostWindow window(std::move(control));
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(window.controlWindow());
+    // The operator can type the user name at once.
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("UserEdit"));
     EXPECT_TRUE(window.controlWindow()->isVisible());
     EXPECT_TRUE(window.isAncestorOf(window.controlWindow()));
     EXPECT_TRUE(window.setProperty("IPAddr", QStringLiteral("127.0.0.1")));

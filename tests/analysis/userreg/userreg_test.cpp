@@ -6,12 +6,15 @@
 #include "analysis/userreg/userreg_form.h"
 #include "support/fake_app_server.h"
 #include "support/modal.h"
+#include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -156,28 +159,40 @@ TEST_F(UserRegistration, AnEmptyNameOrDifferentPasswordsSendNothingAndEmptyPassw
   }
 }
 
-TEST(UserRegistrationFromTheControl, OpensModallyWithTheControlsServerAddressAndEscGivesUp) {
+TEST(UserRegistrationFromTheControl, OpensModallyOnAConnectionOfItsOwnAndEscGivesUp) {
+  QTemporaryDir home;
+  testsupport::ScopedEnv scopedHome("HOME", home.path().toStdString());
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam scoped(seam);
   FakeAppServer server;
   TQuelvoraFormX control;
   control.show();
   control.HTTPEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  control.UserEdit->setText(QStringLiteral("demo"));
+  control.DataBoxEdit->setText(QStringLiteral("BOX1"));
+  server.answer("OK", answer("1"));
+  clickAt(control, control.LogOnButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return control.LogOutButton->isEnabled(); }));
+
   server.answer("OK", answer("1"));
   testsupport::whenModal<TUSERREGForm>([](TUSERREGForm* form) {
     form->UserEdit->setText(QStringLiteral("wang"));
     form->OKButton->click();
   });
   clickAt(control, control.UserRegButton);  // returns when the form closed
-  ASSERT_EQ(server.requests().size(), 1);
-  EXPECT_TRUE(server.requests().at(0).startsWith("USERREG "));
-  EXPECT_EQ(seam.shownTexts(), QStringList{QStringLiteral("注册成功!")});
-  // The registration had a connection of its own: the control's stays unopened.
-  EXPECT_FALSE(control.AppSrvClient1->GetConnected());
+  ASSERT_EQ(server.requests().size(), 2);
+  EXPECT_TRUE(server.requests().at(1).startsWith("USERREG \x7F\x12\x14wang\x12"));
+  EXPECT_EQ(server.connectionCount(), 2);
+  EXPECT_EQ(seam.shownTexts().last(), QStringLiteral("注册成功!"));
+  // The control's own connection and log-on are untouched.
+  testsupport::spinEvents(100);
+  EXPECT_TRUE(control.AppSrvClient1->GetConnected());
+  EXPECT_TRUE(control.LogOutButton->isEnabled());
+  EXPECT_TRUE(control.Memo1->toPlainText().trimmed().isEmpty());
 
   testsupport::whenModal<TUSERREGForm>([](TUSERREGForm* form) { QTest::keyClick(form, Qt::Key_Escape); });
   clickAt(control, control.UserRegButton);
-  EXPECT_EQ(server.requests().size(), 1);
+  EXPECT_EQ(server.requests().size(), 2);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // server with a fixed set of answers:
 //   LOGON     user "demo" with password "demo" is accepted, any data box;
 //   FXINIT    FXREP: year 2002 and an archive of the demo installation's
-//             year directory; GUOLUREP: the year's table list and layouts;
+//             year directory with its list of years (YEAR.DBF); GUOLUREP:
+//             the year's table list and layouts;
 //   USERREG   every registration is accepted;
 //   anything else is refused with a text that says so.
 // Usage: quelvora_standin [--port N] [--demo DIR]   (defaults 2106, ./demo)
@@ -70,7 +71,11 @@ int main(int argc, char** argv) {
       return refuse("用户名或口令错误!(替身服务器: 用户 demo, 口令 demo)");
     }
     if (code == "FXINIT" && request.GetFields(1) == "FXREP") {
-      const std::string zip = testsupport::makeZip(testsupport::treeEntries(demo + "/" + year, year + "/"));
+      // The year's files, and the box's list of years for transcription.
+      testsupport::ZipEntries entries = testsupport::treeEntries(demo + "/" + year, year + "/");
+      for (auto& e : testsupport::treeEntries(demo + "/BIN", ""))
+        if (e.first == "YEAR.DBF") entries.push_back(std::move(e));
+      const std::string zip = testsupport::makeZip(entries);
       return answer({"1", year}, &zip);
     }
     if (code == "FXINIT" && request.GetFields(1) == "GUOLUREP") {
