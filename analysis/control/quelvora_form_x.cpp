@@ -16,7 +16,6 @@
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -191,8 +190,14 @@ void TQuelvoraFormX::setAnalysisButtons(bool on) {
   for (QPushButton* b : {FXGLButton, FXRunButton, GuoLuButton}) b->setEnabled(on);
 }
 
+bool TQuelvoraFormX::holdsFocus() const {
+  // The window's focus widget, also while another window (a message box) is
+  // active: the focus returns to it when the window is active again.
+  return isAncestorOf(window()->focusWidget());
+}
+
 void TQuelvoraFormX::setLoggedOff() {
-  const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+  const bool hadFocus = holdsFocus();
   setLogOnEditsEnabled(true);
   FxInitButton->setEnabled(false);
   setAnalysisButtons(false);
@@ -326,6 +331,7 @@ void TQuelvoraFormX::analysisInitDone(exchange::TMWBuffer& answer) {
     showInfo(verdict.message());
     LogOutButton->setEnabled(true);
     LogOnButton->setEnabled(false);
+    if (holdsFocus()) LogOutButton->setFocus();  // the only way on
     return;
   }
   BaseDir = fixedBaseDir();
@@ -362,6 +368,8 @@ void TQuelvoraFormX::analysisInitDone(exchange::TMWBuffer& answer) {
   FxInitButton->setEnabled(true);
   setAnalysisButtons(true);
   LogOutButton->setEnabled(true);
+  // The focus went on while the buttons were disabled; it comes back.
+  if (holdsFocus()) FxInitButton->setFocus();
 }
 
 void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
@@ -383,6 +391,7 @@ void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
   }
   FxInitButton->setEnabled(true);
   setAnalysisButtons(true);
+  if (holdsFocus()) GuoLuButton->setFocus();
   notBuiltYet();  // the transcription-table form
   installReplyHandler();
 }
@@ -405,7 +414,7 @@ void TQuelvoraFormX::AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, i
       FxInitButton->setEnabled(true);
       if (checkRemoteEnv() == 1) setAnalysisButtons(true);
       LogOutButton->setEnabled(true);
-      const bool hadFocus = isAncestorOf(QApplication::focusWidget());
+      const bool hadFocus = holdsFocus();
       setLogOnEditsEnabled(false);
       // The focus leaves the disabled log-on button for the next step, not
       // for the log-out button that lies next to it.

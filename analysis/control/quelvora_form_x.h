@@ -99,6 +99,8 @@ class TQuelvoraFormX : public QWidget {
  private:
   void fire(int dispid);
   void setLoggedOff();
+  // Whether the keyboard focus is (or returns) inside the form.
+  bool holdsFocus() const;
   void setLogOnEditsEnabled(bool on);
   void setAnalysisButtons(bool on);
   void installReplyHandler();

@@ -120,8 +120,14 @@ void TUSERREGForm::AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, int
 }
 
 void ShowUSERREGForm(const QString& server) {
-  TUSERREGForm form(server, QApplication::activeWindow());
-  form.exec();
+  QWidget* owner = QApplication::activeWindow();
+  {
+    TUSERREGForm form(server, owner);
+    form.exec();
+  }
+  // The form closes right after its own message box; the window manager
+  // may then leave no window active, so the owner takes the keyboard back.
+  if (owner) owner->activateWindow();
 }
 
 }  // namespace quelvora

@@ -116,9 +116,13 @@ TEST_F(ControlForm, AnalysisInitialisationUnpacksTheArchiveIntoTheBoxAndMakesIts
   logOn();
   const std::string zip = analysisArchive();
   server_.answer("OK", records({"1", "2002"}, &zip));
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  form_.FxInitButton->setFocus();
   form_.FxInitButton->click();
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false, false, false, false, false}));
   ASSERT_TRUE(replied(2));
+  EXPECT_EQ(form_.focusWidget(), form_.FxInitButton);  // back where it was
   EXPECT_EQ(server_.requests().at(1), "FXINIT " + records({"demo", "FXREP", "BOX1"}) + "\r\n");
   const std::string box = work() + "/BOX1";
   EXPECT_TRUE(fs::exists(box + "/2002/TABLIST.DBF"));
@@ -190,7 +194,16 @@ TEST_F(ControlForm, TabFollowsTheFormAndAnAcceptedLogOnHandsTheFocusToInitialisa
   form_.LogOnButton->setFocus();
   server_.answer("OK", records({"1"}));
   QTest::keyClick(form_.LogOnButton, Qt::Key_Space);
+  // The answer is handled while another window is active (as while the
+  // environment's message is shown): the focus is restored on return.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
   ASSERT_TRUE(replied(1));
+  other.close();
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
   EXPECT_EQ(QApplication::focusWidget(), form_.FxInitButton);
   // Logged off again, the focus waits on the log-on button.
   QTest::keyClick(form_.LogOutButton, Qt::Key_Space);
