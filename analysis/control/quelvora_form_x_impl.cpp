@@ -62,6 +62,8 @@ HRESULT TQuelvoraFormXImpl::QueryInterface(const IID& iid, void** out) {
     *out = static_cast<IConnectionPointContainer*>(this);
   else if (iid == IID_ISupportErrorInfo)
     *out = static_cast<ISupportErrorInfo*>(this);
+  else if (iid == IID_IProvideClassInfo || iid == IID_IProvideClassInfo2)
+    *out = static_cast<IProvideClassInfo2*>(this);
   else if (iid == IID_IEmbeddedControl)
     *out = static_cast<IEmbeddedControl*>(this);
   else
@@ -133,6 +135,19 @@ HRESULT TQuelvoraFormXImpl::FindConnectionPoint(const IID& iid, IConnectionPoint
   if (!p) return CONNECT_E_NOCONNECTION;
   p->AddRef();
   *out = p;
+  return S_OK;
+}
+
+HRESULT TQuelvoraFormXImpl::GetClassInfo(const TypeLibDesc** info) {
+  if (!info) return E_POINTER;
+  *info = &quelvoraTypeLib();
+  return S_OK;
+}
+
+HRESULT TQuelvoraFormXImpl::GetGUID(std::uint32_t kind, GUID* guid) {
+  if (!guid) return E_POINTER;
+  if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
+  *guid = DIID_IQuelvoraFormXEvents;
   return S_OK;
 }
 

@@ -8,6 +8,7 @@
 // becomes DISP_E_EXCEPTION with error information.
 #include "analysis/control/quelvora_form_x.h"
 #include "analysis/control/quelvora_form_x_intf.h"
+#include "platform/com/class_info.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/embedded_control.h"
 #include "platform/com/error_info.h"
@@ -22,6 +23,7 @@ namespace quelvora {
 class TQuelvoraFormXImpl final : public IQuelvoraFormX,
                                   public com::IConnectionPointContainer,
                                   public com::ISupportErrorInfo,
+                                  public com::IProvideClassInfo2,
                                   public com::IEmbeddedControl {
  public:
   static constexpr std::size_t kEventSinkSlots = 5;
@@ -86,6 +88,9 @@ class TQuelvoraFormXImpl final : public IQuelvoraFormX,
   HRESULT FindConnectionPoint(const com::IID& iid, com::IConnectionPoint** out) override;
   // --- ISupportErrorInfo
   HRESULT InterfaceSupportsErrorInfo(const com::IID& iid) override;
+  // --- IProvideClassInfo2
+  HRESULT GetClassInfo(const com::TypeLibDesc** info) override;
+  HRESULT GetGUID(std::uint32_t kind, com::GUID* guid) override;
   // --- IEmbeddedControl
   HRESULT SetParentWindow(void* parent) override;
   HRESULT GetWindow(void** window) override;

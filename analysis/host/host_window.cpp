@@ -1,5 +1,6 @@
 #include "analysis/host/host_window.h"
 
+#include "platform/com/class_info.h"
 #include "platform/com/connection_point.h"
 #include "platform/com/embedded_control.h"
 
@@ -65,11 +66,6 @@ class EventSink final : public IDispatch {
   IID iid_;
 };
 
-// The event interface: the coclass's default source, found through the
-// control's own connection points (the only one that is a dispatch interface
-// other than the property-notify one).
-const IID kEventsIid = *guidFromString("{7D3A1002-51A7-4C3E-8F0D-62B41E97C05A}");
-
 }  // namespace
 
 HostWindow::HostWindow(std::unique_ptr<LoadedControl> control, QWidget* parent)
@@ -93,11 +89,16 @@ HostWindow::HostWindow(std::unique_ptr<LoadedControl> control, QWidget* parent)
   layout->addWidget(log_);
   setCentralWidget(central);
 
+  // The event interface is the class's default source, as the control
+  // reports it; the log sink connects to that connection point.
+  ComPtr<IProvideClassInfo2> classInfo;
   ComPtr<IConnectionPointContainer> cpc;
-  if (SUCCEEDED(control_->control.as(IID_IConnectionPointContainer, cpc))) {
+  if (SUCCEEDED(control_->control.as(IID_IProvideClassInfo2, classInfo)) &&
+      SUCCEEDED(classInfo->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &eventsIid_)) &&
+      SUCCEEDED(control_->control.as(IID_IConnectionPointContainer, cpc))) {
     ComPtr<IConnectionPoint> point;
-    if (SUCCEEDED(cpc->FindConnectionPoint(kEventsIid, point.put()))) {
-      auto* sink = new EventSink(kEventsIid, log_);
+    if (SUCCEEDED(cpc->FindConnectionPoint(eventsIid_, point.put()))) {
+      auto* sink = new EventSink(eventsIid_, log_);
       sink->AddRef();
       if (SUCCEEDED(point->Advise(sink, &cookie_))) sink_ = sink;
       else sink->Release();
@@ -120,7 +121,7 @@ HostWindow::~HostWindow() {
     ComPtr<IConnectionPointContainer> cpc;
     ComPtr<IConnectionPoint> point;
     if (SUCCEEDED(control_->control.as(IID_IConnectionPointContainer, cpc)) &&
-        SUCCEEDED(cpc->FindConnectionPoint(kEventsIid, point.put())))
+        SUCCEEDED(cpc->FindConnectionPoint(eventsIid_, point.put())))
       point->Unadvise(cookie_);
     sink_->Release();
   }

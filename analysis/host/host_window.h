@@ -29,6 +29,7 @@ class HostWindow : public QMainWindow {
   QListWidget* log_ = nullptr;
   com::IUnknown* sink_ = nullptr;
   std::uint32_t cookie_ = 0;
+  com::IID eventsIid_{};  // the control's event interface
 };
 
 }  // namespace host

@@ -36,6 +36,8 @@ extern const IID IID_ISupportErrorInfo;
 extern const IID IID_IErrorInfo;
 extern const IID IID_IFontDisp;
 extern const IID IID_IEmbeddedControl;
+extern const IID IID_IProvideClassInfo;
+extern const IID IID_IProvideClassInfo2;
 
 // Holds one reference to an interface.
 template <typename T>

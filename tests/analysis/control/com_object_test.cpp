@@ -3,6 +3,7 @@
 // the event sinks.
 #include "analysis/control/control_module.h"
 #include "analysis/control/quelvora_form_x_impl.h"
+#include "platform/com/class_info.h"
 #include "platform/com/error_info.h"
 #include "platform/com/registry_store.h"
 #include "support/scoped_env.h"
@@ -268,6 +269,21 @@ TEST_F(ControlObject, FiveEventSinksGetEveryEventInSlotOrderAndASixthIsRefused) 
   QTest::mouseClick(&form(), Qt::LeftButton, {}, QPoint(2, 2));
   EXPECT_EQ(log, (std::vector<std::string>{"s0 2", "s1 2", "s2 2", "s3 2", "s4 2"}));
   for (int i = 0; i < 5; ++i) events->Unadvise(cookies[i]);
+}
+
+// What a container asks to find the class and the events to connect to.
+TEST_F(ControlObject, ClassInfoNamesTheCoclassAndItsDefaultEventInterface) {
+  ComPtr<IProvideClassInfo2> info;
+  ASSERT_EQ(control.as(IID_IProvideClassInfo2, info), S_OK);
+  GUID source{};
+  EXPECT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID, &source), S_OK);
+  EXPECT_EQ(source, DIID_IQuelvoraFormXEvents);
+  EXPECT_EQ(info->GetGUID(GUIDKIND_DEFAULT_SOURCE_DISP_IID + 1, &source), E_INVALIDARG);
+  const TypeLibDesc* lib = nullptr;
+  ASSERT_EQ(info->GetClassInfo(&lib), S_OK);
+  EXPECT_EQ(lib->coclass.clsid, CLSID_QuelvoraFormX);
+  EXPECT_EQ(lib->coclass.defaultSource, "IQuelvoraFormXEvents");
+  EXPECT_EQ(lib->versionText(), "1.0");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,9 @@ TEST(Host, LoadsTheRegisteredControlByProgIDAndShowsIt) {
     // The operator can type the user name at once.
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("UserEdit"));
+    // The host found the control's event interface and logs its events.
+    ASSERT_GT(window.eventLog()->count(), 0);
+    EXPECT_TRUE(window.eventLog()->item(0)->text().endsWith(QStringLiteral("OnActivate")));
     EXPECT_TRUE(window.controlWindow()->isVisible());
     EXPECT_TRUE(window.isAncestorOf(window.controlWindow()));
     EXPECT_TRUE(window.setProperty("IPAddr", QStringLiteral("127.0.0.1")));
