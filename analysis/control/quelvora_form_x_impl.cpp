@@ -28,6 +28,16 @@ std::string fromBstr(const BSTR& s) {
 
 VARIANT_BOOL vb(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
+// The form takes over the attributes of an OLE font.
+void applyFont(QWidget& form, const FontAttributes& a) {
+  QFont font = form.font();
+  font.setFamily(QString::fromStdU16String(a.name));
+  if (a.size > 0) font.setPointSize(a.size);
+  font.setBold(a.bold);
+  font.setItalic(a.italic);
+  form.setFont(font);
+}
+
 }  // namespace
 
 TQuelvoraFormXImpl::TQuelvoraFormXImpl()
@@ -361,7 +371,12 @@ HRESULT TQuelvoraFormXImpl::get_Font(IDispatch** value) {
     a.bold = font.bold();
     a.italic = font.italic();
     a.charset = 134;  // GB2312
-    *value = createFontDisp(a).detach();
+    // Changes the container makes through the object reach the form while
+    // it lives.
+    QPointer<TQuelvoraFormX> form = form_;
+    *value = createFontDisp(a, [form](const FontAttributes& changed) {
+               if (form) applyFont(*form, changed);
+             }).detach();
     return S_OK;
   });
 }
@@ -370,12 +385,7 @@ HRESULT TQuelvoraFormXImpl::put_Font(IDispatch* value) {
   return putStandard(DISPID_Font, [&](TQuelvoraFormX& f) {
     FontAttributes a;
     if (!readFontDisp(*value, a)) throw std::runtime_error("not a font object");
-    QFont font = f.font();
-    font.setFamily(QString::fromStdU16String(a.name));
-    if (a.size > 0) font.setPointSize(a.size);
-    font.setBold(a.bold);
-    font.setItalic(a.italic);
-    f.setFont(font);
+    applyFont(f, a);
   });
 }
 HRESULT TQuelvoraFormXImpl::putref_Font(IDispatch* value) { return put_Font(value); }

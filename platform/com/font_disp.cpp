@@ -23,7 +23,8 @@ const InterfaceDesc& fontDesc() {
 
 class FontObject final : public IDispatch {
  public:
-  explicit FontObject(const FontAttributes& a) : a_(a) {}
+  FontObject(const FontAttributes& a, std::function<void(const FontAttributes&)> onChanged)
+      : a_(a), onChanged_(std::move(onChanged)) {}
 
   HRESULT QueryInterface(const IID& iid, void** out) override {
     if (!out) return E_POINTER;
@@ -70,7 +71,13 @@ class FontObject final : public IDispatch {
     }
     if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
     if (params.args.size() != 1) return DISP_E_BADPARAMCOUNT;
-    const Variant& v = params.args[0];
+    const HRESULT h = put(id, params.args[0]);
+    if (h == S_OK && onChanged_) onChanged_(a_);
+    return h;
+  }
+
+ private:
+  HRESULT put(DISPID id, const Variant& v) {
     std::int32_t n = 0;
     VARIANT_BOOL b = 0;
     switch (id) {
@@ -91,16 +98,17 @@ class FontObject final : public IDispatch {
     }
   }
 
- private:
   ~FontObject() = default;
   std::atomic<std::uint32_t> refs_{0};
   FontAttributes a_;
+  std::function<void(const FontAttributes&)> onChanged_;
 };
 
 }  // namespace
 
-ComPtr<IDispatch> createFontDisp(const FontAttributes& attributes) {
-  return ComPtr<IDispatch>(new FontObject(attributes));
+ComPtr<IDispatch> createFontDisp(const FontAttributes& attributes,
+                                 std::function<void(const FontAttributes&)> onChanged) {
+  return ComPtr<IDispatch>(new FontObject(attributes, std::move(onChanged)));
 }
 
 bool readFontDisp(IDispatch& font, FontAttributes& out) {

@@ -1,8 +1,11 @@
 #pragma once
 // The OLE font object a control hands out for its Font property: an
 // IDispatch with the font's name, size (points), bold, italic and character
-// set. A control takes the attributes over from one it is given.
+// set. A control takes the attributes over from one it is given, and the
+// object it hands out tells it of every attribute the container changes.
 #include "platform/com/dispatch.h"
+
+#include <functional>
 
 namespace com {
 
@@ -18,8 +21,10 @@ struct FontAttributes {
   friend bool operator==(const FontAttributes&, const FontAttributes&) = default;
 };
 
-// A new font object (IFontDisp) with the attributes.
-ComPtr<IDispatch> createFontDisp(const FontAttributes& attributes);
+// A new font object (IFontDisp) with the attributes; onChanged, when given,
+// is called with the new attributes after each change put into the object.
+ComPtr<IDispatch> createFontDisp(const FontAttributes& attributes,
+                                 std::function<void(const FontAttributes&)> onChanged = {});
 // Reads the attributes of any font object through IDispatch; false when one
 // of them cannot be read.
 bool readFontDisp(IDispatch& font, FontAttributes& out);

@@ -5,6 +5,7 @@
 #include "analysis/control/quelvora_form_x_impl.h"
 #include "platform/com/class_info.h"
 #include "platform/com/error_info.h"
+#include "platform/com/font_disp.h"
 #include "platform/com/registry_store.h"
 #include "support/scoped_env.h"
 
@@ -284,6 +285,25 @@ TEST_F(ControlObject, ClassInfoNamesTheCoclassAndItsDefaultEventInterface) {
   EXPECT_EQ(lib->coclass.clsid, CLSID_QuelvoraFormX);
   EXPECT_EQ(lib->coclass.defaultSource, "IQuelvoraFormXEvents");
   EXPECT_EQ(lib->versionText(), "1.0");
+}
+
+// A container changes the font through the object the Font property hands out.
+TEST_F(ControlObject, TheFontObjectHandedOutChangesTheFormsFont) {
+  Variant v;
+  ASSERT_EQ(getProperty(*control.get(), DISPID_Font, v), S_OK);
+  ComPtr<IDispatch> font;
+  ASSERT_EQ(v.unknown()->QueryInterface(IID_IDispatch, font.putVoid()), S_OK);
+  EXPECT_FALSE(form().font().bold());
+  EXPECT_EQ(putProperty(*font.get(), DISPID_FONT_BOLD, Variant::fromBool(true)), S_OK);
+  EXPECT_EQ(putProperty(*font.get(), DISPID_FONT_SIZE, Variant::fromI4(14)), S_OK);
+  EXPECT_TRUE(form().font().bold());
+  EXPECT_EQ(form().font().pointSize(), 14);
+  // Held past the control's end, the object still answers and changes nothing.
+  events.reset();
+  notify.reset();
+  control.reset();
+  ASSERT_EQ(DllCanUnloadNow(), S_OK);  // the control is gone
+  EXPECT_EQ(putProperty(*font.get(), DISPID_FONT_ITALIC, Variant::fromBool(true)), S_OK);
 }
 
 }  // namespace
