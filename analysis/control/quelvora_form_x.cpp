@@ -22,10 +22,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
+#include <qdrawutil.h>
 
 #include <dlfcn.h>
 
@@ -164,8 +166,24 @@ bool TQuelvoraFormX::event(QEvent* e) {
   return QWidget::event(e);
 }
 
+void TQuelvoraFormX::setAxBorderStyle(std::int32_t style) {
+  axBorderStyle_ = style;
+  // The components stay inside the border.
+  const int width = style == 1 ? 1 : style == 2 || style == 3 ? 2 : 0;
+  setContentsMargins(width, width, width, width);
+  update();
+}
+
 void TQuelvoraFormX::paintEvent(QPaintEvent* e) {
   QWidget::paintEvent(e);
+  if (axBorderStyle_ == 1 || axBorderStyle_ == 2 || axBorderStyle_ == 3) {
+    QPainter p(this);
+    const QRect r = rect();
+    if (axBorderStyle_ == 1)
+      qDrawPlainRect(&p, r, palette().color(QPalette::WindowText), 1);
+    else
+      qDrawShadePanel(&p, r, palette(), axBorderStyle_ == 2, 2);
+  }
   fire(DISPID_OnPaint);
 }
 

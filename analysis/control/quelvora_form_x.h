@@ -58,7 +58,10 @@ class TQuelvoraFormX : public QWidget {
 
   // --- Form properties the container reads and sets ---------------------------
   bool autoScroll = false;
-  std::int32_t axBorderStyle = 0;
+  // The border the form draws around itself: 0 none, 1 single line,
+  // 2 sunken, 3 raised (TxActiveFormBorderStyle).
+  std::int32_t axBorderStyle() const { return axBorderStyle_; }
+  void setAxBorderStyle(std::int32_t style);
   bool keyPreview = false;
   std::int32_t pixelsPerInch = 96;
   std::int32_t printScale = 1;
@@ -116,6 +119,7 @@ class TQuelvoraFormX : public QWidget {
   void notBuiltYet();
 
   bool active_ = false;
+  std::int32_t axBorderStyle_ = 0;
 };
 
 }  // namespace quelvora

@@ -337,10 +337,10 @@ HRESULT TQuelvoraFormXImpl::put_AutoScroll(VARIANT_BOOL value) {
   return putStandard(DISPID_AutoScroll, [&](TQuelvoraFormX& f) { f.autoScroll = value != 0; });
 }
 HRESULT TQuelvoraFormXImpl::get_AxBorderStyle(TxActiveFormBorderStyle* value) {
-  QV_GET(static_cast<TxActiveFormBorderStyle>(theForm().axBorderStyle));
+  QV_GET(static_cast<TxActiveFormBorderStyle>(theForm().axBorderStyle()));
 }
 HRESULT TQuelvoraFormXImpl::put_AxBorderStyle(TxActiveFormBorderStyle value) {
-  return putStandard(DISPID_AxBorderStyle, [&](TQuelvoraFormX& f) { f.axBorderStyle = value; });
+  return putStandard(DISPID_AxBorderStyle, [&](TQuelvoraFormX& f) { f.setAxBorderStyle(value); });
 }
 HRESULT TQuelvoraFormXImpl::get_Caption(BSTR* value) { QV_GET(theForm().windowTitle().toStdU16String()); }
 HRESULT TQuelvoraFormXImpl::put_Caption(const BSTR& value) {

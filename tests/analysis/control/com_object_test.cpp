@@ -306,4 +306,18 @@ TEST_F(ControlObject, TheFontObjectHandedOutChangesTheFormsFont) {
   EXPECT_EQ(putProperty(*font.get(), DISPID_FONT_ITALIC, Variant::fromBool(true)), S_OK);
 }
 
+// The border the form draws around itself inside the container.
+TEST_F(ControlObject, TheBorderStyleIsDrawnAroundTheForm) {
+  form().resize(400, 300);
+  const auto corner = [&] { return form().grab().toImage().pixelColor(0, 150); };
+  const QColor background = corner();
+  EXPECT_EQ(putProperty(*control.get(), DISPID_AxBorderStyle, Variant::fromI4(afbSingle)), S_OK);
+  EXPECT_EQ(corner(), form().palette().color(QPalette::WindowText));
+  EXPECT_EQ(putProperty(*control.get(), DISPID_AxBorderStyle, Variant::fromI4(afbSunken)), S_OK);
+  EXPECT_NE(corner(), background);
+  EXPECT_EQ(form().contentsMargins().left(), 2);  // the components stay inside it
+  EXPECT_EQ(putProperty(*control.get(), DISPID_AxBorderStyle, Variant::fromI4(afbNone)), S_OK);
+  EXPECT_EQ(corner(), background);
+}
+
 }  // namespace
