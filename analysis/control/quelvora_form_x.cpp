@@ -15,6 +15,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/star_mask.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -82,7 +83,7 @@ TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   row(3, "数据存储区", Label1, DataBoxEdit);
   UserEdit->setMaxLength(9);
   UserPassEdit->setMaxLength(6);
-  UserPassEdit->setEchoMode(QLineEdit::Password);
+  ui::maskWithStars(*UserPassEdit);
   DataBoxEdit->setMaxLength(static_cast<int>(kMaxDataBox));
   UserEdit->setObjectName(QStringLiteral("UserEdit"));
   UserPassEdit->setObjectName(QStringLiteral("UserPassEdit"));

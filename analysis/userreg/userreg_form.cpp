@@ -6,6 +6,7 @@
 #include "exchange/requests/user_reg.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/star_mask.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -26,7 +27,7 @@ TUSERREGForm::TUSERREGForm(const QString& server, QWidget* parent) : QDialog(par
     l = new QLabel(QString::fromUtf8(label), box);
     e = new QLineEdit(box);
     e->setMaxLength(maxLength);
-    if (masked) e->setEchoMode(QLineEdit::Password);
+    if (masked) ui::maskWithStars(*e);
     l->setBuddy(e);
     grid->addWidget(l, row, 0);
     grid->addWidget(e, row, 1);
