@@ -95,7 +95,7 @@ TEST_F(ControlForm, LogOnSendsTheFieldsAndAnUninitialisedBoxEnablesOnlyInitialis
   EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false, false}));
   EXPECT_TRUE(form_.UserRegButton->isEnabled());
   logOn();
-  EXPECT_EQ(server_.requests().at(0), "LOGON " + records({"demo", "pw1", "BOX1"}) + "\r\n");
+  EXPECT_EQ(server_.requests().at(0), QByteArray("LOGON \x7F\x12\x14" "demo\x12" "pw1\x12" "BOX1\x12" "\x14\x14\r\n"));
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, false, false, false, true}));
   EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(kEnvNotReadyText)});
   EXPECT_TRUE(fs::is_directory(work() + "/TEMP"));
@@ -123,7 +123,8 @@ TEST_F(ControlForm, AnalysisInitialisationUnpacksTheArchiveIntoTheBoxAndMakesIts
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false, false, false, false, false}));
   ASSERT_TRUE(replied(2));
   EXPECT_EQ(form_.focusWidget(), form_.FxInitButton);  // back where it was
-  EXPECT_EQ(server_.requests().at(1), "FXINIT " + records({"demo", "FXREP", "BOX1"}) + "\r\n");
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "FXREP\x12" "BOX1\x12" "\x14\x14\r\n"));
   const std::string box = work() + "/BOX1";
   EXPECT_TRUE(fs::exists(box + "/2002/TABLIST.DBF"));
   EXPECT_TRUE(fs::exists(box + "/2002/C10101/C10101.TAB"));
@@ -165,7 +166,8 @@ TEST_F(ControlForm, TranscriptionInitialisationUnpacksIntoTheWorkDirectory) {
   form_.GuoLuButton->setEnabled(true);
   form_.GuoLuButton->click();
   ASSERT_TRUE(replied(2));
-  EXPECT_EQ(server_.requests().at(1), "FXINIT " + records({"demo", "GUOLUREP", "BOX1", "2002"}) + "\r\n");
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2002\x12" "\x14\x14\r\n"));
   EXPECT_TRUE(fs::exists(work() + "/2002/C10101/C10101.TAB"));
   EXPECT_EQ(GuoLuYear, "2002");
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, true, true, true, true}));
@@ -233,7 +235,8 @@ TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscSendsNo
   });
   form_.GuoLuButton->click();
   ASSERT_TRUE(replied(2));
-  EXPECT_EQ(server_.requests().at(1), "FXINIT " + records({"demo", "GUOLUREP", "BOX1", "2002"}) + "\r\n");
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2002\x12" "\x14\x14\r\n"));
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_F(UserRegistration, SendsTheFiveTextsAsTypedAndClosesWhenAccepted) {
   EXPECT_FALSE(form_.isVisible());
   EXPECT_FALSE(form_.AppSrvClient1->GetConnected());
   // The password went into the request and nowhere else.
-  for (const QString& line : log_ + seam_.shownTexts()) EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+  for (const QString& line : log_ + seam_.shownTexts())
+    EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
 }
 
 TEST_F(UserRegistration, ARefusalShowsTheServersReasonAndKeepsFormTextsAndConnection) {
