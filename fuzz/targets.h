@@ -21,7 +21,8 @@
   X(tag_expr, fuzzTagExpression)   \
   X(lzhuf, fuzzLzhuf)             \
   X(package, fuzzPackage)         \
-  X(mw_buffer, fuzzMWBuffer)
+  X(mw_buffer, fuzzMWBuffer)       \
+  X(work_tree_archive, fuzzWorkTreeArchive)
 
 #define ZEMB_FUZZ_DECLARE(name, entry) int entry(const std::uint8_t* data, std::size_t size);
 ZEMB_FUZZ_TARGETS(ZEMB_FUZZ_DECLARE)

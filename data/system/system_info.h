@@ -15,6 +15,7 @@ struct SysInfo {
   std::string sysGrade = "B";
   std::string levelCode = "B";  // "A" is the top (ministry) level
   std::string edition = "TUVO401A";
+  std::string workDir;          // the analysis control's work directory (empty in ZEMB)
 };
 
 // The process-wide record; null before initSysInfo.

@@ -3,6 +3,7 @@
 #include "support/dbf_tables.h"
 #include "support/demo/demo_installation.h"
 #include "support/rep_writer.h"
+#include "support/zip_archive.h"
 #include "support/tables/layout_builders.h"
 
 #include "exchange/buffer/mw_buffer.h"
@@ -250,6 +251,14 @@ std::vector<Seed> mwBufferSeeds() {
 
 }  // namespace
 
+// Initialisation archives: one as the server sends it, one that tries to
+// leave its directory.
+static std::vector<Seed> workTreeArchiveSeeds() {
+  return {{"init.zip", bytesOf(testsupport::makeZip({{"2002/", ""}, {"2002/IVAR.DBF", "ivar"},
+                                                    {"2002/A10001/A10001.TAB", "layout"}}))},
+          {"escape.zip", bytesOf(testsupport::makeZip({{"2002/IVAR.DBF", "ivar"}, {"../escaped", "x"}}))}};
+}
+
 std::vector<Seed> seedsFor(const std::string& target) {
   if (target == "dbf") return dbfSeeds();
   if (target == "layout") return layoutSeeds();
@@ -260,6 +269,7 @@ std::vector<Seed> seedsFor(const std::string& target) {
   if (target == "tag_expr") return tagExpressionSeeds();
   if (target == "lzhuf") return lzhufSeeds();
   if (target == "package") return packageSeeds();
+  if (target == "work_tree_archive") return workTreeArchiveSeeds();
   if (target == "mw_buffer") return mwBufferSeeds();
   return {};
 }

@@ -10,13 +10,17 @@
 
 namespace testsupport {
 
-FakeAppServer::FakeAppServer() : server_(new QTcpServer(this)) {
-  server_->listen(QHostAddress::LocalHost, 0);
+FakeAppServer::FakeAppServer() : FakeAppServer(0) {}
+
+FakeAppServer::FakeAppServer(quint16 port) : server_(new QTcpServer(this)) {
+  server_->listen(QHostAddress::LocalHost, port);
   connect(server_, &QTcpServer::newConnection, this, &FakeAppServer::onNewConnection);
 }
 
+bool FakeAppServer::listening() const { return server_->isListening(); }
+
 FakeAppServer::~FakeAppServer() {
-  if (current_) current_->abort();
+  for (QTcpSocket* s : pending_.keys()) s->abort();
 }
 
 quint16 FakeAppServer::port() const { return server_->serverPort(); }
@@ -44,12 +48,16 @@ void FakeAppServer::dropConnection() {
 
 void FakeAppServer::onNewConnection() {
   while (QTcpSocket* s = server_->nextPendingConnection()) {
+    // Earlier connections stay open: clients with connections of their own
+    // (the control and its registration form) talk to it at the same time.
     ++connections_;
-    if (current_) current_->abort();
     current_ = s;
-    pending_.clear();
+    pending_.insert(s, QByteArray());
     connect(s, &QTcpSocket::readyRead, this, [this, s] { onReadyRead(s); });
-    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QTcpSocket::disconnected, this, [this, s] {
+      pending_.remove(s);
+      s->deleteLater();
+    });
     if (!banner.isEmpty()) {
       s->write(banner);
       s->flush();
@@ -58,18 +66,26 @@ void FakeAppServer::onNewConnection() {
 }
 
 void FakeAppServer::onReadyRead(QTcpSocket* s) {
-  if (s != current_) return;
-  pending_ += s->readAll();
+  if (!pending_.contains(s)) return;
+  pending_[s] += s->readAll();
   for (;;) {
-    const qsizetype lf = pending_.indexOf('\n');
+    QByteArray& pending = pending_[s];
+    const qsizetype lf = pending.indexOf('\n');
     if (lf < 0) return;
-    requests_.append(pending_.left(lf + 1));
-    pending_.remove(0, lf + 1);
-    if (script_.empty()) continue;
+    const QByteArray line = pending.left(lf + 1);
+    if (keepRequests) requests_.append(line);
+    pending.remove(0, lf + 1);
+    if (script_.empty()) {
+      if (responder) {
+        const QByteArray answer = responder(line);
+        if (!answer.isEmpty()) play(s, {Step::Raw, {answer}});
+      }
+      continue;
+    }
     const Step step = script_.front();
     script_.pop_front();
     play(s, step);
-    if (s != current_) return;
+    if (!pending_.contains(s)) return;
   }
 }
 

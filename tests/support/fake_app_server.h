@@ -1,12 +1,15 @@
 #pragma once
 // A small application server for tests, on 127.0.0.1 at an ephemeral port.
-// On every new connection it sends its banner line; it records every request
-// line byte for byte (CR LF included) and answers each from a script the
-// test gives it, in order: a status token with answer data, raw bytes, bytes
-// in pieces written at separate turns of the event loop, silence, or a
-// closed connection. With the script empty it stays silent. Unsolicited
-// bytes can be sent at any time.
+// It serves every connection opened to it at the same time ("the current
+// connection" below is the newest). On every new connection it sends its
+// banner line; it records every request line byte for byte (CR LF included)
+// and answers each, on the connection it came on, from a script the test
+// gives it, in order: a status token with answer data, raw bytes, bytes in
+// pieces written at separate turns of the event loop, silence, or a closed
+// connection. With the script empty it stays silent. Unsolicited bytes can
+// be sent at any time.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,6 +25,10 @@ namespace testsupport {
 class FakeAppServer : public QObject {
  public:
   FakeAppServer();
+  // Listening on the given port of 127.0.0.1 (0: an ephemeral one); see
+  // listening() for whether it could.
+  explicit FakeAppServer(quint16 port);
+  bool listening() const;
   ~FakeAppServer() override;
 
   quint16 port() const;
@@ -44,6 +51,13 @@ class FakeAppServer : public QObject {
   // Closes the current connection now.
   void dropConnection();
 
+  // Answers a request line (CR LF included) when the script is empty: the
+  // raw bytes to send back (empty: no answer). Unset: silence.
+  std::function<QByteArray(const QByteArray& line)> responder;
+  // Whether request lines are kept in requests() (a long-running server
+  // keeps none).
+  bool keepRequests = true;
+
   const QList<QByteArray>& requests() const { return requests_; }
   int connectionCount() const { return connections_; }
 
@@ -59,8 +73,8 @@ class FakeAppServer : public QObject {
   void writePieces(QPointer<QTcpSocket> s, QList<QByteArray> pieces, int intervalMs);
 
   QTcpServer* server_;
-  QPointer<QTcpSocket> current_;
-  QByteArray pending_;
+  QPointer<QTcpSocket> current_;              // the newest connection
+  QHash<QTcpSocket*, QByteArray> pending_;    // open connections and their unread bytes
   std::deque<Step> script_;
   QList<QByteArray> requests_;
   int connections_ = 0;

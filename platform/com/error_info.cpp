@@ -1,0 +1,73 @@
+#include "platform/com/error_info.h"
+
+#include <atomic>
+
+namespace com {
+
+namespace {
+
+class ErrorObject final : public IErrorInfo {
+ public:
+  ErrorObject(const IID& iid, BSTR source, BSTR description)
+      : iid_(iid), source_(std::move(source)), description_(std::move(description)) {}
+
+  HRESULT QueryInterface(const IID& iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == IID_IErrorInfo) {
+      *out = static_cast<IErrorInfo*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return E_NOINTERFACE;
+  }
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    const std::uint32_t n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT GetGUID(GUID* iid) override {
+    if (!iid) return E_POINTER;
+    *iid = iid_;
+    return S_OK;
+  }
+  HRESULT GetSource(BSTR* s) override {
+    if (!s) return E_POINTER;
+    *s = source_;
+    return S_OK;
+  }
+  HRESULT GetDescription(BSTR* d) override {
+    if (!d) return E_POINTER;
+    *d = description_;
+    return S_OK;
+  }
+
+ private:
+  ~ErrorObject() = default;
+  std::atomic<std::uint32_t> refs_{0};
+  IID iid_;
+  BSTR source_;
+  BSTR description_;
+};
+
+thread_local ComPtr<IErrorInfo> threadError;
+
+}  // namespace
+
+ComPtr<IErrorInfo> CreateErrorInfo(const IID& iid, BSTR source, BSTR description) {
+  return ComPtr<IErrorInfo>(new ErrorObject(iid, std::move(source), std::move(description)));
+}
+
+HRESULT SetErrorInfo(std::uint32_t, IErrorInfo* info) {
+  threadError = ComPtr<IErrorInfo>(info);
+  return S_OK;
+}
+
+HRESULT GetErrorInfo(std::uint32_t, IErrorInfo** info) {
+  if (!info) return E_POINTER;
+  *info = threadError.detach();
+  return *info ? S_OK : S_FALSE;
+}
+
+}  // namespace com

@@ -1,0 +1,242 @@
+// The control form against the fake application server: log-on, the two
+// initialisations with their archives, log-out and a lost connection.
+#include "analysis/control/quelvora_form_x.h"
+#include "analysis/environment/remote_env.h"
+#include "analysis/transcription/year_form.h"
+#include "exchange/buffer/mw_buffer.h"
+#include "support/demo/demo_installation.h"
+#include "support/dbf_tables.h"
+#include "support/fake_app_server.h"
+#include "support/modal.h"
+#include "support/scoped_env.h"
+#include "support/scripted_seam.h"
+#include "support/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+using namespace quelvora;
+using testsupport::FakeAppServer;
+namespace fs = std::filesystem;
+
+// The record buffer of one record, as it goes on the wire.
+QByteArray records(const std::vector<std::string>& fields, const std::string* blob = nullptr) {
+  exchange::TMWBuffer b;
+  b.SetDataBufferSize(256);
+  b.SetAutoExpand(256);
+  b.Rewrite();
+  std::vector<exchange::MWValue> values(fields.begin(), fields.end());
+  b.WriteFields(true, values);
+  if (blob) b.AppendBinaryField(exchange::mwBlob, *blob);
+  return QByteArray::fromStdString(std::string(b.Payload()));
+}
+
+// The demo installation's year 2002, once per process.
+const std::string& demoRoot() {
+  static QTemporaryDir dir;
+  static const std::string root = [] {
+    const std::string r = dir.path().toStdString() + "/demo";
+    testsupport::writeDemoInstallation(r);
+    return r;
+  }();
+  return root;
+}
+
+std::string analysisArchive() { return testsupport::makeZip(testsupport::treeEntries(demoRoot() + "/2002", "2002/")); }
+
+class ControlForm : public ::testing::Test {
+ protected:
+  ControlForm() : home_("HOME", dir_.path().toStdString()), scoped_(seam_) {
+    form_.show();
+    form_.UserEdit->setText(QStringLiteral("demo"));
+    form_.UserPassEdit->setText(QStringLiteral("pw1"));
+    form_.DataBoxEdit->setText(QStringLiteral("BOX1"));
+    form_.HTTPEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server_.port()));
+  }
+  std::string work() const { return dir_.path().toStdString() + "/QZStat/Remote"; }
+  QStringList boxes() const {
+    QStringList out;
+    for (const auto& e : seam_.events) out << e.text;
+    return out;
+  }
+  bool replied(qsizetype n) {
+    return testsupport::waitUntil([&] { return !form_.AppSrvClient1->Pending() && server_.requests().size() >= n; });
+  }
+  void logOn(const std::string& status = "1") {
+    server_.answer("OK", records({status, "no such user"}));
+    form_.LogOnButton->click();
+    ASSERT_TRUE(replied(1));
+  }
+  std::vector<bool> enabled() const {
+    return {form_.LogOnButton->isEnabled(), form_.UserEdit->isEnabled(), form_.FxInitButton->isEnabled(),
+            form_.FXGLButton->isEnabled(),  form_.FXRunButton->isEnabled(), form_.GuoLuButton->isEnabled(),
+            form_.LogOutButton->isEnabled()};
+  }
+
+  QTemporaryDir dir_;
+  testsupport::ScopedEnv home_;
+  testsupport::ScriptedSeam seam_;
+  ui::ScopedSeam scoped_;
+  FakeAppServer server_;
+  TQuelvoraFormX form_;
+};
+
+TEST_F(ControlForm, LogOnSendsTheFieldsAndAnUninitialisedBoxEnablesOnlyInitialisation) {
+  EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false, false}));
+  EXPECT_TRUE(form_.UserRegButton->isEnabled());
+  logOn();
+  EXPECT_EQ(server_.requests().at(0), QByteArray("LOGON \x7F\x12\x14" "demo\x12" "pw1\x12" "BOX1\x12" "\x14\x14\r\n"));
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, false, false, false, true}));
+  EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(kEnvNotReadyText)});
+  EXPECT_TRUE(fs::is_directory(work() + "/TEMP"));
+  // The password goes nowhere but the request.
+  EXPECT_FALSE(form_.Memo1->toPlainText().contains(QStringLiteral("pw1")));
+}
+
+TEST_F(ControlForm, ARefusedLogOnShowsTheServerTextAndClosesTheConnection) {
+  logOn("0");
+  EXPECT_EQ(seam_.beeps, 1);
+  ASSERT_FALSE(boxes().isEmpty());
+  EXPECT_EQ(boxes().front(), QStringLiteral("no such user"));
+  EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false, false}));
+  EXPECT_FALSE(form_.AppSrvClient1->GetConnected());
+}
+
+TEST_F(ControlForm, AnalysisInitialisationUnpacksTheArchiveIntoTheBoxAndMakesItsDictionaries) {
+  logOn();
+  const std::string zip = analysisArchive();
+  server_.answer("OK", records({"1", "2002"}, &zip));
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  form_.FxInitButton->setFocus();
+  form_.FxInitButton->click();
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false, false, false, false, false}));
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(form_.focusWidget(), form_.FxInitButton);  // back where it was
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "FXREP\x12" "BOX1\x12" "\x14\x14\r\n"));
+  const std::string box = work() + "/BOX1";
+  EXPECT_TRUE(fs::exists(box + "/2002/TABLIST.DBF"));
+  EXPECT_TRUE(fs::exists(box + "/2002/C10101/C10101.TAB"));
+  for (const char* name : {"ICODE.DBF", "IVAR.DBF", "CONTROL.DBF"})
+    EXPECT_EQ(fs::file_size(box + "/" + name), fs::file_size(box + "/2002/" + name)) << name;
+  EXPECT_TRUE(fs::exists(box + "/SLIST.DBF"));
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, true, true, true, true}));
+  EXPECT_EQ(form_.FInitMode, 0);
+  EXPECT_EQ(CurDataBox, "BOX1");
+  // No scratch archive is left behind.
+  for (const auto& e : fs::directory_iterator(dir_.path().toStdString() + "/QZStat"))
+    EXPECT_NE(e.path().extension(), ".zip") << e.path();
+
+  // The box is initialised now: a new log-on enables the analysis buttons.
+  form_.LogOutButton->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.LogOnButton->isEnabled(); }));
+  logOn();
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, true, true, true, true}));
+}
+
+TEST_F(ControlForm, ArchivesWithEntriesOutsideTheBoxAreRefusedAndLeaveTheTreeAsItWas) {
+  logOn();
+  const std::string zip = testsupport::makeZip({{"2002/IVAR.DBF", "x"}, {"../../escaped.txt", "x"}});
+  server_.answer("OK", records({"1", "2002"}, &zip));
+  form_.FxInitButton->click();
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(boxes().back(), QStringLiteral("Error in Extract; Fatal DLL Exception in Main"));
+  EXPECT_FALSE(fs::exists(work() + "/BOX1/2002"));
+  EXPECT_FALSE(fs::exists(dir_.path().toStdString() + "/escaped.txt"));
+  EXPECT_FALSE(fs::exists(work() + "/escaped.txt"));
+  EXPECT_EQ(form_.FInitMode, 1);  // the handler ended at once
+}
+
+TEST_F(ControlForm, TranscriptionInitialisationUnpacksIntoTheWorkDirectory) {
+  logOn();
+  form_.chooseTranscriptionYear = [] { return std::string("2002"); };
+  const std::string zip = testsupport::makeZip({{"2002/TABLIST.DBF", "t"}, {"2002/C10101/C10101.TAB", "l"}});
+  server_.answer("OK", records({"1", "2002"}, &zip));
+  form_.GuoLuButton->setEnabled(true);
+  form_.GuoLuButton->click();
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2002\x12" "\x14\x14\r\n"));
+  EXPECT_TRUE(fs::exists(work() + "/2002/C10101/C10101.TAB"));
+  EXPECT_EQ(GuoLuYear, "2002");
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, true, true, true, true}));
+}
+
+TEST_F(ControlForm, AConnectionClosedByTheServerLogsOff) {
+  logOn();
+  server_.dropConnection();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.LogOnButton->isEnabled(); }));
+  EXPECT_TRUE(form_.Memo1->toPlainText().contains(QString::fromUtf8("与服务器连接被中断!")));
+  EXPECT_EQ(enabled(), (std::vector<bool>{true, true, false, false, false, false, false}));
+}
+
+TEST_F(ControlForm, TabFollowsTheFormAndAnAcceptedLogOnHandsTheFocusToInitialisation) {
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  form_.UserEdit->setFocus();
+  std::vector<QWidget*> visited;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  // The analysis buttons are disabled: after the registration button comes the log.
+  EXPECT_EQ(visited, (std::vector<QWidget*>{form_.UserPassEdit, form_.HTTPEdit, form_.DataBoxEdit, form_.LogOnButton,
+                                            form_.UserRegButton, form_.Memo1}));
+  form_.LogOnButton->setFocus();
+  server_.answer("OK", records({"1"}));
+  QTest::keyClick(form_.LogOnButton, Qt::Key_Space);
+  // The answer is handled while another window is active (as while the
+  // environment's message is shown): the focus is restored on return.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_TRUE(replied(1));
+  other.close();
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  EXPECT_EQ(QApplication::focusWidget(), form_.FxInitButton);
+  // Logged off again, the focus waits on the log-on button.
+  QTest::keyClick(form_.LogOutButton, Qt::Key_Space);
+  EXPECT_EQ(QApplication::focusWidget(), form_.LogOnButton);
+}
+
+TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscSendsNothing) {
+  logOn();
+  fs::create_directories(work() + "/BOX1");
+  testsupport::writeDbf(work() + "/BOX1/YEAR.DBF", {{"YEAR", 'C', 4}}, {{"2001"}, {"2002"}});
+  form_.GuoLuButton->setEnabled(true);
+
+  QStringList offered;
+  testsupport::whenModal<TYearForm>([&](TYearForm* f) {
+    for (int i = 0; i < f->ListBox->count(); ++i) offered << f->ListBox->item(i)->text();
+    QTest::keyClick(f->ListBox, Qt::Key_Escape);
+  });
+  form_.GuoLuButton->click();
+  EXPECT_EQ(offered, (QStringList{QStringLiteral("2001年度"), QStringLiteral("2002年度")}));
+  testsupport::spinEvents(50);
+  EXPECT_EQ(server_.requests().size(), 1);  // only the log-on
+
+  server_.answer("OK", records({"0", "no layouts"}));
+  testsupport::whenModal<TYearForm>([](TYearForm* f) {
+    QTest::keyClick(f->ListBox, Qt::Key_Down);
+    QTest::keyClick(f->ListBox, Qt::Key_Return);
+  });
+  form_.GuoLuButton->click();
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2002\x12" "\x14\x14\r\n"));
+}
+
+}  // namespace
