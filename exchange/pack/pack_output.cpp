@@ -50,6 +50,8 @@ bool isPiece(const std::string& path) {
   return in.read(head, sizeof head) && std::memcmp(head, "TUVO4", 6) == 0;
 }
 
+bool buildAndWrite(const PackJob& job);
+
 }  // namespace
 
 char disketteDrive(const std::string& outputPath) {
@@ -59,6 +61,20 @@ char disketteDrive(const std::string& outputPath) {
 }
 
 bool writePackage(const PackJob& job) {
+  const bool ok = buildAndWrite(job);
+  // A failed build leaves no package at the output path, not even an older one.
+  if (!ok && !disketteDrive(job.outputPath))
+    if (const auto output = os::nativePath(job.outputPath)) {
+      std::error_code ec;
+      if (const auto existing = os::findExisting(*output); existing && os::fileExists(*existing))
+        std::filesystem::remove(*existing, ec);
+    }
+  return ok;
+}
+
+namespace {
+
+bool buildAndWrite(const PackJob& job) {
   const auto image = WorkFile::create(os::joinPath(job.yearDir, "TEMP"), "LZ", ".TMP");
   if (!image) {
     refuse("数据包写入失败!");
@@ -84,6 +100,8 @@ bool writePackage(const PackJob& job) {
   }
   return lzhCodeFile(image->path(), *output, 'E') == 1;
 }
+
+}  // namespace
 
 std::string packageSource(const std::string& inputPath, const std::string& work) {
   const auto native = os::nativePath(inputPath);
