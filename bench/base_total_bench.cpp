@@ -3,11 +3,11 @@
 // record read as text). The ratio aggregation / scan is reported; the
 // aggregation may cost at most twice the scan.
 #include "app/totals/base_total.h"
+#include "bench/quiet_seam.h"
 #include "bench/unit_period.h"
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
 #include "platform/dbf/dbf.h"
-#include "platform/ui/message_seam.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -24,22 +24,7 @@ constexpr int units = 10000;
 constexpr int rows = 20;
 constexpr int columns = 30;
 
-// Answers nothing and shows nothing.
-class QuietSeam final : public ui::MessageSeam {
- public:
-  void beep() override {}
-  void information(const QString&, const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, const QString&) override { return true; }
-  void systemError(const QString&, const QString&) override {}
-  std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override {
-    struct None final : ui::Progress {
-      void setCaption(const QString&) override {}
-      void setMaximum(long long) override {}
-      void setPosition(long long) override {}
-    };
-    return std::make_unique<None>();
-  }
-};
+using bench::QuietSeam;
 
 struct Period {
   QTemporaryDir dir;

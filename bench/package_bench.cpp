@@ -13,7 +13,7 @@
 #include "exchange/pack/pack_output.h"
 #include "exchange/receive/standard_receive.h"
 #include "platform/dbf/dbf.h"
-#include "platform/ui/message_seam.h"
+#include "bench/quiet_seam.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,21 +32,7 @@ constexpr int rows = 20;
 constexpr int columns = 30;
 constexpr const char* sender = "110000000";
 
-class QuietSeam final : public ui::MessageSeam {
- public:
-  void beep() override {}
-  void information(const QString&, const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, const QString&) override { return true; }
-  void systemError(const QString&, const QString&) override {}
-  std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override {
-    struct None final : ui::Progress {
-      void setCaption(const QString&) override {}
-      void setMaximum(long long) override {}
-      void setPosition(long long) override {}
-    };
-    return std::make_unique<None>();
-  }
-};
+using bench::QuietSeam;
 
 Data4* create(const std::string& path, const Field4info& fields) {
   static Code4 keep;  // the handle outlives this call
@@ -181,6 +168,27 @@ Site& site(int reportUnits) {
   return *s;
 }
 
+// Runs the own work between the two references, alternately, and reports
+// the ratios reference / own.
+void alternate(benchmark::State& state, const std::function<void()>& codec, const std::function<bool()>& own,
+               const std::function<void()>& copy, bench::OwnTimer& mine) {
+  bench::OwnTimer codecTimer, copyTimer;
+  for (auto _ : state) {
+    codecTimer.start();
+    codec();
+    codecTimer.stop();
+    mine.start();
+    if (!own()) state.SkipWithError("the package was not built or received");
+    mine.stop();
+    copyTimer.start();
+    copy();
+    copyTimer.stop();
+  }
+  bench::reportRatio(state, codecTimer.median(), mine);
+  state.counters["vs_codec"] = state.counters["vs_ref"];
+  state.counters["vs_copy"] = mine.median() > 0 ? copyTimer.median() / mine.median() : 0;
+}
+
 double receiveFull = 0, receiveHalf = 0;
 
 void BM_Pack(benchmark::State& state) {
@@ -190,21 +198,10 @@ void BM_Pack(benchmark::State& state) {
   // The image the codec reference compresses: the package expanded.
   if (!s.pack() || lzhCodeFile(s.pak(), s.yearDir + "TEMP/IMAGE.TMP", 'D') != 1)
     return state.SkipWithError("package not built");
-  bench::OwnTimer own, codec, copy;
-  for (auto _ : state) {
-    codec.start();
-    lzhCodeFile(s.yearDir + "TEMP/IMAGE.TMP", s.root + "/CODEC.pak", 'E');
-    codec.stop();
-    own.start();
-    if (!s.pack()) state.SkipWithError("package not built");
-    own.stop();
-    copy.start();
-    s.copyFiles(s.root + "/COPY");
-    copy.stop();
-  }
-  bench::reportRatio(state, codec.median(), own);
-  state.counters["vs_codec"] = state.counters["vs_ref"];
-  state.counters["vs_copy"] = own.median() > 0 ? copy.median() / own.median() : 0;
+  bench::OwnTimer own;
+  alternate(
+      state, [&s] { lzhCodeFile(s.yearDir + "TEMP/IMAGE.TMP", s.root + "/CODEC.pak", 'E'); },
+      [&s] { return s.pack(); }, [&s] { s.copyFiles(s.root + "/COPY"); }, own);
   state.counters["package_kb"] = static_cast<double>(std::filesystem::file_size(s.pak())) / 1024;
 }
 
@@ -213,22 +210,11 @@ void receiveBench(benchmark::State& state, int reportUnits, double& seconds) {
   ui::ScopedSeam scoped(seam);
   Site& s = site(reportUnits);
   if (!s.pack()) return state.SkipWithError("package not built");
-  bench::OwnTimer own, codec, copy;
-  for (auto _ : state) {
-    codec.start();
-    lzhCodeFile(s.pak(), s.yearDir + "TEMP/CODEC.TMP", 'D');
-    codec.stop();
-    own.start();
-    if (!s.receive()) state.SkipWithError("package not received");
-    own.stop();
-    copy.start();
-    s.copyFiles(s.root + "/COPY");
-    copy.stop();
-  }
+  bench::OwnTimer own;
+  alternate(
+      state, [&s] { lzhCodeFile(s.pak(), s.yearDir + "TEMP/CODEC.TMP", 'D'); }, [&s] { return s.receive(); },
+      [&s] { s.copyFiles(s.root + "/COPY"); }, own);
   seconds = own.median();
-  bench::reportRatio(state, codec.median(), own);
-  state.counters["vs_codec"] = state.counters["vs_ref"];
-  state.counters["vs_copy"] = own.median() > 0 ? copy.median() / own.median() : 0;
 }
 
 void BM_ReceiveHalf(benchmark::State& state) { receiveBench(state, units / 2, receiveHalf); }

@@ -5,6 +5,7 @@
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
 #include "exchange/client/server_settings.h"
+#include "exchange/pack/list_group.h"
 #include "exchange/pack/pack_output.h"
 #include "exchange/requests/upload.h"
 #include "platform/dbf/dbf.h"
@@ -49,20 +50,10 @@ QWidget* panel(QWidget* parent) {
   return p;
 }
 
-void showList(TCBGrid* grid, QWidget* on, Data4* list) {
-  on->layout()->addWidget(grid);
-  grid->SetDataFile(list);
-  for (int c = 1; c <= grid->columnCount(); ++c) grid->Lock(c);
-}
-
 }  // namespace
 
 TDataPackForm::TDataPackForm(TCBGrid* tableGrid, QWidget* owner) : QDialog(owner), tableGrid_(tableGrid) {
-  settings_ = new Code4;
-  settings_->autoOpen = 0;
-  settings_->safety = 0;
-  settings_->errOpen = 0;
-  settings_->errOff = 1;
+  settings_ = windowSettings();
   buildControls();
   AppSrvClient1 = new TAppSrvClient(this);
   AppSrvClient1->SetPort(QString::fromLatin1(TAppSrvClient::kDefaultPort));
@@ -73,10 +64,7 @@ TDataPackForm::TDataPackForm(TCBGrid* tableGrid, QWidget* owner) : QDialog(owner
 TDataPackForm::~TDataPackForm() {
   AppSrvClient1->OnRequestDone = nullptr;
   AppSrvClient1->SetAnswer(nullptr);
-  delete choiceGrid;
-  choiceGrid = nullptr;
-  d4close(choiceList_);
-  delete settings_;
+  closeList(choiceGrid, choiceList_);
 }
 
 void TDataPackForm::buildControls() {
@@ -84,18 +72,12 @@ void TDataPackForm::buildControls() {
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
   resize(640, 480);
 
-  LMDGroupBox1 = new QGroupBox(QStringLiteral("报表文件列表(Ins键选择)"), this);
-  Panel1 = panel(LMDGroupBox1);
-  packAllItem = new QRadioButton(QStringLiteral("全部打包"), LMDGroupBox1);
-  packChosenItem = new QRadioButton(QStringLiteral("所选打包"), LMDGroupBox1);
-  packAllItem->setChecked(true);
-  auto* radios = new QHBoxLayout;
-  radios->addWidget(packAllItem);
-  radios->addWidget(packChosenItem);
-  radios->addStretch();
-  auto* listBox = new QVBoxLayout(LMDGroupBox1);
-  listBox->addWidget(Panel1, 1);
-  listBox->addLayout(radios);
+  const ListGroup list = makeListGroup(this, QStringLiteral("报表文件列表(Ins键选择)"), QStringLiteral("全部打包"),
+                                      QStringLiteral("所选打包"));
+  LMDGroupBox1 = list.group;
+  Panel1 = list.panel;
+  packAllItem = list.all;
+  packChosenItem = list.chosen;
 
   pathLabel = new QLabel(QStringLiteral("数据包路径及文件名:"), this);
   inputPath = new QLineEdit(this);
@@ -153,8 +135,7 @@ int TDataPackForm::init(PackMode mode) {
     showInfo(QStringLiteral("不能建立文件%1").arg(QString::fromStdString(makeYearPath("TEMP\\AA.DBF"))));
     return 0;
   }
-  choiceGrid = new TCBGrid(Panel1);
-  showList(choiceGrid, Panel1, choiceList_);
+  choiceGrid = showLockedList(Panel1, choiceList_);
   inputPath->setText(QString::fromUtf8(defaultPaths[static_cast<int>(mode)]).arg(QString::fromStdString(getYear())));
   LoadNetSettings();
   return 1;
@@ -358,8 +339,7 @@ TViewPackForm::TViewPackForm(Data4* list, QWidget* owner) : QDialog(owner) {
   buttons->addStretch();
   buttons->addWidget(OKButton);
   form->addLayout(buttons);
-  grid = new TCBGrid(Panel1);
-  showList(grid, Panel1, list);
+  grid = showLockedList(Panel1, list);
   connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 

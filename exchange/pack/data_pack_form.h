@@ -12,6 +12,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class Code4;
@@ -104,7 +105,7 @@ class TDataPackForm : public QDialog {
 
   TCBGrid* tableGrid_ = nullptr;
   Data4* choiceList_ = nullptr;
-  Code4* settings_ = nullptr;
+  std::unique_ptr<Code4> settings_;
 };
 
 // The packed list (TEMP\TL.dbf) in "打包成功报表浏览"; its row count, 0 when it

@@ -6,6 +6,7 @@
 #include "data/system/system_info.h"
 #include "exchange/lzhuf/lzh_code_file.h"
 #include "exchange/pack/choice_list.h"
+#include "exchange/pack/list_group.h"
 #include "exchange/pack/pack_output.h"
 #include "exchange/package/package_reader.h"
 #include "exchange/receive/standard_receive.h"
@@ -47,19 +48,12 @@ std::string tempDir() { return makeYearPath("TEMP"); }
 }  // namespace
 
 TUnpackReportForm::TUnpackReportForm(QWidget* owner) : QDialog(owner) {
-  settings_ = new Code4;
-  settings_->autoOpen = 0;
-  settings_->safety = 0;
-  settings_->errOpen = 0;
-  settings_->errOff = 1;
+  settings_ = package::windowSettings();
   buildControls();
 }
 
 TUnpackReportForm::~TUnpackReportForm() {
-  delete contentGrid;
-  contentGrid = nullptr;
-  d4close(content_);
-  delete settings_;
+  package::closeList(contentGrid, content_);
 }
 
 void TUnpackReportForm::buildControls() {
@@ -67,20 +61,12 @@ void TUnpackReportForm::buildControls() {
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
   resize(760, 500);
 
-  contentGroup = new QGroupBox(QStringLiteral("数据包中的报表显示(Insert键选择)"), this);
-  Panel1 = new QWidget(contentGroup);
-  new QVBoxLayout(Panel1);
-  Panel1->layout()->setContentsMargins(0, 0, 0, 0);
-  unpackAllItem = new QRadioButton(QStringLiteral("全部解包"), contentGroup);
-  unpackChosenItem = new QRadioButton(QStringLiteral("选择解包"), contentGroup);
-  unpackAllItem->setChecked(true);
-  auto* radios = new QHBoxLayout;
-  radios->addWidget(unpackAllItem);
-  radios->addWidget(unpackChosenItem);
-  radios->addStretch();
-  auto* contentBox = new QVBoxLayout(contentGroup);
-  contentBox->addWidget(Panel1, 1);
-  contentBox->addLayout(radios);
+  const package::ListGroup list = package::makeListGroup(this, QStringLiteral("数据包中的报表显示(Insert键选择)"),
+                                                        QStringLiteral("全部解包"), QStringLiteral("选择解包"));
+  contentGroup = list.group;
+  Panel1 = list.panel;
+  unpackAllItem = list.all;
+  unpackChosenItem = list.chosen;
 
   unitGroup = new QGroupBox(QStringLiteral("填报单位信息"), this);
   unitCode = new QLineEdit(unitGroup);
@@ -141,10 +127,7 @@ int TUnpackReportForm::Init(int kind) {
     beepAndShow(QStringLiteral("不能建立文件%1").arg(QString::fromStdString(path)));
     return 0;
   }
-  contentGrid = new TCBGrid(Panel1);
-  Panel1->layout()->addWidget(contentGrid);
-  contentGrid->SetDataFile(content_);
-  for (int c = 1; c <= contentGrid->columnCount(); ++c) contentGrid->Lock(c);
+  contentGrid = package::showLockedList(Panel1, content_);
   contentGrid->On_DblClick = [this](TCBGrid*) {
     if (content_ && d4recCount(content_) > 0) ChangeYearOrPeriod();
   };

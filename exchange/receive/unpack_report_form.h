@@ -95,7 +95,7 @@ class TUnpackReportForm : public QDialog {
 
   std::unique_ptr<package::WorkFile> image_;
   Data4* content_ = nullptr;
-  Code4* settings_ = nullptr;
+  std::unique_ptr<Code4> settings_;
 
  private:
   void buildControls();

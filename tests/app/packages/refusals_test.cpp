@@ -132,7 +132,9 @@ TEST(PackageReceive, DamagedPackagesChangeNothing) {
     c.make(p);
     high.seam.events.clear();
     EXPECT_EQ(high.receive(p), c.shown);
-    if (!c.message.isNull()) EXPECT_EQ(high.seam.lastText(), c.message);
+    if (!c.message.isNull()) {
+      EXPECT_EQ(high.seam.lastText(), c.message);
+    }
     EXPECT_FALSE(high.seam.shownTexts().contains(QStringLiteral("解包成功!")));
     EXPECT_EQ(snapshot(high.inst.root), before);
   }
