@@ -138,9 +138,14 @@ TEST(PackageReceive, DamagedPackagesChangeNothing) {
     EXPECT_FALSE(high.seam.shownTexts().contains(QStringLiteral("解包成功!")));
     EXPECT_EQ(snapshot(high.inst.root), before);
   }
-  // The good package still goes in afterwards.
-  EXPECT_EQ(high.receive(good), 1);
-  EXPECT_EQ(rowsOf(high.file("MDATA1.DBF"), Lower), (Rows{{"3.75", ""}}));
+  // A code of fewer than 9 characters is refused too.
+  EXPECT_EQ(high.receive(good, QStringLiteral("1100")), 0);
+  EXPECT_EQ(high.seam.lastText(), QStringLiteral("单位代码不足9位,请重新书写"));
+  EXPECT_EQ(snapshot(high.inst.root), before);
+  // The good package goes in afterwards, under the code as edited.
+  EXPECT_EQ(high.receive(good, QStringLiteral("110000009")), 1);
+  EXPECT_EQ(rowsOf(high.file("MDATA1.DBF"), "110000009"), (Rows{{"3.75", ""}}));
+  EXPECT_TRUE(rowsOf(high.file("MDATA.DBF"), Lower).empty());
 }
 
 }  // namespace
