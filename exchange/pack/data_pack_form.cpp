@@ -215,7 +215,7 @@ void TDataPackForm::pack(PackMode mode) {
       return;
     }
     for (const auto& r : rows) {
-      const std::string dir = makeYearPath(r.code + "/" + r.period + "/");
+      const std::string dir = getYearDir() + r.code + "/" + r.period + "/";
       if (mode == PackMode::baseDirect) BuildBaseDirectTable(dir, getYearDir(), own);
       else BuildCompDirectTable(dir, getYearDir(), own);
     }
