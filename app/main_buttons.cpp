@@ -11,6 +11,8 @@
 #include "app/up_report/up_report.h"
 #include "app/zemb_form.h"
 #include "data/grid/cb_grid.h"
+#include "exchange/pack/data_pack_form.h"
+#include "exchange/receive/unpack_report_form.h"
 
 namespace zemb {
 
@@ -44,7 +46,7 @@ void withFilters(TZEMBForm& form, void (*run)(TCBGrid*, TotalFilters&)) {
 }  // namespace
 
 Launchers programLaunchers() {
-  // Packages and the direct-report hubs are not built yet.
+  // The direct-report hubs are not built yet.
   Launchers launchers{};
   launchers[btChoiceBase] = [](TZEMBForm& form) { runBaseChoice(form.tableGrid); };
   launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
@@ -64,6 +66,8 @@ Launchers programLaunchers() {
     makeUpReport();
   };
   launchers[btBTCheck] = [](TZEMBForm& form) { betweenCheck(form.tableList); };
+  launchers[btCompPack] = [](TZEMBForm& form) { package::ShowReportPackForm(form.tableGrid); };
+  launchers[btCompReceive] = [](TZEMBForm& form) { receive::ShowUnpackReportForm(form.tableGrid); };
   return launchers;
 }
 

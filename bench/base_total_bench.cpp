@@ -7,7 +7,6 @@
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
 #include "platform/dbf/dbf.h"
-#include "platform/ui/message_seam.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -56,8 +56,6 @@ struct UnitPeriod {
   }
 };
 
-// The main of a benchmark program whose work needs a Qt application (the
-// message seam, temporary directories); nothing is shown.
 // Answers every question with its first button and shows nothing.
 class QuietSeam final : public ui::MessageSeam {
  public:
@@ -75,6 +73,8 @@ class QuietSeam final : public ui::MessageSeam {
   }
 };
 
+// The main of a benchmark program whose work needs a Qt application (the
+// message seam, temporary directories); nothing is shown.
 inline int runWithQt(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

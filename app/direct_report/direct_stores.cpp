@@ -107,7 +107,11 @@ bool keepOtherParents(Data4* old, Data4* fresh, const std::string& parent, meter
 
 QString fileText(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
 
-int makeStore(StoreKind kind, const std::string& periodDir, const std::string& dataRoot, const std::string& parent) {
+// forPack: the refresh before a direct-report package is built. A period
+// without unit data leaves the store as it is and says nothing; one with an
+// empty unit data file is refreshed (the parent's rows leave the store).
+int makeStore(StoreKind kind, const std::string& periodDir, const std::string& dataRoot, const std::string& parent,
+              bool forPack = false) {
   const StoreNames& n = kind == StoreKind::Base ? baseNames : compNames;
   const std::string dataPath = os::resolveCase(periodDir + n.data);
   const std::string storePath = os::resolveCase(periodDir + n.store);
@@ -118,8 +122,9 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
   Code4 settings;
   settings.autoOpen = 0;
   settings.safety = 0;
+  if (forPack && !os::fileExists(dataPath)) return 1;
   Data4* data = os::fileExists(dataPath) ? openOrNone(settings, dataPath) : nullptr;
-  if (!data || d4recCount(data) == 0) {
+  if (!data || (!forPack && d4recCount(data) == 0)) {
     ui::errorBeep();
     showInfo(QString::fromUtf8(n.refusal));
     return 0;
@@ -246,6 +251,14 @@ int makeSDC(const std::string& periodDir, const std::string& dataRoot, const std
 
 int makeMDC(const std::string& periodDir, const std::string& dataRoot, const std::string& parent) {
   return makeStore(StoreKind::Comp, periodDir, dataRoot, parent);
+}
+
+int refreshSDCForPack(const std::string& periodDir, const std::string& dataRoot, const std::string& parent) {
+  return makeStore(StoreKind::Base, periodDir, dataRoot, parent, true);
+}
+
+int refreshMDCForPack(const std::string& periodDir, const std::string& dataRoot, const std::string& parent) {
+  return makeStore(StoreKind::Comp, periodDir, dataRoot, parent, true);
 }
 
 std::string ownUnitCode() {

@@ -24,6 +24,13 @@ enum class StoreKind { Base, Comp };
 int makeSDC(const std::string& periodDir, const std::string& dataRoot, const std::string& parent);
 int makeMDC(const std::string& periodDir, const std::string& dataRoot, const std::string& parent);
 
+// The same refresh before a direct-report package is built: a period
+// without SDATA.DBF (MDATA.DBF) leaves the store unchanged and shows nothing;
+// an empty one refreshes it (the parent's rows leave, none are added). Never
+// refused for an empty unit data file.
+int refreshSDCForPack(const std::string& periodDir, const std::string& dataRoot, const std::string& parent);
+int refreshMDCForPack(const std::string& periodDir, const std::string& dataRoot, const std::string& parent);
+
 // The installation's own unit code (field 1 of BIN\REG.DBF); empty when the
 // file is missing or has no record.
 std::string ownUnitCode();

@@ -224,7 +224,9 @@ TEST(ChoiceForms, TheMainWindowsButtonsStartTheChoices) {
   EXPECT_TRUE(main.ChoiceCompButton->isEnabled());
   EXPECT_TRUE(main.BaseInputButton->isEnabled());
   EXPECT_TRUE(main.CompInputBtton->isEnabled());
-  EXPECT_FALSE(main.CompPackButton->isEnabled());
+  EXPECT_TRUE(main.CompPackButton->isEnabled());
+  EXPECT_TRUE(main.CompReceiveButton->isEnabled());
+  EXPECT_FALSE(main.ZhiBaoButton->isEnabled());
   main.show();
 
   // A20101 has no base part.
