@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,8 @@ namespace dbf {
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'T', 'A', 'G', 'K', 'E', 'P', '1'};
+constexpr std::uint64_t kAllPass = 4;   // flag: every record passes (no list of passes kept)
+constexpr std::uint64_t kInOrder = 8;   // flag: the order is every record in record order (no list kept)
 
 // What must be the same for a kept tag to be taken.
 struct Stamp {
@@ -64,18 +67,22 @@ bool sameFile(const Stamp& a, const Stamp& b) {
   return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtimeSec == b.mtimeSec &&
          a.mtimeNsec == b.mtimeNsec && a.ctimeSec == b.ctimeSec && a.ctimeNsec == b.ctimeNsec &&
          a.records == b.records && a.headerLength == b.headerLength && a.recordLength == b.recordLength &&
-         a.keyLen == b.keyLen && a.flags == b.flags;
+         a.keyLen == b.keyLen && (a.flags & 3) == (b.flags & 3);
 }
 
-std::uint64_t checksum(const char* p, std::size_t n) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull, w = 0;
+// Goes on from `from` (0 at the start). Four lanes, so that the
+// multiplications do not wait on one another.
+std::uint64_t checksum(const char* p, std::size_t n, std::uint64_t from) {
+  constexpr std::uint64_t k = 0x100000001B3ull;
+  std::uint64_t h[4] = {from ^ 0x9E3779B97F4A7C15ull, from + 1, from + 2, from + 3}, w[4];
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001B3ull + (h >> 29);
+  for (; i + 32 <= n; i += 32) {
+    std::memcpy(w, p + i, 32);
+    for (int l = 0; l < 4; ++l) h[l] = (h[l] ^ w[l]) * k + (h[l] >> 29);
   }
-  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001B3ull;
-  return h;
+  std::uint64_t out = h[0] ^ (h[1] * 3) ^ (h[2] * 5) ^ (h[3] * 7);
+  for (; i < n; ++i) out = (out ^ static_cast<unsigned char>(p[i])) * k;
+  return out;
 }
 
 template <class T>
@@ -91,36 +98,58 @@ bool loadKeptTag(DataImpl& d, TagData& t) {
   if (!stampOf(d, t, now)) return false;
   const int fd = ::open(keptPath(d).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string bytes(static_cast<std::size_t>(fileSizeOf(fd)), '\0');
-  const bool read = readFully(fd, 0, bytes.data(), bytes.size());
-  ::close(fd);
+  // Read straight into the tag's own lists; the tag is built anew when
+  // anything does not match.
+  const std::uint64_t size = fileSizeOf(fd);
   const std::string def = definition(t);
   Stamp kept;
-  const std::size_t head = sizeof kMagic + sizeof kept + def.size();
-  if (!read || bytes.size() < head || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
-  std::memcpy(&kept, bytes.data() + sizeof kMagic, sizeof kept);
-  if (!sameFile(kept, now) || bytes.compare(sizeof kMagic + sizeof kept, def.size(), def) != 0) return false;
+  std::string head(sizeof kMagic + sizeof kept + def.size(), '\0');
+  bool ok = size >= head.size() && readFully(fd, 0, head.data(), head.size()) &&
+            std::memcmp(head.data(), kMagic, sizeof kMagic) == 0;
+  if (ok) std::memcpy(&kept, head.data() + sizeof kMagic, sizeof kept);
+  ok = ok && sameFile(kept, now) && head.compare(sizeof kMagic + sizeof kept, def.size(), def) == 0;
   const std::size_t n = static_cast<std::size_t>(kept.records), keyBytes = n * static_cast<std::size_t>(t.keyLen);
-  if (kept.entries > n || kept.allEntries > n ||
-      bytes.size() != head + keyBytes + n + 4 * (kept.entries + kept.allEntries) ||
-      checksum(bytes.data() + head, bytes.size() - head) != kept.sum)
+  const bool allPass = kept.flags & kAllPass, inOrder = kept.flags & kInOrder;
+  ok = ok && kept.entries <= n && kept.allEntries <= n && (!inOrder || kept.entries == n) &&
+       size == head.size() + keyBytes + (allPass ? 0 : n) + 4 * ((inOrder ? 0 : kept.entries) + kept.allEntries);
+  std::vector<std::uint32_t> order, all;
+  if (ok) {
+    t.keys.resize(keyBytes);
+    t.passes.assign(n, 1);
+    order.resize(static_cast<std::size_t>(inOrder ? 0 : kept.entries));
+    all.resize(static_cast<std::size_t>(kept.allEntries));
+    std::uint64_t at = head.size();
+    auto part = [&](void* to, std::size_t bytes) {
+      const bool read = bytes == 0 || readFully(fd, at, to, bytes);
+      at += bytes;
+      return read;
+    };
+    ok = part(t.keys.data(), keyBytes) && (allPass || part(t.passes.data(), n)) &&
+         part(order.data(), order.size() * 4) && part(all.data(), all.size() * 4);
+  }
+  ::close(fd);
+  std::uint64_t sum = 0;
+  if (ok) {
+    sum = checksum(t.keys.data(), t.keys.size(), sum);
+    if (!allPass) sum = checksum(reinterpret_cast<const char*>(t.passes.data()), n, sum);
+    if (!inOrder) sum = checksum(reinterpret_cast<const char*>(order.data()), order.size() * 4, sum);
+    sum = checksum(reinterpret_cast<const char*>(all.data()), all.size() * 4, sum);
+  }
+  if (!ok || sum != kept.sum) {
+    t.keys.clear();
+    t.passes.clear();
     return false;
-  const char* p = bytes.data() + head;
-  t.keys.assign(p, p + keyBytes);
-  p += keyBytes;
-  t.passes.assign(p, p + n);
-  p += n;
-  auto list = [&](std::uint64_t count) {
-    std::vector<std::uint32_t> v(static_cast<std::size_t>(count));
-    if (!v.empty()) std::memcpy(v.data(), p, v.size() * 4);
-    p += v.size() * 4;
-    return v;
-  };
-  const std::vector<std::uint32_t> order = list(kept.entries), all = list(kept.allEntries);
-  t.member.assign(n, 0);
-  for (std::uint32_t r : order) {
-    if (r < 1 || r > n) return false;
-    t.member[r - 1] = 1;
+  }
+  if (inOrder) {
+    order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i + 1);
+    t.member.assign(n, 1);
+  } else {
+    t.member.assign(n, 0);
+    for (std::uint32_t r : order) {
+      if (r < 1 || r > n) return false;
+      t.member[r - 1] = 1;
+    }
   }
   t.order.assign(order);
   t.all.assign(all);
@@ -139,13 +168,25 @@ void keepTag(DataImpl& d, const TagData& t) {
   const std::vector<std::uint32_t> order = t.order.flat(), all = t.all.flat();
   s.entries = order.size();
   s.allEntries = all.size();
+  const bool allPass = std::find(t.passes.begin(), t.passes.end(), 0) == t.passes.end();
+  if (allPass) s.flags |= kAllPass;
+  bool inOrder = order.size() == t.passes.size();
+  for (std::size_t i = 0; inOrder && i < order.size(); ++i) inOrder = order[i] == i + 1;
+  if (inOrder) s.flags |= kInOrder;
   std::string body;
   body.reserve(t.keys.size() + t.passes.size() + 4 * (order.size() + all.size()));
   put(body, t.keys.data(), t.keys.size());
-  put(body, t.passes.data(), t.passes.size());
-  put(body, order.data(), order.size());
+  std::uint64_t sum = checksum(t.keys.data(), t.keys.size(), 0);
+  if (!allPass) {
+    put(body, t.passes.data(), t.passes.size());
+    sum = checksum(reinterpret_cast<const char*>(t.passes.data()), t.passes.size(), sum);
+  }
+  if (!inOrder) {
+    put(body, order.data(), order.size());
+    sum = checksum(reinterpret_cast<const char*>(order.data()), order.size() * 4, sum);
+  }
   put(body, all.data(), all.size());
-  s.sum = checksum(body.data(), body.size());
+  s.sum = checksum(reinterpret_cast<const char*>(all.data()), all.size() * 4, sum);
   std::string out(kMagic, sizeof kMagic);
   put(out, &s, 1);
   out += definition(t);

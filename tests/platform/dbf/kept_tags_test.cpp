@@ -18,10 +18,10 @@ const TAG4INFO kTags[] = {{"BYCODE", "CODE", nullptr, 0, 0}, {nullptr, nullptr, 
 
 const std::vector<std::pair<std::string, double>> kRows = {{"B", 1}, {"A", 2}, {"D", 3}, {"C", 4}, {"A", 5}};
 
-void makeTable(const std::string& path) {
+void makeTable(const std::string& path, const std::vector<std::pair<std::string, double>>& rows = kRows) {
   Code4 c;
   dbftest::quiet(c);
-  d4close(dbftest::codesTable(c, path, kRows));
+  d4close(dbftest::codesTable(c, path, rows));
 }
 
 // The file's records in the order of a tag on CODE, built with keeping on
@@ -63,6 +63,31 @@ TEST(DbfKeptTags, KeptOnlyForAFileAtRestAndTakenWithTheSameOrder) {
   ASSERT_TRUE(exists(keptFile(dir, "REST.DBF")));
   EXPECT_EQ(order(path, true), want) << "from the kept tag";
   EXPECT_EQ(order(path, false), want);
+}
+
+TEST(DbfKeptTags, AFileInKeyOrderKeepsItsOrderAndItsChanges) {
+  // Records already in key order, as a period's rows are: the kept order
+  // is the record order; a key changed afterwards moves its record.
+  TempDir dir;
+  const std::string path = dir.file("SORTED.DBF");
+  makeTable(path, dbftest::rowsUpTo(30));
+  letTheFilesRest();
+  std::vector<long> want(30);
+  for (long i = 0; i < 30; ++i) want[std::size_t(i)] = i + 1;
+  EXPECT_EQ(order(path, true), want);
+  ASSERT_TRUE(exists(keptFile(dir, "SORTED.DBF")));
+  EXPECT_EQ(order(path, true), want);
+  {
+    Code4 c;
+    dbftest::quiet(c);
+    Data4* d = d4open(c, path.c_str());
+    ASSERT_EQ(d4go(d, 1), 0);
+    d4fieldJ(d, 1)->assign("999");
+    d4close(d);
+  }
+  want.erase(want.begin());
+  want.push_back(1);
+  EXPECT_EQ(order(path, true), want);
 }
 
 TEST(DbfKeptTags, NeverTakenForAFileChangedBehindIt) {
