@@ -833,10 +833,16 @@ int d4append(Data4* d) {
   return m.tagsRecordWritten(n);
 }
 
+namespace {
+bool bulkAllowed = true;
+}
+
+void d4allowBulkAppend(bool allow) { bulkAllowed = allow; }
+
 int d4bulkAppend(Data4* d, int on) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
-  m.bulk = on != 0;
+  m.bulk = on != 0 && bulkAllowed;
   if (!m.bulk && !m.writePending()) return m.fail(dbf::kErrWrite, "d4bulkAppend()");
   return 0;
 }

@@ -86,6 +86,9 @@ int d4appendBlank(Data4* data);
 // it through this handle, at d4flush and at d4close. The bytes written are
 // the same as record by record. Off writes what waits.
 int d4bulkAppend(Data4* data, int on);
+// Process-wide: false makes d4bulkAppend leave every file record by record,
+// so that the two ways of writing can be set side by side.
+void d4allowBulkAppend(bool allow);
 // Removes every record carrying the deletion mark; open tags are rebuilt.
 int d4pack(Data4* data);
 // Removes records first..last (clamped to 1..count); open tags are rebuilt.

@@ -21,7 +21,7 @@ namespace dbf {
 
 namespace {
 
-constexpr char kMagic[8] = {'Z', 'T', 'A', 'G', 'K', 'E', 'P', '1'};
+constexpr char kMagic[8] = {'Z', 'T', 'A', 'G', 'K', 'E', 'P', '2'};
 constexpr std::uint64_t kAllPass = 4;   // flag: every record passes (no list of passes kept)
 constexpr std::uint64_t kInOrder = 8;   // flag: the order is every record in record order (no list kept)
 
@@ -31,6 +31,10 @@ struct Stamp {
   std::int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
   std::uint64_t records = 0, headerLength = 0, recordLength = 0;
   std::uint64_t keyLen = 0, flags = 0, entries = 0, allEntries = 0;
+  // Keys kept as runs of equal keys in record order (a unit's rows share
+  // theirs): how many runs, each a 4-byte count and the key; 0 when the
+  // keys are kept one by one.
+  std::uint64_t keyRuns = 0;
   std::uint64_t sum = 0;  // of everything after the header
 };
 
@@ -110,11 +114,15 @@ bool loadKeptTag(DataImpl& d, TagData& t) {
   ok = ok && sameFile(kept, now) && head.compare(sizeof kMagic + sizeof kept, def.size(), def) == 0;
   const std::size_t n = static_cast<std::size_t>(kept.records), keyBytes = n * static_cast<std::size_t>(t.keyLen);
   const bool allPass = kept.flags & kAllPass, inOrder = kept.flags & kInOrder;
-  ok = ok && kept.entries <= n && kept.allEntries <= n && (!inOrder || kept.entries == n) &&
-       size == head.size() + keyBytes + (allPass ? 0 : n) + 4 * ((inOrder ? 0 : kept.entries) + kept.allEntries);
+  const std::size_t keyLen = static_cast<std::size_t>(t.keyLen);
+  const std::size_t keptKeyBytes = kept.keyRuns ? static_cast<std::size_t>(kept.keyRuns) * (4 + keyLen) : keyBytes;
+  ok = ok && kept.entries <= n && kept.allEntries <= n && (!inOrder || kept.entries == n) && kept.keyRuns <= n &&
+       size == head.size() + keptKeyBytes + (allPass ? 0 : n) + 4 * ((inOrder ? 0 : kept.entries) + kept.allEntries);
   std::vector<std::uint32_t> order, all;
+  std::string runs;
   if (ok) {
     t.keys.resize(keyBytes);
+    runs.resize(kept.keyRuns ? keptKeyBytes : 0);
     t.passes.assign(n, 1);
     order.resize(static_cast<std::size_t>(inOrder ? 0 : kept.entries));
     all.resize(static_cast<std::size_t>(kept.allEntries));
@@ -124,16 +132,28 @@ bool loadKeptTag(DataImpl& d, TagData& t) {
       at += bytes;
       return read;
     };
-    ok = part(t.keys.data(), keyBytes) && (allPass || part(t.passes.data(), n)) &&
+    ok = (kept.keyRuns ? part(runs.data(), runs.size()) : part(t.keys.data(), keyBytes)) &&
+         (allPass || part(t.passes.data(), n)) &&
          part(order.data(), order.size() * 4) && part(all.data(), all.size() * 4);
   }
   ::close(fd);
   std::uint64_t sum = 0;
   if (ok) {
-    sum = checksum(t.keys.data(), t.keys.size(), sum);
+    sum = kept.keyRuns ? checksum(runs.data(), runs.size(), sum) : checksum(t.keys.data(), t.keys.size(), sum);
     if (!allPass) sum = checksum(reinterpret_cast<const char*>(t.passes.data()), n, sum);
     if (!inOrder) sum = checksum(reinterpret_cast<const char*>(order.data()), order.size() * 4, sum);
     sum = checksum(reinterpret_cast<const char*>(all.data()), all.size() * 4, sum);
+  }
+  if (ok && sum == kept.sum && kept.keyRuns) {
+    // Each run's key, count times over; the counts must add up to n.
+    std::size_t at = 0;
+    for (const char* p = runs.data(); ok && p < runs.data() + runs.size(); p += 4 + keyLen) {
+      std::uint32_t count = 0;
+      std::memcpy(&count, p, 4);
+      ok = count > 0 && count <= n - at;
+      for (std::uint32_t i = 0; ok && i < count; ++i, ++at) std::memcpy(t.keys.data() + at * keyLen, p + 4, keyLen);
+    }
+    ok = ok && at == n;
   }
   if (!ok || sum != kept.sum) {
     t.keys.clear();
@@ -175,8 +195,28 @@ void keepTag(DataImpl& d, const TagData& t) {
   if (inOrder) s.flags |= kInOrder;
   std::string body;
   body.reserve(t.keys.size() + t.passes.size() + 4 * (order.size() + all.size()));
-  put(body, t.keys.data(), t.keys.size());
-  std::uint64_t sum = checksum(t.keys.data(), t.keys.size(), 0);
+  // Runs of equal keys when they take less than half the room.
+  const std::size_t n = t.passes.size(), keyLen = static_cast<std::size_t>(t.keyLen);
+  std::string runs;
+  std::uint64_t runCount = 0;
+  for (std::size_t i = 0; i < n && runs.size() < t.keys.size() / 2;) {
+    std::size_t j = i + 1;
+    while (j < n && j - i < 0xFFFFFFFFu && std::memcmp(t.keyOf(std::uint32_t(j + 1)), t.keyOf(std::uint32_t(i + 1)), keyLen) == 0) ++j;
+    const auto count = static_cast<std::uint32_t>(j - i);
+    put(runs, &count, 1);
+    runs.append(t.keyOf(std::uint32_t(i + 1)), keyLen);
+    ++runCount;
+    i = j;
+  }
+  std::uint64_t sum = 0;
+  if (n > 0 && runs.size() < t.keys.size() / 2) {
+    s.keyRuns = runCount;
+    body += runs;
+    sum = checksum(runs.data(), runs.size(), 0);
+  } else {
+    put(body, t.keys.data(), t.keys.size());
+    sum = checksum(t.keys.data(), t.keys.size(), 0);
+  }
   if (!allPass) {
     put(body, t.passes.data(), t.passes.size());
     sum = checksum(reinterpret_cast<const char*>(t.passes.data()), t.passes.size(), sum);
