@@ -151,7 +151,14 @@ bool loadKeptTag(DataImpl& d, TagData& t) {
       std::uint32_t count = 0;
       std::memcpy(&count, p, 4);
       ok = count > 0 && count <= n - at;
-      for (std::uint32_t i = 0; ok && i < count; ++i, ++at) std::memcpy(t.keys.data() + at * keyLen, p + 4, keyLen);
+      if (!ok) break;
+      // The key once, then what is filled copied after itself.
+      char* to = t.keys.data() + at * keyLen;
+      const std::size_t total = count * keyLen;
+      std::memcpy(to, p + 4, keyLen);
+      for (std::size_t filled = keyLen; filled < total; filled *= 2)
+        std::memcpy(to + filled, to, std::min(filled, total - filled));
+      at += count;
     }
     ok = ok && at == n;
   }
@@ -161,17 +168,16 @@ bool loadKeptTag(DataImpl& d, TagData& t) {
     return false;
   }
   if (inOrder) {
-    order.resize(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i + 1);
     t.member.assign(n, 1);
+    t.order.assignRecordOrder(n);
   } else {
     t.member.assign(n, 0);
     for (std::uint32_t r : order) {
       if (r < 1 || r > n) return false;
       t.member[r - 1] = 1;
     }
+    t.order.assign(order);
   }
-  t.order.assign(order);
   t.all.assign(all);
   return true;
 }
