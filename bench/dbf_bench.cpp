@@ -398,6 +398,15 @@ void BM_KeyChangeUniqueTag(benchmark::State& state) {
     }
     own.stop();
   }
+  // Every key is back, and the tag finds each changed record by it.
+  d4tagSelect(d, Tag4(*d, "BYKEY"));
+  bool back = true;
+  for (long r : recs) {
+    d4go(d, r);
+    const std::string k = d4fieldJ(d, 1)->str();
+    back = back && k[0] == 'K' && d4seek(d, k.c_str()) == 0 && d4recNo(d) == r;
+  }
+  if (!back) state.SkipWithError("a changed key did not come back in the tag");
   state.SetItemsProcessed(state.iterations() * kChanges * 2);
   bench::reportRatio(state, ref, own);
   d4close(d);
