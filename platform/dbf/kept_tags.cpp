@@ -186,8 +186,8 @@ void keepTag(DataImpl& d, const TagData& t) {
   if (!d.pending.empty()) return;
   Stamp s;
   if (!stampOf(d, t, s)) return;
-  // Times within the last second could be those of a change still to come
-  // in the same clock tick.
+  // Times within the last two seconds could be those of a change still to come
+  // in the same clock tick (some file systems keep two-second times).
   timespec clock{};
   ::clock_gettime(CLOCK_REALTIME, &clock);
   if (clock.tv_sec - s.mtimeSec < 2 || clock.tv_sec - s.ctimeSec < 2) return;

@@ -4,7 +4,7 @@
 // data file is unchanged: the same file (device, inode), size, modification
 // and status-change times, record layout and count, and the same tag
 // definition. A file changed by any program gets new times, so its kept tag
-// no longer matches. A file changed less than a second before the build is
+// no longer matches. A file changed less than two seconds before the build is
 // not kept from, since a second change within the same clock tick could keep
 // its times. The kept file carries a checksum; one that is damaged or
 // incomplete is ignored. Keeping is only a saving: any failure to read or
