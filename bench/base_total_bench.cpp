@@ -1,8 +1,12 @@
-// Base aggregation of 10,000 units x 20 rows x 30 columns, beside one plain
-// scan of the same SDATA through the table engine (every field of every
-// record read as text). The ratio aggregation / scan is reported; the
-// aggregation may cost at most twice the scan.
+// Base aggregation of 1,000, 10,000 and 100,000 units x 20 rows x 30
+// columns, beside a scan of the same SDATA through the table engine that
+// reads the same 30 fields of every record as numbers and adds them up.
+// The two are alternated, each timed in CPU time, and vs_ref (see
+// reference.h) is the scan's median over the aggregation's: 1 / vs_ref is
+// how many scans an aggregation costs, and it should stay the same at every
+// size. The aggregation's result (the sums in MDATA) is checked.
 #include "app/totals/base_total.h"
+#include "bench/reference.h"
 #include "bench/unit_period.h"
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
@@ -12,24 +16,28 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr int units = 10000;
 constexpr int rows = 20;
 constexpr int columns = 30;
+
+double cell(int k, int row, int c) { return k * 0.01 + row * 0.5 + c; }
 
 struct Period {
   QTemporaryDir dir;
   zemb::BaseTotalJob job;
+  int units = 0;
 
   std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
 
-  Period() {
+  explicit Period(int n) : units(n) {
     Code4 settings;
     settings.safety = 0;
     job.shape.code = "C10201";
@@ -65,6 +73,7 @@ struct Period {
     r.add("SA02", 'C', 30);
     r.add("SA03", 'C', 60);
     Data4* rf = d4create(settings, job.registerPath.c_str(), r);
+    for (Data4* f : {df, uf, rf}) d4bulkAppend(f, 1);
     Field4info ms;
     ms.add("MA01", 'C', 9);
     ms.add("MA02", 'C', 30);
@@ -85,7 +94,7 @@ struct Period {
         d4blank(df);
         d4fieldJ(df, 1)->assign(code);
         d4fieldJ(df, 2)->assignLong(row);
-        for (int c = 1; c <= columns; ++c) d4fieldJ(df, c + 2)->assignDouble(k * 0.01 + row * 0.5 + c);
+        for (int c = 1; c <= columns; ++c) d4fieldJ(df, c + 2)->assignDouble(cell(k, row, c));
         d4append(df);
       }
     }
@@ -95,43 +104,72 @@ struct Period {
   }
 };
 
-Period& period() {
-  static Period p;
-  return p;
+Period& period(int units) {
+  static std::map<int, std::unique_ptr<Period>> made;
+  auto& p = made[units];
+  if (!p) p = std::make_unique<Period>(units);
+  return *p;
 }
 
-double scanSeconds = 0;
-double totalSeconds = 0;
+// The reference: every record of SDATA, its 30 fields read as numbers.
+double scan(const Period& p) {
+  Code4 settings;
+  Data4* data = d4open(settings, p.job.paths.sdata.c_str());
+  std::vector<Field4*> fields;
+  for (int c = 1; c <= columns; ++c) fields.push_back(d4fieldJ(data, c + 2));
+  std::vector<double> sums(fields.size(), 0.0);
+  for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1))
+    for (std::size_t j = 0; j < fields.size(); ++j) sums[j] += fields[j]->getDouble();
+  d4close(data);
+  double total = 0;
+  for (double s : sums) total += s;
+  benchmark::DoNotOptimize(total);
+  return total;
+}
 
-void BM_PlainScanOfSdata(benchmark::State& state) {
-  auto& p = period();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    Code4 settings;
-    Data4* data = d4open(settings, p.job.paths.sdata.c_str());
-    std::size_t bytes = 0;
-    for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1))
-      for (int j = 1; j <= d4numFields(data); ++j) bytes += d4fieldJ(data, j)->str().size();
-    d4close(data);
-    benchmark::DoNotOptimize(bytes);
-    scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// Every sum of the pseudo unit's rows in MDATA as it should be.
+bool resultRight(const Period& p) {
+  Code4 settings;
+  Data4* m = d4open(settings, p.job.paths.mdata.c_str());
+  const double n = p.units, codes = n * (n - 1) / 2 * 0.01;
+  int found = 0;
+  bool right = true;
+  for (int rc = d4top(m); rc == 0; rc = d4skip(m, 1)) {
+    const int row = static_cast<int>(d4fieldJ(m, 2)->getDouble());
+    ++found;
+    for (int c = 1; c <= columns; ++c)
+      right = right && std::fabs(d4fieldJ(m, c + 2)->getDouble() - (codes + n * (row * 0.5 + c))) < 0.005;
   }
+  d4close(m);
+  return right && found == rows;
 }
 
 void BM_BaseAggregation(benchmark::State& state) {
-  auto& p = period();
+  auto& p = period(static_cast<int>(state.range(0)));
   bench::QuietSeam seam;
   ui::ScopedSeam scoped(seam);
+  scan(p);  // warm the page cache
+  std::vector<double> scans;
+  bench::OwnTimer own;
+  bool failed = false;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (zemb::baseTotal(p.job) != zemb::TotalOutcome::Written) state.SkipWithError("aggregation failed");
-    totalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double start = bench::cpuSeconds();
+    scan(p);
+    scans.push_back(bench::cpuSeconds() - start);
+    own.start();
+    failed = failed || zemb::baseTotal(p.job) != zemb::TotalOutcome::Written;
+    own.stop();
   }
-  if (scanSeconds > 0) state.counters["ratio_to_scan"] = totalSeconds / scanSeconds;
+  if (failed) state.SkipWithError("aggregation failed");
+  else if (!resultRight(p)) state.SkipWithError("wrong sums in MDATA");
+  std::sort(scans.begin(), scans.end());
+  state.counters["units"] = p.units;
+  bench::reportRatio(state, scans[scans.size() / 2], own);
 }
 
-BENCHMARK(BM_PlainScanOfSdata)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BaseAggregation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BaseAggregation)->Arg(1000)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseAggregation)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseAggregation)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

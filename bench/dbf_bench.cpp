@@ -7,6 +7,7 @@
 // removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,9 +172,11 @@ void BM_ScanReadingEveryFieldOneByOne(benchmark::State& state) { scanReading(sta
 void BM_ScanReadingOneField(benchmark::State& state) { scanReading(state, true, 1); }
 void BM_ScanReadingOneFieldOneByOne(benchmark::State& state) { scanReading(state, false, 1); }
 
-// Appends 1,000,000 records of non-zero values; the reference writes the same
-// number of bytes with plain write() calls.
+// Appends 1,000,000 records of non-zero values, record by record (range 0)
+// or to a file being built (range 1, d4bulkAppend); the reference writes the
+// same number of bytes with plain write() calls. The file is read back.
 void BM_Append(benchmark::State& state) {
+  const bool bulk = state.range(0) != 0;
   FIELD4INFO fields[] = {{"KEY", 'C', 9, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
   std::string p = path("APPEND.DBF");
   std::string raw = path("APPEND.RAW");
@@ -192,6 +195,7 @@ void BM_Append(benchmark::State& state) {
     Code4 c;
     quiet(c);
     Data4* d = d4create(c, p.c_str(), fields);
+    if (bulk) d4bulkAppend(d, 1);
     state.ResumeTiming();
     own.start();
     for (long r = 0; r < kRecords; ++r) {
@@ -203,6 +207,18 @@ void BM_Append(benchmark::State& state) {
     }
     d4close(d);
     own.stop();
+  }
+  {
+    Code4 c;
+    quiet(c);
+    Data4* d = d4open(c, p.c_str());
+    long n = 0;
+    double sum = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++n) sum += d4fieldJ(d, 2)->getDouble();
+    const double want = 0.5 * (double(kRecords) * (kRecords - 1) / 2) + 0.25 * kRecords;
+    if (n != kRecords || d4recCount(d) != kRecords || std::fabs(sum - want) > 1e-6 * want)
+      state.SkipWithError("the appended file reads back wrong");
+    d4close(d);
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
   bench::reportRatio(state, ref, own);
@@ -225,24 +241,73 @@ double sortKeysSeconds() {
   }, 3);
 }
 
+// The same keys, one a line, sorted by GNU sort in the byte order of the
+// tag: CPU time of the sort process (user and system).
+double gnuSortSeconds() {
+  const std::string lines = path("KEYS.TXT"), sorted = path("KEYS.SORTED");
+  {
+    Code4 c;
+    quiet(c);
+    Data4* d = d4open(c, keysFile().c_str());
+    std::FILE* out = std::fopen(lines.c_str(), "w");
+    Field4* f = d4fieldJ(d, 1);
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) std::fprintf(out, "%s\n", f->str().c_str());
+    std::fclose(out);
+    d4close(d);
+  }
+  const std::string cmd = "LC_ALL=C sort -o " + sorted + " " + lines;
+  double seconds = 0;
+  std::vector<double> times;
+  for (int i = 0; i < 3; ++i) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    if (std::system(cmd.c_str()) != 0) return 0;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto secs = [](const rusage& r) {
+      return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
+    };
+    times.push_back(secs(after) - secs(before));
+  }
+  std::sort(times.begin(), times.end());
+  seconds = times[1];
+  ::unlink(lines.c_str());
+  ::unlink(sorted.c_str());
+  return seconds;
+}
+
 void BM_BuildTag(benchmark::State& state) {
   Code4 c;
   quiet(c);
   Data4* d = d4open(c, keysFile().c_str());
   TAG4INFO tags[] = {{"BYKEY", "KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
   double ref = sortKeysSeconds();
+  const double gnu = gnuSortSeconds();
   bench::OwnTimer own;
+  bool ordered = true;
   for (auto _ : state) {
     own.start();
     Index4* index = i4create(d, nullptr, tags);
     benchmark::DoNotOptimize(index);
     own.stop();
     state.PauseTiming();
+    // Every key once, in order: K00000000 .. K00999999.
+    d4tagSelect(d, Tag4(*d, "BYKEY"));
+    long n = 0;
+    char want[32];
+    for (int rc = d4top(d); rc == 0 && ordered; rc = d4skip(d, 1), ++n) {
+      std::snprintf(want, sizeof want, "K%08ld", n);
+      ordered = d4fieldJ(d, 1)->str() == want;
+    }
+    ordered = ordered && n == kRecords;
+    d4tagSelect(d, static_cast<Tag4*>(nullptr));
     i4close(index);
     state.ResumeTiming();
   }
+  if (!ordered) state.SkipWithError("the tag's order is wrong");
   state.SetItemsProcessed(state.iterations() * kRecords);
   bench::reportRatio(state, ref, own);
+  state.counters["gnu_sort_ms"] = gnu * 1e3;
+  state.counters["vs_gnu_sort"] = own.median() > 0 ? gnu / own.median() : 0;
   d4close(d);
 }
 
@@ -333,6 +398,15 @@ void BM_KeyChangeUniqueTag(benchmark::State& state) {
     }
     own.stop();
   }
+  // Every key is back, and the tag finds each changed record by it.
+  d4tagSelect(d, Tag4(*d, "BYKEY"));
+  bool back = true;
+  for (long r : recs) {
+    d4go(d, r);
+    const std::string k = d4fieldJ(d, 1)->str();
+    back = back && k[0] == 'K' && d4seek(d, k.c_str()) == 0 && d4recNo(d) == r;
+  }
+  if (!back) state.SkipWithError("a changed key did not come back in the tag");
   state.SetItemsProcessed(state.iterations() * kChanges * 2);
   bench::reportRatio(state, ref, own);
   d4close(d);
@@ -384,7 +458,7 @@ BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneFieldOneByOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyChangeUniqueTag)->Unit(benchmark::kMillisecond)->Iterations(2);

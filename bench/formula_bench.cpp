@@ -109,12 +109,13 @@ void run(benchmark::State& state, const char* formula, bool check) {
   double ref = bench::medianSeconds([&] { check ? handCheck(f.knl) : handCalculation(f.knl); });
   bench::OwnTimer own;
   f.knl.cellsRead = 0;
+  long held = 0;  // units the check found true, over every run
   for (auto _ : state) {
     own.start();
     for (f.knl.unit = 0; f.knl.unit < units; ++f.knl.unit) {
       failCount = 0;
       if (check) {
-        benchmark::DoNotOptimize(expr4true(e.get()));
+        held += expr4true(e.get()) == 1;
       } else {
         char* result = nullptr;
         benchmark::DoNotOptimize(expr4evaluate(e.get(), &result));
@@ -123,6 +124,21 @@ void run(benchmark::State& state, const char* formula, bool check) {
     }
     own.stop();
   }
+  // The result beside the same arithmetic by hand: the units whose every
+  // row holds, or every computed cell.
+  bool right = true;
+  long want = 0;
+  for (f.knl.unit = 0; f.knl.unit < units; ++f.knl.unit) {
+    MemoryKnl& k = f.knl;
+    bool all = true;
+    for (int r = 1; r <= rows; ++r) {
+      all = all && closeTo(*k.at(r, 7), *k.at(r, 3) + *k.at(r, 4) + *k.at(r, 5));
+      if (!check) right = right && closeTo(*k.at(r, 6), *k.at(r, 3) + *k.at(r, 4) * 2 - *k.at(r, 5));
+    }
+    want += all;
+  }
+  if (check) right = held == want * static_cast<long>(state.iterations());
+  if (!right) state.SkipWithError("the formula's result differs from the hand loop's");
   state.counters["cells/s"] = benchmark::Counter(static_cast<double>(f.knl.cellsRead), benchmark::Counter::kIsRate);
   bench::reportRatio(state, ref, own);
 }

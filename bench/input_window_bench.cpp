@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -237,9 +238,58 @@ void UnitMove(benchmark::State& state) {
   bench::reportRatio(state, ref, own);
 }
 
+// Opening a data-entry window over a period of 10,000 or 100,000 units (the
+// kernel over its files, the grid, shown), as time per open, the files
+// unchanged since the window was last opened over them (the first, untimed
+// open builds the tags; later ones find them kept beside the files). The
+// reference is the same open over 10,000 units: vs_ref at or above 0.5 for
+// 100,000 units means an open takes at most twice as long at ten times the
+// units.
+double secondsToOpen(Period& p) {
+  const double start = bench::cpuSeconds();
+  double seconds = 0;
+  {
+    Window win(p);
+    seconds = bench::cpuSeconds() - start;
+    if (win.w.knl->unitCount != static_cast<int>(d4recCount(win.w.knl->unitList)) || win.w.knl->unitCount <= 0)
+      seconds = -1;
+  }
+  return seconds;
+}
+
+// Period files written less than two seconds ago have no kept tags yet (a
+// change in the same clock tick could leave their times as they were).
+void letRest() { QThread::msleep(2100); }
+
+void OpenWindow(benchmark::State& state) {
+  Period& small = period(10000);
+  Period& p = period(static_cast<int>(state.range(0)));
+  letRest();
+  secondsToOpen(small);
+  secondsToOpen(p);
+  std::vector<double> refs;
+  for (int i = 0; i < 5; ++i) refs.push_back(secondsToOpen(small));
+  std::sort(refs.begin(), refs.end());
+  const double ref = refs[2];
+  // Only the open is timed (OwnTimer's median over the opens' times).
+  std::vector<double> opens;
+  bool wrong = false;
+  for (auto _ : state) {
+    const double t = secondsToOpen(p);
+    wrong = wrong || t < 0;
+    opens.push_back(t);
+  }
+  std::sort(opens.begin(), opens.end());
+  if (wrong) state.SkipWithError("the window did not open over every unit");
+  state.counters["units"] = static_cast<double>(state.range(0));
+  state.counters["open_ms"] = opens[opens.size() / 2] * 1e3;
+  bench::reportRatio(state, ref, opens[opens.size() / 2]);
+}
+
 BENCHMARK(ComputeAllUnits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(CheckAllUnits)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UnitMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

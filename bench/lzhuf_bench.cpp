@@ -4,11 +4,14 @@
 // (bytes_per_second). Beside it, zlib's deflate and inflate at level 6 on
 // the same bytes as the yardstick; every benchmark also reports its
 // compressed size as a fraction of the input (size_ratio), and the LZHUF
-// ones their speed and size relative to zlib's (vs_zlib_speed, vs_zlib_size).
+// ones their speed relative to zlib's in CPU time (vs_ref, see reference.h)
+// and their size relative to zlib's (vs_zlib_size); what the codec packs
+// or expands is checked against the input.
 #include <benchmark/benchmark.h>
+
+#include "bench/reference.h"
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -78,49 +81,55 @@ Bytes zlibPacked() {
   return out;
 }
 
-// Seconds per run of each yardstick, measured once, for the ratios.
-double secondsOf(void (*run)()) {
-  const auto start = std::chrono::steady_clock::now();
-  run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void finish(benchmark::State& state, std::size_t packedSize) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image().size()));
   state.counters["size_ratio"] = static_cast<double>(packedSize) / static_cast<double>(image().size());
 }
 
+// Both sides in CPU time (see reference.h): vs_ref is zlib's time over the
+// codec's, so 1 means as fast as zlib.
 void BM_LzhufCompress(benchmark::State& state) {
+  const double zlib = bench::medianSeconds([] { benchmark::DoNotOptimize(zlibPacked()); }, 3);
   std::size_t size = 0;
+  bench::OwnTimer own;
+  Bytes out;
   for (auto _ : state) {
-    Bytes out = lzhPacked();
+    own.start();
+    out = lzhPacked();
+    own.stop();
     size = out.size();
     benchmark::DoNotOptimize(out.data());
   }
+  // What was packed expands to the input.
+  Bytes back;
+  if (lzh::expandBuffer(out.data(), out.size(), back) != lzh::Result::ok || back != image())
+    state.SkipWithError("expanding does not give the input back");
   finish(state, size);
-  static const double zlibSeconds = secondsOf([] { benchmark::DoNotOptimize(zlibPacked()); });
-  state.counters["vs_zlib_speed"] =
-      benchmark::Counter(zlibSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  bench::reportRatio(state, zlib, own);
   state.counters["vs_zlib_size"] = static_cast<double>(size) / static_cast<double>(zlibPacked().size());
 }
 
 void BM_LzhufExpand(benchmark::State& state) {
   const Bytes packed = lzhPacked();
-  Bytes out;
-  for (auto _ : state) {
-    if (lzh::expandBuffer(packed.data(), packed.size(), out) != lzh::Result::ok) state.SkipWithError("expand");
-    benchmark::DoNotOptimize(out.data());
-  }
-  finish(state, packed.size());
-  static const Bytes zpacked = zlibPacked();
-  static const double zlibSeconds = secondsOf([] {
+  const Bytes zpacked = zlibPacked();
+  const double zlib = bench::medianSeconds([&] {
     Bytes back(image().size());
     uLongf n = back.size();
     uncompress(back.data(), &n, zpacked.data(), zpacked.size());
     benchmark::DoNotOptimize(back.data());
-  });
-  state.counters["vs_zlib_speed"] =
-      benchmark::Counter(zlibSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  }, 3);
+  Bytes out;
+  bench::OwnTimer own;
+  bool ok = true;
+  for (auto _ : state) {
+    own.start();
+    ok = ok && lzh::expandBuffer(packed.data(), packed.size(), out) == lzh::Result::ok;
+    own.stop();
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (!ok || out != image()) state.SkipWithError("expanding does not give the input back");
+  finish(state, packed.size());
+  bench::reportRatio(state, zlib, own);
 }
 
 void BM_ZlibDeflate6(benchmark::State& state) {

@@ -49,10 +49,14 @@ class OwnTimer {
   std::vector<double> times_;
 };
 
-inline void reportRatio(benchmark::State& state, double referenceSeconds, const OwnTimer& own) {
-  double mine = own.median();
+// mine: the benchmark's own time (a median of its runs).
+inline void reportRatio(benchmark::State& state, double referenceSeconds, double mine) {
   state.counters["ref_ms"] = referenceSeconds * 1e3;
   state.counters["vs_ref"] = mine > 0 ? referenceSeconds / mine : 0;
+}
+
+inline void reportRatio(benchmark::State& state, double referenceSeconds, const OwnTimer& own) {
+  reportRatio(state, referenceSeconds, own.median());
 }
 
 }  // namespace bench

@@ -35,6 +35,8 @@ struct UnitPeriod {
     u.add("SA01", 'C', 9);
     u.add("STAT", 'C', 1);
     Data4* uf = d4create(settings, unitList.c_str(), u);
+    d4bulkAppend(df, 1);
+    d4bulkAppend(uf, 1);
     char code[16];
     for (int k = 0; k < units; ++k) {
       std::snprintf(code, sizeof code, "%09d", k);

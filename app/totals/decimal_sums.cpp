@@ -32,7 +32,44 @@ __int128 roundDown(__int128 v, int n) {
 
 }  // namespace
 
+namespace {
+
+// The usual field: blanks, an optional minus, digits, a point and no more
+// decimals than the scale, blanks after at most; 18 digits at most in all.
+// False for anything else, which the general reading below takes.
+bool plainScaled(std::string_view text, int scale, __int128& out) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  if (text.size() > 19 || scale > 18) return false;
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t v = 0;
+  int fraction = -1;  // digits after the point, -1 before it
+  bool any = false;
+  for (; p < end; ++p) {
+    const unsigned d = static_cast<unsigned char>(*p) - '0';
+    if (d <= 9) {
+      v = v * 10 + d;
+      any = true;
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  while (p < end && *p == ' ') ++p;
+  if (p != end || !any || fraction > scale) return false;
+  const __int128 scaled = static_cast<__int128>(v) * pow10(scale - std::max(fraction, 0));
+  out = negative ? -scaled : scaled;
+  return true;
+}
+
+}  // namespace
+
 __int128 scaledValue(std::string_view text, int scale) {
+  if (__int128 v; plainScaled(text, scale, v)) return v;
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end && *p == ' ') ++p;

@@ -5,6 +5,7 @@
 #include "data/formula/expr4_internal.h"
 #include "data/formula/error4.h"
 #include "platform/dbf/data4.h"
+#include "platform/dbf/field4.h"
 #include "platform/dbf/codes.h"
 #include "platform/dbf/key_evaluator.h"
 
@@ -30,6 +31,14 @@ class FormulaKey final : public dbf::KeyEvaluator {
     if (len < 0) return dbf::kErrKey;
     key.assign(p, static_cast<std::size_t>(len));
     return len;
+  }
+  // A key that is one text field alone is that field's bytes.
+  std::vector<std::pair<int, int>> recordSpans() const override {
+    const Expr4& e = *expr_;
+    if (e.steps.size() != 1 || !e.steps[0].field || e.type != 'C' || e.hasTrim) return {};
+    const Field4& f = *e.steps[0].field;
+    if (f.type() != 'C' || f.len() != e.len || expr4keyLength(expr_.get()) != f.len()) return {};
+    return {{f.offset(), f.len()}};
   }
 
  private:

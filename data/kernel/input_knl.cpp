@@ -138,6 +138,8 @@ int INPUTKnl::open(const std::string& otherPath, const std::string& dataPath, co
   settings->autoOpen = 0;
   settings->safety = 0;
   settings->errOpen = 0;
+  // A period's files change far less often than windows open over them.
+  settings->keepTags = 1;
 
   if (!otherPath.empty() && os::fileExists(otherPath)) {
     otherFile = openQuiet(*settings, otherPath);

@@ -76,6 +76,12 @@ class FieldsKey : public KeyEvaluator {
     }
     return length_;
   }
+  std::vector<std::pair<int, int>> recordSpans() const override {
+    std::vector<std::pair<int, int>> spans;
+    if (type_ == 'C')
+      for (const FieldRef& p : parts_) spans.emplace_back(p.offset, p.len);
+    return spans;
+  }
 
  private:
   std::vector<FieldRef> parts_;

@@ -47,6 +47,8 @@ class Code4 {
   int autoOpen = 0;      // production indexes are never opened by d4open; kept for callers
   int safety = 1;        // d4create refuses to replace an existing file while set
   int readOnly = 0;      // d4open opens files for reading only (every change is refused)
+  int keepTags = 0;      // tags built by i4create are kept beside their files and taken
+                         // again while a file is unchanged (see kept_tags.h)
 
   // Used by the expression engine: DTOC/CTOD picture, memo length in
   // expressions, and the buffers it shares among all expressions compiled

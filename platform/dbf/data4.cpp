@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::size_t kCacheBytes = 1 << 20;
 constexpr std::size_t kFirstReadAhead = 1 << 12;
+constexpr std::size_t kBulkBytes = 1 << 20;
 
 bool hasExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -258,6 +259,7 @@ Data4* DataImpl::create(Code4& code, const char* pathIn, const FIELD4INFO* info,
 
 int DataImpl::close() {
   int rc = flush();
+  if (!writePending() && rc == 0) rc = fail(kErrWrite, "d4close()");
   if (modified && !readOnly) {
     unsigned char head[8];
     if (readFully(fd, 0, head, 8)) {
@@ -279,14 +281,29 @@ int DataImpl::close() {
 
 void DataImpl::blankBuffer() {
   numbers.forget();
-  std::fill(record.begin(), record.end(), ' ');
-  for (const FieldDesc& f : header.fields) {
-    if (f.hidden || (f.type == 'M' && f.len == 4))
-      std::fill(record.begin() + f.offset, record.begin() + f.offset + f.len, '\0');
+  if (blankRecord.size() != record.size()) {
+    blankRecord.assign(record.size(), ' ');
+    for (const FieldDesc& f : header.fields) {
+      if (f.hidden || (f.type == 'M' && f.len == 4))
+        std::fill(blankRecord.begin() + f.offset, blankRecord.begin() + f.offset + f.len, '\0');
+    }
   }
+  std::memcpy(record.data(), blankRecord.data(), record.size());
+}
+
+bool DataImpl::writePending() {
+  if (pending.empty()) return true;
+  pending.push_back(0x1A);
+  const std::uint64_t off = header.headerLength + std::uint64_t(pendingFirst - 1) * header.recordLength;
+  unsigned char cnt[4];
+  putLe32(cnt, header.recordCount);
+  const bool ok = writeFully(fd, off, pending.data(), pending.size()) && writeFully(fd, 4, cnt, 4);
+  pending.clear();
+  return ok;
 }
 
 int DataImpl::readRecord(long n, char* dst) {
+  if (!writePending()) return kErrWrite;
   const std::size_t rl = header.recordLength;
   if (n >= cacheFirst && n < cacheFirst + cacheCount) {
     const char* bytes = cache.data() + std::size_t(n - cacheFirst) * rl;
@@ -330,6 +347,7 @@ int DataImpl::readRecord(long n, char* dst) {
 
 int DataImpl::writeRecord(long n, const char* src) {
   if (readOnly) return kErrWrite;
+  if (!writePending()) return kErrWrite;
   ++changes;
   const std::size_t rl = header.recordLength;
   std::uint64_t off = header.headerLength + std::uint64_t(n - 1) * rl;
@@ -381,6 +399,7 @@ int DataImpl::setEof() {
 
 int DataImpl::rewrite(const std::function<bool(long, const char*)>& keep) {
   if (readOnly) return fail(kErrWrite, "d4pack()", path.c_str(), "file is read only");
+  if (!writePending()) return fail(kErrWrite, "d4pack()");
   const std::size_t rl = header.recordLength;
   std::vector<unsigned char> head(header.headerLength);
   if (!readFully(fd, 0, head.data(), head.size())) return fail(kErrRead, "d4pack()");
@@ -650,6 +669,20 @@ int DataImpl::forEachRecord(const std::function<int(long)>& fn) {
   return rc;
 }
 
+int DataImpl::forEachRecordBytes(const std::function<void(long, const char*)>& fn) {
+  if (!writePending()) return fail(kErrWrite, "index");
+  const std::size_t rl = header.recordLength;
+  const long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
+  std::vector<char> block(std::size_t(cap) * rl);
+  for (long first = 1; first <= count(); first += cap) {
+    const long cnt = std::min(cap, count() - first + 1);
+    if (!readFully(fd, header.headerLength + std::uint64_t(first - 1) * rl, block.data(), std::size_t(cnt) * rl))
+      return fail(kErrRead, "index");
+    for (long i = 0; i < cnt; ++i) fn(first + i, block.data() + std::size_t(i) * rl);
+  }
+  return 0;
+}
+
 }  // namespace dbf
 
 // ---- public operations ---------------------------------------------------------
@@ -686,7 +719,13 @@ int d4close(Data4* d) {
   return rc;
 }
 
-int d4flush(Data4* d) { return d ? d->impl().flush() : dbf::kErrParameter; }
+int d4flush(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  const int rc = m.flush();
+  if (rc < 0) return rc;
+  return m.writePending() ? 0 : m.fail(dbf::kErrWrite, "d4flush()");
+}
 const char* d4fileName(const Data4* d) { return d ? d->impl().path.c_str() : ""; }
 const char* d4alias(const Data4* d) { return d ? d->impl().alias.c_str() : ""; }
 Code4* d4code(const Data4* d) { return d ? d->impl().code : nullptr; }
@@ -764,17 +803,27 @@ int d4append(Data4* d) {
   int rc = m.writeMemos(true);
   if (rc < 0) return rc;
   const std::size_t rl = m.header.recordLength;
-  std::vector<char>& out = m.appendBuffer;
-  out.assign(m.record.begin(), m.record.end());
-  out.push_back(0x1A);
   long n = m.count() + 1;
-  std::uint64_t off = m.header.headerLength + std::uint64_t(n - 1) * rl;
-  if (!dbf::writeFully(m.fd, off, out.data(), out.size()))
-    return m.fail(dbf::kErrWrite, "d4append()");
-  unsigned char cnt[4];
-  dbf::putLe32(cnt, static_cast<std::uint32_t>(n));
-  if (!dbf::writeFully(m.fd, 4, cnt, 4)) return m.fail(dbf::kErrWrite, "d4append()");
-  m.header.recordCount = static_cast<std::uint32_t>(n);
+  if (m.bulk) {
+    if (m.pending.empty()) {
+      m.pendingFirst = n;
+      m.pending.reserve(dbf::kBulkBytes + rl + 1);
+    }
+    m.pending.insert(m.pending.end(), m.record.begin(), m.record.end());
+    m.header.recordCount = static_cast<std::uint32_t>(n);
+    if (m.pending.size() >= dbf::kBulkBytes && !m.writePending()) return m.fail(dbf::kErrWrite, "d4append()");
+  } else {
+    std::vector<char>& out = m.appendBuffer;
+    out.assign(m.record.begin(), m.record.end());
+    out.push_back(0x1A);
+    std::uint64_t off = m.header.headerLength + std::uint64_t(n - 1) * rl;
+    if (!dbf::writeFully(m.fd, off, out.data(), out.size()))
+      return m.fail(dbf::kErrWrite, "d4append()");
+    unsigned char cnt[4];
+    dbf::putLe32(cnt, static_cast<std::uint32_t>(n));
+    if (!dbf::writeFully(m.fd, 4, cnt, 4)) return m.fail(dbf::kErrWrite, "d4append()");
+    m.header.recordCount = static_cast<std::uint32_t>(n);
+  }
   ++m.changes;
   m.appending = false;
   m.changed = false;
@@ -782,6 +831,20 @@ int d4append(Data4* d) {
   m.recNo = n;
   m.eof = m.bof = false;
   return m.tagsRecordWritten(n);
+}
+
+namespace {
+bool bulkAllowed = true;
+}
+
+void d4allowBulkAppend(bool allow) { bulkAllowed = allow; }
+
+int d4bulkAppend(Data4* d, int on) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  m.bulk = on != 0 && bulkAllowed;
+  if (!m.bulk && !m.writePending()) return m.fail(dbf::kErrWrite, "d4bulkAppend()");
+  return 0;
 }
 
 int d4appendBlank(Data4* d) {

@@ -79,6 +79,16 @@ int d4appendStart(Data4* data, int useMemo = 0);
 int d4blank(Data4* data);
 int d4append(Data4* data);
 int d4appendBlank(Data4* data);
+// For a file being built that nobody reads until it is complete (a staged
+// file renamed in when done, a new file filled before use): on (non-zero),
+// appended records are gathered in memory and written in large pieces, with
+// the record count in the header; they reach the file before anything reads
+// it through this handle, at d4flush and at d4close. The bytes written are
+// the same as record by record. Off writes what waits.
+int d4bulkAppend(Data4* data, int on);
+// Process-wide: false makes d4bulkAppend leave every file record by record,
+// so that the two ways of writing can be set side by side.
+void d4allowBulkAppend(bool allow);
 // Removes every record carrying the deletion mark; open tags are rebuilt.
 int d4pack(Data4* data);
 // Removes records first..last (clamped to 1..count); open tags are rebuilt.

@@ -64,6 +64,7 @@ class TagData {
   int evaluate(Data4& data, std::string& keyOut, bool& pass);
   // Builds keys and order over every record of the file.
   int build(DataImpl& d);
+  int buildFromRecords(DataImpl& d);
   // After record rec was written (appended when it is new) from the buffer.
   int recordWritten(DataImpl& d, std::uint32_t rec);
   // Order (and membership) from keys and passes.
@@ -93,6 +94,7 @@ struct DataImpl {
   std::vector<int> visible;       // header.fields index of each visible field
   std::vector<Field4> handles;    // one per visible field
   std::vector<char> record;       // the record buffer (never reallocated)
+  std::vector<char> blankRecord;  // a blank record (made on first use)
   // The numbers of the record buffer's numeric fields, kept while it holds
   // the same bytes: forget() on every change of the buffer.
   RecordNumbers numbers;
@@ -106,6 +108,12 @@ struct DataImpl {
   std::vector<MemoSlot> memos;    // per visible field
   std::vector<char> cache;
   std::vector<char> appendBuffer;
+  // A file being built (d4bulkAppend): appended records wait here and go to
+  // the file in large writes, the header's record count with them. Written
+  // before anything reads or rewrites the file, and at flush and close.
+  bool bulk = false;
+  std::vector<char> pending;
+  long pendingFirst = 0;  // record number of the first waiting record
   long cacheFirst = 0;
   long cacheCount = 0;
   long lastLoaded = -10;
@@ -134,6 +142,8 @@ struct DataImpl {
   void blankBuffer();
   int readRecord(long n, char* dst);
   int writeRecord(long n, const char* src);
+  // Writes the records waiting in a file being built; false on a failed write.
+  bool writePending();
   void dropCache() {
     numbers.sourceGone();
     cacheCount = 0;
@@ -167,6 +177,9 @@ struct DataImpl {
   // Runs fn with each record in record order loaded into the buffer; the
   // current record, buffer and state are restored afterwards.
   int forEachRecord(const std::function<int(long rec)>& fn);
+  // Runs fn with the bytes of each record in record order, read in large
+  // blocks straight from the file; the record buffer is left alone.
+  int forEachRecordBytes(const std::function<void(long rec, const char* bytes)>& fn);
 };
 
 // ASCII upper case, leaving the bytes of double-byte characters alone.

@@ -116,8 +116,19 @@ int Field4::assign(std::string_view text) {
         return refuse(data_, index_, "Str4::assign()", std::string(text));
       return store(data_, index_, std::string(1, c));
     }
-    default:
-      return store(data_, index_, text::padRight(text, width));
+    default: {
+      // text::padRight in place: cut at a character boundary, blanks after.
+      DataImpl& m = data_->impl();
+      if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
+      const std::size_t n = text.size() <= width ? text.size() : text::boundaryAtOrBefore(text, width);
+      char* to = fieldBytes(data_, index_);
+      std::memcpy(to, text.data(), n);
+      std::memset(to + n, ' ', width - n);
+      m.numbers.forget();
+      m.changed = true;
+      ++m.changes;
+      return 0;
+    }
   }
 }
 

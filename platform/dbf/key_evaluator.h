@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class Data4;
 
@@ -31,6 +33,10 @@ class KeyEvaluator {
   // Sets key to the key of the current record (exactly length() bytes).
   // Returns the length, or a negative error code.
   virtual int evaluate(std::string& key) = 0;
+  // When the key is bytes of the record as they stand (text fields one after
+  // another): each piece's offset in the record and its length, so that a
+  // tag can take keys straight from the records read. Empty otherwise.
+  virtual std::vector<std::pair<int, int>> recordSpans() const { return {}; }
 };
 
 class FilterEvaluator {

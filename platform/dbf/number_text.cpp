@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace dbf {
@@ -66,6 +67,44 @@ std::optional<std::string> formatNumberGeneral(double value, int width, int dec)
   return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
 }
 
+// 1 when written, 0 when it does not fit, -1 when the value is not one that
+// this short way takes.
+static int formatNearWhole(double value, int width, int dec, char* out) {
+  // Most values stored are a whole number of the last decimal's units, or
+  // near one: far from a rounding tie and within 13 digits, taking 15
+  // significant digits first and rounding them at dec decimals gives that
+  // nearest whole number, written here directly.
+  static constexpr double kScale[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  if (dec > 9) return -1;
+  {
+    const double scaled = value * kScale[dec];
+    if (std::fabs(scaled) < 1e13) {
+      const auto nearest = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+      const double off = scaled - static_cast<double>(nearest);
+      if (off > 0.4 || off < -0.4) return -1;
+      auto mag = static_cast<std::uint64_t>(nearest < 0 ? -nearest : nearest);
+      char digits[24];
+      int nd = 0;
+      do {
+        digits[nd++] = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+      } while (mag > 0 || nd <= dec);
+      const bool minus = nearest < 0;
+      const int length = (minus ? 1 : 0) + nd + (dec > 0 ? 1 : 0);
+      if (length > width) return 0;
+      char* o = out;
+      for (int i = 0; i < width - length; ++i) *o++ = ' ';
+      if (minus) *o++ = '-';
+      for (int i = nd - 1; i >= 0; --i) {
+        if (i == dec - 1) *o++ = '.';
+        *o++ = digits[i];
+      }
+      return 1;
+    }
+  }
+  return -1;
+}
+
 // The same steps as formatNumberGeneral in fixed buffers: the 15 significant
 // digits come from to_chars (correctly rounded, as printf's are), then are
 // rounded half away from zero at dec decimals.
@@ -78,6 +117,7 @@ bool formatNumberTo(double value, int width, int dec, char* out) {
     std::memcpy(out, text->data(), static_cast<std::size_t>(width));
     return true;
   }
+  if (const int near = formatNearWhole(value, width, dec, out); near >= 0) return near == 1;
   const bool negative = value < 0;
   char sci[40];
   auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);

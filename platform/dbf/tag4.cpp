@@ -8,6 +8,7 @@
 
 #include "platform/dbf/codes.h"
 #include "platform/dbf/data_impl.h"
+#include "platform/dbf/kept_tags.h"
 #include "platform/dbf/key_evaluator.h"
 #include "platform/dbf/number_text.h"
 #include "platform/text/gb2312.h"
@@ -87,11 +88,48 @@ int TagData::evaluate(Data4& data, std::string& k, bool& pass) {
   return 0;
 }
 
+namespace {
+
+// A record's place in a sort: the first twelve bytes of its key (inverted
+// for a descending tag) as two big-endian numbers, the record number in the
+// low half of the second, so that most comparisons are two integer ones.
+struct SortEntry {
+  std::uint64_t hi, lo;
+  std::uint32_t rec() const { return static_cast<std::uint32_t>(lo); }
+};
+
+SortEntry sortEntry(const char* key, int keyLen, bool descending, std::uint32_t rec) {
+  unsigned char b[12] = {};
+  std::memcpy(b, key, std::size_t(std::min(keyLen, 12)));
+  if (descending)
+    for (int i = 0; i < std::min(keyLen, 12); ++i) b[i] = static_cast<unsigned char>(~b[i]);
+  std::uint64_t hi = 0, mid = 0;
+  for (int i = 0; i < 8; ++i) hi = hi << 8 | b[i];
+  for (int i = 8; i < 12; ++i) mid = mid << 8 | b[i];
+  return {hi, mid << 32 | rec};
+}
+
+}  // namespace
+
 void TagData::sortAll() {
-  std::vector<std::uint32_t> list;
+  std::vector<SortEntry> entries;
+  entries.reserve(passes.size());
   for (std::size_t i = 0; i < passes.size(); ++i)
-    if (passes[i]) list.push_back(static_cast<std::uint32_t>(i + 1));
-  std::sort(list.begin(), list.end(), [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
+    if (passes[i]) {
+      const auto rec = static_cast<std::uint32_t>(i + 1);
+      entries.push_back(sortEntry(keyOf(rec), keyLen, descending, rec));
+    }
+  // Keys of up to twelve bytes are ordered by the entries alone; longer
+  // ones whose first twelve bytes agree by the whole key.
+  const bool whole = keyLen > 12;
+  std::sort(entries.begin(), entries.end(), [this, whole](const SortEntry& a, const SortEntry& b) {
+    if (a.hi != b.hi) return a.hi < b.hi;
+    if (whole && (a.lo >> 32) == (b.lo >> 32)) return before(a.rec(), b.rec());
+    return a.lo < b.lo;
+  });
+  std::vector<std::uint32_t> list(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) list[i] = entries[i].rec();
+  entries = {};
   std::fill(member.begin(), member.end(), 0);
   all.clear();
   if (unique) {
@@ -109,12 +147,40 @@ void TagData::sortAll() {
 
 int TagData::build(DataImpl& d) {
   ++d.changes;
+  // Only a key of the record's own bytes and no filter: anything else could
+  // read more than the file (another file, the date).
+  const bool keep = d.code->keepTags && !filterFn && filterText.empty() && !key->recordSpans().empty() &&
+                    d.writePending();
+  if (keep && loadKeptTag(d, *this)) return 0;
+  const int rc = buildFromRecords(d);
+  if (rc == 0 && keep) keepTag(d, *this);
+  return rc;
+}
+
+int TagData::buildFromRecords(DataImpl& d) {
   const std::size_t n = static_cast<std::size_t>(d.count());
   keys.assign(n * std::size_t(keyLen), '\0');
   passes.assign(n, 0);
   member.assign(n, 0);
   order.clear();
   all.clear();
+  // A key of text fields alone is copied from the records as read.
+  const std::vector<std::pair<int, int>> spans = filter || filterFn ? std::vector<std::pair<int, int>>{} : key->recordSpans();
+  int spanLen = 0;
+  for (const auto& s : spans) spanLen += s.second;
+  if (!spans.empty() && spanLen == keyLen && keyType == 'C') {
+    const int rc = d.forEachRecordBytes([&](long rec, const char* bytes) {
+      char* to = keys.data() + std::size_t(rec - 1) * keyLen;
+      for (const auto& s : spans) {
+        std::memcpy(to, bytes + s.first, std::size_t(s.second));
+        to += s.second;
+      }
+    });
+    if (rc < 0) return rc;
+    passes.assign(n, 1);
+    sortAll();
+    return 0;
+  }
   std::string k;
   int rc = d.forEachRecord([&](long rec) {
     bool pass = false;

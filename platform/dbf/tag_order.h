@@ -38,6 +38,16 @@ class TagOrder {
     }
     size_ = list.size();
   }
+  // Records 1..n in record order.
+  void assignRecordOrder(std::size_t n) {
+    clear();
+    for (std::size_t i = 0; i < n; i += kBlock) {
+      starts_.push_back(i);
+      auto& block = blocks_.emplace_back(std::min(n, i + kBlock) - i);
+      for (std::size_t k = 0; k < block.size(); ++k) block[k] = static_cast<std::uint32_t>(i + k + 1);
+    }
+    size_ = n;
+  }
   std::vector<std::uint32_t> flat() const {
     std::vector<std::uint32_t> out;
     out.reserve(size_);

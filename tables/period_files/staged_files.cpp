@@ -38,6 +38,9 @@ Data4* StagedFiles::stage(const std::string& path, const Field4info& fields) {
     ::unlink(e.temp.c_str());
     return nullptr;
   }
+  // Nobody reads the new content before it is renamed in: its records are
+  // written in large pieces.
+  d4bulkAppend(e.data, 1);
   entries_.push_back(e);
   return e.data;
 }

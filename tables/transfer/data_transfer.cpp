@@ -63,6 +63,7 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
     reportCreateFailed(path);
     return false;
   }
+  d4bulkAppend(out, 1);  // renamed in only when complete
   const bool filled = fill(out);
   const bool closed = d4close(out) == 0 && settings.errorCode >= 0;
   std::error_code ec;

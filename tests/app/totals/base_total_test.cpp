@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 namespace {
 
 using namespace totalstest;
@@ -58,6 +60,31 @@ TEST(Aggregation, MainRoadFromEntryToTheTotals) {
   EXPECT_EQ(rows(t.file("TOTAL1.DBF")), (Rows{{"13.75", ""}}));
   EXPECT_EQ(getTabStat(T, P, statCompTotalled), 1);
   EXPECT_EQ(t.seam.lastProgressCaption, QStringLiteral("正在进行综合汇总..."));
+}
+
+// Result files are built with their records gathered in memory
+// (d4bulkAppend): they are the same, byte for byte, as written record by
+// record.
+TEST(Aggregation, ResultsBuiltInBulkAreTheFilesWrittenRecordByRecord) {
+  std::map<std::string, std::string> files[2];
+  for (int bulk : {1, 0}) {
+    d4allowBulkAppend(bulk != 0);
+    Totals t;
+    enterBaseData(t);
+    EXPECT_EQ(zemb::baseTotal(t.baseJob()), TotalOutcome::Written);
+    t.choose(UnitKind::Comp);
+    t.enter("MDATA.DBF", C1, {{"100", "200"}, {"300", "400"}, {"500", "600"}});
+    t.compute("MDATA1.DBF", "MDATA.DBF", "MSELE.DBF", "MA01", 3);
+    EXPECT_EQ(zemb::baseTotal(t.baseJob()), TotalOutcome::Written);
+    EXPECT_EQ(zemb::compTotalRun(t.compJob()), TotalOutcome::Written);
+    for (const char* name : {"MDATA.DBF", "MSELE.DBF", "MDATA1.DBF", "TOTAL.DBF", "TOTAL1.DBF"})
+      files[bulk][name] = bytesOf(t.file(name));
+  }
+  d4allowBulkAppend(true);
+  for (const auto& [name, bytes] : files[0]) {
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_TRUE(files[1][name] == bytes) << name;
+  }
 }
 
 TEST(Aggregation, AggregatingAgainOverwritesThePseudoUnitInPlace) {

@@ -16,6 +16,11 @@ TEST(DecimalSum, AddsTheStoredDecimalsExactly) {
   t.add("0.01");
   t.add("-0.46");
   EXPECT_EQ(t.format(20, 2), "    1234567890123.00");
+  // Nineteen digits, the most a plain field text holds, and past them.
+  DecimalSum u(0);
+  u.add("9999999999999999999");
+  u.add(" 99999999999999999999");
+  EXPECT_EQ(u.format(21, 0), "109999999999999999998");
 }
 
 TEST(DecimalSum, ReadsTextsAsTheEngineDoes) {
@@ -24,7 +29,9 @@ TEST(DecimalSum, ReadsTextsAsTheEngineDoes) {
     const char* stored;  // at two decimals, width 8
   } cases[] = {{"", "    0.00"},      {"   ", "    0.00"}, {"abc", "    0.00"}, {" 12abc", "   12.00"},
                {"-1.5", "   -1.50"}, {"+2", "    2.00"},  {".5", "    0.50"},  {"1.005", "    1.01"},
-               {"-1.005", "   -1.01"}, {"1.0049", "    1.00"}, {"007", "    7.00"}};
+               {"-1.005", "   -1.01"}, {"1.0049", "    1.00"}, {"007", "    7.00"},
+               // blanks inside or after, a second point, no integer digits
+               {"1 2", "    1.00"},      {"  12.34  ", "   12.34"}, {"1.2.3", "    1.20"}, {"-.5", "   -0.50"}};
   for (const auto& c : cases) {
     DecimalSum s(2);
     s.add(c.text);

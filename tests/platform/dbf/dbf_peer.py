@@ -2,6 +2,8 @@
 
   dbf_peer.py read PATH    prints the table as JSON (fields, records)
   dbf_peer.py write PATH   writes a FoxPro table (cp936) with known contents
+  dbf_peer.py set PATH RECNO FIELD TEXT   changes one text field of record
+                           RECNO (from 1) in place
   dbf_peer.py numbers PATH SEED   writes a dBASE table of random numbers in
                            N fields of several widths and decimals, and prints
                            the values it wrote (as it reads them back) as JSON
@@ -71,8 +73,18 @@ def numbers(path, seed):
     sys.stdout.write(json.dumps(out))
 
 
+def set_field(path, recno, field, text):
+    table = dbf.Table(path)
+    table.open(dbf.READ_WRITE)
+    with table[int(recno) - 1] as rec:
+        rec[field.lower()] = text
+    table.close()
+
+
 if __name__ == '__main__':
-    if sys.argv[1] == 'numbers':
+    if sys.argv[1] == 'set':
+        set_field(*sys.argv[2:6])
+    elif sys.argv[1] == 'numbers':
         numbers(sys.argv[2], sys.argv[3])
     else:
         {'read': read, 'write': write}[sys.argv[1]](sys.argv[2])

@@ -65,6 +65,59 @@ TEST(DbfTags, OrderDuplicatesAndDirection) {
   }
 }
 
+// Keys sharing long prefixes (past the twelve bytes a build sorts on first),
+// differing in bytes above 0x7F and repeated: the order is byte order of the
+// whole key, then record number; reversed keys for a descending tag.
+TEST(DbfTags, LongKeysWithSharedPrefixesSortByTheWholeKey) {
+  TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  const FIELD4INFO fields[] = {{"KEY", 'C', 20, 0}, {"TAIL", 'C', 3, 0}, {nullptr, 0, 0, 0}};
+  Data4* d = d4create(code, dir.file("LONG.DBF").c_str(), fields);
+  std::mt19937 rng(3);
+  std::vector<std::string> keys;
+  const std::string prefixes[] = {"PREFIX-SHARED", "PREFIX-SHARE", "", "\xB1\xED"};
+  for (int r = 0; r < 3000; ++r) {
+    std::string k = prefixes[rng() % 4] + std::to_string(rng() % 400);
+    k += std::string(1, static_cast<char>(0x80 + rng() % 4));
+    k.resize(20, ' ');
+    keys.push_back(k);
+    d4appendStart(d, 0);
+    d4blank(d);
+    std::memcpy(d4record(d) + 1, k.data(), k.size());
+    d4fieldJ(d, 2)->assign(std::to_string(r % 7));
+    d4append(d);
+  }
+  for (int descending : {0, r4descending}) {
+    for (const char* expr : {"KEY", "KEY+TAIL"}) {
+      SCOPED_TRACE(std::string(expr) + (descending ? " descending" : ""));
+      const bool withTail = std::string(expr) == "KEY+TAIL";
+      std::vector<long> want(keys.size());
+      for (std::size_t i = 0; i < want.size(); ++i) want[i] = long(i + 1);
+      auto keyOf = [&](long r) {
+        std::string k = keys[std::size_t(r - 1)];
+        if (withTail) {
+          std::string t = std::to_string((r - 1) % 7);
+          k += t + std::string(3 - t.size(), ' ');
+        }
+        return k;
+      };
+      std::stable_sort(want.begin(), want.end(), [&](long a, long b) {
+        const int c = std::memcmp(keyOf(a).data(), keyOf(b).data(), keyOf(a).size());
+        return descending ? c > 0 : c < 0;
+      });
+      const TAG4INFO tags[] = {{"LONG", expr, nullptr, 0, descending}, kEnd};
+      Index4* index = i4create(d, nullptr, tags);
+      ASSERT_NE(index, nullptr);
+      d4tagSelect(d, Tag4(*d, "LONG"));
+      EXPECT_EQ(dbftest::walkRecNos(d), want);
+      d4tagSelect(d, static_cast<Tag4*>(nullptr));
+      i4close(index);
+    }
+  }
+  d4close(d);
+}
+
 TEST(DbfTags, FilterHidesRecordsFromTopBottomAndSkip) {
   TagFixture fx({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}});
   ASSERT_NE(fx.index({{"MID", "CODE", "CODE=='B' .OR. CODE=='C'", 0, 0}}), nullptr);

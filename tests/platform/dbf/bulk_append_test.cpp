@@ -1,0 +1,122 @@
+// A file being built (d4bulkAppend) gathers its appended records in memory:
+// the file written must be the same, byte for byte, as record by record, and
+// the records must be there for every read through the handle before that.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dbf_test_util.h"
+
+namespace {
+
+using dbftest::TempDir;
+
+const FIELD4INFO kFields[] = {{"CODE", 'C', 9, 0}, {"NAME", 'C', 60, 0}, {"VALUE", 'N', 14, 2}, {nullptr, 0, 0, 0}};
+
+// Enough records of ~84 bytes to pass the 1 MiB the memory holds more than once.
+constexpr long kRecords = 30000;
+
+void appendOne(Data4* d, long r) {
+  d4appendStart(d, 0);
+  d4blank(d);
+  d4fieldJ(d, 1)->assign("U" + std::to_string(r % 977));
+  d4fieldJ(d, 2)->assign(dbftest::gb("名称") + std::to_string(r));
+  d4fieldJ(d, 3)->assignDouble(r * 0.37 - 1000);
+  d4append(d);
+}
+
+// Appends every record, doing `between` after record `at` when given.
+std::string build(const std::string& path, bool bulk, long at = 0, void (*between)(Data4*) = nullptr) {
+  Code4 c;
+  dbftest::quiet(c);
+  Data4* d = d4create(c, path.c_str(), kFields);
+  if (bulk) d4bulkAppend(d, 1);
+  for (long r = 1; r <= kRecords; ++r) {
+    appendOne(d, r);
+    if (r == at && between) between(d);
+  }
+  EXPECT_EQ(d4close(d), 0);
+  EXPECT_GE(c.errorCode, 0);
+  return dbftest::readFile(path);
+}
+
+TEST(DbfBulkAppend, WritesTheSameBytesAsRecordByRecord) {
+  TempDir dir;
+  const std::string plain = build(dir.file("PLAIN.DBF"), false);
+  ASSERT_GT(plain.size(), std::size_t(kRecords) * (1 + 9 + 60 + 14));
+  struct Case {
+    const char* why;
+    long at;
+    void (*between)(Data4*);
+  };
+  const Case cases[] = {
+      {"appends only", 0, nullptr},
+      {"an earlier record read while records wait",
+       12345,
+       [](Data4* d) {
+         ASSERT_EQ(d4go(d, 12345), 0);
+         EXPECT_EQ(text::trim(d4fieldJ(d, 1)->str()), "U" + std::to_string(12345 % 977));
+         ASSERT_EQ(d4go(d, 7), 0);
+         EXPECT_EQ(d4recCount(d), 12345);
+       }},
+      {"an earlier record changed while records wait",
+       20000,
+       [](Data4* d) {
+         ASSERT_EQ(d4go(d, 19999), 0);
+         d4fieldJ(d, 3)->assignDouble(5);
+         ASSERT_EQ(d4flush(d), 0);
+         d4fieldJ(d, 3)->assignDouble(19999 * 0.37 - 1000);
+         ASSERT_EQ(d4flush(d), 0);
+       }},
+      {"a tag built over the waiting records", 777,
+       [](Data4* d) {
+         const TAG4INFO tags[] = {{"BYCODE", "CODE", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+         Index4* index = i4create(d, nullptr, tags);
+         ASSERT_NE(index, nullptr);
+         d4tagSelect(d, Tag4(*d, "BYCODE"));
+         ASSERT_EQ(d4seek(d, "U777"), 0);
+         EXPECT_EQ(d4recNo(d), 777);
+         d4tagSelect(d, static_cast<Tag4*>(nullptr));
+         i4close(index);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    const std::string path = dir.file("BULK.DBF");
+    EXPECT_TRUE(build(path, true, k.at, k.between) == plain);
+    ::unlink(path.c_str());
+  }
+}
+
+TEST(DbfBulkAppend, FlushPutsTheWaitingRecordsInTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("FLUSHED.DBF");
+  Code4 c;
+  dbftest::quiet(c);
+  Data4* d = d4create(c, path.c_str(), kFields);
+  d4bulkAppend(d, 1);
+  for (long r = 1; r <= 10; ++r) appendOne(d, r);
+  ASSERT_EQ(d4flush(d), 0);
+  {
+    // Another reader of the file finds the ten records while it is open.
+    Code4 other;
+    dbftest::quiet(other);
+    Data4* o = d4open(other, path.c_str());
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(d4recCount(o), 10);
+    ASSERT_EQ(d4go(o, 10), 0);
+    EXPECT_EQ(text::trim(d4fieldJ(o, 1)->str()), "U10");
+    d4close(o);
+  }
+  appendOne(d, 11);
+  ASSERT_EQ(d4bulkAppend(d, 0), 0);  // off writes what waits
+  appendOne(d, 12);
+  EXPECT_EQ(d4close(d), 0);
+  Code4 again;
+  dbftest::quiet(again);
+  Data4* o = d4open(again, path.c_str());
+  EXPECT_EQ(d4recCount(o), 12);
+  d4close(o);
+}
+
+}  // namespace
