@@ -8,6 +8,7 @@
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "data/system/text_helpers.h"
+#include "platform/os/file_commit.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -15,6 +16,7 @@
 #include "tables/period_files/unit_rows.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -191,27 +193,51 @@ int UnitChoice::transfer(bool all) {
   if (!all)
     for (int rc = d4top(registerFile); rc == 0; rc = d4skip(registerFile, 1)) marked += d4deleted(registerFile) != 0;
 
-  Data4* data = nullptr;
-  Data4* items = nullptr;
-  if (!openDataFiles(data, items)) return 0;
-  std::unique_ptr<meter> m;
-  if (all || marked > 50) m = meterFor("正在传送单位...", all ? shown : marked);
   int added = 0;
-  if (all || marked > 0)
-    for (int rc = d4top(registerFile); rc == 0; rc = d4skip(registerFile, 1)) {
-      if (!all && !d4deleted(registerFile)) continue;
-      if (addFromRegister(data, items)) {
-        ++added;
-        if (m) m->setPos(added);
+  const bool ok = changeTogether([&](Data4* data, Data4* items) {
+    std::unique_ptr<meter> m;
+    if (all || marked > 50) m = meterFor("正在传送单位...", all ? shown : marked);
+    if (all || marked > 0)
+      for (int rc = d4top(registerFile); rc == 0 && code4.errorCode >= 0; rc = d4skip(registerFile, 1)) {
+        if (!all && !d4deleted(registerFile)) continue;
+        if (addFromRegister(data, items)) {
+          ++added;
+          if (m) m->setPos(added);
+        }
       }
-    }
+    if (keep >= 1 && keep <= d4recCount(registerFile)) d4go(registerFile, keep);
+    if (!all && added == 0 && d4recNo(registerFile) >= 1 && addFromRegister(data, items)) ++added;
+    return (added == 0 && kind_ == UnitKind::Base) || clearLaterFlags();
+  });
   if (keep >= 1 && keep <= d4recCount(registerFile)) d4go(registerFile, keep);
-  if (!all && added == 0 && d4recNo(registerFile) >= 1 && addFromRegister(data, items)) ++added;
-  m.reset();
-  closeDataFiles(data, items);
-  if (added > 0 || kind_ == UnitKind::Comp) resetStatus();
+  if (!ok) return 0;
   d4bottom(listFile);
   return added;
+}
+
+bool UnitChoice::changeTogether(const std::function<bool(Data4* data, Data4* items)>& change) {
+  os::FileCommit commit(paths_.dir);
+  commit.keep(os::resolveCase(d4fileName(listFile)));
+  commit.keep(os::resolveCase(dataPath()));
+  if (shape_.hasItems()) commit.keep(os::resolveCase(itemPath()));
+  commit.keep(os::resolveCase(makeYearPath(fileNameTable[fnTabStat])));
+  bool ok = d4flush(listFile) >= 0 && commit.begin();
+  if (ok) {
+    Data4* data = nullptr;
+    Data4* items = nullptr;
+    ok = openDataFiles(data, items) && change(data, items);
+    ok = d4flush(listFile) >= 0 && d4close(items) >= 0 && d4close(data) >= 0 && ok;
+    ok = ok && code4.errorCode >= 0 && commit.commit();
+  }
+  if (ok) return true;
+  // Every file as before; the list is read anew over its old content.
+  commit.rollback();
+  error4set(&code4, 0);
+  d4reload(listFile);
+  error4set(&code4, 0);
+  ui::errorBeep();
+  showInfo(QStringLiteral("单位名单不能写入,原有数据未改变!"));
+  return false;
 }
 
 int UnitChoice::transferMarked() { return transfer(false); }
@@ -350,9 +376,13 @@ void UnitChoice::updateBalancedFlag() {
   setTabStat(paths_.table, period_, statCompChecked, balanced);
 }
 
-void UnitChoice::resetStatus() {
+void UnitChoice::resetStatus() { clearLaterFlags(); }
+
+bool UnitChoice::clearLaterFlags() {
   const int first = kind_ == UnitKind::Base ? statBaseChecked : statCompChecked;
-  for (int column = first; column <= statReportChecked; ++column) setTabStat(paths_.table, period_, column, 0);
+  for (int column = first; column <= statReportChecked; ++column)
+    if (!writeTabStat(paths_.table, period_, column, 0)) return false;
+  return true;
 }
 
 int UnitChoice::copyToSamePeriodTables(Data4* tableList) {

@@ -687,6 +687,21 @@ int d4close(Data4* d) {
 }
 
 int d4flush(Data4* d) { return d ? d->impl().flush() : dbf::kErrParameter; }
+
+int d4reload(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  m.changed = m.appending = m.modified = false;
+  m.dropCache();
+  m.resetMemos();
+  unsigned char cnt[4];
+  if (!dbf::readFully(m.fd, 4, cnt, 4)) return m.fail(dbf::kErrRead, "d4reload()");
+  m.header.recordCount = dbf::getLe32(cnt);
+  int rc = m.rebuildTags();
+  if (rc < 0) return rc;
+  ++m.changes;
+  return m.top();
+}
 const char* d4fileName(const Data4* d) { return d ? d->impl().path.c_str() : ""; }
 const char* d4alias(const Data4* d) { return d ? d->impl().alias.c_str() : ""; }
 Code4* d4code(const Data4* d) { return d ? d->impl().code : nullptr; }
