@@ -197,9 +197,7 @@ int TInputWindow::prepareBase(diskTab& d) {
 
 bool TInputWindow::saveUnit() {
   if (!knl || readOnly) return true;
-  if (grid && grid->save() < 0) return false;
-  updateUnitStat(*knl);
-  return true;
+  return saveUnitRows(*knl, [this] { return grid ? grid->save() : 0; });
 }
 
 void TInputWindow::showUnit() {

@@ -859,6 +859,12 @@ const char* d4record(const Data4* d) { return d ? d->impl().record.data() : null
 std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }
 int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }
 
+std::uint64_t d4recOffset(const Data4* d, long rec) {
+  if (!d) return 0;
+  const DataImpl& m = d->impl();
+  return m.header.headerLength + std::uint64_t(rec > 0 ? rec - 1 : 0) * m.header.recordLength;
+}
+
 int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }
 
 Field4* d4fieldJ(Data4* d, int j) {

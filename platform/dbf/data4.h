@@ -99,6 +99,8 @@ int d4changed(Data4* data, int flag = 1);
 char* d4record(Data4* data);
 const char* d4record(const Data4* data);
 int d4recWidth(const Data4* data);
+// Where record rec (from 1) starts in the file.
+std::uint64_t d4recOffset(const Data4* data, long rec);
 // Counts every change made through this handle to the file's records, the
 // record buffer (assignments, marks, d4record, d4changed) or its tags
 // (building, selecting, closing): while it stays the same, what was read
