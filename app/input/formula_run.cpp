@@ -1,5 +1,7 @@
 #include "app/input/formula_run.h"
 
+#include "app/input/kernel_commit.h"
+
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/input/unit_status.h"
@@ -132,7 +134,9 @@ bool checkUnit(INPUTKnl& knl, const std::vector<std::string>& formulas, CheckRow
 
 bool singleRowBaseMode(const diskTab& def) { return BaseTableMode != 0 && def.baseKind == '1'; }
 
-ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) {
+namespace {
+
+ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
   ComputeResult result;
   if (!knl.isOpen()) return result;
   std::vector<std::string> formulas;
@@ -170,6 +174,21 @@ ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) 
   for (std::size_t i = 0; i < formulas.size(); ++i)
     if (failed[i]) result.failures.push_back(formulas[i]);
   curKnl = savedKnl;
+  return result;
+}
+
+}  // namespace
+
+ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) {
+  ComputeResult result;
+  const bool written = commitKernelChange(
+      knl, allUnits ? KernelScope::WholeFiles : KernelScope::CurrentUnit,
+      [&] {
+        result = computeRun(knl, def, allUnits);
+        return 0;
+      },
+      QStringLiteral("计算结果不能写入,原有数据未改变!"));
+  result.written = written;
   return result;
 }
 
@@ -390,7 +409,9 @@ class UnitRun {
 
 }  // namespace
 
-CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
+namespace {
+
+CheckResult checkRun(INPUTKnl& knl, diskTab& def, int options) {
   CheckResult result;
   if (!knl.isOpen()) return result;
   INPUTKnl* const savedKnl = curKnl;
@@ -423,6 +444,23 @@ CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
     UnitRun(knl, def, options, result).run(all);
   }
   curKnl = savedKnl;
+  return result;
+}
+
+}  // namespace
+
+CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
+  // A run over units, or no formula at all, writes the status of every unit.
+  const bool oneUnit = (options & equCurrentUnit) && !usedFormulas(def.checkFormulas, def.checkCount).empty();
+  CheckResult result;
+  const bool written = commitKernelChange(
+      knl, oneUnit ? KernelScope::CurrentUnit : KernelScope::UnitList,
+      [&] {
+        result = checkRun(knl, def, options);
+        return 0;
+      },
+      QStringLiteral("校核结果不能写入,原有数据未改变!"));
+  result.written = written;
   return result;
 }
 

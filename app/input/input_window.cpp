@@ -257,7 +257,7 @@ void TInputWindow::compute() {
   curKnl = knl.get();
   const bool all = askConfirm(QStringLiteral("计算所有填报单位的数据吗?"), QStringLiteral("是"), QStringLiteral("否")) != 0;
   const ComputeResult r = computeFormulas(*knl, *def, all);
-  if (!r.failures.empty()) {
+  if (r.written && !r.failures.empty()) {
     QString names;
     for (const std::string& f : r.failures) names += QStringLiteral("\n") + text::decode(f);
     ui::errorBeep();
@@ -274,6 +274,7 @@ int TInputWindow::checkTable(int silent) {
   def->readCheckFormulas();
   freeViewer();
   const CheckResult r = checkFormulas(*knl, *def, options);
+  if (!r.written) return silent ? 0 : 1;  // told already; a silent check keeps the unit
   if (!r.rows.empty()) {
     const std::string path = makeYearPath("TEMP\\EQU.DBF");
     if (!writeCheckResults(path, r.rows) || !showNotEQU(path)) {
