@@ -52,9 +52,8 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
   ::close(fd);
   const std::string tempMemo = dbf::replaceExtension(temp, ".FPT");
   auto discard = [&] {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    std::filesystem::remove(tempMemo, ec);
+    ::unlink(temp.c_str());
+    ::unlink(tempMemo.c_str());
   };
   Code4 settings;
   settings.safety = 0;
@@ -67,13 +66,17 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
   }
   const bool filled = fill(out);
   const bool closed = d4close(out) == 0 && settings.errorCode >= 0;
-  std::error_code ec;
-  if (filled && closed) {
-    std::filesystem::rename(temp, target, ec);
-    if (!ec && std::filesystem::exists(tempMemo))
-      std::filesystem::rename(tempMemo, dbf::replaceExtension(target, ".FPT"), ec);
+  bool placed = filled && closed;
+  if (placed && os::fileExists(tempMemo)) {
+    // A table and its memo file go in together.
+    os::FileCommit commit(os::directoryOf(target));
+    commit.replace(tempMemo, dbf::replaceExtension(target, ".FPT"));
+    commit.replace(temp, target);
+    placed = commit.commit();
+  } else if (placed) {
+    placed = dbf::commitTempFile(temp, target);
   }
-  if (!filled || !closed || ec) {
+  if (!placed) {
     discard();
     reportCreateFailed(path);
     return false;

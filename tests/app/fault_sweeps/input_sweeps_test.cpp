@@ -12,14 +12,7 @@
 namespace {
 
 using namespace totalstest;
-
-void expectWhole(const testsupport::FaultRunResult& r) {
-  EXPECT_GT(r.failedAsBefore, 0);
-  EXPECT_EQ(r.failBad, 0);
-  EXPECT_EQ(r.crashMixed, 0);
-  EXPECT_GT(r.crashBefore, 0);
-  EXPECT_GT(r.crashAfter, 0);
-}
+using testsupport::expectWhole;
 
 testsupport::FaultRun sweep(Totals& t, INPUTKnl& knl, const char* name, std::function<bool()> op) {
   testsupport::FaultRun run;
@@ -72,7 +65,7 @@ TEST(FaultSweeps, SavingAUnit) {
   INPUTKnl knl;
   ASSERT_EQ(knl.open(t.file("SDATA1.DBF"), t.file("SDATA.DBF"), t.file("SSELE.DBF"), "SA01", 3), 1);
 
-  const testsupport::FaultRunResult r = testsupport::runFaultSweeps(sweep(t, knl, "saving a unit", [&] {
+  expectWhole(testsupport::runFaultSweeps(sweep(t, knl, "saving a unit", [&] {
     knl.skipUnit(1);
     knl.sync();
     // A value typed into the second unit's first row, still in the record
@@ -82,8 +75,7 @@ TEST(FaultSweeps, SavingAUnit) {
       knl.skipRow(2);
       return d4fieldJ(knl.dataFile, 4)->assign("9") < 0 ? -1 : 1;
     });
-  }));
-  expectWhole(r);
+  })));
   // What the save wrote: both rows.
   const Rows rows = rowsOf(t.file("SDATA.DBF"), U2);
   EXPECT_EQ(rows[0][1], "7.00");

@@ -18,6 +18,7 @@
 namespace {
 
 using namespace totalstest;
+using testsupport::expectWhole;
 using zemb::TotalOutcome;
 using zemb::UnitKind;
 
@@ -43,14 +44,6 @@ testsupport::FaultRun sweep(Totals& t, const char* name, std::function<bool()> o
   run.operation = std::move(op);
   run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
   return run;
-}
-
-void expectWhole(const testsupport::FaultRunResult& r) {
-  EXPECT_GT(r.failedAsBefore, 0);
-  EXPECT_EQ(r.failBad, 0);
-  EXPECT_EQ(r.crashMixed, 0);
-  EXPECT_GT(r.crashBefore, 0);
-  EXPECT_GT(r.crashAfter, 0);
 }
 
 TEST(FaultSweeps, Aggregations) {

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace totalstest;
+using testsupport::expectWhole;
 using zemb::UnitKind;
 
 // The unit data file as an older definition left it: without the last
@@ -38,14 +39,6 @@ void olderDataFile(Totals& t, UnitKind kind) {
     d4append(data);
   }
   d4close(data);
-}
-
-void expectWhole(const testsupport::FaultRunResult& r) {
-  EXPECT_GT(r.failedAsBefore, 0);
-  EXPECT_EQ(r.failBad, 0);
-  EXPECT_EQ(r.crashMixed, 0);
-  EXPECT_GT(r.crashBefore, 0);
-  EXPECT_GT(r.crashAfter, 0);
 }
 
 TEST(FaultSweeps, UnitChoice) {

@@ -223,7 +223,7 @@ TEST_F(Transfer, AnImportFailingPartWayTakesEveryChangeBack) {
   EXPECT_EQ(seam.lastText(), QString::fromUtf8("数据转入失败,数据没有改动!"));
 }
 
-TEST_F(Transfer, EveryFailureAndEveryCrashOfAnImportLeavesTheThreeFilesAllOldOrAllNew) {
+TEST_F(Transfer, EveryFailureAndEveryCrashOfAnImportOrAnExportLeavesTheFilesAllOldOrAllNew) {
   writeDbf(path("IN.DBF"), transferFields,
            std::vector<std::vector<std::string>>{{"U1", "2", "7.5", "21", gb("甲厂"), "A1"},
                                                  {"U9", "1", "1", "1", gb("新厂"), "B9"},
@@ -238,12 +238,13 @@ TEST_F(Transfer, EveryFailureAndEveryCrashOfAnImportLeavesTheThreeFilesAllOldOrA
     d4reload(kernel->unitList);
     return importUnitData(context, path("IN.DBF"));
   };
-  const testsupport::FaultRunResult r = testsupport::runFaultSweeps(run);
-  EXPECT_GT(r.failedAsBefore, 0);
-  EXPECT_EQ(r.failBad, 0);
-  EXPECT_EQ(r.crashMixed, 0);
-  EXPECT_GT(r.crashBefore, 0);
-  EXPECT_GT(r.crashAfter, 0);
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
+
+  // The export over an existing file: the old file or the whole new one.
+  writeDbf(path("OUT.DBF"), dataFields, std::vector<std::vector<std::string>>{{"OLD", "1", "1", "1"}});
+  run.name = "data transfer export";
+  run.operation = [&] { return exportUnitData(context, path("OUT.DBF")); };
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
 }
 
 TEST_F(Transfer, DialogOffersWhatTheDataFileAllowsAndRunsItsActions) {
