@@ -177,19 +177,28 @@ ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
   return result;
 }
 
+// A run's result, its writes committed as one; written says whether they
+// reached the disk.
+template <class Result, class Run>
+Result committed(INPUTKnl& knl, KernelScope scope, const Run& run, const QString& failure) {
+  Result result;
+  const bool written = commitKernelChange(
+      knl, scope,
+      [&] {
+        result = run();
+        return 0;
+      },
+      failure);
+  result.written = written;
+  return result;
+}
+
 }  // namespace
 
 ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) {
-  ComputeResult result;
-  const bool written = commitKernelChange(
+  return committed<ComputeResult>(
       knl, allUnits ? KernelScope::WholeFiles : KernelScope::CurrentUnit,
-      [&] {
-        result = computeRun(knl, def, allUnits);
-        return 0;
-      },
-      QStringLiteral("计算结果不能写入,原有数据未改变!"));
-  result.written = written;
-  return result;
+      [&] { return computeRun(knl, def, allUnits); }, QStringLiteral("计算结果不能写入,原有数据未改变!"));
 }
 
 namespace {
@@ -452,16 +461,9 @@ CheckResult checkRun(INPUTKnl& knl, diskTab& def, int options) {
 CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
   // A run over units, or no formula at all, writes the status of every unit.
   const bool oneUnit = (options & equCurrentUnit) && !usedFormulas(def.checkFormulas, def.checkCount).empty();
-  CheckResult result;
-  const bool written = commitKernelChange(
-      knl, oneUnit ? KernelScope::CurrentUnit : KernelScope::UnitList,
-      [&] {
-        result = checkRun(knl, def, options);
-        return 0;
-      },
+  return committed<CheckResult>(
+      knl, oneUnit ? KernelScope::CurrentUnit : KernelScope::UnitList, [&] { return checkRun(knl, def, options); },
       QStringLiteral("校核结果不能写入,原有数据未改变!"));
-  result.written = written;
-  return result;
 }
 
 CheckResult checkCurrentUnit(INPUTKnl& knl, const diskTab& def) {

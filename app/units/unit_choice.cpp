@@ -278,22 +278,18 @@ int UnitChoice::deleteUnit() {
     }
   }
 
-  Data4* data = nullptr;
-  Data4* items = nullptr;
-  if (!openDataFiles(data, items)) {
-    d4go(listFile, current);
+  const bool ok = changeTogether([&](Data4* data, Data4* items) {
+    for (const std::string& code : codes)
+      if (deleteUnitRows(data, code) < 0 || (items && deleteUnitRows(items, code) < 0)) return false;
+    for (long rec : recs)
+      if (d4go(listFile, rec) == 0 && d4delete(listFile) < 0) return false;
+    return d4pack(listFile) >= 0 && clearLaterFlags();
+  });
+  if (!ok) {
+    if (current <= d4recCount(listFile)) d4go(listFile, current);
     return 0;
   }
-  for (const std::string& code : codes) {
-    deleteUnitRows(data, code);
-    if (items) deleteUnitRows(items, code);
-  }
-  closeDataFiles(data, items);
-  for (long rec : recs)
-    if (d4go(listFile, rec) == 0) d4delete(listFile);
-  d4pack(listFile);
   d4top(listFile);
-  resetStatus();
   return static_cast<int>(codes.size());
 }
 
@@ -302,12 +298,12 @@ int UnitChoice::deleteAllUnits() {
   ui::errorBeep();
   if (askConfirm(QStringLiteral("删除全部单位,将清除所有数据,继续吗?"), QStringLiteral("是"), QStringLiteral("否")) != 1)
     return 0;
-  // The data files first: when one cannot be emptied the list stays whole.
-  if (!emptyFile(code4, dataPath()) || (shape_.hasItems() && !emptyFile(code4, itemPath()))) return 0;
-  d4zap(listFile, 1, d4recCount(listFile));
-  resetStatus();
-  setTabStat(paths_.table, period_, chosenFlag(), 0);
-  return 1;
+  const bool ok = changeTogether([&](Data4* data, Data4* items) {
+    const auto empty = [](Data4* f) { return !f || d4recCount(f) == 0 || d4zap(f, 1, d4recCount(f)) >= 0; };
+    return empty(data) && empty(items) && empty(listFile) && clearLaterFlags() &&
+           writeTabStat(paths_.table, period_, chosenFlag(), 0);
+  });
+  return ok ? 1 : 0;
 }
 
 void UnitChoice::checkIntegrity(bool ask) {

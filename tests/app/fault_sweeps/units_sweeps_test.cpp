@@ -1,7 +1,8 @@
 // Failures and crashes at every file operation of the unit choice: the
 // period files prepared (created, and re-created when the definition
-// changed) when the choice opens, then every unit of the register added
-// with its blank rows and the later status flags cleared.
+// changed) when the choice opens, every unit of the register added with its
+// blank rows and the later status flags cleared, one unit deleted with its
+// rows, every unit deleted.
 #include "../totals/totals_fixture.h"
 
 #include "platform/dbf/byte_order.h"
@@ -70,6 +71,20 @@ TEST(FaultSweeps, UnitChoice) {
       EXPECT_EQ(list.size() > 8 ? dbf::getLe32(reinterpret_cast<const unsigned char*>(list.data()) + 4) : 0u,
                 static_cast<std::uint32_t>(d4recCount(c.listFile)));
       return ok;
+    };
+    expectWhole(testsupport::runFaultSweeps(run));
+
+    // The first unit deleted with its rows, then every unit.
+    run.name = base ? "base unit choice: delete one" : "comp. unit choice: delete one";
+    run.operation = [&] {
+      d4reload(c.listFile);
+      return c.deleteUnit() == 1;
+    };
+    expectWhole(testsupport::runFaultSweeps(run));
+    run.name = base ? "base unit choice: delete all" : "comp. unit choice: delete all";
+    run.operation = [&] {
+      d4reload(c.listFile);
+      return c.deleteAllUnits() == 1;
     };
     expectWhole(testsupport::runFaultSweeps(run));
   }
