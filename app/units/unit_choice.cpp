@@ -387,6 +387,7 @@ int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
   const bool base = kind_ == UnitKind::Base;
   int changedTables = 0;
   diskTab other(tableList);
+  const std::string statPath = makeYearPath(fileNameTable[fnTabStat]);
   for (int rc = d4top(tableList); rc == 0; rc = d4skip(tableList, 1)) {
     other.readTableRow();
     if (other.code == shape_.code || other.code.empty() || other.code[0] != shape_.code[0]) continue;
@@ -402,6 +403,18 @@ int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
     const std::string& itemPathT = base ? p->sdata1 : p->mdata1;
     if (!fileExist(listPath) || !fileExist(dataPathT) || (t.hasItems() && !fileExist(itemPathT))) continue;
 
+    // That table's list, rows and flags change together or not at all.
+    os::FileCommit commit(p->dir);
+    for (const std::string& f : {listPath, dataPathT, t.hasItems() ? itemPathT : std::string(), statPath})
+      if (!f.empty()) commit.keep(os::resolveCase(f));
+    const auto failed = [] {
+      ui::errorBeep();
+      showInfo(QStringLiteral("单位名单不能写入,原有数据未改变!"));
+    };
+    if (!commit.begin()) {
+      failed();
+      break;
+    }
     Code4 settings;
     settings.autoOpen = 0;
     Data4* tList = d4open(settings, listPath.c_str());
@@ -435,15 +448,21 @@ int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
       ++added;
     }
     d4tagSelect(listFile, ownTag);
-    code4close(&settings);
-    if (added > 0) {
+    bool ok = settings.errorCode >= 0 && settings.ioFailures == 0;
+    ok = code4close(&settings) >= 0 && ok;
+    if (ok && added > 0) {
       // That table's list changed too: its units are chosen and its later
       // flags no longer hold.
-      setTabStat(t.code, period_, chosenFlag(), 1);
-      for (int column = base ? statBaseChecked : statCompChecked; column <= statReportChecked; ++column)
-        setTabStat(t.code, period_, column, 0);
-      ++changedTables;
+      ok = writeTabStat(t.code, period_, chosenFlag(), 1);
+      for (int column = base ? statBaseChecked : statCompChecked; ok && column <= statReportChecked; ++column)
+        ok = writeTabStat(t.code, period_, column, 0);
     }
+    if (!ok || !commit.commit()) {
+      commit.rollback();
+      failed();
+      break;
+    }
+    if (added > 0) ++changedTables;
   }
   if (keep >= 1 && keep <= d4recCount(tableList)) d4go(tableList, keep);
   return changedTables;

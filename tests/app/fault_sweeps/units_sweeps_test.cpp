@@ -90,4 +90,25 @@ TEST(FaultSweeps, UnitChoice) {
   }
 }
 
+// The units of one table's list given to another table of the same
+// frequency and period: its list, its rows and its flags together.
+TEST(FaultSweeps, UnitsCopiedToAnotherTable) {
+  Totals t;
+  t.choose(UnitKind::Base);
+  {
+    zemb::UnitChoice other(UnitKind::Base, P);
+    ASSERT_EQ(other.prepare(t.table("C10202")), 1);
+  }
+  zemb::UnitChoice c(UnitKind::Base, P);
+  ASSERT_EQ(c.prepare(t.table(T)), 1);
+  testsupport::FaultRun run;
+  run.name = "units copied to another table";
+  run.root = t.inst.root;
+  run.seam = &t.seam;
+  run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
+  run.operation = [&] { return c.copyToSamePeriodTables(t.tableList) == 1; };
+  expectWhole(testsupport::runFaultSweeps(run));
+  EXPECT_EQ(rows(t.file("SSELE.DBF", "C10202")).size(), 2u);
+}
+
 }  // namespace
