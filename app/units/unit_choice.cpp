@@ -13,6 +13,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/period_files/staged_files.h"
 #include "tables/period_files/unit_rows.h"
 
 #include <QFileInfo>
@@ -314,13 +315,22 @@ void UnitChoice::checkIntegrity(bool ask) {
     setTabStat(paths_.table, period_, chosenFlag(), 0);
     return;
   }
-  if (kind_ == UnitKind::Comp) updateBalancedFlag();
-  setTabStat(paths_.table, period_, chosenFlag(), 1);
-  if (ask && askConfirm(QStringLiteral("是否做数据完整性检查和处理?"), QStringLiteral("是"), QStringLiteral("否")) != 1)
+  // The flags that hold now: written with the check's changes, or alone
+  // when the operator declines the check.
+  const int balanced = kind_ == UnitKind::Comp ? balancedFlag() : 0;
+  const auto writeFlags = [&] {
+    return (kind_ != UnitKind::Comp || writeTabStat(paths_.table, period_, statCompChecked, balanced)) &&
+           writeTabStat(paths_.table, period_, chosenFlag(), 1);
+  };
+  if (ask && askConfirm(QStringLiteral("是否做数据完整性检查和处理?"), QStringLiteral("是"), QStringLiteral("否")) != 1) {
+    writeFlags();
     return;
-  if (kind_ == UnitKind::Comp) addPseudoUnit(nullptr, nullptr);
-
-  const std::vector<std::string> codes = unitCodesOf(listFile);
+  }
+  // The pseudo-unit joins the list inside the commit below; its rows are
+  // made with the others'.
+  const bool pseudo = kind_ == UnitKind::Comp && shape_.hasBasePart() && !listed(baseTotalUnit);
+  std::vector<std::string> codes = unitCodesOf(listFile);
+  if (pseudo) codes.push_back(baseTotalUnit);
   long maximum = 0;
   for (const std::string* path : {&dataPath(), shape_.hasItems() ? &itemPath() : nullptr}) {
     if (!path) continue;
@@ -330,12 +340,31 @@ void UnitChoice::checkIntegrity(bool ask) {
   std::unique_ptr<meter> m = meterFor("正在做数据完整性检查和处理...", maximum);
   long visited = 0;
   auto step = [&] { m->setPos(++visited); };
-  bool changed = syncUnitRows(code4, dataPath(), codes, rowsPerUnit(), true, askDataLoss, step).changed;
-  if (shape_.hasItems()) changed = syncUnitRows(code4, itemPath(), codes, 1, false, askDataLoss, step).changed || changed;
-  error4set(&code4, 0);
+  // The rewritten data files, the list and the flags change together.
+  StagedFiles staged(code4);
+  const RowSyncResult data = syncUnitRows(code4, dataPath(), codes, rowsPerUnit(), true, askDataLoss, step, &staged);
+  const RowSyncResult items = shape_.hasItems()
+                                  ? syncUnitRows(code4, itemPath(), codes, 1, false, askDataLoss, step, &staged)
+                                  : RowSyncResult{};
   m.reset();
-  if (changed) resetStatus();
-  if (kind_ == UnitKind::Comp) setTabStat(paths_.table, period_, chosenFlag(), 1);
+  const bool changed = data.changed || items.changed;
+  bool ok = !data.failed && !items.failed;
+  if (ok) {
+    staged.keep(d4fileName(listFile));
+    staged.keep(makeYearPath(fileNameTable[fnTabStat]));
+    ok = staged.commit([&] {
+      if (pseudo && !appendListRecord(baseTotalUnit, *text::encode(QStringLiteral("基层汇总数据")), "1")) return false;
+      return d4flush(listFile) >= 0 && writeFlags() && (!changed || clearLaterFlags());
+    });
+  }
+  error4set(&code4, 0);
+  if (!ok) {
+    staged.discard();
+    d4reload(listFile);
+    error4set(&code4, 0);
+    ui::errorBeep();
+    showInfo(QStringLiteral("数据完整性处理不能写入,原有数据未改变!"));
+  }
   if (keep >= 1 && keep <= d4recCount(listFile)) d4go(listFile, keep);
 }
 
@@ -352,7 +381,9 @@ void UnitChoice::setAggregation(int tag) {
   d4flush(listFile);
 }
 
-void UnitChoice::updateBalancedFlag() {
+void UnitChoice::updateBalancedFlag() { setTabStat(paths_.table, period_, statCompChecked, balancedFlag()); }
+
+int UnitChoice::balancedFlag() {
   bool basePresent = false;
   {
     Code4 quiet;
@@ -369,7 +400,7 @@ void UnitChoice::updateBalancedFlag() {
     break;
   }
   if (keep >= 1 && keep <= d4recCount(listFile)) d4go(listFile, keep);
-  setTabStat(paths_.table, period_, statCompChecked, balanced);
+  return balanced;
 }
 
 void UnitChoice::resetStatus() { clearLaterFlags(); }

@@ -63,6 +63,8 @@ class UnitChoice {
   // Flag 6: every taking-part unit checked (the pseudo-unit excepted while
   // the period has no base units).
   void updateBalancedFlag();
+  // That flag as the list stands.
+  int balancedFlag();
   void resetStatus();
 
   UnitKind kind() const { return kind_; }

@@ -90,6 +90,49 @@ TEST(FaultSweeps, UnitChoice) {
   }
 }
 
+// Removes the unit's records from a file of the period.
+void removeUnit(Totals& t, const char* name, const std::string& unit) {
+  Code4 s;
+  Data4* data = d4open(s, t.file(name).c_str());
+  ASSERT_TRUE(data);
+  for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1))
+    if (text::trim(d4fieldJ(data, 1)->str()) == unit) d4delete(data);
+  d4pack(data);
+  d4close(data);
+}
+
+// The integrity check over a list whose data files lost a unit's rows (and,
+// for the comprehensive list, the pseudo-unit's list record): the rows
+// rewritten, the list and the flags, all together.
+TEST(FaultSweeps, UnitListIntegrity) {
+  for (UnitKind kind : {UnitKind::Base, UnitKind::Comp}) {
+    const bool base = kind == UnitKind::Base;
+    Totals t;
+    t.choose(UnitKind::Base);
+    if (!base) {
+      t.choose(UnitKind::Comp);
+      removeUnit(t, "MSELE.DBF", zemb::baseTotalUnit);
+    }
+    removeUnit(t, base ? "SDATA.DBF" : "MDATA.DBF", base ? U2 : C1);
+    zemb::UnitChoice c(kind, P);
+    ASSERT_EQ(c.prepare(t.table(T)), 1);
+    testsupport::FaultRun run;
+    run.name = base ? "base unit list integrity" : "comp. unit list integrity";
+    run.root = t.inst.root;
+    run.seam = &t.seam;
+    run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
+    run.operation = [&] {
+      d4reload(c.listFile);
+      // (it says nothing when all is well; its meter is no message)
+      const int told = t.seam.count(testsupport::SeamEvent::Information);
+      c.checkIntegrity(false);
+      return t.seam.count(testsupport::SeamEvent::Information) == told;
+    };
+    expectWhole(testsupport::runFaultSweeps(run));
+    EXPECT_EQ(rowsOf(t.file(base ? "SDATA.DBF" : "MDATA.DBF"), base ? U2 : C1).size(), 3u);
+  }
+}
+
 // The units of one table's list given to another table of the same
 // frequency and period: its list, its rows and its flags together.
 TEST(FaultSweeps, UnitsCopiedToAnotherTable) {
