@@ -2,7 +2,7 @@
 // saving a unit (its rows and its STAT in the unit list), computing every
 // unit and a check run over every unit reach the disk together or not at
 // all.
-#include "../totals/totals_fixture.h"
+#include "installation_sweep.h"
 
 #include "app/input/formula_run.h"
 #include "app/input/unit_status.h"
@@ -14,20 +14,15 @@ namespace {
 using namespace totalstest;
 using testsupport::expectWhole;
 
+// A sweep over the open kernel, which the sweep's restored files are read
+// into anew before each run.
 testsupport::FaultRun sweep(Totals& t, INPUTKnl& knl, const char* name, std::function<bool()> op) {
-  testsupport::FaultRun run;
-  run.name = name;
-  run.root = t.inst.root;
-  run.seam = &t.seam;
-  run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
-  run.operation = [&knl, op] {
-    // The sweep has put the files back under the open kernel.
+  return sweep(t, name, [&knl, op] {
     d4reload(knl.dataFile);
     d4reload(knl.unitList);
     knl.top();
     return op();
-  };
-  return run;
+  });
 }
 
 TEST(FaultSweeps, ComputingAndCheckingEveryUnit) {

@@ -3,7 +3,7 @@
 // changed) when the choice opens, every unit of the register added with its
 // blank rows and the later status flags cleared, one unit deleted with its
 // rows, every unit deleted.
-#include "../totals/totals_fixture.h"
+#include "installation_sweep.h"
 
 #include "platform/dbf/byte_order.h"
 #include "support/fault_runs.h"
@@ -49,13 +49,8 @@ TEST(FaultSweeps, UnitChoice) {
     // The comprehensive choice of a table whose base units were chosen.
     if (!base) t.choose(UnitKind::Base);
     olderDataFile(t, kind);
-    testsupport::FaultRun run;
-    run.root = t.inst.root;
-    run.seam = &t.seam;
-    run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
-
-    run.name = base ? "base unit choice: files" : "comp. unit choice: files";
-    run.operation = [&] { return zemb::UnitChoice(kind, P).prepare(t.table(T)) == 1; };
+    testsupport::FaultRun run = sweep(t, base ? "base unit choice: files" : "comp. unit choice: files",
+                                      [&] { return zemb::UnitChoice(kind, P).prepare(t.table(T)) == 1; });
     expectWhole(testsupport::runFaultSweeps(run));
 
     // Every unit added, over the period files as the opening left them.
@@ -116,19 +111,14 @@ TEST(FaultSweeps, UnitListIntegrity) {
     removeUnit(t, base ? "SDATA.DBF" : "MDATA.DBF", base ? U2 : C1);
     zemb::UnitChoice c(kind, P);
     ASSERT_EQ(c.prepare(t.table(T)), 1);
-    testsupport::FaultRun run;
-    run.name = base ? "base unit list integrity" : "comp. unit list integrity";
-    run.root = t.inst.root;
-    run.seam = &t.seam;
-    run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
-    run.operation = [&] {
-      d4reload(c.listFile);
-      // (it says nothing when all is well; its meter is no message)
-      const int told = t.seam.count(testsupport::SeamEvent::Information);
-      c.checkIntegrity(false);
-      return t.seam.count(testsupport::SeamEvent::Information) == told;
-    };
-    expectWhole(testsupport::runFaultSweeps(run));
+    expectWhole(testsupport::runFaultSweeps(
+        sweep(t, base ? "base unit list integrity" : "comp. unit list integrity", [&] {
+          d4reload(c.listFile);
+          // (it says nothing when all is well; its meter is no message)
+          const int told = t.seam.count(testsupport::SeamEvent::Information);
+          c.checkIntegrity(false);
+          return t.seam.count(testsupport::SeamEvent::Information) == told;
+        })));
     EXPECT_EQ(rowsOf(t.file(base ? "SDATA.DBF" : "MDATA.DBF"), base ? U2 : C1).size(), 3u);
   }
 }
@@ -144,13 +134,8 @@ TEST(FaultSweeps, UnitsCopiedToAnotherTable) {
   }
   zemb::UnitChoice c(UnitKind::Base, P);
   ASSERT_EQ(c.prepare(t.table(T)), 1);
-  testsupport::FaultRun run;
-  run.name = "units copied to another table";
-  run.root = t.inst.root;
-  run.seam = &t.seam;
-  run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
-  run.operation = [&] { return c.copyToSamePeriodTables(t.tableList) == 1; };
-  expectWhole(testsupport::runFaultSweeps(run));
+  expectWhole(testsupport::runFaultSweeps(
+      sweep(t, "units copied to another table", [&] { return c.copyToSamePeriodTables(t.tableList) == 1; })));
   EXPECT_EQ(rows(t.file("SSELE.DBF", "C10202")).size(), 2u);
 }
 
