@@ -1,10 +1,15 @@
 // What flushing to disk costs: the base aggregation of 2,000 units x 20
 // rows x 30 columns (its results committed through the journal, every
-// staged file, the journal and the directory flushed) and a unit save (one
-// unit's 20 rows rewritten in place and the file closed), each beside the
-// same work with the flushes switched off (os::setFileFlushes). The two
-// runs alternate; "vs_ref" = time without flushes / time with them, on the
-// wall clock (a flush waits for the disk, which CPU time would not show).
+// staged file, the journal and the directory flushed) and the data-entry
+// save of one unit (zemb::saveUnitRows: its rows and STAT committed in place
+// with their kept records, journal, files and directory flushed), each
+// beside the same work with the flushes switched off (os::setFileFlushes).
+// The two runs alternate; "vs_ref" = time without flushes / time with them,
+// on the wall clock (a flush waits for the disk, which CPU time would not
+// show).
+#include "data/kernel/input_knl.h"
+// (the kernel header first: it must precede Qt's keyword macros)
+#include "app/input/unit_status.h"
 #include "app/totals/base_total.h"
 #include "bench/reference.h"
 #include "bench/unit_period.h"
@@ -112,24 +117,38 @@ void BM_BaseAggregationFlushed(benchmark::State& state) {
   });
 }
 
+// The data-entry save: a value typed into the current unit's first row
+// (its STAT "0"), then the save (its rows and STAT through one commit that keeps only
+// their records). Each round saves the next unit; the check reads the value
+// and the STAT back from the disk through a handle of its own.
 void BM_UnitSaveFlushed(benchmark::State& state) {
   Period& p = period();
+  bench::QuietSeam seam;
+  ui::ScopedSeam scoped(seam);
+  INPUTKnl knl;
+  if (knl.open("", p.base.data, p.base.unitList, "SA01", 3) != 1) {
+    state.SkipWithError("the kernel does not open");
+    return;
+  }
   long round = 0;
   alternate(state, [&] {
-    Code4 s;
-    Data4* d = d4open(s, p.base.data.c_str());
-    if (!d) return false;
     ++round;
-    const long first = (round % units) * rows + 1;
-    for (long r = first; r < first + rows; ++r) {
-      d4go(d, r);
-      d4fieldJ(d, 3)->assignDouble(static_cast<double>(round));
-    }
-    const bool ok = d4close(d) == 0;
+    const int unit = static_cast<int>(round % units);
+    knl.top();
+    if (unit > 0) knl.skipUnit(unit);
+    knl.sync();
+    // An unentered unit as the save finds it: its STAT goes to "1".
+    d4field(knl.unitList, "STAT")->assign("0");
+    d4fieldJ(knl.dataFile, 3)->assignDouble(static_cast<double>(round));
+    if (!zemb::saveUnitRows(knl, [] { return 0; })) return false;
+    Code4 s;
     Data4* check = d4open(s, p.base.data.c_str());
-    const bool saved = check && d4go(check, first) == 0 && d4fieldJ(check, 3)->getDouble() == static_cast<double>(round);
-    d4close(check);
-    return ok && saved;
+    const bool saved = check && d4go(check, static_cast<long>(unit) * rows + 1) == 0 &&
+                       d4fieldJ(check, 3)->getDouble() == static_cast<double>(round);
+    Data4* list = d4open(s, p.base.unitList.c_str());
+    const bool status = list && d4go(list, unit + 1) == 0 && d4field(list, "STAT")->str() == "1";
+    code4close(&s);
+    return saved && status;
   });
 }
 

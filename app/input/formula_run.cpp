@@ -1,5 +1,7 @@
 #include "app/input/formula_run.h"
 
+#include "app/input/kernel_commit.h"
+
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/input/unit_status.h"
@@ -132,7 +134,9 @@ bool checkUnit(INPUTKnl& knl, const std::vector<std::string>& formulas, CheckRow
 
 bool singleRowBaseMode(const diskTab& def) { return BaseTableMode != 0 && def.baseKind == '1'; }
 
-ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) {
+namespace {
+
+ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
   ComputeResult result;
   if (!knl.isOpen()) return result;
   std::vector<std::string> formulas;
@@ -171,6 +175,30 @@ ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) 
     if (failed[i]) result.failures.push_back(formulas[i]);
   curKnl = savedKnl;
   return result;
+}
+
+// A run's result, its writes committed as one; written says whether they
+// reached the disk.
+template <class Result, class Run>
+Result committed(INPUTKnl& knl, KernelScope scope, const Run& run, const QString& failure) {
+  Result result;
+  const bool written = commitKernelChange(
+      knl, scope,
+      [&] {
+        result = run();
+        return 0;
+      },
+      failure);
+  result.written = written;
+  return result;
+}
+
+}  // namespace
+
+ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits) {
+  return committed<ComputeResult>(
+      knl, allUnits ? KernelScope::WholeFiles : KernelScope::CurrentUnit,
+      [&] { return computeRun(knl, def, allUnits); }, QStringLiteral("计算结果不能写入,原有数据未改变!"));
 }
 
 namespace {
@@ -387,7 +415,9 @@ class UnitRun {
 
 }  // namespace
 
-CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
+namespace {
+
+CheckResult checkRun(INPUTKnl& knl, diskTab& def, int options) {
   CheckResult result;
   if (!knl.isOpen()) return result;
   INPUTKnl* const savedKnl = curKnl;
@@ -421,6 +451,16 @@ CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
   }
   curKnl = savedKnl;
   return result;
+}
+
+}  // namespace
+
+CheckResult checkFormulas(INPUTKnl& knl, diskTab& def, int options) {
+  // A run over units, or no formula at all, writes the status of every unit.
+  const bool oneUnit = (options & equCurrentUnit) && !usedFormulas(def.checkFormulas, def.checkCount).empty();
+  return committed<CheckResult>(
+      knl, oneUnit ? KernelScope::CurrentUnit : KernelScope::UnitList, [&] { return checkRun(knl, def, options); },
+      QStringLiteral("校核结果不能写入,原有数据未改变!"));
 }
 
 CheckResult checkCurrentUnit(INPUTKnl& knl, const diskTab& def) {

@@ -25,11 +25,13 @@ bool singleRowBaseMode(const diskTab& def);
 struct ComputeResult {
   int units = 0;                      // units computed
   std::vector<std::string> failures;  // formulas that did not compile or evaluate
+  bool written = true;                // false: the results could not be written (told; nothing changed)
 };
 
 // Evaluates the definition's calculation formulas for the current unit, or
 // for every unit when allUnits. A formula that fails is named in the result
-// and the others still run. The kernel is put back where it stood.
+// and the others still run. The kernel is put back where it stood. What the
+// computation writes reaches the disk in one commit (kernel_commit.h).
 ComputeResult computeFormulas(INPUTKnl& knl, const diskTab& def, bool allUnits);
 
 // Result rows of a check (项目, 详细信息), GB2312.
@@ -39,13 +41,14 @@ struct CheckResult {
   int unitsChecked = 0;
   int failedUnits = 0;
   bool lastFailed = false;  // the unit judged last is unbalanced
+  bool written = true;      // false: the statuses could not be written (told; nothing changed)
   CheckRows rows;
 };
 
 // Checks the current unit (equCurrentUnit) or a run of units with the
 // definition's check formulas, writing each judged unit's STAT ("2"
-// balanced, "1" not); a unit with nothing entered is not judged and keeps
-// "0". Without any check formula every unit at "1" becomes "2".
+// balanced, "1" not) in one commit; a unit with nothing entered is not
+// judged and keeps "0". Without any check formula every unit at "1" becomes "2".
 //
 // A run (equFromFirst, equFromCurrent) checks in two passes: the column
 // formulas ("L...") compiled once as expressions over a data record and

@@ -199,9 +199,7 @@ int TInputWindow::prepareBase(diskTab& d) {
 
 bool TInputWindow::saveUnit() {
   if (!knl || readOnly) return true;
-  if (grid && grid->save() < 0) return false;
-  updateUnitStat(*knl);
-  return true;
+  return saveUnitRows(*knl, [this] { return grid ? grid->save() : 0; });
 }
 
 void TInputWindow::showUnit() {
@@ -261,7 +259,7 @@ void TInputWindow::compute() {
   curKnl = knl.get();
   const bool all = askConfirm(QStringLiteral("计算所有填报单位的数据吗?"), QStringLiteral("是"), QStringLiteral("否")) != 0;
   const ComputeResult r = computeFormulas(*knl, *def, all);
-  if (!r.failures.empty()) {
+  if (r.written && !r.failures.empty()) {
     QString names;
     for (const std::string& f : r.failures) names += QStringLiteral("\n") + text::decode(f);
     ui::errorBeep();
@@ -278,6 +276,7 @@ int TInputWindow::checkTable(int silent) {
   def->readCheckFormulas();
   freeViewer();
   const CheckResult r = checkFormulas(*knl, *def, options);
+  if (!r.written) return silent ? 0 : 1;  // told already; a silent check keeps the unit
   if (!r.rows.empty()) {
     const std::string path = makeYearPath("TEMP\\EQU.DBF");
     if (!writeCheckResults(path, r.rows) || !showNotEQU(path, this)) {

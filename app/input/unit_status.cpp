@@ -2,9 +2,12 @@
 
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
+#include "app/input/kernel_commit.h"
 #include "data/system/tab_stat.h"
 #include "platform/text/gb2312.h"
 #include "platform/dbf/dbf.h"
+
+#include <QString>
 
 namespace zemb {
 
@@ -46,6 +49,17 @@ int updateUnitStat(INPUTKnl& knl) {
   if (!entered) setUnitStat(knl.unitList, "0");
   else if (statNotEntered(stat)) setUnitStat(knl.unitList, "1");
   return entered ? 1 : 0;
+}
+
+bool saveUnitRows(INPUTKnl& knl, const std::function<int()>& writeEdit) {
+  return commitKernelChange(
+      knl, KernelScope::CurrentUnit,
+      [&] {
+        const int rc = writeEdit();
+        if (rc >= 0) updateUnitStat(knl);
+        return rc;
+      },
+      QStringLiteral("当前单位的数据不能保存,原有数据未改变!"));
 }
 
 bool allUnitsBalanced(Data4* unitList) {

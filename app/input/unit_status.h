@@ -2,6 +2,7 @@
 // The unit status STAT of a data-entry window's units and the table status
 // written when base entry closes. A unit counts as entered when any of its
 // data rows holds a non-blank value in a column field.
+#include <functional>
 #include <string>
 
 class Data4;
@@ -22,6 +23,14 @@ bool statNotEntered(const std::string& stat);
 // "2": unchanged. 1 when entered, else 0 (also for an empty data file,
 // which changes nothing).
 int updateUnitStat(INPUTKnl& knl);
+
+// Saves the kernel's current unit: writeEdit writes the pending edit into
+// the data record (a negative result refuses it, and nothing is saved),
+// then the unit's STAT follows (updateUnitStat). The unit's rows and its
+// list record reach the disk together, through one commit: a failure or a
+// crash leaves both files as before. After a failure the kernel's files
+// are read anew and the operator is told. False when refused or failed.
+bool saveUnitRows(INPUTKnl& knl, const std::function<int()>& writeEdit);
 
 // True when every unit of the list has STAT "2" (an empty list too). The
 // list is put back on its record.

@@ -8,13 +8,16 @@
 #include "data/system/system_info.h"
 #include "data/system/tab_stat.h"
 #include "data/system/text_helpers.h"
+#include "platform/os/file_commit.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/period_files/staged_files.h"
 #include "tables/period_files/unit_rows.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -181,27 +184,51 @@ int UnitChoice::transfer(bool all) {
   if (!all)
     for (int rc = d4top(registerFile); rc == 0; rc = d4skip(registerFile, 1)) marked += d4deleted(registerFile) != 0;
 
-  Data4* data = nullptr;
-  Data4* items = nullptr;
-  if (!openDataFiles(data, items)) return 0;
-  std::unique_ptr<meter> m;
-  if (all || marked > 50) m = meterFor("正在传送单位...", all ? shown : marked);
   int added = 0;
-  if (all || marked > 0)
-    for (int rc = d4top(registerFile); rc == 0; rc = d4skip(registerFile, 1)) {
-      if (!all && !d4deleted(registerFile)) continue;
-      if (addFromRegister(data, items)) {
-        ++added;
-        if (m) m->setPos(added);
+  const bool ok = changeTogether([&](Data4* data, Data4* items) {
+    std::unique_ptr<meter> m;
+    if (all || marked > 50) m = meterFor("正在传送单位...", all ? shown : marked);
+    if (all || marked > 0)
+      for (int rc = d4top(registerFile); rc == 0 && code4.errorCode >= 0; rc = d4skip(registerFile, 1)) {
+        if (!all && !d4deleted(registerFile)) continue;
+        if (addFromRegister(data, items)) {
+          ++added;
+          if (m) m->setPos(added);
+        }
       }
-    }
+    if (keep >= 1 && keep <= d4recCount(registerFile)) d4go(registerFile, keep);
+    if (!all && added == 0 && d4recNo(registerFile) >= 1 && addFromRegister(data, items)) ++added;
+    return (added == 0 && kind_ == UnitKind::Base) || clearLaterFlags();
+  });
   if (keep >= 1 && keep <= d4recCount(registerFile)) d4go(registerFile, keep);
-  if (!all && added == 0 && d4recNo(registerFile) >= 1 && addFromRegister(data, items)) ++added;
-  m.reset();
-  closeDataFiles(data, items);
-  if (added > 0 || kind_ == UnitKind::Comp) resetStatus();
+  if (!ok) return 0;
   d4bottom(listFile);
   return added;
+}
+
+bool UnitChoice::changeTogether(const std::function<bool(Data4* data, Data4* items)>& change) {
+  os::FileCommit commit(paths_.dir);
+  commit.keep(os::resolveCase(d4fileName(listFile)));
+  commit.keep(os::resolveCase(dataPath()));
+  if (shape_.hasItems()) commit.keep(os::resolveCase(itemPath()));
+  commit.keep(os::resolveCase(makeYearPath(fileNameTable[fnTabStat])));
+  bool ok = d4flush(listFile) >= 0 && commit.begin();
+  if (ok) {
+    Data4* data = nullptr;
+    Data4* items = nullptr;
+    ok = openDataFiles(data, items) && change(data, items);
+    ok = d4flush(listFile) >= 0 && d4close(items) >= 0 && d4close(data) >= 0 && ok;
+    ok = ok && code4.errorCode >= 0 && commit.commit();
+  }
+  if (ok) return true;
+  // Every file as before; the list is read anew over its old content.
+  commit.rollback();
+  error4set(&code4, 0);
+  d4reload(listFile);
+  error4set(&code4, 0);
+  ui::errorBeep();
+  showInfo(QStringLiteral("单位名单不能写入,原有数据未改变!"));
+  return false;
 }
 
 int UnitChoice::transferMarked() { return transfer(false); }
@@ -242,22 +269,18 @@ int UnitChoice::deleteUnit() {
     }
   }
 
-  Data4* data = nullptr;
-  Data4* items = nullptr;
-  if (!openDataFiles(data, items)) {
-    d4go(listFile, current);
+  const bool ok = changeTogether([&](Data4* data, Data4* items) {
+    for (const std::string& code : codes)
+      if (deleteUnitRows(data, code) < 0 || (items && deleteUnitRows(items, code) < 0)) return false;
+    for (long rec : recs)
+      if (d4go(listFile, rec) == 0 && d4delete(listFile) < 0) return false;
+    return d4pack(listFile) >= 0 && clearLaterFlags();
+  });
+  if (!ok) {
+    if (current <= d4recCount(listFile)) d4go(listFile, current);
     return 0;
   }
-  for (const std::string& code : codes) {
-    deleteUnitRows(data, code);
-    if (items) deleteUnitRows(items, code);
-  }
-  closeDataFiles(data, items);
-  for (long rec : recs)
-    if (d4go(listFile, rec) == 0) d4delete(listFile);
-  d4pack(listFile);
   d4top(listFile);
-  resetStatus();
   return static_cast<int>(codes.size());
 }
 
@@ -266,12 +289,12 @@ int UnitChoice::deleteAllUnits() {
   ui::errorBeep();
   if (askConfirm(QStringLiteral("删除全部单位,将清除所有数据,继续吗?"), QStringLiteral("是"), QStringLiteral("否")) != 1)
     return 0;
-  // The data files first: when one cannot be emptied the list stays whole.
-  if (!emptyFile(code4, dataPath()) || (shape_.hasItems() && !emptyFile(code4, itemPath()))) return 0;
-  d4zap(listFile, 1, d4recCount(listFile));
-  resetStatus();
-  setTabStat(paths_.table, period_, chosenFlag(), 0);
-  return 1;
+  const bool ok = changeTogether([&](Data4* data, Data4* items) {
+    const auto empty = [](Data4* f) { return !f || d4recCount(f) == 0 || d4zap(f, 1, d4recCount(f)) >= 0; };
+    return empty(data) && empty(items) && empty(listFile) && clearLaterFlags() &&
+           writeTabStat(paths_.table, period_, chosenFlag(), 0);
+  });
+  return ok ? 1 : 0;
 }
 
 void UnitChoice::checkIntegrity(bool ask) {
@@ -282,13 +305,22 @@ void UnitChoice::checkIntegrity(bool ask) {
     setTabStat(paths_.table, period_, chosenFlag(), 0);
     return;
   }
-  if (kind_ == UnitKind::Comp) updateBalancedFlag();
-  setTabStat(paths_.table, period_, chosenFlag(), 1);
-  if (ask && askConfirm(QStringLiteral("是否做数据完整性检查和处理?"), QStringLiteral("是"), QStringLiteral("否")) != 1)
+  // The flags that hold now: written with the check's changes, or alone
+  // when the operator declines the check.
+  const int balanced = kind_ == UnitKind::Comp ? balancedFlag() : 0;
+  const auto writeFlags = [&] {
+    return (kind_ != UnitKind::Comp || writeTabStat(paths_.table, period_, statCompChecked, balanced)) &&
+           writeTabStat(paths_.table, period_, chosenFlag(), 1);
+  };
+  if (ask && askConfirm(QStringLiteral("是否做数据完整性检查和处理?"), QStringLiteral("是"), QStringLiteral("否")) != 1) {
+    writeFlags();
     return;
-  if (kind_ == UnitKind::Comp) addPseudoUnit(nullptr, nullptr);
-
-  const std::vector<std::string> codes = unitCodesOf(listFile);
+  }
+  // The pseudo-unit joins the list inside the commit below; its rows are
+  // made with the others'.
+  const bool pseudo = kind_ == UnitKind::Comp && shape_.hasBasePart() && !listed(baseTotalUnit);
+  std::vector<std::string> codes = unitCodesOf(listFile);
+  if (pseudo) codes.push_back(baseTotalUnit);
   long maximum = 0;
   for (const std::string* path : {&dataPath(), shape_.hasItems() ? &itemPath() : nullptr}) {
     if (!path) continue;
@@ -298,12 +330,31 @@ void UnitChoice::checkIntegrity(bool ask) {
   std::unique_ptr<meter> m = meterFor("正在做数据完整性检查和处理...", maximum);
   long visited = 0;
   auto step = [&] { m->setPos(++visited); };
-  bool changed = syncUnitRows(code4, dataPath(), codes, rowsPerUnit(), true, askDataLoss, step).changed;
-  if (shape_.hasItems()) changed = syncUnitRows(code4, itemPath(), codes, 1, false, askDataLoss, step).changed || changed;
-  error4set(&code4, 0);
+  // The rewritten data files, the list and the flags change together.
+  StagedFiles staged(code4);
+  const RowSyncResult data = syncUnitRows(code4, dataPath(), codes, rowsPerUnit(), true, askDataLoss, step, &staged);
+  const RowSyncResult items = shape_.hasItems()
+                                  ? syncUnitRows(code4, itemPath(), codes, 1, false, askDataLoss, step, &staged)
+                                  : RowSyncResult{};
   m.reset();
-  if (changed) resetStatus();
-  if (kind_ == UnitKind::Comp) setTabStat(paths_.table, period_, chosenFlag(), 1);
+  const bool changed = data.changed || items.changed;
+  bool ok = !data.failed && !items.failed;
+  if (ok) {
+    staged.keep(d4fileName(listFile));
+    staged.keep(makeYearPath(fileNameTable[fnTabStat]));
+    ok = staged.commit([&] {
+      if (pseudo && !appendListRecord(baseTotalUnit, *text::encode(QStringLiteral("基层汇总数据")), "1")) return false;
+      return d4flush(listFile) >= 0 && writeFlags() && (!changed || clearLaterFlags());
+    });
+  }
+  error4set(&code4, 0);
+  if (!ok) {
+    staged.discard();
+    d4reload(listFile);
+    error4set(&code4, 0);
+    ui::errorBeep();
+    showInfo(QStringLiteral("数据完整性处理不能写入,原有数据未改变!"));
+  }
   if (keep >= 1 && keep <= d4recCount(listFile)) d4go(listFile, keep);
 }
 
@@ -320,7 +371,9 @@ void UnitChoice::setAggregation(int tag) {
   d4flush(listFile);
 }
 
-void UnitChoice::updateBalancedFlag() {
+void UnitChoice::updateBalancedFlag() { setTabStat(paths_.table, period_, statCompChecked, balancedFlag()); }
+
+int UnitChoice::balancedFlag() {
   bool basePresent = false;
   {
     Code4 quiet;
@@ -337,12 +390,16 @@ void UnitChoice::updateBalancedFlag() {
     break;
   }
   if (keep >= 1 && keep <= d4recCount(listFile)) d4go(listFile, keep);
-  setTabStat(paths_.table, period_, statCompChecked, balanced);
+  return balanced;
 }
 
-void UnitChoice::resetStatus() {
+void UnitChoice::resetStatus() { clearLaterFlags(); }
+
+bool UnitChoice::clearLaterFlags() {
   const int first = kind_ == UnitKind::Base ? statBaseChecked : statCompChecked;
-  for (int column = first; column <= statReportChecked; ++column) setTabStat(paths_.table, period_, column, 0);
+  for (int column = first; column <= statReportChecked; ++column)
+    if (!writeTabStat(paths_.table, period_, column, 0)) return false;
+  return true;
 }
 
 int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
@@ -351,6 +408,7 @@ int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
   const bool base = kind_ == UnitKind::Base;
   int changedTables = 0;
   diskTab other(tableList);
+  const std::string statPath = makeYearPath(fileNameTable[fnTabStat]);
   for (int rc = d4top(tableList); rc == 0; rc = d4skip(tableList, 1)) {
     other.readTableRow();
     if (other.code == shape_.code || other.code.empty() || other.code[0] != shape_.code[0]) continue;
@@ -366,6 +424,18 @@ int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
     const std::string& itemPathT = base ? p->sdata1 : p->mdata1;
     if (!fileExist(listPath) || !fileExist(dataPathT) || (t.hasItems() && !fileExist(itemPathT))) continue;
 
+    // That table's list, rows and flags change together or not at all.
+    os::FileCommit commit(p->dir);
+    for (const std::string& f : {listPath, dataPathT, t.hasItems() ? itemPathT : std::string(), statPath})
+      if (!f.empty()) commit.keep(os::resolveCase(f));
+    const auto failed = [] {
+      ui::errorBeep();
+      showInfo(QStringLiteral("单位名单不能写入,原有数据未改变!"));
+    };
+    if (!commit.begin()) {
+      failed();
+      break;
+    }
     Code4 settings;
     settings.autoOpen = 0;
     Data4* tList = d4open(settings, listPath.c_str());
@@ -399,15 +469,21 @@ int UnitChoice::copyToSamePeriodTables(Data4* tableList) {
       ++added;
     }
     d4tagSelect(listFile, ownTag);
-    code4close(&settings);
-    if (added > 0) {
+    bool ok = settings.errorCode >= 0 && settings.ioFailures == 0;
+    ok = code4close(&settings) >= 0 && ok;
+    if (ok && added > 0) {
       // That table's list changed too: its units are chosen and its later
       // flags no longer hold.
-      setTabStat(t.code, period_, chosenFlag(), 1);
-      for (int column = base ? statBaseChecked : statCompChecked; column <= statReportChecked; ++column)
-        setTabStat(t.code, period_, column, 0);
-      ++changedTables;
+      ok = writeTabStat(t.code, period_, chosenFlag(), 1);
+      for (int column = base ? statBaseChecked : statCompChecked; ok && column <= statReportChecked; ++column)
+        ok = writeTabStat(t.code, period_, column, 0);
     }
+    if (!ok || !commit.commit()) {
+      commit.rollback();
+      failed();
+      break;
+    }
+    if (added > 0) ++changedTables;
   }
   if (keep >= 1 && keep <= d4recCount(tableList)) d4go(tableList, keep);
   return changedTables;

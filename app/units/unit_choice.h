@@ -12,6 +12,7 @@
 
 #include "platform/dbf/dbf.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ class UnitChoice {
   // Flag 6: every taking-part unit checked (the pseudo-unit excepted while
   // the period has no base units).
   void updateBalancedFlag();
+  // That flag as the list stands.
+  int balancedFlag();
   void resetStatus();
 
   UnitKind kind() const { return kind_; }
@@ -89,6 +92,13 @@ class UnitChoice {
   int transfer(bool all);
   bool openDataFiles(Data4*& data, Data4*& items);
   void closeDataFiles(Data4* data, Data4* items);
+  // Runs change over the list and the open data files (items null without
+  // items) as one commit with the status file: a failure or a crash leaves
+  // all of them as before, and after a failure the list is read anew and
+  // the operator told. True when every change is in place.
+  bool changeTogether(const std::function<bool(Data4* data, Data4* items)>& change);
+  // The flags after the chosen one, cleared; false when TABSTAT could not be written.
+  bool clearLaterFlags();
 
   UnitKind kind_;
   int period_;

@@ -4,6 +4,9 @@
 #include "data/kernel/input_knl.h"
 #include "data/system/messages.h"
 #include "data/system/text_helpers.h"
+#include "platform/dbf/file_io.h"
+#include "platform/os/file_commit.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -15,6 +18,8 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -273,7 +278,9 @@ int CBGridCore::copyFile(const std::string& path, int all) {
   std::filesystem::path dir = std::filesystem::path(target).parent_path();
   if (dir.empty()) dir = ".";
   std::mt19937 rng(std::random_device{}());
-  const std::string scratch = (dir / ("~cp" + std::to_string(rng() % 1000000) + ".dbf")).string();
+  // A hidden name that start-up sweeps away when a crash leaves it (with
+  // its memo file beside it).
+  const std::string scratch = (dir / (".~cp" + std::to_string(rng() % 1000000) + ".tmp.dbf")).string();
 
   Code4 local;
   quietSettings(local);
@@ -288,25 +295,22 @@ int CBGridCore::copyFile(const std::string& path, int all) {
     copy = nullptr;
   }
   code4close(&local);
-  std::error_code ec;
   const bool memo = hasMemo(mainFile);
-  if (ok) {
-    if (memo) {
-      std::filesystem::rename(memoPathOf(scratch, false), memoPathOf(target, false), ec);
-      if (ec) {
-        std::filesystem::rename(memoPathOf(scratch, true), memoPathOf(target, false), ec);
-      }
-      ok = !ec;
-    }
-    if (ok) {
-      std::filesystem::rename(scratch, target, ec);
-      ok = !ec;
-    }
+  if (ok && memo) {
+    // A table and its memo file go in together.
+    std::string scratchMemo = memoPathOf(scratch, false);
+    if (!os::fileExists(scratchMemo)) scratchMemo = memoPathOf(scratch, true);
+    os::FileCommit commit(os::directoryOf(target));
+    commit.replace(scratchMemo, memoPathOf(target, false));
+    commit.replace(scratch, target);
+    ok = commit.commit();
+  } else if (ok) {
+    ok = dbf::commitTempFile(scratch, target);
   }
-  std::filesystem::remove(scratch, ec);
+  ::unlink(scratch.c_str());
   if (memo) {
-    std::filesystem::remove(memoPathOf(scratch, false), ec);
-    std::filesystem::remove(memoPathOf(scratch, true), ec);
+    ::unlink(memoPathOf(scratch, false).c_str());
+    ::unlink(memoPathOf(scratch, true).c_str());
   }
   if (!ok) {
     ui::errorBeep();

@@ -5,6 +5,7 @@
 #include "data/system/meter.h"
 #include "exchange/lzhuf/lzhuf.h"
 #include "platform/os/atomic_file.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 #include "platform/ui/message_seam.h"
 
@@ -22,8 +23,7 @@ void beepAndShow(const char* text) {
 
 // Removes whatever the path names now, so no stale output outlives a failed run.
 void removeOutput(const std::string& path) {
-  std::error_code ec;
-  if (auto existing = os::findExisting(path)) std::filesystem::remove(*existing, ec);
+  if (auto existing = os::findExisting(path)) os::removeFile(*existing);
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -68,6 +68,7 @@ Data4* Code4::data(std::string_view alias) const {
 
 int Code4::error(int code, const char* d1, const char* d2, const char* d3) {
   if (code < 0) errorCode = code;
+  if (code == dbf::kErrWrite || code == dbf::kErrRead || code == dbf::kErrCreate || code == dbf::kErrRename) ++ioFailures;
   if (!errOff && dbf::reporter()) dbf::reporter()(*this, code, d1, d2, d2 ? d3 : nullptr);
   return code;
 }

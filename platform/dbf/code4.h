@@ -37,6 +37,10 @@ class Code4 {
   // later compile and evaluation of an expression refuses; callers reset it
   // (error4set) once they have dealt with the error.
   int errorCode = 0;
+  // Failed reads and writes of files counted since the object was made;
+  // error4set leaves it alone, so that a long run that resets errorCode
+  // after every expression still learns that a write was lost.
+  long ioFailures = 0;
 
   // Switches: 0 off, any other value on.
   int errOff = 0;        // errors are recorded but never reported

@@ -726,6 +726,22 @@ int d4flush(Data4* d) {
   if (rc < 0) return rc;
   return m.writePending() ? 0 : m.fail(dbf::kErrWrite, "d4flush()");
 }
+
+int d4reload(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  m.changed = m.appending = m.modified = false;
+  m.pending.clear();  // records waiting to be written are gone with the rest
+  m.dropCache();
+  m.resetMemos();
+  unsigned char cnt[4];
+  if (!dbf::readFully(m.fd, 4, cnt, 4)) return m.fail(dbf::kErrRead, "d4reload()");
+  m.header.recordCount = dbf::getLe32(cnt);
+  int rc = m.rebuildTags();
+  if (rc < 0) return rc;
+  ++m.changes;
+  return m.top();
+}
 const char* d4fileName(const Data4* d) { return d ? d->impl().path.c_str() : ""; }
 const char* d4alias(const Data4* d) { return d ? d->impl().alias.c_str() : ""; }
 Code4* d4code(const Data4* d) { return d ? d->impl().code : nullptr; }
@@ -906,6 +922,12 @@ const char* d4record(const Data4* d) { return d ? d->impl().record.data() : null
 
 std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }
 int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }
+
+std::uint64_t d4recOffset(const Data4* d, long rec) {
+  if (!d) return 0;
+  const DataImpl& m = d->impl();
+  return m.header.headerLength + std::uint64_t(rec > 0 ? rec - 1 : 0) * m.header.recordLength;
+}
 
 int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }
 

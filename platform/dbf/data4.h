@@ -53,6 +53,11 @@ Data4* d4create(Code4* settings, const char* path, const Field4info& fields,
 // Writes a changed record, closes the file and frees the handle (null is allowed).
 int d4close(Data4* data);
 int d4flush(Data4* data);
+// Forgets what the handle holds of the file (an unwritten record change,
+// the record count, the read cache, its tags' keys) and reads it anew from
+// the disk, as after the file's content was put back under it; the file is
+// then on its first record. A later close writes nothing.
+int d4reload(Data4* data);
 
 const char* d4fileName(const Data4* data);  // full path as opened
 const char* d4alias(const Data4* data);     // base name upper-cased, at most 10 characters
@@ -104,6 +109,8 @@ int d4changed(Data4* data, int flag = 1);
 char* d4record(Data4* data);
 const char* d4record(const Data4* data);
 int d4recWidth(const Data4* data);
+// Where record rec (from 1) starts in the file.
+std::uint64_t d4recOffset(const Data4* data, long rec);
 // Counts every change made through this handle to the file's records, the
 // record buffer (assignments, marks, d4record, d4changed) or its tags
 // (building, selecting, closing): while it stays the same, what was read

@@ -69,7 +69,21 @@ bool commitTemp(int fd, const std::string& tempPath, const std::string& target) 
     ::unlink(tempPath.c_str());
     return false;
   }
-  return os::flushDirectory(os::directoryOf(target));
+  // Make the rename itself durable; the new content is in place already,
+  // so a failure here is no failure of the write.
+  os::flushDirectory(os::directoryOf(target));
+  return true;
+}
+
+bool commitTempFile(const std::string& tempPath, const std::string& target) {
+  const int fd = os::openFile(tempPath, O_RDONLY);
+  if (fd < 0) {
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  const bool ok = commitTemp(fd, tempPath, target);
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace dbf

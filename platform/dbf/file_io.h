@@ -23,7 +23,11 @@ std::string replaceExtension(const std::string& path, const std::string& ext);
 // A temporary file beside target (same directory), created exclusively.
 // Returns the descriptor (or -1) and sets tempPath.
 int createTempBeside(const std::string& target, std::string& tempPath);
-// fsyncs fd and renames tempPath over target. On failure removes tempPath.
+// fsyncs fd and renames tempPath over target (then flushes the directory,
+// which no longer decides the result). On failure removes tempPath.
 bool commitTemp(int fd, const std::string& tempPath, const std::string& target);
+// The same for a temporary file that another writer (the engine's
+// d4create and appends) has written and closed.
+bool commitTempFile(const std::string& tempPath, const std::string& target);
 
 }  // namespace dbf

@@ -121,10 +121,53 @@ bool restoreInPlace(const std::string& backup, const std::string& target) {
   return ok && removeFile(backup);
 }
 
+// A flushed copy of the bytes [offset, offset + length) of from (fewer
+// past its end) at to; oldSize receives from's size.
+bool copyPartFlushed(const std::string& from, std::uint64_t offset, std::uint64_t length, const std::string& to,
+                     std::uint64_t& oldSize) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  std::string bytes;
+  bool ok = ::fstat(in, &st) == 0;
+  if (ok) {
+    oldSize = static_cast<std::uint64_t>(st.st_size);
+    bytes.resize(offset < oldSize ? std::min(length, oldSize - offset) : 0);
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+      const ssize_t n = ::pread(in, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
+    }
+  }
+  ::close(in);
+  if (!ok) return false;
+  const int fd = openFile(to, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  ok = writeAll(fd, bytes.data(), bytes.size()) && flushFile(fd);
+  ::close(fd);
+  if (!ok) ::unlink(to.c_str());
+  return ok;
+}
+
+// Writes a kept part back at its offset and cuts the file to its old size.
+bool restorePart(const std::string& backup, const std::string& target, std::uint64_t offset, std::uint64_t oldSize) {
+  if (!exists(backup)) return true;  // restored already
+  std::string bytes;
+  if (!readWhole(backup, bytes)) return false;
+  int fd = openFile(target, O_WRONLY);
+  if (fd < 0) return false;
+  const bool ok = writeAt(fd, offset, bytes.data(), bytes.size()) && truncateFile(fd, oldSize) && flushFile(fd);
+  ::close(fd);
+  return ok && removeFile(backup);
+}
+
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 struct JournalEntry {
   bool inPlace = false;
+  bool part = false;
+  std::uint64_t offset = 0, oldSize = 0;
   std::string staged, target, backup;
   std::uint64_t size = 0, sum = 0;
 };
@@ -138,7 +181,9 @@ std::string journalText(const std::string& dir, bool done, const std::vector<Jou
   std::ostringstream out;
   out << kJournalHead << '\n' << (done ? "done" : "begun") << '\n';
   for (const JournalEntry& e : entries) {
-    out << (e.inPlace ? 'K' : 'R') << ' ' << e.size << ' ' << e.sum << '\t'
+    out << (e.part ? 'P' : e.inPlace ? 'K' : 'R') << ' ' << e.size << ' ' << e.sum;
+    if (e.part) out << ' ' << e.offset << ' ' << e.oldSize;
+    out << '\t'
         << (e.staged.empty() ? "-" : relativeTo(dir, e.staged)) << '\t' << relativeTo(dir, e.target) << '\t'
         << (e.backup.empty() ? "-" : relativeTo(dir, e.backup)) << '\n';
   }
@@ -167,16 +212,18 @@ std::optional<Journal> readJournal(const std::string& dir) {
     char kind = 0;
     JournalEntry e;
     l >> kind >> e.size >> e.sum;
+    if (kind == 'P') l >> e.offset >> e.oldSize;
     std::string rest;
     std::getline(l, rest);
-    if (kind != 'K' && kind != 'R') return std::nullopt;
+    if (!l || (kind != 'K' && kind != 'R' && kind != 'P')) return std::nullopt;
     std::vector<std::string> parts;
     std::size_t start = 1;  // after the tab that follows the checksum
     for (std::size_t tab; (tab = rest.find('\t', start)) != std::string::npos; start = tab + 1)
       parts.push_back(rest.substr(start, tab - start));
     parts.push_back(rest.substr(start));
     if (parts.size() != 3) return std::nullopt;
-    e.inPlace = kind == 'K';
+    e.inPlace = kind == 'K' || kind == 'P';
+    e.part = kind == 'P';
     e.staged = parts[0] == "-" ? std::string() : absoluteIn(dir, parts[0]);
     e.target = absoluteIn(dir, parts[1]);
     e.backup = parts[2] == "-" ? std::string() : absoluteIn(dir, parts[2]);
@@ -196,7 +243,7 @@ bool rollBack(const std::string& dir, const std::vector<JournalEntry>& entries) 
   bool ok = true;
   for (const JournalEntry& e : entries) {
     if (e.inPlace) {
-      ok = restoreInPlace(e.backup, e.target) && ok;
+      ok = (e.part ? restorePart(e.backup, e.target, e.offset, e.oldSize) : restoreInPlace(e.backup, e.target)) && ok;
       continue;
     }
     if (exists(e.staged)) {
@@ -270,16 +317,25 @@ void FileCommit::replace(const std::string& staged, const std::string& target) {
 
 void FileCommit::keep(const std::string& target) {
   for (const Entry& e : entries_)
-    if (e.inPlace && e.target == target) return;
+    if (e.inPlace && !e.part && e.target == target) return;
   Entry e;
   e.inPlace = true;
   e.target = target;
   entries_.push_back(e);
 }
 
+void FileCommit::keepPart(const std::string& target, std::uint64_t offset, std::uint64_t length) {
+  Entry e;
+  e.inPlace = e.part = true;
+  e.target = target;
+  e.offset = offset;
+  e.length = length;
+  entries_.push_back(e);
+}
+
 bool FileCommit::writeJournal(bool done) {
   std::vector<JournalEntry> list;
-  for (const Entry& e : entries_) list.push_back({e.inPlace, e.staged, e.target, e.backup, e.size, e.sum});
+  for (const Entry& e : entries_) list.push_back({e.inPlace, e.part, e.offset, e.oldSize, e.staged, e.target, e.backup, e.size, e.sum});
   const std::string text = journalText(dir_, done, list);
   const std::string path = commitJournalPath(dir_);
   const std::string temp = tempPrefixFor(path) + "0";
@@ -337,8 +393,10 @@ bool FileCommit::begin() {
         }
       }
     } else if (exists(e.target)) {
-      e.backup = keptNameFor(e.target);
-      if (!copyFlushed(e.target, e.backup)) {
+      // Each kept part of a file under a name of its own.
+      e.backup = e.part ? keptNameFor(e.target + "." + std::to_string(e.offset)) : keptNameFor(e.target);
+      if (!(e.part ? copyPartFlushed(e.target, e.offset, e.length, e.backup, e.oldSize)
+                   : copyFlushed(e.target, e.backup))) {
         e.backup.clear();
         ok = fail(errnoText("cannot keep the old content of " + e.target));
         break;
@@ -377,7 +435,7 @@ bool FileCommit::commit() {
   if (finished_) return fail("the commit is over");
   if (!begun_ && !begin()) return false;
   std::vector<JournalEntry> list;
-  for (const Entry& e : entries_) list.push_back({e.inPlace, e.staged, e.target, e.backup, e.size, e.sum});
+  for (const Entry& e : entries_) list.push_back({e.inPlace, e.part, e.offset, e.oldSize, e.staged, e.target, e.backup, e.size, e.sum});
   const bool inPlace = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) { return e.inPlace; });
   if (inPlace) {
     // The in-place changes on disk, then the journal says they are whole.
@@ -420,7 +478,7 @@ bool FileCommit::commit() {
 void FileCommit::rollback() {
   if (finished_) return;
   std::vector<JournalEntry> list;
-  for (const Entry& e : entries_) list.push_back({e.inPlace, e.staged, e.target, e.backup, e.size, e.sum});
+  for (const Entry& e : entries_) list.push_back({e.inPlace, e.part, e.offset, e.oldSize, e.staged, e.target, e.backup, e.size, e.sum});
   if (begun_) {
     // A rollback that fails part-way leaves the journal: the next open
     // finishes it.

@@ -7,7 +7,10 @@
 //  - replace(staged, target): a complete new content written beside the
 //    target is renamed over it;
 //  - keep(target): a file changed in place; its old content is copied
-//    beside it first and put back when the commit does not finish.
+//    beside it first and put back when the commit does not finish;
+//  - keepPart(target, offset, length): the same for a file of which only
+//    those bytes change in place (and which may grow past its end): only
+//    they are copied, and the file is cut back to its old size.
 // Before anything is renamed or changed in place, a small journal in the
 // commit's directory names every file, its stand-in and the size and
 // checksum of what must be found there; it is flushed to disk (the file,
@@ -34,6 +37,7 @@ class FileCommit {
 
   void replace(const std::string& staged, const std::string& target);
   void keep(const std::string& target);
+  void keepPart(const std::string& target, std::uint64_t offset, std::uint64_t length);
 
   // Keeps the old contents and writes the journal. Needed before changing
   // kept files in place; commit() begins by itself otherwise. False (with
@@ -52,6 +56,8 @@ class FileCommit {
  private:
   struct Entry {
     bool inPlace = false;
+    bool part = false;   // keepPart: only [offset, offset + length) is kept
+    std::uint64_t offset = 0, length = 0, oldSize = 0;
     std::string staged;  // replace: the new content
     std::string target;
     std::string backup;  // the old content (empty: the target did not exist)

@@ -45,9 +45,10 @@ bool fits(const Field4& from, const PeriodField& to) {
 }  // namespace
 
 FileResult prepareFile(Code4& settings, const std::string& path, const PeriodFields& wanted, FileUpkeep upkeep,
-                       const LossQuestion& askLoss) {
+                       const LossQuestion& askLoss, StagedFiles* staged) {
   const Field4info info = toField4info(wanted);
   if (!os::fileExists(path)) {
+    if (staged) return staged->stage(path, info) ? FileResult::Created : FileResult::Failed;
     const int safety = settings.safety;
     settings.safety = 0;
     Data4* data = d4create(settings, path.c_str(), info);
@@ -101,7 +102,7 @@ FileResult prepareFile(Code4& settings, const std::string& path, const PeriodFie
     return FileResult::Declined;
   }
 
-  const bool ok = replaceDataFile(settings, path, info, [&](Data4* fresh) {
+  const auto fill = [&](Data4* fresh) {
     for (int rc = d4top(old); rc == 0; rc = d4skip(old, 1)) {
       if (d4appendStart(fresh, 0) < 0 || d4blank(fresh) < 0) return false;
       for (std::size_t k = 0; k < wanted.size(); ++k) {
@@ -116,7 +117,9 @@ FileResult prepareFile(Code4& settings, const std::string& path, const PeriodFie
       if (d4deleted(old)) d4delete(fresh);
     }
     return true;
-  });
+  };
+  Data4* fresh = staged ? staged->stage(path, info) : nullptr;
+  const bool ok = staged ? fresh && fill(fresh) : replaceDataFile(settings, path, info, fill);
   d4close(old);
   return ok ? FileResult::Recreated : FileResult::Failed;
 }

@@ -16,6 +16,7 @@
 
 class Code4;
 class Data4;
+class StagedFiles;
 
 enum class FileUpkeep {
   CreateWhenMissing,  // a present file is left alone
@@ -40,9 +41,11 @@ bool fieldNamesMatch(Data4* data, const PeriodFields& wanted);
 
 // Brings the file at path in line with wanted; the settings object's
 // switches decide whether the engine reports a failure. A question that is
-// empty counts as yes.
+// empty counts as yes. With staged, a created or re-created file is only
+// staged there, for the caller to commit with others; without, it replaces
+// path at once.
 FileResult prepareFile(Code4& settings, const std::string& path, const PeriodFields& wanted, FileUpkeep upkeep,
-                       const LossQuestion& askLoss);
+                       const LossQuestion& askLoss, StagedFiles* staged = nullptr);
 
 // Writes a whole new content for a data file through a file beside it, then
 // renames it over path (and removes what is left beside it on failure). fill

@@ -1,6 +1,10 @@
 #include "tables/period_files/period_file_sets.h"
 
 #include "data/system/file_names.h"
+#include "data/system/messages.h"
+#include "platform/dbf/dbf.h"
+#include "platform/ui/message_seam.h"
+#include "tables/period_files/staged_files.h"
 #include "tables/period_files/period_paths.h"
 
 #include <initializer_list>
@@ -33,13 +37,23 @@ struct Step {
   FileUpkeep upkeep;
 };
 
+// The files created or re-created are staged and put in place together
+// at the end, so that a failure, a declined question or a crash leaves the
+// period's files all as they were.
 FileResult run(Code4& settings, std::initializer_list<Step> steps, const LossQuestion& askLoss) {
+  StagedFiles staged(settings);
   for (const Step& s : steps) {
     if (s.fields.empty()) continue;
-    const FileResult r = prepareFile(settings, *s.path, s.fields, s.upkeep, askLoss);
+    const FileResult r = prepareFile(settings, *s.path, s.fields, s.upkeep, askLoss, &staged);
     if (r == FileResult::Failed || r == FileResult::Declined) return r;
   }
-  return FileResult::Ready;
+  if (staged.commit()) return FileResult::Ready;
+  if (settings.errorCode >= 0) {
+    // The engine said nothing: the journal or a rename failed.
+    ui::errorBeep();
+    showInfo(QStringLiteral("报表数据文件不能写入,原有数据未改变!"));
+  }
+  return FileResult::Failed;
 }
 
 }  // namespace

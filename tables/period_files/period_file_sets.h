@@ -25,7 +25,9 @@ std::optional<PeriodPaths> periodPathsOf(const std::string& root, const std::str
 // created when missing; SDATA and SDATA1 brought in line with the
 // definition; SSELE created when missing. Stops at the first file that
 // fails or whose re-creation is declined and returns that result; otherwise
-// Ready.
+// Ready. The files created and re-created replace the old ones together, in
+// one commit: a failure (told to the operator) or a declined question
+// changes none of them.
 FileResult prepareBaseFiles(Code4& settings, const PeriodPaths& p, const TableShape& t, const LossQuestion& askLoss);
 
 // Before the comprehensive unit choice: MDATA, TOTAL and (below level "A")

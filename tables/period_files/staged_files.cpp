@@ -53,15 +53,17 @@ bool StagedFiles::commit(const std::function<bool()>& inPlace) {
     if (d4close(e.data) < 0) ok = false;
     e.data = nullptr;
   }
-  if (!ok || entries_.empty()) {
+  if (!ok || (entries_.empty() && (kept_.empty() || !inPlace))) {
     discard();
     return ok && (!inPlace || inPlace());
   }
-  // The journal lies beside the results in the deepest of their
-  // directories: the period directory whose next open finishes it.
+  // The journal lies beside the files in the deepest of their directories:
+  // the period directory whose next open finishes it.
   std::string dir;
   for (const Entry& e : entries_)
     if (os::directoryOf(e.target).size() > dir.size()) dir = os::directoryOf(e.target);
+  for (const std::string& path : kept_)
+    if (os::directoryOf(path).size() > dir.size()) dir = os::directoryOf(path);
   os::FileCommit commit(dir);
   for (const Entry& e : entries_) commit.replace(e.temp, e.target);
   for (const std::string& path : kept_) commit.keep(path);

@@ -33,9 +33,10 @@ class StagedFiles {
   // put back when the commit does not finish.
   void keep(const std::string& path);
   // Closes the new files and renames each over its target; inPlace (when
-  // given) makes the in-place changes of the kept files first, and false
-  // from it abandons the commit. False when a file could not be written or
-  // renamed; every target is then as before.
+  // given) makes the in-place changes of the kept files first (under the
+  // commit even when nothing was staged), and false from it abandons the
+  // commit. False when a file could not be written or renamed; every target
+  // is then as before.
   bool commit(const std::function<bool()>& inPlace = {});
   // Removes the new files; the targets are unchanged.
   void discard();

@@ -1,5 +1,7 @@
 #include "tables/period_files/unit_rows.h"
 
+#include "tables/period_files/staged_files.h"
+
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 
@@ -79,7 +81,8 @@ std::vector<std::string> unitCodesOf(Data4* list) {
 }
 
 RowSyncResult syncUnitRows(Code4& settings, const std::string& path, const std::vector<std::string>& units, int n,
-                           bool withLn, const LossQuestion& askLoss, const std::function<void()>& progress) {
+                           bool withLn, const LossQuestion& askLoss, const std::function<void()>& progress,
+                           StagedFiles* staged) {
   RowSyncResult result;
   if (!withLn) n = 1;
   Data4* data = d4open(settings, path.c_str());
@@ -153,7 +156,7 @@ RowSyncResult syncUnitRows(Code4& settings, const std::string& path, const std::
   }
 
   bool ok = true;
-  if (!outOfOrder) {
+  if (!outOfOrder && !staged) {
     // The rows in place are complete and in order: remove what goes, append
     // the rows of the units that have none.
     if (!drop.empty()) {
@@ -172,7 +175,7 @@ RowSyncResult syncUnitRows(Code4& settings, const std::string& path, const std::
     for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1))
       for (int j = 1; j <= fieldCount; ++j) values[index[d4recNo(data)]].push_back(d4fieldJ(data, j)->str());
     d4close(data);
-    ok = replaceDataFile(settings, path, fields, [&](Data4* fresh) {
+    const auto fill = [&](Data4* fresh) {
       for (const std::string& u : order)
         for (int ln = 1; ln <= n; ++ln) {
           const long rec = kept[u][ln - 1];
@@ -190,7 +193,9 @@ RowSyncResult syncUnitRows(Code4& settings, const std::string& path, const std::
       for (const std::string& u : missing)
         if (!appendUnitRows(fresh, u, n, withLn)) return false;
       return true;
-    });
+    };
+    Data4* fresh = staged ? staged->stage(path, fields) : nullptr;
+    ok = staged ? fresh && fill(fresh) : replaceDataFile(settings, path, fields, fill);
   }
   result.changed = ok;
   result.failed = !ok;

@@ -11,6 +11,7 @@
 
 class Code4;
 class Data4;
+class StagedFiles;
 
 // Appends the unit's rows: with LN, n blank rows with LN 1..n; without, n
 // blank records carrying only the code. False when a write failed.
@@ -37,10 +38,12 @@ struct RowSyncResult {
 // file is rewritten in place of a file beside it (units in the order they
 // first appear, missing ones after them in list order). Before rows of a
 // listed unit that hold values are dropped, askLoss decides. When progress
-// is given it is called once per record and unit visited.
+// is given it is called once per record and unit visited. With staged, a
+// file that must change is always rewritten, into staged, for the caller
+// to commit with others (changed then says it was staged).
 RowSyncResult syncUnitRows(Code4& settings, const std::string& path, const std::vector<std::string>& units, int n,
                            bool withLn, const LossQuestion& askLoss,
-                           const std::function<void()>& progress = {});
+                           const std::function<void()>& progress = {}, StagedFiles* staged = nullptr);
 
 // The unit codes of a unit list (field 1 of every record, trimmed), in
 // record order.

@@ -7,6 +7,8 @@
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/file_io.h"
 #include "platform/dbf/number_text.h"
+#include "platform/os/file_commit.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -50,9 +52,8 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
   ::close(fd);
   const std::string tempMemo = dbf::replaceExtension(temp, ".FPT");
   auto discard = [&] {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    std::filesystem::remove(tempMemo, ec);
+    ::unlink(temp.c_str());
+    ::unlink(tempMemo.c_str());
   };
   Code4 settings;
   settings.safety = 0;
@@ -66,13 +67,17 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
   d4bulkAppend(out, 1);  // renamed in only when complete
   const bool filled = fill(out);
   const bool closed = d4close(out) == 0 && settings.errorCode >= 0;
-  std::error_code ec;
-  if (filled && closed) {
-    std::filesystem::rename(temp, target, ec);
-    if (!ec && std::filesystem::exists(tempMemo))
-      std::filesystem::rename(tempMemo, dbf::replaceExtension(target, ".FPT"), ec);
+  bool placed = filled && closed;
+  if (placed && os::fileExists(tempMemo)) {
+    // A table and its memo file go in together.
+    os::FileCommit commit(os::directoryOf(target));
+    commit.replace(tempMemo, dbf::replaceExtension(target, ".FPT"));
+    commit.replace(temp, target);
+    placed = commit.commit();
+  } else if (placed) {
+    placed = dbf::commitTempFile(temp, target);
   }
-  if (!filled || !closed || ec) {
+  if (!placed) {
     discard();
     reportCreateFailed(path);
     return false;
@@ -206,40 +211,12 @@ bool fitsField(Field4* target, const std::string& raw) {
   }
 }
 
-// The changes of one import, kept so that they can be taken back.
-class ImportLog {
+// Counts a record write of an import; false once the writes are to fail (tests).
+class WriteCount {
  public:
-  explicit ImportLog(std::vector<Data4*> files) : files_(std::move(files)) {
-    for (Data4* f : files_) counts_.push_back(d4recCount(f));
-  }
-  // Counts a record write; false once the writes are to fail (tests).
   bool write() { return writeFaultAfter < 0 || writes_++ < writeFaultAfter; }
-  void overwriting(Data4* file, long rec) {
-    std::vector<std::string> old;
-    for (int j = 1; j <= d4numFields(file); ++j) old.push_back(d4fieldJ(file, j)->str());
-    overwritten_.push_back({file, rec, std::move(old)});
-  }
-  // Puts every overwritten record back and removes every appended one.
-  void undo() {
-    for (auto it = overwritten_.rbegin(); it != overwritten_.rend(); ++it) {
-      if (d4go(it->file, it->rec) != 0) continue;
-      for (std::size_t j = 0; j < it->values.size(); ++j)
-        d4fieldJ(it->file, static_cast<int>(j) + 1)->assign(it->values[j]);
-      d4flush(it->file);
-    }
-    for (std::size_t k = 0; k < files_.size(); ++k)
-      if (d4recCount(files_[k]) > counts_[k]) d4zap(files_[k], counts_[k] + 1, d4recCount(files_[k]));
-  }
 
  private:
-  struct Old {
-    Data4* file;
-    long rec;
-    std::vector<std::string> values;
-  };
-  std::vector<Data4*> files_;
-  std::vector<long> counts_;
-  std::vector<Old> overwritten_;
   int writes_ = 0;
 };
 
@@ -324,12 +301,17 @@ bool importUnitData(const TransferContext& context, const std::string& path) {
     if (d4go(units, r) == 0) unitListed[trimmedField(units, 1)] = true;
 
   meter progress(0, 0, 0, 0, QStringLiteral("正在转入数据..."), static_cast<double>(records.size()));
-  ImportLog log({data, units, reg.file});
+  // The three files change in place under one commit: a failure or a crash
+  // leaves them all as they were.
+  os::FileCommit commit(os::directoryOf(d4fileName(data)));
+  for (Data4* f : {data, units, reg.file}) commit.keep(d4fileName(f));
+  WriteCount log;
   const int nameField = d4fieldNumber(in, context.baseTable ? "SA02" : "MA02");
-  bool ok = true;
+  bool ok = commit.begin();
   std::string lastUnit;
   long unitsDone = 0;
   for (const auto& r : records) {
+    if (!ok) break;
     const std::string code = text::trim(r[0]);
     const std::vector<std::string> dataPart(r.begin(), r.begin() + n);
     if (code != lastUnit) {
@@ -354,17 +336,26 @@ bool importUnitData(const TransferContext& context, const std::string& path) {
     if (!ok) break;
     const auto found = rowRecords.find(keyOf(dataPart, keyFields));
     if (found != rowRecords.end()) {
-      ok = log.write() && d4go(data, found->second) == 0;
-      if (ok) log.overwriting(data, found->second);
-      ok = ok && assignAll(data, 1, dataPart) && d4flush(data) >= 0;
+      ok = log.write() && d4go(data, found->second) == 0 && assignAll(data, 1, dataPart) && d4flush(data) >= 0;
     } else {
       ok = log.write() && appendRecord(data, dataPart);
       if (ok) rowRecords[keyOf(dataPart, keyFields)] = d4recCount(data);
     }
     if (!ok) break;
   }
-  if (ok) ok = d4flush(data) >= 0 && d4flush(units) >= 0 && d4flush(reg.file) >= 0;
-  if (!ok) log.undo();
+  if (ok) ok = d4flush(data) >= 0 && d4flush(units) >= 0;
+  if (ok) {
+    // Closed inside the commit: its close writes the header.
+    ok = d4close(reg.file) >= 0;
+    reg.file = nullptr;
+  }
+  ok = ok && commit.commit();
+  if (!ok) {
+    // Every file as it was; the open ones read it anew.
+    commit.rollback();
+    for (Data4* f : {data, units, reg.file})
+      if (f) d4reload(f);
+  }
   if (unitRec >= 1 && unitRec <= d4recCount(units)) d4go(units, unitRec);
   restoreKernelPlace(*kernel, place);
   if (!ok) report(QStringLiteral("数据转入失败,数据没有改动!"));

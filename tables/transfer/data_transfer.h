@@ -40,8 +40,10 @@ bool exportUnitData(const TransferContext& context, const std::string& path);
 // value does not fit the field it goes to, or when a file cannot be opened.
 // Rows are matched by unit code and row number: a row present is
 // overwritten, a missing one appended; a unit new to the register and the
-// unit list is added to them (status "1"). When writing fails part-way every
-// change made so far is taken back. True when taken in.
+// unit list is added to them (status "1"). The data file, the unit list and
+// the register change in one commit: when writing fails part-way, or the
+// program ends, all three are as before (the open ones read anew). True
+// when taken in.
 bool importUnitData(const TransferContext& context, const std::string& path);
 
 // For tests: the import's writing fails after this many record writes

@@ -194,4 +194,12 @@ FaultRunResult runFaultSweeps(const FaultRun& run) {
   return result;
 }
 
+void expectWhole(const FaultRunResult& r) {
+  EXPECT_GT(r.failedAsBefore, 0);
+  EXPECT_EQ(r.failBad, 0);
+  EXPECT_EQ(r.crashMixed, 0);
+  EXPECT_GT(r.crashBefore, 0);
+  EXPECT_GT(r.crashAfter, 0);
+}
+
 }  // namespace testsupport

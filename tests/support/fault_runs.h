@@ -45,4 +45,9 @@ struct FaultRunResult {
 // naming the point and the files. Leaves root as after a complete run.
 FaultRunResult runFaultSweeps(const FaultRun& run);
 
+// The sweep found the operation whole: failures left the files as before,
+// no crash left a mix, and crashes were met both before and after the
+// point where the new contents stand.
+void expectWhole(const FaultRunResult& r);
+
 }  // namespace testsupport

@@ -4,7 +4,7 @@
 // back into base data, and the upward report. After a failed run every file
 // is as before and the operator was told; after a crash and the next start
 // every file is all as before or all as after.
-#include "../totals/totals_fixture.h"
+#include "installation_sweep.h"
 
 #include "app/direct_report/direct_stores.h"
 #include "app/totals/direct_total.h"
@@ -18,6 +18,7 @@
 namespace {
 
 using namespace totalstest;
+using testsupport::expectWhole;
 using zemb::TotalOutcome;
 using zemb::UnitKind;
 
@@ -33,24 +34,6 @@ void entered(Totals& t) {
   t.set("SSELE.DBF", U1, "STAT", "2");
   t.set("SSELE.DBF", U2, "STAT", "2");
   setTabStat(T, P, statBaseChecked, 1);
-}
-
-testsupport::FaultRun sweep(Totals& t, const char* name, std::function<bool()> op) {
-  testsupport::FaultRun run;
-  run.name = name;
-  run.root = t.inst.root;
-  run.seam = &t.seam;
-  run.operation = std::move(op);
-  run.nextOpen = [&t] { recoverYearDirectory(t.inst.yearDir); };
-  return run;
-}
-
-void expectWhole(const testsupport::FaultRunResult& r) {
-  EXPECT_GT(r.failedAsBefore, 0);
-  EXPECT_EQ(r.failBad, 0);
-  EXPECT_EQ(r.crashMixed, 0);
-  EXPECT_GT(r.crashBefore, 0);
-  EXPECT_GT(r.crashAfter, 0);
 }
 
 TEST(FaultSweeps, Aggregations) {

@@ -1,6 +1,7 @@
 #include "data/grid/cb_grid_core.h"
 
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/support/fault_runs.h"
 #include "tests/support/scripted_seam.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,23 @@ TEST_F(GridFile, InsertPutsABlankRecordBeforeTheCurrentOneAndLosesNothing) {
   empty.bindFile(make(0, "empty.dbf"));
   EXPECT_EQ(empty.insertRec(), 0);
   EXPECT_EQ(d4recCount(data), 0);
+}
+
+// A copy over an existing file, failed at each of its file operations and
+// ended at each: the old file or the whole copy, never part of one.
+TEST_F(GridFile, EveryFailureAndEveryCrashOfACopyLeavesTheOldFileOrTheWholeCopy) {
+  Core g;
+  g.bindFile(make(30));
+  ASSERT_EQ(g.copyFile(dir.file("out.dbf"), 1), 1);
+  d4go(data, 2);
+  d4delete(data);
+  d4go(data, 1);
+  testsupport::FaultRun run;
+  run.name = "grid copy to a file";
+  run.root = dir.path();
+  run.seam = &seam;
+  run.operation = [&] { return g.copyFile(dir.file("out.dbf"), 0) == 1; };
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
 }
 
 TEST_F(GridFile, CopiesAndAppendsBetweenFiles) {

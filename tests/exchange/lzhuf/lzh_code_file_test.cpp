@@ -2,6 +2,7 @@
 
 #include "exchange/lzhuf/lzhuf.h"
 #include "platform/os/atomic_file.h"
+#include "support/fault_runs.h"
 #include "support/scripted_seam.h"
 
 #include <QTemporaryDir>
@@ -126,6 +127,18 @@ TEST_F(LzhCodeFile, FailuresShowTheirMessageAndLeaveNoOutput) {
   EXPECT_EQ(lzhCodeFile(path("GOOD"), path("GOOD"), 'E'), 0);
   EXPECT_EQ(seam.lastText(), QString::fromUtf8("文件创建错!"));
   EXPECT_TRUE(readAll(path("GOOD")) == good);
+}
+
+// Every file operation of a compression failed in turn, and the process
+// ended at each: the package is there whole or not at all.
+TEST_F(LzhCodeFile, EveryFailureAndEveryCrashLeavesTheWholePackageOrNone) {
+  writeAll(path("GOOD"), sample(20000));
+  testsupport::FaultRun run;
+  run.name = "file compression";
+  run.root = tmp.path().toStdString();
+  run.seam = &seam;
+  run.operation = [&] { return lzhCodeFile(path("GOOD"), path("GOOD.PAK"), 'E') == 1; };
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
 }
 
 // A package written onto a diskette (piece head in front) expands like the

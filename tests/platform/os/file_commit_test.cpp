@@ -35,14 +35,17 @@ bool writeThroughSeam(const std::string& path, const std::string& bytes, int fla
 struct Dir {
   QTemporaryDir tmp;
   std::string dir = tmp.path().toStdString();
-  std::string a = dir + "/MDATA.DBF", b = dir + "/MSELE.DBF", c = dir + "/MDATA1.DBF", flags = dir + "/TABSTAT.DBF";
+  std::string a = dir + "/MDATA.DBF", b = dir + "/MSELE.DBF", c = dir + "/MDATA1.DBF", flags = dir + "/TABSTAT.DBF",
+              rows = dir + "/SDATA.DBF";
   Dir() {
     put(a, "old data rows");
     put(b, "old unit list");
     put(flags, "flags 0000");
   }
+  void withRows() { put(rows, "head|row 1|row 2|row 3"); }
 
-  // MDATA and MSELE replaced, MDATA1 new, TABSTAT changed in place.
+  // MDATA and MSELE replaced, MDATA1 new, TABSTAT changed in place, two
+  // parts of SDATA (withRows) changed in place and a row appended.
   bool commitAll() {
     os::FileCommit commit(dir);
     for (const auto& [target, bytes] : {std::pair{a, std::string("new data rows, longer")},
@@ -52,25 +55,33 @@ struct Dir {
       if (!writeThroughSeam(staged, bytes, O_WRONLY | O_CREAT | O_TRUNC)) return false;
     }
     commit.keep(flags);
+    commit.keepPart(rows, 0, 4);
+    commit.keepPart(rows, 16, 100);
     if (!commit.begin()) return false;
     if (!writeThroughSeam(flags, "flags 11", O_WRONLY)) return false;  // the destructor rolls back
-    return commit.commit();
+    const int fd = os::openFile(rows, O_WRONLY);
+    const bool ok = fd >= 0 && os::writeAt(fd, 0, "HEAD", 4) && os::writeAt(fd, 17, "ROW 3|row 4", 11);
+    if (fd >= 0) ::close(fd);
+    return ok && commit.commit();
   }
 };
 
 TEST(FileCommit, ReplacesAndChangesEveryFileAndLeavesNothingBeside) {
   Dir d;
+  d.withRows();
   ASSERT_TRUE(d.commitAll());
   const testsupport::FileImage image = testsupport::imageOf(d.dir);
   EXPECT_EQ(image, (testsupport::FileImage{{"MDATA.DBF", "new data rows, longer"},
                                            {"MSELE.DBF", "new list"},
                                            {"MDATA1.DBF", "items"},
-                                           {"TABSTAT.DBF", "flags 1100"}}));
+                                           {"TABSTAT.DBF", "flags 1100"},
+                                           {"SDATA.DBF", "HEAD|row 1|row 2|ROW 3|row 4"}}));
 }
 
 TEST(FileCommit, EveryFailureAndEveryCrashLeavesAllOldOrAllNew) {
   for (int error : {EIO, ENOSPC}) {
     Dir d;
+    d.withRows();
     testsupport::FaultRun run;
     run.name = error == EIO ? "file commit (EIO)" : "file commit (ENOSPC)";
     run.root = d.dir;

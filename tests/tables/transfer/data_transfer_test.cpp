@@ -1,6 +1,6 @@
 // The data transfer: the transfer file read back by python3-dbf, the round
 // trip, a new unit taken in, the refusals that change nothing, an import
-// failing part-way taken back, and the dialog's buttons.
+// failing part-way (or ended) taken back, and the dialog's buttons.
 #include "tables/transfer/data_transfer.h"
 
 #include "data/kernel/cur_knl.h"
@@ -8,6 +8,7 @@
 #include "data/system/process_values.h"
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
+#include "support/fault_runs.h"
 #include "support/kernel_globals.h"
 #include "support/scripted_seam.h"
 #include "tables/control/cbetab.h"
@@ -220,6 +221,30 @@ TEST_F(Transfer, AnImportFailingPartWayTakesEveryChangeBack) {
   EXPECT_EQ(snapshot(), before);
   EXPECT_EQ(d4recNo(kernel->dataFile), rec);
   EXPECT_EQ(seam.lastText(), QString::fromUtf8("数据转入失败,数据没有改动!"));
+}
+
+TEST_F(Transfer, EveryFailureAndEveryCrashOfAnImportOrAnExportLeavesTheFilesAllOldOrAllNew) {
+  writeDbf(path("IN.DBF"), transferFields,
+           std::vector<std::vector<std::string>>{{"U1", "2", "7.5", "21", gb("甲厂"), "A1"},
+                                                 {"U9", "1", "1", "1", gb("新厂"), "B9"},
+                                                 {"U9", "2", "2", "2", gb("新厂"), "B9"}});
+  testsupport::FaultRun run;
+  run.name = "data transfer import";
+  run.root = dir.path().toStdString();
+  run.seam = &seam;
+  run.operation = [&] {
+    // The sweep has put the files back under the open kernel.
+    d4reload(kernel->dataFile);
+    d4reload(kernel->unitList);
+    return importUnitData(context, path("IN.DBF"));
+  };
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
+
+  // The export over an existing file: the old file or the whole new one.
+  writeDbf(path("OUT.DBF"), dataFields, std::vector<std::vector<std::string>>{{"OLD", "1", "1", "1"}});
+  run.name = "data transfer export";
+  run.operation = [&] { return exportUnitData(context, path("OUT.DBF")); };
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
 }
 
 TEST_F(Transfer, DialogOffersWhatTheDataFileAllowsAndRunsItsActions) {
