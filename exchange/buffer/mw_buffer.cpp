@@ -348,8 +348,15 @@ void TMWBuffer::SetFields(int n, std::string_view value) {
   ensureCurrent();
   const std::int32_t start = fieldStart(n);
   if (start < 0) throw MWBufferException("Invalid field index (non existant field)");
+  // The last field of data read without its end mark is closed first: an
+  // empty value would otherwise leave nothing of the last record.
+  closeRecords();
   const std::int32_t end = fieldEnd(start);
-  const std::string enc = escaped(value);
+  std::string enc = escaped(value);
+  // A field ended by the record delimiter alone (as data read from outside
+  // may have it) gets its field delimiter: an empty value would otherwise
+  // drop the field, or end the records there when it was the record's only one.
+  if (end >= dataLen_ || byteAt(end) != fd_) enc += char(fd_);
   const std::int64_t newLen = std::int64_t(dataLen_) - (end - start) + std::int64_t(enc.size());
   if (newLen + 1 > bufferSize_) {
     const std::int64_t grow = ((newLen + 1 - bufferSize_ + 511) / 512) * 512;

@@ -99,6 +99,42 @@ TEST(MWBufferNavigation, SetFieldsReplacesInPlace) {
   EXPECT_EQ(column(r, 1), (Col{"2", "", "1"}));
 }
 
+// Answers as they may come: the last field of a record ended by the record
+// delimiter alone, no end mark, the last field open. Replacing a field, even
+// by an empty value, keeps every record and every field.
+TEST(MWBufferNavigation, SetFieldsKeepsTheRecordsOfAnAnswerAsItCame) {
+  struct Case {
+    const char* records;  // behind the declaration
+    int record, field;
+    const char* value;
+    std::vector<Col> expected;
+  };
+  const Case cases[] = {
+      {"a\x12" "b\x14" "old", 1, 0, "", {{"a", "b"}, {""}}},
+      {"a\x12" "b\x14" "old", 1, 0, "new", {{"a", "b"}, {"new"}}},
+      {"a\x14" "b\x12\x14\x14", 0, 0, "", {{""}, {"b"}}},
+      {"a\x12" "b\x14" "c\x12\x14\x14", 0, 1, "", {{"a", ""}, {"c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records + std::string(" / ") + c.value);
+    TMWBuffer b;
+    b.LoadData(std::string("\x7F\x12\x14") + c.records);
+    for (int k = 0; k < c.record; ++k) b.Next();
+    b.SetFields(c.field, c.value);
+    TMWBuffer reloaded;
+    reloaded.LoadData(b.Payload());
+    for (TMWBuffer* r : {&b, &reloaded}) {
+      EXPECT_EQ(r->GetRecordCount(), static_cast<int>(c.expected.size()));
+      std::vector<Col> got;
+      for (r->First(); !r->GetEof(); r->Next()) {
+        got.emplace_back();
+        for (int i = 0; i < r->GetFieldCount(); ++i) got.back().push_back(r->GetFields(i));
+      }
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
 TEST(MWBufferNavigation, LocateFindsByListedFields) {
   TMWBuffer b;
   b.WriteFields(true, {"u1", "Alpha", "x"});
