@@ -171,11 +171,17 @@ class EditRun {
       }
       values.push_back(std::move(v));
     }
-    const bool badNumber = numbers.find('\0') != std::string::npos;
+    // The records are tried in order and each record's keys in order, until
+    // one differs; reading field number 0 raises.
+    bool throws = false;
     std::ptrdiff_t expected = -1;
-    for (std::size_t r = 0; r < count() && expected < 0; ++r) {
+    for (std::size_t r = 0; r < count() && expected < 0 && !throws; ++r) {
       bool all = true;
       for (std::size_t k = 0; all && k < keys; ++k) {
+        if (numbers[k] == '\0') {
+          throws = true;
+          break;
+        }
         const std::size_t i = static_cast<std::uint8_t>(numbers[k]) - 1;
         std::string field = i < model_[r].size() ? model_[r][i].text : std::string();
         if (options & exchange::mwLocatePartialKey && field.size() > values[k].size())
@@ -186,7 +192,7 @@ class EditRun {
                 return up(a) == up(b);
               });
       }
-      if (all) expected = static_cast<std::ptrdiff_t>(r);
+      if (all && !throws) expected = static_cast<std::ptrdiff_t>(r);
     }
     const std::int32_t before = buffer_.Tell();
     bool found = false;
@@ -194,12 +200,12 @@ class EditRun {
       found = buffer_.Locate(numbers, values, options);
     } catch (const exchange::MWBufferException&) {
       // Field number 0 names no field; where the walk stopped is not kept.
-      FUZZ_CHECK(badNumber && count() > 0);
+      FUZZ_CHECK(throws);
       buffer_.First();
       at_ = 0;
       return;
     }
-    FUZZ_CHECK(!badNumber || count() == 0);
+    FUZZ_CHECK(!throws);
     FUZZ_CHECK(found == (expected >= 0));
     if (found) at_ = static_cast<std::size_t>(expected);
     else FUZZ_CHECK(buffer_.Tell() == before);

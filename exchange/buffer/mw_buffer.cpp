@@ -557,6 +557,13 @@ void TMWBuffer::First() {
 void TMWBuffer::Next() {
   if (!hasData_ || cur_ < 0) return;
   fieldCountCache_ = -1;
+  // On the end mark there is no record to move on from: what follows it is
+  // never read.
+  if (isRecordDelimiterAt(cur_)) {
+    eof_ = true;
+    bof_ = cur_ <= firstRecord();
+    return;
+  }
   eof_ = bof_ = false;
   const std::int32_t e = recordEnd(cur_);
   if (e >= dataLen_) {

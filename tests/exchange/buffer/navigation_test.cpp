@@ -58,6 +58,21 @@ TEST(MWBufferNavigation, ForwardBackwardAndCounts) {
   EXPECT_FALSE(b.IsValidFields(2));
 }
 
+// Bytes behind the end mark are never records: moving on from the end mark
+// of an answer without records stays there, and nothing can be copied.
+TEST(MWBufferNavigation, NextStaysOnTheEndMarkOfAnAnswerWithoutRecords) {
+  TMWBuffer b;
+  b.LoadData("\x7F\x12\x14\x14" "junk\x12\x14\x14");
+  const auto end = b.Tell();
+  b.Next();
+  EXPECT_TRUE(b.GetEof());
+  EXPECT_EQ(b.Tell(), end);
+  EXPECT_EQ(b.GetFieldCount(), 0);
+  TMWBuffer copy;
+  EXPECT_EQ(message([&] { copy.AppendRecord(b); }), "No current record");
+  EXPECT_EQ(copy.GetRecordCount(), 0);
+}
+
 TEST(MWBufferNavigation, BookmarksAndSeekLimits) {
   TMWBuffer b = threeRecords();
   b.Next();
