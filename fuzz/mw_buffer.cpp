@@ -117,7 +117,7 @@ class EditRun {
       case 4: setFields(); break;
       case 5: remove(); break;
       case 6: locate(); break;
-      default: append(op & 8); break;
+      default: append(op); break;
     }
   }
 
@@ -212,13 +212,21 @@ class EditRun {
   }
 
   // The current record of the buffer as first loaded (at a record the
-  // script picks), or of the buffer itself, copied to the end.
-  void append(bool self) {
-    TMWBuffer& other = self ? buffer_ : source_;
-    if (!self) {
+  // script picks), of the buffer itself, or of a buffer with the default
+  // delimiters holding one record of typed fields, copied to the end.
+  void append(std::uint8_t op) {
+    TMWBuffer typed;
+    TMWBuffer& other = op & 8 ? buffer_ : op & 16 ? typed : source_;
+    if (&other == &source_) {
       const std::uint8_t pick = script_.byte();
       other.First();
       for (int k = 0; k < pick % 4; ++k) other.Next();
+    } else if (&other == &typed) {
+      for (int k = 0, fields = 1 + script_.byte() % 3; k < fields; ++k) {
+        const auto type = static_cast<exchange::TMWFieldType>(script_.byte() % 10);
+        typed.WriteBinaryField(k == 0, type, script_.text(script_.byte() % 4));
+      }
+      typed.First();
     }
     const bool hasCurrent = !other.GetEof();
     Record copied;
@@ -231,8 +239,13 @@ class EditRun {
       FUZZ_CHECK(it != starts.end());
       copied = records[static_cast<std::size_t>(it - starts.begin())];
     }
-    const bool typesFit = std::all_of(copied.begin(), copied.end(),
-                                      [](const Field& f) { return f.type >= 0 && f.type <= 9; });
+    // Types are 0 to 9, written as one character that must not be one of
+    // the delimiters of the buffer written to.
+    const std::string_view declared = buffer_.Payload().substr(0, 3);
+    const bool typesFit = std::all_of(copied.begin(), copied.end(), [&](const Field& f) {
+      return f.type >= 0 && f.type <= 9 &&
+             (f.type == 0 || declared.find(static_cast<char>('0' + f.type)) == std::string_view::npos);
+    });
     const bool wasEmpty = count() == 0;
     try {
       buffer_.AppendRecord(other);

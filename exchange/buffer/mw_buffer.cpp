@@ -305,7 +305,12 @@ void TMWBuffer::WriteStreamField(bool newRecord, TMWFieldType type, std::istream
 }
 
 void TMWBuffer::WriteBinaryField(bool newRecord, TMWFieldType type, std::string_view bytes) {
-  if (int(type) < 0 || int(type) > 9) throw MWBufferException("Invalid field type");
+  // The type goes out as one character; one of our delimiters there (they
+  // may be digits in data read from outside) could not be read back.
+  const auto typeChar = std::uint8_t('0' + int(type));
+  if (int(type) < 0 || int(type) > 9 ||
+      (type != mwString && (typeChar == esc_ || typeChar == fd_ || typeChar == rd_)))
+    throw MWBufferException("Invalid field type");
   const auto size = std::int64_t(bytes.size());
   if (size > kMaxSize) throw MWBufferException("Cannot append data, buffer full");
   const std::int32_t start = beginAppend(newRecord, size + 6);
@@ -316,7 +321,7 @@ void TMWBuffer::WriteBinaryField(bool newRecord, TMWFieldType type, std::string_
     need(6, "Buffer too small");
     putByte(dataLen_++, esc_);
     putByte(dataLen_++, 'T');
-    putByte(dataLen_++, std::uint8_t('0' + int(type)));
+    putByte(dataLen_++, typeChar);
   }
   for (std::int64_t i = 0; i < size; ++i) {
     need(size - i + 5, "Buffer too small");

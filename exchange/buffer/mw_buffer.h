@@ -93,7 +93,9 @@ class TMWBuffer {
   void AppendFields(const std::vector<MWValue>& values) { WriteFields(false, values); }
   // One field holding the whole rest of the stream (callers rewind it first).
   void WriteStreamField(bool newRecord, TMWFieldType type, std::istream& stream);
-  // One field holding the given bytes.
+  // One field holding the given bytes. A type outside 0 to 9, or one whose
+  // character ('0' + type) is one of the buffer's delimiters, raises
+  // "Invalid field type".
   void WriteBinaryField(bool newRecord, TMWFieldType type, std::string_view bytes);
   void AppendStreamField(TMWFieldType type, std::istream& stream) { WriteStreamField(false, type, stream); }
   void AppendBinaryField(TMWFieldType type, std::string_view bytes) { WriteBinaryField(false, type, bytes); }

@@ -189,6 +189,23 @@ TEST(MWBufferNavigation, AppendRecordCopiesFromABufferWithOtherDelimiters) {
                                       "a~b\x12\x14\x14");
 }
 
+// A type is written as one character after the escape; in a buffer whose
+// delimiters are digits, a type written as one of them could not be read
+// back, so such a field is refused and the buffer stays as it was.
+TEST(MWBufferNavigation, TypedFieldsClashingWithDigitDelimitersAreRefused) {
+  TMWBuffer typed;
+  typed.WriteBinaryField(true, exchange::mwBlob, "x");
+  typed.First();
+  TMWBuffer b;
+  b.LoadData("v12a122");  // escape 'v', field delimiter '1', record delimiter '2'
+  EXPECT_EQ(message([&] { b.AppendRecord(typed); }), "Invalid field type");
+  EXPECT_EQ(message([&] { b.WriteBinaryField(true, exchange::TMWFieldType(2), "y"); }), "Invalid field type");
+  b.WriteBinaryField(true, exchange::TMWFieldType(3), "z");  // '3' is no delimiter
+  TMWBuffer reloaded;
+  reloaded.LoadData(b.Payload());
+  EXPECT_EQ(column(reloaded, 0), (Col{"a", std::string(TMWBuffer::kBlobText)}));
+}
+
 TEST(MWBufferNavigation, RecordsAsCommaSeparatedText) {
   TMWBuffer b;
   b.StringToRecords(" 'it''s', \"say \"\"hi\"\"\" ,plain ; 'x'");
