@@ -208,39 +208,35 @@ void TMWBuffer::need(std::int64_t bytes, const char* message) {
   if (!ExpandBuffer(bytes)) throw MWBufferException(message);
 }
 
+int TMWBuffer::escapeSecond(std::uint8_t b) const {
+  // The escape byte itself may be NUL (an answer declares its own), so a
+  // byte that needs no escape is told by -1, never by 0.
+  if (b == esc_) return esc_;
+  if (b == fd_) return 'F';
+  if (b == rd_) return 'R';
+  if (b == 13) return 'C';
+  if (b == 10) return 'L';
+  if (b == 0) return 'N';
+  return -1;
+}
+
 void TMWBuffer::writeEscaped(std::int32_t& pos, std::uint8_t b) {
-  std::uint8_t second = 0;
-  if (b == esc_)
-    second = esc_;
-  else if (b == fd_)
-    second = 'F';
-  else if (b == rd_)
-    second = 'R';
-  else if (b == 13)
-    second = 'C';
-  else if (b == 10)
-    second = 'L';
-  else if (b == 0)
-    second = 'N';
-  if (second) {
-    putByte(pos++, esc_);
-    putByte(pos++, second);
-  } else {
+  const int second = escapeSecond(b);
+  if (second < 0) {
     putByte(pos++, b);
+    return;
   }
+  putByte(pos++, esc_);
+  putByte(pos++, std::uint8_t(second));
 }
 
 std::string TMWBuffer::escaped(std::string_view value) const {
   std::string out;
   out.reserve(value.size() + 8);
   for (char c : value) {
-    const auto b = std::uint8_t(c);
-    if (b == esc_ || b == fd_ || b == rd_ || b == 13 || b == 10 || b == 0) {
-      out += char(esc_);
-      out += b == esc_ ? char(esc_) : b == fd_ ? 'F' : b == rd_ ? 'R' : b == 13 ? 'C' : b == 10 ? 'L' : 'N';
-    } else {
-      out += c;
-    }
+    const int second = escapeSecond(std::uint8_t(c));
+    if (second >= 0) out += char(esc_);
+    out += second >= 0 ? char(second) : c;
   }
   return out;
 }

@@ -213,6 +213,9 @@ class TMWBuffer {
   // the invalid-escape message.
   template <typename Sink>
   void unescape(std::int32_t start, std::int32_t end, const char* who, Sink&& sink) const;
+  // The second byte of the escape pair that stands for b; -1 when b is
+  // written as itself.
+  int escapeSecond(std::uint8_t b) const;
   void writeEscaped(std::int32_t& pos, std::uint8_t b);
   void need(std::int64_t bytes, const char* message);
   std::string escaped(std::string_view value) const;
