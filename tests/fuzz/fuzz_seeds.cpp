@@ -251,7 +251,7 @@ std::vector<Seed> mwBufferSeeds() {
 }  // namespace
 
 std::vector<Seed> seedsFor(const std::string& target) {
-  if (target == "dbf") return dbfSeeds();
+  if (target == "dbf" || target == "dbf_write") return dbfSeeds();
   if (target == "layout") return layoutSeeds();
   if (target == "definition") return definitionSeeds();
   if (target == "diskette") return disketteSeeds();
