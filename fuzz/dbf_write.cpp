@@ -119,7 +119,12 @@ int fuzzDbfWrite(const std::uint8_t* data, std::size_t size) {
   if (appended && flushed && closed) {
     FUZZ_CHECK(d4go(again, count + 1) == 0);
     const auto record = readRecord(again);
-    if (memoField) FUZZ_CHECK(record[static_cast<std::size_t>(memoField)] == appendedMemo);
+    // Unless the first record's memo pointer led nowhere: the new memo went
+    // to the end of the memo file, where that pointer may have been waiting,
+    // and the first record's rewrite then went in place over it. Blocks are
+    // not tracked, so such a cross-link is not seen.
+    const bool crossLinked = memoWritten && before[0][static_cast<std::size_t>(memoField)] == unreadable;
+    if (memoField && !crossLinked) FUZZ_CHECK(record[static_cast<std::size_t>(memoField)] == appendedMemo);
     if (textField && f4len(d4fieldJ(again, textField)) >= 3)
       FUZZ_CHECK(record[static_cast<std::size_t>(textField)].substr(0, 3) == "NEW");
   }
