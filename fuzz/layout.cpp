@@ -13,9 +13,10 @@
 
 namespace {
 
+// Walks every line and cell, measures and edits each cell (its text), then
+// checks the model's invariants: the edits change texts only, so one check
+// after them also judges the load.
 void exercise(TCBETABModel& m) {
-  const auto problems = layoutInvariantProblems(m);
-  FUZZ_CHECK(problems.empty());
   const std::int32_t used = m.pool().slotCount() - m.pool().freeCount();
   int lines = 0, reached = 0;
   for (hx* l = m.firstLine; l; l = l->next) {
@@ -44,11 +45,11 @@ void exercise(TCBETABModel& m) {
 // each load empties the model first, as the layout control's does when it
 // loads another file, so building a pool of cells per input is not needed
 // (that was nearly all of a run's time), and emptying it walks every slot.
-// 128 slots hold every seed (the largest has 33 cells), and an input of a
-// few kilobytes (cells take 18 bytes each) can ask for more than it has.
+// 64 slots hold every seed (the largest has 33 cells), and an input of a
+// kilobyte or two (cells take 18 bytes each) can ask for more than it has.
 TCBETABModel& modelFor(bool merged) {
-  static TCBETABModel plain(false, 128);
-  static TCBETABModel display(true, 128);
+  static TCBETABModel plain(false, 64);
+  static TCBETABModel display(true, 64);
   return merged ? display : plain;
 }
 
