@@ -118,7 +118,13 @@ int fuzzPackage(const std::uint8_t* data, std::size_t size) {
   package::PackageReader again;
   FUZZ_CHECK(again.open(image, true));
   FUZZ_CHECK(again.entries().size() == repaired.size());
-  for (std::size_t i = 0; i < repaired.size(); ++i) FUZZ_CHECK(sameEntry(again.entries()[i], repaired[i]));
+  // As written: a text filling its whole width (a damaged entry's) is cut
+  // to leave room for its NUL.
+  for (std::size_t i = 0; i < repaired.size(); ++i) {
+    std::uint8_t bytesOfEntry[package::entrySize];
+    package::writeEntry(repaired[i], bytesOfEntry);
+    FUZZ_CHECK(sameEntry(again.entries()[i], package::readEntry(bytesOfEntry)));
+  }
 
   // Entries that would name a path, lie outside the members or change the
   // count are refused and leave the image as it was.
