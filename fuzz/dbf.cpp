@@ -1,6 +1,5 @@
 // The table engine over any bytes: the input is a DBF file, optionally
-// followed by its memo file (the bytes behind the records and the end mark).
-// Opens it, walks every record reading every field and memo, builds tags over
+// followed by its memo file (see writeTableFiles). Opens it read-only, walks every record reading every field and memo, builds tags over
 // its text fields, walks them and seeks every key found.
 #include "fuzz/fuzz_support.h"
 #include "fuzz/targets.h"
@@ -11,12 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::uint32_t le(const std::uint8_t* p, int n) {
-  std::uint32_t v = 0;
-  for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
 
 void readRecord(Data4* d) {
   d4deleted(d);
@@ -48,23 +41,12 @@ void walk(Data4* d) {
 
 int fuzzDbf(const std::uint8_t* data, std::size_t size) {
   fuzzing::QuietScope quiet;
-  const std::string dir = fuzzing::freshDirectory("dbf");
-  std::size_t tableSize = size;
-  if (size >= 32) {
-    const std::uint64_t end = le(data + 8, 2) + std::uint64_t{le(data + 4, 4)} * le(data + 10, 2);
-    if (end < size) tableSize = static_cast<std::size_t>(end) + (data[end] == 0x1A ? 1 : 0);
-  }
-  fuzzing::writeFile(dir + "/T.DBF", fuzzing::bytesOf(data, tableSize));
-  if (tableSize < size) {
-    const bool dbt = data[0] == 0x83 || data[0] == 0x8B;
-    fuzzing::writeFile(dir + (dbt ? "/T.DBT" : "/T.FPT"),
-                       fuzzing::bytesOf(data + tableSize, size - tableSize));
-  }
+  const std::string path = fuzzing::writeTableFiles(fuzzing::freshDirectory("dbf"), data, size);
 
   Code4 code;
   code.errOpen = 0;
   code.readOnly = 1;
-  Data4* d = d4open(code, (dir + "/T.DBF").c_str());
+  Data4* d = d4open(code, path.c_str());
   if (!d) return 0;
   const long count = d4recCount(d);
   FUZZ_CHECK(count >= 0);

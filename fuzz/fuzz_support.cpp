@@ -63,6 +63,26 @@ bool writeFile(const std::string& path, std::string_view bytes) {
   return static_cast<bool>(out);
 }
 
+std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, std::size_t size) {
+  auto le = [data](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | data[at + i];
+    return v;
+  };
+  std::size_t tableSize = size;
+  if (size >= 32) {
+    const std::uint64_t end = le(8, 2) + std::uint64_t{le(4, 4)} * le(10, 2);
+    if (end < size) tableSize = static_cast<std::size_t>(end) + (data[end] == 0x1A ? 1 : 0);
+  }
+  const std::string path = dir + "/T.DBF";
+  FUZZ_CHECK(writeFile(path, bytesOf(data, tableSize)));
+  if (tableSize < size) {
+    const bool dbt = data[0] == 0x83 || data[0] == 0x8B;
+    FUZZ_CHECK(writeFile(dir + (dbt ? "/T.DBT" : "/T.FPT"), bytesOf(data + tableSize, size - tableSize)));
+  }
+  return path;
+}
+
 std::unique_ptr<ui::Progress> QuietSeam::openProgress(const QString&, long long) {
   return std::make_unique<NoProgress>();
 }

@@ -20,6 +20,11 @@ const std::string& scratchRoot();
 std::string freshDirectory(const char* name);
 
 bool writeFile(const std::string& path, std::string_view bytes);
+// Writes a DBF harness input into dir: the DBF file T.DBF up to its declared
+// end (header length + count x record length, and the end mark when there),
+// and the bytes behind it, if any, as its memo file (T.DBT for a dBASE
+// table, else T.FPT). Returns the DBF file's path.
+std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, std::size_t size);
 inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }

@@ -13,9 +13,10 @@
 
 namespace {
 
+// Walks every line and cell, measures and edits each cell (its text), then
+// checks the model's invariants: the edits change texts only, so one check
+// after them also judges the load.
 void exercise(TCBETABModel& m) {
-  const auto problems = layoutInvariantProblems(m);
-  FUZZ_CHECK(problems.empty());
   const std::int32_t used = m.pool().slotCount() - m.pool().freeCount();
   int lines = 0, reached = 0;
   for (hx* l = m.firstLine; l; l = l->next) {
@@ -40,28 +41,45 @@ void exercise(TCBETABModel& m) {
   FUZZ_CHECK(layoutInvariantProblems(m).empty());
 }
 
-void loadOnce(const std::string& path, const LayoutLoadContext& ctx, bool merged) {
-  // A pool of 2048 slots keeps each run quick; seeds need far fewer.
-  TCBETABModel m(merged, 2048);
+// One model for plain and one for merged loads, kept for the whole run:
+// each load empties the model first, as the layout control's does when it
+// loads another file, so building a pool of cells per input is not needed
+// (that was nearly all of a run's time), and emptying it walks every slot.
+// 64 slots hold every seed (the largest has 33 cells), and an input of a
+// kilobyte or two (cells take 18 bytes each) can ask for more than it has.
+TCBETABModel& modelFor(bool merged) {
+  static TCBETABModel plain(false, 64);
+  static TCBETABModel display(true, 64);
+  return merged ? display : plain;
+}
+
+// One load as loadLayoutFile makes it (the model emptied, the file read,
+// then loaded), with the file read once per input and copied for each load.
+void loadOnce(const diskTable& file, const LayoutLoadContext& ctx, bool merged) {
+  TCBETABModel& m = modelFor(merged);
+  m.ClearAllTable();
   const std::int32_t slotTotal = m.pool().slotCount();
-  if (loadLayoutFile(path, m, ctx, merged)) {
+  diskTable table = file;
+  if (merged ? table.loadMerged(m, ctx) : table.load(m, ctx)) {
     exercise(m);
   } else {
     FUZZ_CHECK(m.firstLine == nullptr);
     FUZZ_CHECK(m.pool().freeCount() == slotTotal);
   }
-  m.ClearAllTable();
+  // The next load empties the model again.
 }
 
 }  // namespace
 
 int fuzzLayout(const std::uint8_t* data, std::size_t size) {
   fuzzing::QuietScope quiet;
-  const std::string path = fuzzing::freshDirectory("layout") + "/T.TAB";
-  fuzzing::writeFile(path, fuzzing::bytesOf(data, size));
+  static const std::string path = fuzzing::scratchRoot() + "/T.TAB";
+  FUZZ_CHECK(fuzzing::writeFile(path, fuzzing::bytesOf(data, size)));
+  diskTable file(path);
+  FUZZ_CHECK(file.readFile());
 
-  loadOnce(path, {1, 1, '0'}, false);
-  loadOnce(path, {7, 3, '1', true}, false);
+  loadOnce(file, {1, 1, '0'}, false);
+  loadOnce(file, {7, 3, '1', true}, false);
   // The shape of a standard layout with these counts: r + 4 lines,
   // 3c + 3 + r(c + 2) cells.
   if (size >= 80) {
@@ -70,11 +88,11 @@ int fuzzLayout(const std::uint8_t* data, std::size_t size) {
     const std::int32_t r = lines - 4;
     if (r >= 1 && r < 1000) {
       const std::int32_t c = (cells - 3 - 2 * r) / (3 + r);
-      if (c >= 0) loadOnce(path, {c, r, '0'}, true);
+      if (c >= 0) loadOnce(file, {c, r, '0'}, true);
     }
   }
-  loadOnce(path, {1, 1, '0'}, true);
-  loadOnce(path, {2, 2, '2', true, false, false}, true);
-  loadOnce(path, {3, 3, '0', false, true, true}, true);
+  loadOnce(file, {1, 1, '0'}, true);
+  loadOnce(file, {2, 2, '2', true, false, false}, true);
+  loadOnce(file, {3, 3, '0', false, true, true}, true);
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #define ZEMB_FUZZ_TARGETS(X)      \
   X(dbf, fuzzDbf)                 \
+  X(dbf_write, fuzzDbfWrite)      \
   X(layout, fuzzLayout)           \
   X(definition, fuzzDefinition)   \
   X(diskette, fuzzDiskette)       \

@@ -208,39 +208,35 @@ void TMWBuffer::need(std::int64_t bytes, const char* message) {
   if (!ExpandBuffer(bytes)) throw MWBufferException(message);
 }
 
+int TMWBuffer::escapeSecond(std::uint8_t b) const {
+  // The escape byte itself may be NUL (an answer declares its own), so a
+  // byte that needs no escape is told by -1, never by 0.
+  if (b == esc_) return esc_;
+  if (b == fd_) return 'F';
+  if (b == rd_) return 'R';
+  if (b == 13) return 'C';
+  if (b == 10) return 'L';
+  if (b == 0) return 'N';
+  return -1;
+}
+
 void TMWBuffer::writeEscaped(std::int32_t& pos, std::uint8_t b) {
-  std::uint8_t second = 0;
-  if (b == esc_)
-    second = esc_;
-  else if (b == fd_)
-    second = 'F';
-  else if (b == rd_)
-    second = 'R';
-  else if (b == 13)
-    second = 'C';
-  else if (b == 10)
-    second = 'L';
-  else if (b == 0)
-    second = 'N';
-  if (second) {
-    putByte(pos++, esc_);
-    putByte(pos++, second);
-  } else {
+  const int second = escapeSecond(b);
+  if (second < 0) {
     putByte(pos++, b);
+    return;
   }
+  putByte(pos++, esc_);
+  putByte(pos++, std::uint8_t(second));
 }
 
 std::string TMWBuffer::escaped(std::string_view value) const {
   std::string out;
   out.reserve(value.size() + 8);
   for (char c : value) {
-    const auto b = std::uint8_t(c);
-    if (b == esc_ || b == fd_ || b == rd_ || b == 13 || b == 10 || b == 0) {
-      out += char(esc_);
-      out += b == esc_ ? char(esc_) : b == fd_ ? 'F' : b == rd_ ? 'R' : b == 13 ? 'C' : b == 10 ? 'L' : 'N';
-    } else {
-      out += c;
-    }
+    const int second = escapeSecond(std::uint8_t(c));
+    if (second >= 0) out += char(esc_);
+    out += second >= 0 ? char(second) : c;
   }
   return out;
 }
@@ -305,7 +301,12 @@ void TMWBuffer::WriteStreamField(bool newRecord, TMWFieldType type, std::istream
 }
 
 void TMWBuffer::WriteBinaryField(bool newRecord, TMWFieldType type, std::string_view bytes) {
-  if (int(type) < 0 || int(type) > 9) throw MWBufferException("Invalid field type");
+  // The type goes out as one character; one of our delimiters there (they
+  // may be digits in data read from outside) could not be read back.
+  const auto typeChar = std::uint8_t('0' + int(type));
+  if (int(type) < 0 || int(type) > 9 ||
+      (type != mwString && (typeChar == esc_ || typeChar == fd_ || typeChar == rd_)))
+    throw MWBufferException("Invalid field type");
   const auto size = std::int64_t(bytes.size());
   if (size > kMaxSize) throw MWBufferException("Cannot append data, buffer full");
   const std::int32_t start = beginAppend(newRecord, size + 6);
@@ -316,7 +317,7 @@ void TMWBuffer::WriteBinaryField(bool newRecord, TMWFieldType type, std::string_
     need(6, "Buffer too small");
     putByte(dataLen_++, esc_);
     putByte(dataLen_++, 'T');
-    putByte(dataLen_++, std::uint8_t('0' + int(type)));
+    putByte(dataLen_++, typeChar);
   }
   for (std::int64_t i = 0; i < size; ++i) {
     need(size - i + 5, "Buffer too small");
@@ -348,8 +349,15 @@ void TMWBuffer::SetFields(int n, std::string_view value) {
   ensureCurrent();
   const std::int32_t start = fieldStart(n);
   if (start < 0) throw MWBufferException("Invalid field index (non existant field)");
+  // The last field of data read without its end mark is closed first: an
+  // empty value would otherwise leave nothing of the last record.
+  closeRecords();
   const std::int32_t end = fieldEnd(start);
-  const std::string enc = escaped(value);
+  std::string enc = escaped(value);
+  // A field ended by the record delimiter alone (as data read from outside
+  // may have it) gets its field delimiter: an empty value would otherwise
+  // drop the field, or end the records there when it was the record's only one.
+  if (end >= dataLen_ || byteAt(end) != fd_) enc += char(fd_);
   const std::int64_t newLen = std::int64_t(dataLen_) - (end - start) + std::int64_t(enc.size());
   if (newLen + 1 > bufferSize_) {
     const std::int64_t grow = ((newLen + 1 - bufferSize_ + 511) / 512) * 512;
@@ -550,6 +558,13 @@ void TMWBuffer::First() {
 void TMWBuffer::Next() {
   if (!hasData_ || cur_ < 0) return;
   fieldCountCache_ = -1;
+  // On the end mark there is no record to move on from: what follows it is
+  // never read.
+  if (isRecordDelimiterAt(cur_)) {
+    eof_ = true;
+    bof_ = cur_ <= firstRecord();
+    return;
+  }
   eof_ = bof_ = false;
   const std::int32_t e = recordEnd(cur_);
   if (e >= dataLen_) {

@@ -93,7 +93,9 @@ class TMWBuffer {
   void AppendFields(const std::vector<MWValue>& values) { WriteFields(false, values); }
   // One field holding the whole rest of the stream (callers rewind it first).
   void WriteStreamField(bool newRecord, TMWFieldType type, std::istream& stream);
-  // One field holding the given bytes.
+  // One field holding the given bytes. A type outside 0 to 9, or one whose
+  // character ('0' + type) is one of the buffer's delimiters, raises
+  // "Invalid field type".
   void WriteBinaryField(bool newRecord, TMWFieldType type, std::string_view bytes);
   void AppendStreamField(TMWFieldType type, std::istream& stream) { WriteStreamField(false, type, stream); }
   void AppendBinaryField(TMWFieldType type, std::string_view bytes) { WriteBinaryField(false, type, bytes); }
@@ -211,6 +213,9 @@ class TMWBuffer {
   // the invalid-escape message.
   template <typename Sink>
   void unescape(std::int32_t start, std::int32_t end, const char* who, Sink&& sink) const;
+  // The second byte of the escape pair that stands for b; -1 when b is
+  // written as itself.
+  int escapeSecond(std::uint8_t b) const;
   void writeEscaped(std::int32_t& pos, std::uint8_t b);
   void need(std::int64_t bytes, const char* message);
   std::string escaped(std::string_view value) const;

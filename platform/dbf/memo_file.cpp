@@ -168,10 +168,11 @@ int MemoFile::write(std::uint32_t oldBlock, std::string_view text, std::uint32_t
       }
     }
   }
-  // At the end: never below what the file already holds.
+  // At the end of the file: never below what it already holds, and never
+  // past it either, whatever the header's next-free block says (a damaged
+  // one could send the text gigabytes out).
   std::uint64_t endBlock = (fileSize_ + bs - 1) / bs;
-  std::uint64_t at = std::max<std::uint64_t>(nextFree_, endBlock);
-  at = std::max<std::uint64_t>(at, (kFptHeader + bs - 1) / bs);
+  std::uint64_t at = std::max<std::uint64_t>(endBlock, (kFptHeader + bs - 1) / bs);
   if (at + need > 0xFFFFFFFFull) return kErrWrite;
   if (!writeFully(fd_, at * bs, data.data(), data.size())) return kErrWrite;
   fileSize_ = std::max<std::uint64_t>(fileSize_, (at + need) * bs);

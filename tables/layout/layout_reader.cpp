@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -260,6 +261,11 @@ diskTable::Outcome diskTable::linkLines(TCBETABModel& model) {
     if (!c->topLine || !c->bottomLine) return Outcome::refused;
     if (order[c->topLine] >= order[c->bottomLine]) return Outcome::refused;
   }
+  // Lines with not one cell left on them (every cell reached from none)
+  // make a table with nothing in it and no extent: a damaged file.
+  if (!list.empty() && std::none_of(cellSlots_.begin(), cellSlots_.end(),
+                                    [](std::int32_t slot) { return slot != noSlot; }))
+    return Outcome::refused;
   // Links to released cells end their chains there.
   for (auto slot : cellSlots_) {
     if (slot == noSlot) continue;

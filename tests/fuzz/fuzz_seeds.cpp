@@ -245,8 +245,25 @@ std::vector<Seed> mwBufferSeeds() {
   // Answers a reader takes as they come: no end mark, bytes behind it.
   const std::string open = records.substr(0, records.size() - 1);
   const std::string trailing = records + "\x7FZ";
-  return {{"empty", bytesOf(empty)},     {"records", bytesOf(records)},   {"saved", bytesOf(saved.str())},
-          {"no-end-mark", bytesOf(open)}, {"trailing", bytesOf(trailing)}};
+  // Edit scripts behind an answer, their length last (see fuzz/mw_buffer.cpp):
+  // one byte an operation (its value modulo 8), then its arguments.
+  auto edited = [](const std::string& answer, const std::string& script) {
+    return bytesOf(answer + script + char(script.size()));
+  };
+  const std::string edits = {
+      1, 4, 1, 3, 'n', 'e', 'w',         // Next; SetFields(1, "new")
+      6, 1, 0, 1, 1,                     // Locate field 1 as in record 2, case-insensitive
+      7, 1, 15,                          // AppendRecord of the answer's record 2, of the current one
+      23, 1, 1, 2, 'a', 'b', 0, 1, 'c',  // AppendRecord of typed fields: type 1 "ab", type 0 "c"
+      3, 5, 0, 5, 2, 5};                 // Last; Delete; First; Delete; Prior; Delete
+  return {{"empty", bytesOf(empty)},
+          {"records", bytesOf(records)},
+          {"saved", bytesOf(saved.str())},
+          {"no-end-mark", bytesOf(open)},
+          {"trailing", bytesOf(trailing)},
+          {"edits", edited(records, edits)},
+          {"edits-no-end-mark", edited(open, edits)},
+          {"edits-empty", edited(empty, edits)}};
 }
 
 }  // namespace
@@ -260,7 +277,7 @@ static std::vector<Seed> workTreeArchiveSeeds() {
 }
 
 std::vector<Seed> seedsFor(const std::string& target) {
-  if (target == "dbf") return dbfSeeds();
+  if (target == "dbf" || target == "dbf_write") return dbfSeeds();
   if (target == "layout") return layoutSeeds();
   if (target == "definition") return definitionSeeds();
   if (target == "diskette") return disketteSeeds();

@@ -226,6 +226,27 @@ TEST(MWBufferEncoding, AnswerDeclaresItsOwnDelimiters) {
   EXPECT_TRUE(b.GetEof());
 }
 
+// Values written into an answer keep their bytes under the answer's own
+// delimiters, whatever bytes those are (a NUL escape included), through every
+// writer: fields, binary fields, a copied record and a replaced field.
+TEST(MWBufferEncoding, WritesUnderAnAnswersOwnDelimitersComeBack) {
+  const std::string value("e\0f|~#\x12\x14\x7F\r\n", 12);
+  for (const std::string declaration : {std::string("#|~"), bytes({0, '|', '~'}), bytes({'#', 0, '~'}),
+                                        bytes({'#', '|', 0})}) {
+    SCOPED_TRACE(testing::PrintToString(declaration));
+    TMWBuffer b = loaded(declaration + declaration.substr(2, 1) + declaration.substr(2, 1));
+    b.WriteFields(true, {value});
+    b.WriteBinaryField(true, exchange::mwString, value);
+    b.First();
+    b.AppendRecord(b);
+    b.SetFields(0, value + "!");
+    TMWBuffer reloaded = loaded(b.Payload());
+    const Records expected = {{value + "!"}, {value}, {value}};
+    EXPECT_EQ(readAll(b), expected);
+    EXPECT_EQ(readAll(reloaded), expected);
+  }
+}
+
 TEST(MWBufferEncoding, DamagedBuffersAreRefused) {
   struct Case {
     std::string data, error;

@@ -58,6 +58,21 @@ TEST(MWBufferNavigation, ForwardBackwardAndCounts) {
   EXPECT_FALSE(b.IsValidFields(2));
 }
 
+// Bytes behind the end mark are never records: moving on from the end mark
+// of an answer without records stays there, and nothing can be copied.
+TEST(MWBufferNavigation, NextStaysOnTheEndMarkOfAnAnswerWithoutRecords) {
+  TMWBuffer b;
+  b.LoadData("\x7F\x12\x14\x14" "junk\x12\x14\x14");
+  const auto end = b.Tell();
+  b.Next();
+  EXPECT_TRUE(b.GetEof());
+  EXPECT_EQ(b.Tell(), end);
+  EXPECT_EQ(b.GetFieldCount(), 0);
+  TMWBuffer copy;
+  EXPECT_EQ(message([&] { copy.AppendRecord(b); }), "No current record");
+  EXPECT_EQ(copy.GetRecordCount(), 0);
+}
+
 TEST(MWBufferNavigation, BookmarksAndSeekLimits) {
   TMWBuffer b = threeRecords();
   b.Next();
@@ -99,6 +114,42 @@ TEST(MWBufferNavigation, SetFieldsReplacesInPlace) {
   EXPECT_EQ(column(r, 1), (Col{"2", "", "1"}));
 }
 
+// Answers as they may come: the last field of a record ended by the record
+// delimiter alone, no end mark, the last field open. Replacing a field, even
+// by an empty value, keeps every record and every field.
+TEST(MWBufferNavigation, SetFieldsKeepsTheRecordsOfAnAnswerAsItCame) {
+  struct Case {
+    const char* records;  // behind the declaration
+    int record, field;
+    const char* value;
+    std::vector<Col> expected;
+  };
+  const Case cases[] = {
+      {"a\x12" "b\x14" "old", 1, 0, "", {{"a", "b"}, {""}}},
+      {"a\x12" "b\x14" "old", 1, 0, "new", {{"a", "b"}, {"new"}}},
+      {"a\x14" "b\x12\x14\x14", 0, 0, "", {{""}, {"b"}}},
+      {"a\x12" "b\x14" "c\x12\x14\x14", 0, 1, "", {{"a", ""}, {"c"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records + std::string(" / ") + c.value);
+    TMWBuffer b;
+    b.LoadData(std::string("\x7F\x12\x14") + c.records);
+    for (int k = 0; k < c.record; ++k) b.Next();
+    b.SetFields(c.field, c.value);
+    TMWBuffer reloaded;
+    reloaded.LoadData(b.Payload());
+    for (TMWBuffer* r : {&b, &reloaded}) {
+      EXPECT_EQ(r->GetRecordCount(), static_cast<int>(c.expected.size()));
+      std::vector<Col> got;
+      for (r->First(); !r->GetEof(); r->Next()) {
+        got.emplace_back();
+        for (int i = 0; i < r->GetFieldCount(); ++i) got.back().push_back(r->GetFields(i));
+      }
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
 TEST(MWBufferNavigation, LocateFindsByListedFields) {
   TMWBuffer b;
   b.WriteFields(true, {"u1", "Alpha", "x"});
@@ -136,6 +187,23 @@ TEST(MWBufferNavigation, AppendRecordCopiesFromABufferWithOtherDelimiters) {
   EXPECT_EQ(std::string(b.Payload()), "\x7F\x12\x14"
                                       "first\x12\x14x\x12"
                                       "a~b\x12\x14\x14");
+}
+
+// A type is written as one character after the escape; in a buffer whose
+// delimiters are digits, a type written as one of them could not be read
+// back, so such a field is refused and the buffer stays as it was.
+TEST(MWBufferNavigation, TypedFieldsClashingWithDigitDelimitersAreRefused) {
+  TMWBuffer typed;
+  typed.WriteBinaryField(true, exchange::mwBlob, "x");
+  typed.First();
+  TMWBuffer b;
+  b.LoadData("v12a122");  // escape 'v', field delimiter '1', record delimiter '2'
+  EXPECT_EQ(message([&] { b.AppendRecord(typed); }), "Invalid field type");
+  EXPECT_EQ(message([&] { b.WriteBinaryField(true, exchange::TMWFieldType(2), "y"); }), "Invalid field type");
+  b.WriteBinaryField(true, exchange::TMWFieldType(3), "z");  // '3' is no delimiter
+  TMWBuffer reloaded;
+  reloaded.LoadData(b.Payload());
+  EXPECT_EQ(column(reloaded, 0), (Col{"a", std::string(TMWBuffer::kBlobText)}));
 }
 
 TEST(MWBufferNavigation, RecordsAsCommaSeparatedText) {

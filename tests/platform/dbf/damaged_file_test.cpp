@@ -2,6 +2,8 @@
 // read past the end, and nothing written to them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "dbf_test_util.h"
 
 namespace {
@@ -141,6 +143,35 @@ TEST(DbfDamagedFiles, BadMemoPointersAreRefusedWhenRead) {
     EXPECT_EQ(dbftest::readFile(dir.file("T.DBF")), dbfBytes);
     EXPECT_EQ(dbftest::readFile(dir.file("T.FPT")), fptBytes);
   }
+}
+
+// The memo file's next-free pointer is only a hint: one far past the end of
+// the file (damaged) must not make a new memo land gigabytes out.
+TEST(DbfDamagedFiles, NewMemosGoToTheEndOfTheMemoFileWhateverItsHeaderSays) {
+  TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  writeGood(code, dir.file("T.DBF"));
+  std::string fptBytes = dbftest::readFile(dir.file("T.FPT"));
+  const std::size_t sizeBefore = fptBytes.size();
+  fptBytes.replace(0, 4, std::string("\x90\x00\x00\x0A", 4));  // big-endian block number: 150 GB out
+  dbftest::writeFile(dir.file("T.FPT"), fptBytes);
+
+  Data4* d = d4open(code, dir.file("T.DBF").c_str());
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d4top(d), 0);
+  const std::string longer(700, 'm');
+  EXPECT_EQ(Field4memo(*d, "NOTE").assign(longer), 0);
+  EXPECT_EQ(d4close(d), 0);
+  EXPECT_LE(std::filesystem::file_size(dir.file("T.FPT")), sizeBefore + 1024);
+
+  d = d4open(code, dir.file("T.DBF").c_str());
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(d4top(d), 0);
+  EXPECT_EQ(Field4memo(*d, "NOTE").str(), longer);
+  EXPECT_EQ(d4skip(d, 1), 0);
+  EXPECT_EQ(Field4memo(*d, "NOTE").str(), "memo of B");
+  d4close(d);
 }
 
 }  // namespace

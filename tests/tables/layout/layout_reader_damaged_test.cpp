@@ -36,13 +36,17 @@ TEST_F(DamagedLayouts, GraphsBreakingTheInvariantsAreRefused) {
     SCOPED_TRACE(name);
     ++files;
     // As they were found: one column and one row, except the file with the
-    // lines out of order (a base table of 7 columns and 3 rows).
+    // lines out of order (a base table of 7 columns and 3 rows) and the one
+    // whose merged load (3 columns, 3 rows, the analysis result view) kept a
+    // line without a single cell.
     LayoutLoadContext ctx{1, 1, '0'};
+    bool merged = false;
     if (name.starts_with("lines_out_of_order")) ctx = {7, 3, '0', true};
+    if (name.starts_with("lines_without_any_cell")) ctx = {3, 3, '0', false, true, true}, merged = true;
     seam.events.clear();
     pageSetup.zoom = 55;
-    TCBETABModel m(false, 512);
-    EXPECT_FALSE(loadLayoutFile(e.path().string(), m, ctx, false));
+    TCBETABModel m(merged, 512);
+    EXPECT_FALSE(loadLayoutFile(e.path().string(), m, ctx, merged));
     EXPECT_EQ(m.firstLine, nullptr);
     EXPECT_EQ(m.pool().freeCount(), 512);
     EXPECT_TRUE(m.textBoxes.empty() && m.itemBoxes.empty());
@@ -50,7 +54,7 @@ TEST_F(DamagedLayouts, GraphsBreakingTheInvariantsAreRefused) {
     EXPECT_EQ(seam.lastText(), QStringLiteral("文件格式不对"));
     EXPECT_EQ(pageSetup.zoom, 55);
   }
-  EXPECT_EQ(files, 9);
+  EXPECT_EQ(files, 10);
 }
 
 // Damage outside the graph (attribute codes, cell texts) loads, and the
