@@ -4,6 +4,7 @@
 #include "analysis/environment/archive_extract.h"
 #include "analysis/environment/remote_env.h"
 #include "analysis/environment/server_address.h"
+#include "analysis/fxdef/fxreg_form.h"
 #include "analysis/transcription/year_form.h"
 #include "analysis/userreg/userreg_form.h"
 #include "data/system/file_helpers.h"
@@ -300,7 +301,7 @@ void TQuelvoraFormX::GuoLuButtonClick() {
 void TQuelvoraFormX::notBuiltYet() { showInfo(QString::fromUtf8(kNotBuiltText)); }
 
 void TQuelvoraFormX::FXGLButtonClick() {
-  notBuiltYet();
+  ShowFXRegForm(CurDataBox);
   installReplyHandler();
 }
 

@@ -1,0 +1,105 @@
+#pragma once
+// A client work tree made the way the control makes it: the control form
+// logs on to the fake server and runs the analysis initialisation, which
+// brings the demo installation's year 2002 and its list of years into the
+// box BOX1. The modal forms of the analysis tables are then driven from
+// the test through whenModal.
+#include "analysis/control/quelvora_form_x.h"
+#include "analysis/environment/remote_env.h"
+#include "exchange/buffer/mw_buffer.h"
+#include "support/dbf_peer_read.h"
+#include "support/dbf_tables.h"
+#include "support/demo/demo_installation.h"
+#include "support/fake_app_server.h"
+#include "support/modal.h"
+#include "support/scoped_env.h"
+#include "support/scripted_seam.h"
+#include "support/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <deque>
+
+#include <filesystem>
+#include <string>
+
+namespace fxtest {
+
+namespace fs = std::filesystem;
+
+inline QByteArray records(const std::vector<std::string>& fields, const std::string* blob = nullptr) {
+  exchange::TMWBuffer b;
+  b.SetDataBufferSize(256);
+  b.SetAutoExpand(256);
+  b.Rewrite();
+  std::vector<exchange::MWValue> values(fields.begin(), fields.end());
+  b.WriteFields(true, values);
+  if (blob) b.AppendBinaryField(exchange::mwBlob, *blob);
+  return QByteArray::fromStdString(std::string(b.Payload()));
+}
+
+// The archive the server sends for the box: the demo year and its year list.
+inline const std::string& initArchive() {
+  static QTemporaryDir dir;
+  static const std::string zip = [] {
+    const std::string root = dir.path().toStdString() + "/demo";
+    testsupport::writeDemoInstallation(root);
+    testsupport::ZipEntries entries = testsupport::treeEntries(root + "/2002", "2002/");
+    for (auto& e : testsupport::treeEntries(root + "/BIN", ""))
+      if (e.first == "YEAR.DBF") entries.push_back(std::move(e));
+    return testsupport::makeZip(entries);
+  }();
+  return zip;
+}
+
+class WorkTree : public ::testing::Test {
+ protected:
+  WorkTree() : home_("HOME", dir_.path().toStdString()), scoped_(seam_) {
+    form_.UserEdit->setText(QStringLiteral("demo"));
+    form_.UserPassEdit->setText(QStringLiteral("demo"));
+    form_.DataBoxEdit->setText(QStringLiteral("BOX1"));
+    form_.HTTPEdit->setText(QStringLiteral("127.0.0.1:%1").arg(server_.port()));
+  }
+  void SetUp() override {
+    form_.show();
+    server_.answer("OK", records({"1"}));
+    form_.LogOnButton->click();
+    ASSERT_TRUE(replied(1));
+    server_.answer("OK", records({"1", "2002"}, &initArchive()));
+    form_.FxInitButton->click();
+    ASSERT_TRUE(replied(2));
+    ASSERT_TRUE(fs::exists(box() + "SLIST.DBF"));
+    ASSERT_TRUE(form_.FXGLButton->isEnabled());
+    seam_.events.clear();
+    seam_.beeps = 0;
+  }
+  bool replied(qsizetype n) {
+    return testsupport::waitUntil(
+        [&] { return !form_.AppSrvClient1->Pending() && server_.requests().size() >= n; });
+  }
+  // <work>/BOX1/
+  std::string box() const { return dir_.path().toStdString() + "/QZStat/Remote/BOX1/"; }
+  std::vector<std::vector<std::string>> registry() const { return testsupport::peerRecords(box() + "FXREG.DBF"); }
+  // The analysis-table directories of the box, sorted.
+  std::vector<std::string> tableDirs() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(box()))
+      if (e.is_directory() && e.path().filename() != "2002") out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  testsupport::ScopedEnv home_;
+  testsupport::ScriptedSeam seam_;
+  ui::ScopedSeam scoped_;
+  testsupport::FakeAppServer server_;
+  quelvora::TQuelvoraFormX form_;
+};
+
+}  // namespace fxtest
