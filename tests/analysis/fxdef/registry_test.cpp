@@ -25,17 +25,12 @@ using Rows = std::vector<std::vector<std::string>>;
 
 class Registry : public WorkTree {
  protected:
-  // Runs act in the registry form opened by the control form's button.
+  // The registry form in analysis mode, which ends with it.
   void withRegistry(const std::function<void(TFXRegForm*)>& act) {
-    bool shown = false;
-    testsupport::whenModal<TFXRegForm>([&](TFXRegForm* f) {
-      shown = true;
+    WorkTree::withRegistry([&](TFXRegForm* f) {
       EXPECT_EQ(AnalysisMode, 1);
       act(f);
-      f->CloseButton->click();
     });
-    form_.FXGLButton->click();
-    EXPECT_TRUE(shown);
     EXPECT_EQ(AnalysisMode, 0);
   }
   // Fills the registration dialog opened by the button and confirms; a
@@ -52,14 +47,8 @@ class Registry : public WorkTree {
   }
   // Two tables: ZH0001 甲表 with its items complete and a column file, and JC0002 乙表.
   void twoTables() {
-    testsupport::writeDbf(box() + "FXREG.DBF",
-                          {{"TABNO", 'C', 6}, {"TABNAME", 'C', 40}, {"DSOURCE", 'C', 1}, {"BL", 'C', 1},
-                           {"JL", 'C', 1}, {"GETDATA", 'C', 1}, {"GETDATE", 'C', 20}, {"BLNUM", 'N', 5},
-                           {"JLNUM", 'N', 5}, {"PAGEROW", 'N', 5}, {"SORTMODE", 'C', 1}, {"HAVETOTAL", 'C', 1}},
-                          Rows{{"ZH0001", text::gbLiteral("甲表"), "2", "1", "", "1", "", "3", "", "20", "1", "1"},
-                               {"JC0002", text::gbLiteral("乙表"), "1", "", "", "", "", "0", "", "", "", ""}});
-    fs::create_directories(box() + "ZH0001");
-    fs::create_directories(box() + "JC0002");
+    writeRegistry(Rows{{"ZH0001", text::gbLiteral("甲表"), "2", "1", "", "1", "", "3", "", "20", "1", "1"},
+                       {"JC0002", text::gbLiteral("乙表"), "1", "", "", "", "", "0", "", "", "", ""}});
     std::ofstream(box() + "ZH0001/COL.DBF") << "x";
   }
   // TABNO, TABNAME, DSOURCE, BL, BLNUM of every record.

@@ -6,6 +6,7 @@
 // the test through whenModal.
 #include "analysis/control/quelvora_form_x.h"
 #include "analysis/environment/remote_env.h"
+#include "analysis/fxdef/fxreg_form.h"
 #include "exchange/buffer/mw_buffer.h"
 #include "support/dbf_peer_read.h"
 #include "support/dbf_tables.h"
@@ -81,6 +82,27 @@ class WorkTree : public ::testing::Test {
   bool replied(qsizetype n) {
     return testsupport::waitUntil(
         [&] { return !form_.AppSrvClient1->Pending() && server_.requests().size() >= n; });
+  }
+  // Writes the box's registry with these records (all twelve fields, texts GB2312).
+  void writeRegistry(const std::vector<std::vector<std::string>>& rows) const {
+    testsupport::writeDbf(box() + "FXREG.DBF",
+                          {{"TABNO", 'C', 6}, {"TABNAME", 'C', 40}, {"DSOURCE", 'C', 1}, {"BL", 'C', 1},
+                           {"JL", 'C', 1}, {"GETDATA", 'C', 1}, {"GETDATE", 'C', 20}, {"BLNUM", 'N', 5},
+                           {"JLNUM", 'N', 5}, {"PAGEROW", 'N', 5}, {"SORTMODE", 'C', 1}, {"HAVETOTAL", 'C', 1}},
+                          rows);
+    for (const auto& r : rows) fs::create_directories(box() + r[0]);
+  }
+  // Runs act in the registry form opened by the control form's button, then closes it.
+  template <typename F>
+  void withRegistry(F act) {
+    bool shown = false;
+    testsupport::whenModal<quelvora::TFXRegForm>([&](quelvora::TFXRegForm* f) {
+      shown = true;
+      act(f);
+      f->CloseButton->click();
+    });
+    form_.FXGLButton->click();
+    EXPECT_TRUE(shown);
   }
   // <work>/BOX1/
   std::string box() const { return dir_.path().toStdString() + "/QZStat/Remote/BOX1/"; }
