@@ -141,7 +141,7 @@ int TFXCondiForm::OpenConditions() {
     codeGrid->SetDataFile(icode_);
     codeGrid->SetOptions(codeGrid->Options() & ~(goEditing | goAlwaysShowEditor));
     IVARConstruction& vars = classVariables();
-    if (vars.itemCount() > 0) opCode.init(icode_, codeGrid, vars.items.data(), 0, 0, "IB01", "IB02");
+    if (vars.itemCount() > 0) opCode.init(icode_, codeGrid, vars.items.data(), 0, 1, "IB01", "IB02");
 
     condGrid = new TCBGrid(Panel2);
     condGrid->setObjectName("condGrid");
@@ -180,7 +180,7 @@ bool TFXCondiForm::CheckCondition(int column, std::string& text) {
       d4field(row_, text::gbLiteral("单位码条件").c_str())->assign("");
       d4flush(row_);
       condGrid->ChangeText("");
-      condGrid->draw();
+      condGrid->viewport()->update();
       return false;
     }
   }
