@@ -1,6 +1,7 @@
 #include "analysis/fxdef/fxbl_form.h"
 
 #include "analysis/environment/remote_env.h"
+#include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/col_items.h"
 #include "analysis/fxdef/fx_registry.h"
 #include "analysis/fxdef/fxitem_form.h"
@@ -23,15 +24,8 @@ TFXBLForm* FXBLForm = nullptr;
 TFXBLForm::TFXBLForm(QWidget* parent) : QDialog(parent), reg_(CurDiskTab ? CurDiskTab->tableList : nullptr) {
   setWindowTitle(QStringLiteral("分析表宾栏项定义"));
   resize(820, 440);
-  Panel = new QWidget(this);
-  Panel->setObjectName("Panel");
-  new QVBoxLayout(Panel);
-  Panel->layout()->setContentsMargins(0, 0, 0, 0);
-  auto button = [this](const char* caption, const char* name) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    return b;
-  };
+  Panel = gridPanel("Panel", this);
+  auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
   Appendutton = button("&P.添 加", "Appendutton");
   InsertButton = button("&I.插 入", "InsertButton");
   DelButton = button("&D.删 除", "DelButton");

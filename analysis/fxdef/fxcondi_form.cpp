@@ -1,6 +1,7 @@
 #include "analysis/fxdef/fxcondi_form.h"
 
 #include "analysis/environment/remote_env.h"
+#include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fx_registry.h"
 #include "analysis/fxdef/parse_check.h"
 #include "data/classify/condi_first_col.h"
@@ -27,33 +28,15 @@
 
 namespace quelvora {
 
-namespace {
-
-QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  return b;
-}
-
-QWidget* panel(const char* name, QWidget* parent) {
-  auto* p = new QWidget(parent);
-  p->setObjectName(name);
-  new QVBoxLayout(p);
-  p->layout()->setContentsMargins(0, 0, 0, 0);
-  return p;
-}
-
-}  // namespace
-
 TFXCondiForm::TFXCondiForm(Data4* registry, QWidget* parent) : QDialog(parent), reg_(registry) {
   setWindowTitle(QStringLiteral("分析表甲栏条件定义"));
   resize(980, 520);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("检索代码库"), this);
   IVAR = new QComboBox(LMDGroupBox1);
   IVAR->setObjectName("IVAR");
-  Panel1 = panel("Panel1", LMDGroupBox1);
-  NextRank = button("&N.下一级", "NextRank", LMDGroupBox1);
-  PrevRank = button("&P.上一级", "PrevRank", LMDGroupBox1);
+  Panel1 = gridPanel("Panel1", LMDGroupBox1);
+  NextRank = namedButton("&N.下一级", "NextRank", LMDGroupBox1);
+  PrevRank = namedButton("&P.上一级", "PrevRank", LMDGroupBox1);
   auto* g1 = new QVBoxLayout(LMDGroupBox1);
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(QStringLiteral("检索项"), LMDGroupBox1));
@@ -66,17 +49,17 @@ TFXCondiForm::TFXCondiForm(Data4* registry, QWidget* parent) : QDialog(parent), 
   g1->addLayout(ranks);
 
   LMDGroupBox2 = new QGroupBox(QStringLiteral("甲栏汇总条件列表"), this);
-  Panel2 = panel("Panel2", LMDGroupBox2);
-  delItem = button("&D.删    除", "delItem", LMDGroupBox2);
-  addItem = button("&W.添    加", "addItem", LMDGroupBox2);
-  detail = button("&L.插入甲栏", "detail", LMDGroupBox2);
+  Panel2 = gridPanel("Panel2", LMDGroupBox2);
+  delItem = namedButton("&D.删    除", "delItem", LMDGroupBox2);
+  addItem = namedButton("&W.添    加", "addItem", LMDGroupBox2);
+  detail = namedButton("&L.插入甲栏", "detail", LMDGroupBox2);
   auto* g2 = new QVBoxLayout(LMDGroupBox2);
   g2->addWidget(Panel2, 1);
   auto* list = new QHBoxLayout;
   for (QPushButton* b : {delItem, addItem, detail}) list->addWidget(b);
   g2->addLayout(list);
 
-  OKButton = button("&C.关 闭", "OKButton", this);
+  OKButton = namedButton("&C.关 闭", "OKButton", this);
   auto* groups = new QHBoxLayout;
   groups->addWidget(LMDGroupBox1, 1);
   groups->addWidget(LMDGroupBox2, 2);

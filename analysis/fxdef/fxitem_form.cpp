@@ -1,6 +1,7 @@
 #include "analysis/fxdef/fxitem_form.h"
 
 #include "analysis/environment/remote_env.h"
+#include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fx_registry.h"
 #include "analysis/fxdef/fxbl_form.h"
 #include "analysis/fxdef/fxreg_form.h"
@@ -58,11 +59,7 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
     c->setObjectName(name);
     return c;
   };
-  auto button = [this](const char* caption, const char* name) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    return b;
-  };
+  auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
   ItemNameEdit = edit("ItemNameEdit");
   ItemNameEdit->setMaxLength(40);
   LMDGroupBox3 = new QGroupBox(QStringLiteral("年、表、期选择"), this);

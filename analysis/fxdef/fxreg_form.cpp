@@ -4,6 +4,7 @@
 #include "analysis/fxdef/fx_registry.h"
 #include "analysis/fxdef/fxbl_form.h"
 #include "analysis/fxdef/fxcondi_form.h"
+#include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fxnew_form.h"
 #include "data/grid/cb_grid.h"
 #include "data/grid/m_code.h"
@@ -27,12 +28,6 @@ TFXRegForm* FXRegForm = nullptr;
 
 namespace {
 
-QPushButton* button(const char* caption, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(QString::fromUtf8(caption), parent);
-  b->setObjectName(name);
-  return b;
-}
-
 // Code tables of the registry grid's columns 3 to 6, texts GB2312.
 struct CodeTexts {
   CodeTexts(std::initializer_list<std::pair<const char*, const char*>> pairs) {
@@ -51,17 +46,14 @@ TFXRegForm::TFXRegForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("构造分析表"));
   resize(760, 420);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("分析表列表"), this);
-  Panel = new QWidget(LMDGroupBox1);
-  Panel->setObjectName("Panel");
-  new QVBoxLayout(Panel);
-  Panel->layout()->setContentsMargins(0, 0, 0, 0);
-  addReport = button("&W.新表注册", "addReport", LMDGroupBox1);
-  changeReport = button("&H.修改注册", "changeReport", LMDGroupBox1);
-  editStruct = button("&R.表格样式", "editStruct", LMDGroupBox1);
-  firstLan = button("&T.甲栏定义", "firstLan", LMDGroupBox1);
-  binlan = button("&L.宾栏定义", "binlan", LMDGroupBox1);
-  delReport = button("&D.删除注册", "delReport", LMDGroupBox1);
-  CloseButton = button("&O.关闭", "CloseButton", this);
+  Panel = gridPanel("Panel", LMDGroupBox1);
+  addReport = namedButton("&W.新表注册", "addReport", LMDGroupBox1);
+  changeReport = namedButton("&H.修改注册", "changeReport", LMDGroupBox1);
+  editStruct = namedButton("&R.表格样式", "editStruct", LMDGroupBox1);
+  firstLan = namedButton("&T.甲栏定义", "firstLan", LMDGroupBox1);
+  binlan = namedButton("&L.宾栏定义", "binlan", LMDGroupBox1);
+  delReport = namedButton("&D.删除注册", "delReport", LMDGroupBox1);
+  CloseButton = namedButton("&O.关闭", "CloseButton", this);
   auto* side = new QVBoxLayout;
   for (QPushButton* b : {addReport, changeReport, editStruct, firstLan, binlan, delReport}) side->addWidget(b);
   side->addStretch();

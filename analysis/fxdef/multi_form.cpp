@@ -1,6 +1,7 @@
 #include "analysis/fxdef/multi_form.h"
 
 #include "analysis/environment/remote_env.h"
+#include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fxbl_form.h"
 #include "analysis/fxdef/fxitem_form.h"
 #include "data/grid/cb_grid.h"
@@ -21,15 +22,8 @@ TMultiForm::TMultiForm(TFXItemForm& editor, TCBGrid* itemGrid, QWidget* parent)
     : QDialog(parent), editor_(editor), itemGrid_(itemGrid), col_(FXBLForm ? FXBLForm->items() : nullptr) {
   setWindowTitle(QStringLiteral("批量定义分析表宾栏"));
   resize(820, 480);
-  Panel1 = new QWidget(this);
-  Panel1->setObjectName("Panel1");
-  new QVBoxLayout(Panel1);
-  Panel1->layout()->setContentsMargins(0, 0, 0, 0);
-  auto button = [this](const char* caption, const char* name) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(name);
-    return b;
-  };
+  Panel1 = gridPanel("Panel1", this);
+  auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
   ColButton = button("&C.选择整列", "ColButton");
   RowButton = button("&R.选择整行", "RowButton");
   CColButton = button("&D.清除整列", "CColButton");

@@ -152,6 +152,22 @@ TEST_F(Registry, ARenumberingThatCannotMakeTheNewDirectoryLeavesEverythingAsItWa
   EXPECT_TRUE(seam_.shownTexts()[1].startsWith(QStringLiteral("不能建立目录:")));
 }
 
+TEST_F(Registry, ANumberThatIsNoTableNumberNamesNoDirectory) {
+  writeRegistry(Rows{{"../../", "x", "2", "", "", "", "", "", "", "", "", ""}});
+  const std::string outside = box() + "../../";
+  withRegistry([&](TFXRegForm* f) {
+    f->binlan->click();
+    f->firstLan->click();
+    seam_.answers = {true};
+    f->delReport->click();
+    EXPECT_EQ(f->grid->recCount(), 0);
+  });
+  EXPECT_FALSE(fs::exists(outside + "COL.DBF"));
+  EXPECT_FALSE(fs::exists(outside + "ROW.DBF"));
+  EXPECT_TRUE(fs::exists(outside + "Remote/BOX1/SLIST.DBF"));
+  EXPECT_TRUE(registry().empty());
+}
+
 TEST_F(Registry, OpeningDropsBlankNumbersAndRecallsDeletedRecords) {
   twoTables();
   {

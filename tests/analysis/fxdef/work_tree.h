@@ -13,6 +13,7 @@
 #include "support/demo/demo_installation.h"
 #include "support/fake_app_server.h"
 #include "support/modal.h"
+#include "support/mw_records.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 #include "support/zip_archive.h"
@@ -33,16 +34,7 @@ namespace fxtest {
 
 namespace fs = std::filesystem;
 
-inline QByteArray records(const std::vector<std::string>& fields, const std::string* blob = nullptr) {
-  exchange::TMWBuffer b;
-  b.SetDataBufferSize(256);
-  b.SetAutoExpand(256);
-  b.Rewrite();
-  std::vector<exchange::MWValue> values(fields.begin(), fields.end());
-  b.WriteFields(true, values);
-  if (blob) b.AppendBinaryField(exchange::mwBlob, *blob);
-  return QByteArray::fromStdString(std::string(b.Payload()));
-}
+using testsupport::mwRecords;
 
 // The archive the server sends for the box: the demo year and its year list.
 inline const std::string& initArchive() {
@@ -68,10 +60,10 @@ class WorkTree : public ::testing::Test {
   }
   void SetUp() override {
     form_.show();
-    server_.answer("OK", records({"1"}));
+    server_.answer("OK", mwRecords({"1"}));
     form_.LogOnButton->click();
     ASSERT_TRUE(replied(1));
-    server_.answer("OK", records({"1", "2002"}, &initArchive()));
+    server_.answer("OK", mwRecords({"1", "2002"}, &initArchive()));
     form_.FxInitButton->click();
     ASSERT_TRUE(replied(2));
     ASSERT_TRUE(fs::exists(box() + "SLIST.DBF"));
