@@ -30,7 +30,7 @@ namespace quelvora {
 
 TFXCondiForm::TFXCondiForm(Data4* registry, QWidget* parent) : QDialog(parent), reg_(registry) {
   setWindowTitle(QStringLiteral("分析表甲栏条件定义"));
-  resize(980, 520);
+  resize(1120, 520);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("检索代码库"), this);
   IVAR = new QComboBox(LMDGroupBox1);
   IVAR->setObjectName("IVAR");
@@ -136,6 +136,9 @@ int TFXCondiForm::OpenConditions() {
     condGrid->setEnum(4, split);
     condGrid->Lock(4);
     condGrid->setHz(3, text::gbLiteral("单位码条件(字段名一律为SA01)"));
+    // The caption narrower than its 60 characters, so that both conditions show.
+    const int widths[] = {130, 200, 220, 60};
+    for (int c = 1; c <= 4; ++c) condGrid->SetColWidths(c, widths[c - 1]);
     condGrid->OnLeaveCell = [this](int column, std::string& value) { return CheckCondition(column, value); };
     condGrid->On_DblClick = [this](TCBGrid*) { ShowSplitMenu(); };
     condGrid->top();

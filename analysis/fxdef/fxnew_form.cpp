@@ -46,6 +46,7 @@ TFxNewForm::TFxNewForm(int newFlag, const std::string& box, QWidget* parent)
   fields->addRow(QStringLiteral("分析表名称:"), reportName);
   OkButton = new QPushButton(QStringLiteral("&O.确 定"), this);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
+  OkButton->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OkButton);
@@ -55,6 +56,7 @@ TFxNewForm::TFxNewForm(int newFlag, const std::string& box, QWidget* parent)
   main->addLayout(fields);
   main->addLayout(buttons);
   main->setSizeConstraint(QLayout::SetFixedSize);
+  serialNo->setFocus();  // the number first, then the name
   connect(OkButton, &QPushButton::clicked, this, &TFxNewForm::OkButtonClick);
   connect(CancelButton, &QPushButton::clicked, this, &TFxNewForm::CancelButtonClick);
 }
