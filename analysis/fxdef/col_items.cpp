@@ -1,6 +1,7 @@
 #include "analysis/fxdef/col_items.h"
 
 #include "analysis/environment/remote_env.h"
+#include "analysis/fxdef/fx_registry.h"
 #include "data/system/process_values.h"
 #include "data/system/quiet_open.h"
 #include "platform/dbf/dbf.h"
@@ -14,28 +15,14 @@
 namespace quelvora {
 
 Data4* openColFile(Code4& settings, const std::string& tableDir) {
-  settings.autoOpen = 0;
-  settings.errOpen = 0;
-  const std::string path = os::resolveCase(tableDir + kColName);
-  Data4* col = nullptr;
-  if (os::fileExists(path)) {
-    col = d4open(settings, path.c_str());
-  } else {
-    const FIELD4INFO fields[] = {
-        {"NAME", 'C', 40, 0},     {"YEAR", 'C', 4, 0},      {"TABNO", 'C', 6, 0},     {"TABNAME", 'C', 40, 0},
-        {"QI", 'C', 1, 0},        {"CELL", 'C', 10, 0},     {"TMODE", 'C', 1, 0},     {"OTHER", 'N', 3, 0},
-        {"COMPUTE", 'C', 127, 0}, {"GETORCPU", 'C', 1, 0},  {"ENABLE", 'C', 1, 0},    {"DSOUCRE", 'C', 1, 0},
-        {"UNITKEY", 'C', 1, 0},   {"UNITSINFO", 'C', 30, 0}, {"MAX_ROW", 'N', 3, 0},  {"MAX_COL", 'N', 3, 0},
-        {"STARTNO", 'N', 3, 0},   {"LEN", 'N', 2, 0},       {"DEC", 'N', 2, 0},       {"UNIT", 'C', 8, 0},
-        {"C_UNIT", 'C', 8, 0},    {"TIMES", 'N', 15, 0},    {nullptr, 0, 0, 0}};
-    col = d4create(settings, path.c_str(), fields);
-  }
-  if (!col || settings.errorCode < 0 || d4fieldNumber(col, "GETORCPU") <= 0) {
-    d4close(col);
-    error4set(&settings, 0);
-    return nullptr;
-  }
-  return col;
+  const FIELD4INFO fields[] = {
+      {"NAME", 'C', 40, 0},     {"YEAR", 'C', 4, 0},       {"TABNO", 'C', 6, 0},    {"TABNAME", 'C', 40, 0},
+      {"QI", 'C', 1, 0},        {"CELL", 'C', 10, 0},      {"TMODE", 'C', 1, 0},    {"OTHER", 'N', 3, 0},
+      {"COMPUTE", 'C', 127, 0}, {"GETORCPU", 'C', 1, 0},   {"ENABLE", 'C', 1, 0},   {"DSOUCRE", 'C', 1, 0},
+      {"UNITKEY", 'C', 1, 0},   {"UNITSINFO", 'C', 30, 0}, {"MAX_ROW", 'N', 3, 0},  {"MAX_COL", 'N', 3, 0},
+      {"STARTNO", 'N', 3, 0},   {"LEN", 'N', 2, 0},        {"DEC", 'N', 2, 0},      {"UNIT", 'C', 8, 0},
+      {"C_UNIT", 'C', 8, 0},    {"TIMES", 'N', 15, 0},     {nullptr, 0, 0, 0}};
+  return openOrCreateTable(settings, tableDir + kColName, fields, "GETORCPU");
 }
 
 QStringList periodList(std::string_view tableCode) {

@@ -41,26 +41,27 @@ std::string fieldTrim(Data4* data, const char* name) {
   return f ? text::trim(f->str()) : std::string();
 }
 
-Data4* openFxRegistry(Code4& settings, const std::string& boxPath) {
+Data4* openOrCreateTable(Code4& settings, const std::string& path, const FIELD4INFO* fields, const char* keyField) {
   settings.autoOpen = 0;
   settings.errOpen = 0;
-  const std::string path = os::resolveCase(boxPath + kFxRegName);
-  Data4* reg = nullptr;
-  if (os::fileExists(path)) {
-    reg = d4open(settings, path.c_str());
-  } else {
-    const FIELD4INFO fields[] = {{"TABNO", 'C', 6, 0},    {"TABNAME", 'C', 40, 0}, {"DSOURCE", 'C', 1, 0},
-                                 {"BL", 'C', 1, 0},       {"JL", 'C', 1, 0},       {"GETDATA", 'C', 1, 0},
-                                 {"GETDATE", 'C', 20, 0}, {"BLNUM", 'N', 5, 0},    {"JLNUM", 'N', 5, 0},
-                                 {"PAGEROW", 'N', 5, 0},  {"SORTMODE", 'C', 1, 0}, {"HAVETOTAL", 'C', 1, 0},
-                                 {nullptr, 0, 0, 0}};
-    reg = d4create(settings, path.c_str(), fields);
-  }
-  if (!reg || settings.errorCode < 0 || d4fieldNumber(reg, "TABNO") <= 0) {
-    d4close(reg);
+  const std::string found = os::resolveCase(path);
+  Data4* data = os::fileExists(found) ? d4open(settings, found.c_str()) : d4create(settings, found.c_str(), fields);
+  if (!data || settings.errorCode < 0 || d4fieldNumber(data, keyField) <= 0) {
+    d4close(data);
     error4set(&settings, 0);
     return nullptr;
   }
+  return data;
+}
+
+Data4* openFxRegistry(Code4& settings, const std::string& boxPath) {
+  const FIELD4INFO fields[] = {{"TABNO", 'C', 6, 0},    {"TABNAME", 'C', 40, 0}, {"DSOURCE", 'C', 1, 0},
+                               {"BL", 'C', 1, 0},       {"JL", 'C', 1, 0},       {"GETDATA", 'C', 1, 0},
+                               {"GETDATE", 'C', 20, 0}, {"BLNUM", 'N', 5, 0},    {"JLNUM", 'N', 5, 0},
+                               {"PAGEROW", 'N', 5, 0},  {"SORTMODE", 'C', 1, 0}, {"HAVETOTAL", 'C', 1, 0},
+                               {nullptr, 0, 0, 0}};
+  Data4* reg = openOrCreateTable(settings, boxPath + kFxRegName, fields, "TABNO");
+  if (!reg) return nullptr;
   bool blank = false;
   for (int rc = d4top(reg); rc == 0; rc = d4skip(reg, 1)) {
     d4recall(reg);

@@ -11,6 +11,7 @@
 
 class Code4;
 class Data4;
+struct FIELD4INFO;
 
 namespace quelvora {
 
@@ -30,6 +31,11 @@ std::string makeTabNo(int sourceIndex, long serial);
 // A table number, data source code or source table code that may name a
 // directory: six characters A-Z or 0-9.
 bool isTabNoName(std::string_view tabNo);
+
+// Opens the table at path in settings, creating it with fields when it is
+// missing; null (the settings' error cleared) when it cannot be opened or
+// created, or when it lacks the field keyField.
+Data4* openOrCreateTable(Code4& settings, const std::string& path, const FIELD4INFO* fields, const char* keyField);
 
 // Opens <boxPath>FXREG.DBF in settings, creating it when missing; recalls
 // every record and removes those with a blank TABNO (packing when any went).

@@ -100,23 +100,15 @@ int TFXCondiForm::OpenConditions() {
     const std::string dir = boxPath_ + tabNo + "/";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const std::string path = os::resolveCase(dir + "ROW.DBF");
-    if (os::fileExists(path)) {
-      row_ = openOrNone(code4_, path);
-    } else {
-      const std::string f1 = text::gbLiteral("汉字含义"), f2 = text::gbLiteral("甲栏条件"),
-                        f3 = text::gbLiteral("单位码条件"), f4 = text::gbLiteral("分列单位");
-      const FIELD4INFO fields[] = {{f1.c_str(), 'C', 60, 0},
-                                   {f2.c_str(), 'C', 127, 0},
-                                   {f3.c_str(), 'C', 127, 0},
-                                   {f4.c_str(), 'C', 1, 0},
-                                   {nullptr, 0, 0, 0}};
-      row_ = d4create(code4_, path.c_str(), fields);
-    }
-    if (!row_ || code4_.errorCode < 0 || d4numFields(row_) < 4) {
-      error4set(&code4_, 0);
-      return 0;
-    }
+    const std::string f1 = text::gbLiteral("汉字含义"), f2 = text::gbLiteral("甲栏条件"),
+                      f3 = text::gbLiteral("单位码条件"), f4 = text::gbLiteral("分列单位");
+    const FIELD4INFO fields[] = {{f1.c_str(), 'C', 60, 0},
+                                 {f2.c_str(), 'C', 127, 0},
+                                 {f3.c_str(), 'C', 127, 0},
+                                 {f4.c_str(), 'C', 1, 0},
+                                 {nullptr, 0, 0, 0}};
+    row_ = openOrCreateTable(code4_, dir + "ROW.DBF", fields, f4.c_str());
+    if (!row_) return 0;
 
     codeGrid = new TCBGrid(Panel1);
     codeGrid->setObjectName("codeGrid");
