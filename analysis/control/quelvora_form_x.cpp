@@ -4,8 +4,10 @@
 #include "analysis/environment/archive_extract.h"
 #include "analysis/environment/remote_env.h"
 #include "analysis/environment/server_address.h"
+#include "analysis/fxdef/fxreg_form.h"
 #include "analysis/transcription/year_form.h"
 #include "analysis/userreg/userreg_form.h"
+#include "data/formula/expr4_tag_engine.h"
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "exchange/requests/fx_init.h"
@@ -150,7 +152,12 @@ TQuelvoraFormX::~TQuelvoraFormX() {
   delete AppSrvClient1;
 }
 
-void TQuelvoraFormX::FormCreate() { WinSysDir = moduleDir(); }
+void TQuelvoraFormX::FormCreate() {
+  WinSysDir = moduleDir();
+  // Index tags and their filters (the code library's levels) are evaluated
+  // by the formula engine, whose errors show in the system's message box.
+  installFormulaEngine();
+}
 
 void TQuelvoraFormX::fire(int dispid) {
   if (eventHook) eventHook(dispid);
@@ -300,7 +307,7 @@ void TQuelvoraFormX::GuoLuButtonClick() {
 void TQuelvoraFormX::notBuiltYet() { showInfo(QString::fromUtf8(kNotBuiltText)); }
 
 void TQuelvoraFormX::FXGLButtonClick() {
-  notBuiltYet();
+  ShowFXRegForm(CurDataBox);
   installReplyHandler();
 }
 

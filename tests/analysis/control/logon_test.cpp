@@ -8,6 +8,7 @@
 #include "support/dbf_tables.h"
 #include "support/fake_app_server.h"
 #include "support/modal.h"
+#include "support/mw_records.h"
 #include "support/scoped_env.h"
 #include "support/scripted_seam.h"
 #include "support/zip_archive.h"
@@ -29,16 +30,8 @@ using namespace quelvora;
 using testsupport::FakeAppServer;
 namespace fs = std::filesystem;
 
-// The record buffer of one record, as it goes on the wire.
 QByteArray records(const std::vector<std::string>& fields, const std::string* blob = nullptr) {
-  exchange::TMWBuffer b;
-  b.SetDataBufferSize(256);
-  b.SetAutoExpand(256);
-  b.Rewrite();
-  std::vector<exchange::MWValue> values(fields.begin(), fields.end());
-  b.WriteFields(true, values);
-  if (blob) b.AppendBinaryField(exchange::mwBlob, *blob);
-  return QByteArray::fromStdString(std::string(b.Payload()));
+  return testsupport::mwRecords(fields, blob);
 }
 
 // The demo installation's year 2002, once per process.
