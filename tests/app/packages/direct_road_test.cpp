@@ -16,6 +16,7 @@
 #include "data/grid/inplace_edit.h"
 #include "exchange/receive/unpack_direct.h"
 #include "platform/os/paths.h"
+#include "../direct_report/code_lists_fixture.h"
 #include "support/dbf_tables.h"
 #include "support/grid_typing.h"
 
@@ -27,18 +28,6 @@ namespace {
 
 using testsupport::whenModal;
 constexpr const char* Other = "220000000";
-
-// Code lists with the variables' letters followed by two blanks: H (2+2+3)
-// and Q (2+4), three levels of H and two of Q.
-void writeCodeLists() {
-  testsupport::writeDbf(makeYearPath("ICODE.DBF"), {{"IB01", 'C', 3}, {"IB02", 'C', 9}, {"IB03", 'C', 40}},
-                        std::vector<std::vector<std::string>>{{"H", "1300000", gb("工业")},
-                                                              {"H", "1302000", gb("制造业")},
-                                                              {"H", "1302001", gb("机械")},
-                                                              {"Q", "110000", gb("北京")},
-                                                              {"Q", "110100", gb("东城")},
-                                                              {"Q", "110200", gb("西城")}});
-}
 
 // Answers the next period question with period P.
 void periodP() {
@@ -117,7 +106,7 @@ TEST(DirectRoad, BaseStoreFilledCorrectedAggregatedPackedReceivedAndMovedBack) {
   const std::string pak = shared.path("2002BASE.pak");
   {
     Totals low(lowerSpec());
-    writeCodeLists();
+    directtest::writeCodeLists();
     writeLayouts(low);
     low.choose(zemb::UnitKind::Base);
     low.enter("SDATA.DBF", U1, {{"1", "2", "3"}, {"3", "4", "7"}, {"5", "6", "11"}});
@@ -221,6 +210,68 @@ TEST(DirectRoad, BaseStoreFilledCorrectedAggregatedPackedReceivedAndMovedBack) {
   EXPECT_EQ(after[10][1], U2);
   EXPECT_EQ(after[10][3], "1302000");
   EXPECT_EQ(after[12][8], "110.00");
+}
+
+}  // namespace
+}  // namespace packagestest
+
+namespace packagestest {
+namespace {
+
+// Shows a package in the base direct-report receive window and unpacks it;
+// -1 when it is not shown.
+int receiveBase(const std::string& pak) {
+  receive::TUnpackBase form;
+  EXPECT_EQ(form.Init(1), 1);
+  form.inputPath->setText(QString::fromStdString(pak));
+  if (form.ShowPackage() != 1) {
+    EXPECT_EQ(d4recCount(form.contentList()), 0);
+    return -1;
+  }
+  form.UnpackButton->click();
+  return form.unpackDone;
+}
+
+TEST(DirectReceive, RefusesAStandardPackageAndReceivesAllOrNothing) {
+  Shared shared;
+  const std::string standard = shared.path("2002REP.pak");
+  const std::string base = shared.path("2002BASE.pak");
+  {
+    LowerSite low;
+    low.packTo(standard);
+    TCBGrid grid;
+    grid.SetDataFile(low.tableList);
+    whenModal<package::TDataPackForm>([&](package::TDataPackForm* f) {
+      f->inputPath->setText(QString::fromStdString(base));
+      f->PackButton->click();
+    });
+    whenModal<package::TViewPackForm>([](package::TViewPackForm* v) { v->OKButton->click(); });
+    package::ShowBaseDirectPackForm(&grid, [](const std::string& period, const std::string& year,
+                                              const std::string& unit) { zemb::refreshSDCForPack(period, year, unit); });
+  }
+  HigherSite high;
+  high.choose(zemb::UnitKind::Base);
+  EXPECT_EQ(receiveBase(standard), -1);
+  EXPECT_EQ(high.seam.lastText(), QStringLiteral("不是直报数据包,不能接收数据!"));
+
+  // A period without a store gets one, laid out from the register (without
+  // the full name) and the unit data, with its twin.
+  const std::string sdc = high.file("SDC.DBF");
+  const std::string sdc1 = high.file("SDC1.DBF");
+  ASSERT_FALSE(os::fileExists(sdc));
+  EXPECT_EQ(receiveBase(base), 1);
+  const PeerTable store = peerRead(sdc);
+  EXPECT_EQ(store.fields, (std::vector<std::string>{"PARENT", "SA01", "SA02", "H", "Q", "LN", "A1", "A2", "A3"}));
+  EXPECT_EQ(store.records.size(), 6u);
+  EXPECT_EQ(peerRead(sdc1).records.size(), 2u);
+
+  // A twin that cannot be read: neither store changes, and the operator is told.
+  writeBytes(sdc1, "not a table");
+  const std::string before = readBytes(sdc);
+  EXPECT_EQ(receiveBase(base), 0);
+  EXPECT_EQ(readBytes(sdc), before);
+  EXPECT_EQ(readBytes(sdc1), "not a table");
+  EXPECT_TRUE(high.seam.lastText().endsWith(QStringLiteral("原有数据未改变!"))) << high.seam.lastText().toStdString();
 }
 
 }  // namespace
