@@ -6,6 +6,8 @@
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 
+#include <algorithm>
+
 CodeLists::~CodeLists() { d4close(icode_); }
 
 bool CodeLists::open() {
@@ -33,9 +35,16 @@ void CodeLists::selectDataTag() {
   if (dataIndex_) d4tagSelect(icode_, Tag4(*icode_, "DATA"));
 }
 
+std::string CodeLists::keyOf(char letter, const std::string& code) const {
+  // The letter fills IB01 with blanks (three characters in the lists the
+  // register programs write).
+  const int width = icode_ ? d4fieldJ(icode_, 1)->len() : 3;
+  return std::string(1, letter) + std::string(static_cast<std::size_t>(std::max(width - 1, 0)), ' ') + code;
+}
+
 bool CodeLists::hasCodeBeginning(char letter, const std::string& code) {
   if (!icode_ || !dataIndex_) return false;
-  const std::string key = std::string(1, letter) + "  " + code;
+  const std::string key = keyOf(letter, code);
   const int rc = d4seek(icode_, key.c_str());
   if (rc == 0) return true;
   if (rc != r4after) return false;
@@ -45,7 +54,7 @@ bool CodeLists::hasCodeBeginning(char letter, const std::string& code) {
 
 std::string CodeLists::textOf(char letter, const std::string& code) {
   if (!icode_ || !dataIndex_ || code.empty()) return {};
-  const std::string key = std::string(1, letter) + "  " + code;
+  const std::string key = keyOf(letter, code);
   if (d4seek(icode_, key.c_str()) != 0) return {};
   return text::trim(d4fieldJ(icode_, 3)->str());
 }

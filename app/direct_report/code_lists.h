@@ -37,6 +37,8 @@ class CodeLists {
   int pick(int varIndex, std::string& chosen);
 
  private:
+  // The "DATA" key of a variable's code.
+  std::string keyOf(char letter, const std::string& code) const;
   Code4 settings_;
   Data4* icode_ = nullptr;
   Index4* dataIndex_ = nullptr;

@@ -89,7 +89,7 @@ void clearStore(const char* store, const char* twin, const QString& missing, con
 
 TDirectHub::TDirectHub(TCBGrid* tableGrid, QWidget* owner) : QDialog(owner), tableGrid_(tableGrid) {
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
-  resize(640, 420);
+  resize(780, 420);
   groupBox = new QGroupBox(QStringLiteral("请选择报表"), this);
   Panel = new QWidget(groupBox);
   Panel->setObjectName("Panel");

@@ -80,7 +80,7 @@ TSlistForm::TSlistForm(int period, QWidget* owner) : QDialog(owner), period_(per
   settings_.safety = 0;
   setWindowTitle(QStringLiteral("基层填报单位管理"));
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
-  resize(720, 460);
+  resize(960, 460);
   GroupBox = new QGroupBox(QStringLiteral("基层直报单位列表"), this);
   Panel1 = new QWidget(GroupBox);
   new QVBoxLayout(Panel1);

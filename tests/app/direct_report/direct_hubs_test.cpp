@@ -191,3 +191,23 @@ TEST(DirectHubs, WriteBackPairsUnitsByCodeAndLeavesTheStoreWhenItCannotBeWritten
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DirectHubs, CodeListsFindCodesWhateverTheLetterFieldsWidth) {
+  for (const bool wide : {false, true}) {
+    Totals t;
+    if (wide) directtest::writeCodeLists();  // letter and two blanks; else the letter alone
+    const std::string code = wide ? "1302000" : "0000000";
+    CodeLists lists;
+    ASSERT_TRUE(lists.open());
+    EXPECT_TRUE(lists.hasCodeBeginning('H', code.substr(0, 2))) << wide;
+    EXPECT_TRUE(lists.hasCodeBeginning('H', ""));
+    EXPECT_FALSE(lists.hasCodeBeginning('H', "99"));
+    EXPECT_FALSE(lists.hasCodeBeginning('Q', code));
+    EXPECT_EQ(lists.textOf('H', code), wide ? gb("制造业") : gb("行业"));
+    EXPECT_EQ(lists.textOf('H', code.substr(0, 2)), "");
+  }
+}
+
+}  // namespace
