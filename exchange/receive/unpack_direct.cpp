@@ -227,6 +227,12 @@ void TUnpackBase::Unpack(const std::string& path) {
   for (std::size_t i = 1; i < entries.size() && merger.why.isEmpty(); ++i) {
     const packEntry& e = entries[i];
     if (!entryChosen(e)) continue;
+    // Only the store and its twin are received: a package may not reach any
+    // other file of a period through a member name.
+    if (!sameName(e.memberName, n.store) && !sameName(e.memberName, n.twin)) {
+      merger.why = QStringLiteral("数据包中的%1不是直报数据,").arg(QString::fromStdString(e.memberName));
+      break;
+    }
     auto member = package::WorkFile::create(makeYearPath("TEMP"), "FCOL", ".DBF");
     Code4 s;
     Data4* from = member && reader.extract(i, member->path()) ? openQuietly(s, member->path()) : nullptr;

@@ -6,7 +6,8 @@
 // Receiving is all or nothing: the new contents of every chosen store are
 // built beside their files and renamed over them together, so a member that
 // cannot be read or a store that cannot be written leaves every store as it
-// was (the operator is told which).
+// was (the operator is told which). A member other than the store or its
+// twin makes the package refused whole.
 #include "exchange/receive/unpack_report_form.h"
 
 #include <string>

@@ -14,6 +14,9 @@
 #include "app/input/input_window.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/inplace_edit.h"
+#include "exchange/lzhuf/lzh_code_file.h"
+#include "exchange/package/package_reader.h"
+#include "exchange/package/package_writer.h"
 #include "exchange/receive/unpack_direct.h"
 #include "platform/os/paths.h"
 #include "../direct_report/code_lists_fixture.h"
@@ -266,12 +269,36 @@ TEST(DirectReceive, RefusesAStandardPackageAndReceivesAllOrNothing) {
   EXPECT_EQ(peerRead(sdc1).records.size(), 2u);
 
   // A twin that cannot be read: neither store changes, and the operator is told.
+  writeBytes(sdc1 + ".bak", readBytes(sdc1));
   writeBytes(sdc1, "not a table");
   const std::string before = readBytes(sdc);
   EXPECT_EQ(receiveBase(base), 0);
   EXPECT_EQ(readBytes(sdc), before);
   EXPECT_EQ(readBytes(sdc1), "not a table");
   EXPECT_TRUE(high.seam.lastText().endsWith(QStringLiteral("原有数据未改变!"))) << high.seam.lastText().toStdString();
+
+  // A member that names another period file: the package is refused whole.
+  writeBytes(sdc1, readBytes(sdc1 + ".bak"));
+  const std::string image = shared.path("IMAGE"), forged = shared.path("FORGED.pak");
+  ASSERT_EQ(lzhCodeFile(base, image, 'D'), 1);
+  package::PackageReader reader;
+  ASSERT_TRUE(reader.open(image));
+  PackageWriter writer(shared.path("FORGED.img"));
+  ASSERT_TRUE(writer.create());
+  for (std::size_t i = 0; i < reader.entries().size(); ++i) {
+    packEntry e = reader.entries()[i];
+    const std::string member = shared.path("member" + std::to_string(i));
+    ASSERT_TRUE(reader.extract(i, member));
+    if (e.memberName == "SDC.DBF") e.memberName = "SDATA.DBF";
+    ASSERT_EQ(writer.addMember(e, member, i > 0), PackageWriter::Added::added);
+  }
+  ASSERT_TRUE(writer.finish(reader.trailer()));
+  ASSERT_EQ(lzhCodeFile(shared.path("FORGED.img"), forged, 'E'), 1);
+  const std::string data = high.file("SDATA.DBF");
+  const std::string dataBefore = readBytes(data);
+  EXPECT_EQ(receiveBase(forged), 0);
+  EXPECT_EQ(readBytes(data), dataBefore);
+  EXPECT_EQ(high.seam.lastText(), QStringLiteral("数据包中的SDATA.DBF不是直报数据,原有数据未改变!"));
 }
 
 }  // namespace
