@@ -4,6 +4,7 @@
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/between_check/between_check.h"
 #include "app/browse/comp_input.h"
+#include "app/direct_report/direct_hubs.h"
 #include "app/input/input_window.h"
 #include "app/totals/base_total.h"
 #include "app/totals/comp_total.h"
@@ -46,7 +47,6 @@ void withFilters(TZEMBForm& form, void (*run)(TCBGrid*, TotalFilters&)) {
 }  // namespace
 
 Launchers programLaunchers() {
-  // The direct-report hubs are not built yet.
   Launchers launchers{};
   launchers[btChoiceBase] = [](TZEMBForm& form) { runBaseChoice(form.tableGrid); };
   launchers[btChoiceComp] = [](TZEMBForm& form) { runCompChoice(form.tableGrid); };
@@ -68,6 +68,8 @@ Launchers programLaunchers() {
   launchers[btBTCheck] = [](TZEMBForm& form) { betweenCheck(form.tableList); };
   launchers[btCompPack] = [](TZEMBForm& form) { package::ShowReportPackForm(form.tableGrid); };
   launchers[btCompReceive] = [](TZEMBForm& form) { receive::ShowUnpackReportForm(form.tableGrid); };
+  launchers[btZhiBao] = [](TZEMBForm& form) { withFilters(form, runSDCForm); };
+  launchers[btCompZhibao] = [](TZEMBForm& form) { runMSDCForm(form.tableGrid); };
   return launchers;
 }
 

@@ -54,6 +54,8 @@ CodeTable makeCodeTable(std::initializer_list<std::pair<const char*, const char*
   return table;
 }
 
+}  // namespace
+
 m_Code* tableListCodes(int column) {
   static CodeTable tables[] = {
       makeCodeTable({{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}}),
@@ -62,8 +64,6 @@ m_Code* tableListCodes(int column) {
   };
   return tables[column - 3].entries.data();
 }
-
-}  // namespace
 
 TZEMBForm::TZEMBForm(Launchers launchers, QWidget* parent)
     : QWidget(parent), launchers_(std::move(launchers)) {

@@ -17,7 +17,13 @@ class QPushButton;
 class TCBGrid;
 class diskTab;
 
+class m_Code;
+
 namespace zemb {
+
+// The code tables of the table list's columns 3 to 5 (the shown texts of
+// the type characters), for every grid over the table list.
+m_Code* tableListCodes(int column);
 
 class TZEMBForm : public QWidget {
   Q_OBJECT

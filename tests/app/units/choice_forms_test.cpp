@@ -226,8 +226,20 @@ TEST(ChoiceForms, TheMainWindowsButtonsStartTheChoices) {
   EXPECT_TRUE(main.CompInputBtton->isEnabled());
   EXPECT_TRUE(main.CompPackButton->isEnabled());
   EXPECT_TRUE(main.CompReceiveButton->isEnabled());
-  EXPECT_FALSE(main.ZhiBaoButton->isEnabled());
+  EXPECT_TRUE(main.ZhiBaoButton->isEnabled());
+  EXPECT_TRUE(main.CompZhibaoButton->isEnabled());
   main.show();
+
+  // The direct-report hubs open over the table list.
+  QStringList hubs;
+  for (QPushButton* b : {main.ZhiBaoButton, main.CompZhibaoButton}) {
+    whenModal([&hubs](QWidget* w) {
+      hubs << w->windowTitle();
+      w->close();
+    });
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  EXPECT_EQ(hubs, (QStringList{QStringLiteral("基层直报数据处理"), QStringLiteral("综合直报数据处理")}));
 
   // A20101 has no base part.
   main.tableGrid->MoveBy(1);

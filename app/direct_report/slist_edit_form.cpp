@@ -1,0 +1,224 @@
+#include "app/direct_report/slist_edit_form.h"
+
+#include "app/direct_report/code_lists.h"
+#include "data/classify/ivar_construction.h"
+#include "data/grid/cb_grid.h"
+#include "platform/dbf/dbf.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/font_faces.h"
+#include "platform/ui/message_seam.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+std::string gb(const QString& s) { return text::encode(s).value_or(std::string()); }
+
+}  // namespace
+
+// ---- The code box ----------------------------------------------------------
+
+codeInput::codeInput(CodeLists& lists, int varIndex, char letter_, int codeLength_, QWidget* parent)
+    : QLineEdit(parent), letter(letter_), codeLength(codeLength_), lists_(lists), varIndex_(varIndex) {}
+
+void codeInput::showText() { setText(text::decode(code.empty() ? std::string() : lists_.textOf(letter, code))); }
+
+void codeInput::enter() {
+  if (!code.empty()) setText(text::decode(code));
+}
+
+void codeInput::leave() {
+  if (picking_) return;
+  if (text().size() > 200) {
+    setFocus();
+    return;
+  }
+  code = text::trim(gb(text()));
+  if (code.empty()) return;
+  if (static_cast<int>(code.size()) == codeLength && lists_.hasCodeBeginning(letter, code)) {
+    showText();
+    return;
+  }
+  picking_ = true;
+  std::string chosen;
+  code = lists_.pick(varIndex_, chosen) == 1 ? text::trim(chosen) : std::string();
+  showText();
+  picking_ = false;
+  setFocus();
+}
+
+void codeInput::pick() {
+  if (picking_) return;
+  code = text::trim(gb(text()));
+  picking_ = true;
+  std::string chosen;
+  if (lists_.pick(varIndex_, chosen) == 1) {
+    code = text::trim(chosen);
+    setText(text::decode(code));
+  }
+  picking_ = false;
+}
+
+void codeInput::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  if (!picking_) enter();
+}
+
+void codeInput::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  // The picker taking the focus is part of this box's own work.
+  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) leave();
+}
+
+void codeInput::mouseDoubleClickEvent(QMouseEvent*) { pick(); }
+
+void codeInput::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_F2) return pick();
+  QLineEdit::keyPressEvent(e);
+}
+
+// ---- The editor --------------------------------------------------------------
+
+TSLISTEditForm::TSLISTEditForm(TCBGrid* listGrid, Data4* list, CodeLists& lists, QWidget* owner)
+    : QDialog(owner), listGrid_(listGrid), list_(list), lists_(lists) {
+  setWindowTitle(QStringLiteral("单位属性信息录入"));
+  setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
+  resize(680, 420);
+  unitCode = new QLineEdit(this);
+  unitCode->setMaxLength(9);
+  unitSNAME = new QLineEdit(this);
+  unitSNAME->setMaxLength(30);
+  unitMNAME = new QLineEdit(this);
+  unitMNAME->setMaxLength(40);
+  auto* names = new QFormLayout;
+  names->addRow(QStringLiteral("单位代码"), unitCode);
+  names->addRow(QStringLiteral("单位简称"), unitSNAME);
+  names->addRow(QStringLiteral("单位全称"), unitMNAME);
+
+  ScrollBox = new QScrollArea(this);
+  boxes = new QWidget;
+  ScrollBox->setWidget(boxes);
+
+  TopButton = new QPushButton(QStringLiteral("&H.最前单位"), this);
+  PrevButton = new QPushButton(QStringLiteral("&P.前一单位"), this);
+  NextButton = new QPushButton(QStringLiteral("&N.下一单位"), this);
+  BottomButton = new QPushButton(QStringLiteral("&T.最后单位"), this);
+  CloseButton = new QPushButton(QStringLiteral("&X.确 定"), this);
+  SpeedButton1 = new QPushButton(QStringLiteral("&C.取 消"), this);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {TopButton, PrevButton, NextButton, BottomButton}) buttons->addWidget(b);
+  buttons->addStretch();
+  buttons->addWidget(CloseButton);
+  buttons->addWidget(SpeedButton1);
+  for (QPushButton* b : {TopButton, PrevButton, NextButton, BottomButton, CloseButton, SpeedButton1})
+    b->setAutoDefault(false);
+
+  auto* form = new QVBoxLayout(this);
+  form->addLayout(names);
+  form->addWidget(ScrollBox, 1);
+  form->addLayout(buttons);
+
+  connect(TopButton, &QPushButton::clicked, this, &TSLISTEditForm::TopButtonClick);
+  connect(PrevButton, &QPushButton::clicked, this, &TSLISTEditForm::PrevButtonClick);
+  connect(NextButton, &QPushButton::clicked, this, &TSLISTEditForm::NextButtonClick);
+  connect(BottomButton, &QPushButton::clicked, this, &TSLISTEditForm::BottomButtonClick);
+  connect(CloseButton, &QPushButton::clicked, this, &TSLISTEditForm::CloseButtonClick);
+  connect(SpeedButton1, &QPushButton::clicked, this, &TSLISTEditForm::SpeedButton1Click);
+}
+
+void TSLISTEditForm::prepare(bool hideNavigation, bool readOnlyNames) {
+  for (QPushButton* b : {TopButton, PrevButton, NextButton, BottomButton}) b->setVisible(!hideNavigation);
+  for (QLineEdit* e : {unitCode, unitSNAME, unitMNAME}) e->setEnabled(!readOnlyNames);
+  // Eight variables to a column, columns 300 pixels apart, rows 30 apart.
+  const IVARConstruction& vars = classVariables();
+  int right = 0, bottom = 0;
+  for (int i = 0; i < vars.itemCount(); ++i) {
+    const int x = 300 * (i / 8), y = 10 + 30 * (i % 8);
+    auto* label = new QLabel(text::decode(vars.itemNames()[static_cast<std::size_t>(i)]), boxes);
+    label->move(x, y + 2);
+    auto* box = new codeInput(lists_, i, vars.items[static_cast<std::size_t>(i)].letter,
+                              vars.items[static_cast<std::size_t>(i)].codeLength, boxes);
+    box->setGeometry(x + 140, y + 2, 150, 24);
+    labels.push_back(label);
+    inputs.push_back(box);
+    right = std::max(right, x + 300);
+    bottom = std::max(bottom, y + 32);
+  }
+  boxes->resize(right, bottom);
+  loadRecord();
+}
+
+void TSLISTEditForm::loadRecord() {
+  auto field = [this](int j) {
+    return j <= d4numFields(list_) ? text::decode(text::trim(d4fieldJ(list_, j)->str())) : QString();
+  };
+  unitCode->setText(field(1));
+  unitSNAME->setText(field(2));
+  unitMNAME->setText(field(3));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const int j = static_cast<int>(i) + 4;
+    inputs[i]->code = j <= d4numFields(list_) ? text::trim(d4fieldJ(list_, j)->str()) : std::string();
+    inputs[i]->showText();
+  }
+}
+
+void TSLISTEditForm::saveRecord() {
+  // A box left by a key that moves no focus has its code taken first.
+  for (codeInput* box : inputs)
+    if (box->hasFocus()) box->leave();
+  if (d4recNo(list_) < 1 || d4recNo(list_) > d4recCount(list_)) return;
+  const QLineEdit* names[] = {unitCode, unitSNAME, unitMNAME};
+  for (int j = 1; j <= 3 && j <= d4numFields(list_); ++j) d4fieldJ(list_, j)->assign(gb(names[j - 1]->text()));
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const int j = static_cast<int>(i) + 4;
+    if (j <= d4numFields(list_)) d4fieldJ(list_, j)->assign(inputs[i]->code);
+  }
+  d4flush(list_);
+}
+
+void TSLISTEditForm::moveTo(bool atEdge, int (*move)(Data4*)) {
+  if (atEdge) return ui::errorBeep();
+  saveRecord();
+  move(list_);
+  loadRecord();
+}
+
+void TSLISTEditForm::TopButtonClick() { moveTo(d4recNo(list_) <= 1, d4top); }
+void TSLISTEditForm::PrevButtonClick() {
+  moveTo(d4recNo(list_) <= 1, [](Data4* d) { return d4skip(d, -1); });
+}
+void TSLISTEditForm::NextButtonClick() {
+  moveTo(d4recNo(list_) >= d4recCount(list_), [](Data4* d) { return d4skip(d, 1); });
+}
+void TSLISTEditForm::BottomButtonClick() { moveTo(d4recNo(list_) >= d4recCount(list_), d4bottom); }
+
+void TSLISTEditForm::CloseButtonClick() {
+  saveRecord();
+  accept();
+}
+
+void TSLISTEditForm::SpeedButton1Click() { reject(); }
+
+void runSLISTEdit(TCBGrid* listGrid, CodeLists& lists, bool hideNavigation, bool readOnlyNames) {
+  Data4* list = listGrid ? listGrid->dataFile : nullptr;
+  if (!list || d4recCount(list) <= 0) return;
+  listGrid->setRecNo();
+  {
+    TSLISTEditForm form(listGrid, list, lists, QApplication::activeWindow());
+    form.prepare(hideNavigation, readOnlyNames);
+    form.exec();
+  }
+  // The list has no index: a record's number is its row.
+  const long at = d4recNo(list);
+  listGrid->top();
+  if (at > 1) listGrid->CBGridCore::MoveBy(at - 1);
+  listGrid->Adjust();
+}

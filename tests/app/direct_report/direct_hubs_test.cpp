@@ -1,0 +1,213 @@
+// The comprehensive hub's buttons and emptying a store; the unit list's
+// close check, its write-back by unit and its failure leaving the store.
+#include "../browse/browse_fixture.h"
+#include "code_lists_fixture.h"
+
+#include "app/browse/view_windows.h"
+#include "app/direct_report/direct_hubs.h"
+#include "app/direct_report/direct_stores.h"
+#include "app/direct_report/slist_form.h"
+#include "app/input/input_window.h"
+#include "data/dialogs/period_choice.h"
+#include "exchange/pack/data_pack_form.h"
+#include "exchange/receive/unpack_direct.h"
+#include "platform/os/paths.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+
+namespace {
+
+using namespace browsetest;
+using testsupport::SeamEvent;
+using testsupport::whenModal;
+
+void periodP() {
+  whenModal<TQiForm>([](TQiForm* f) {
+    f->items.at(P - 1)->setChecked(true);
+    f->LMDButton1->click();
+  });
+}
+
+// Runs the comprehensive hub over the table list; act drives it.
+void compHub(Totals& t, std::function<void(zemb::TMSDCForm*)> act) {
+  TCBGrid mainGrid;
+  mainGrid.SetDataFile(t.tableList);
+  whenModal<zemb::TMSDCForm>([act](zemb::TMSDCForm* hub) {
+    act(hub);
+    hub->CloseButton->click();
+  });
+  zemb::runMSDCForm(&mainGrid);
+}
+
+TEST(DirectHubs, ComprehensiveHubFillsBrowsesEmptiesReceivesAndPacks) {
+  Totals t;
+  writeLayouts(t);
+  t.enterCompUnits("1");
+  setTabStat(T, P, statCompChecked, 1);
+  t.table(T);
+  const long shown = d4recNo(t.tableList);
+  const std::string mdc = t.file("MDC.DBF");
+  bool browsed = false, receiving = false, packing = false;
+  compHub(t, [&](zemb::TMSDCForm* hub) {
+    EXPECT_EQ(hub->windowTitle(), QStringLiteral("综合直报数据处理"));
+    EXPECT_EQ(hub->getBaseData->text(), QStringLiteral("&T.综合数据转入"));
+    EXPECT_EQ(hub->reportBase->text(), QStringLiteral("&P.直报表上报"));
+
+    // Emptying before there is a store: told, nothing asked.
+    periodP();
+    hub->clearSDC->click();
+    EXPECT_EQ(t.seam.lastText(), QStringLiteral("综合直报数据不存在!"));
+
+    periodP();
+    hub->getBaseData->click();
+    ASSERT_EQ(rows(mdc).size(), 6u);  // the base totals and the unit
+
+    periodP();
+    whenModal<zemb::TInputWindow>([&browsed](zemb::TInputWindow* w) {
+      browsed = w->grid != nullptr;
+      w->CloseButton->click();
+    });
+    hub->viewSDC->click();
+
+    // "否" leaves the store as it was; "是" empties both files, which stay.
+    const std::string before = bytesOf(mdc);
+    t.seam.answers = {false};
+    periodP();
+    hub->clearSDC->click();
+    EXPECT_EQ(t.seam.lastText(), QStringLiteral("真的要清空综合直报数据吗?"));
+    EXPECT_EQ(bytesOf(mdc), before);
+    periodP();
+    hub->clearSDC->click();
+    EXPECT_TRUE(rows(mdc).empty());
+    EXPECT_TRUE(rows(t.file("MDC1.DBF")).empty());
+
+    whenModal<receive::TUnpackComp>([&receiving](receive::TUnpackComp* w) {
+      receiving = w->inputPath->text() == QStringLiteral("A:\\2002COMP.pak");
+      w->CloseButton->click();
+    });
+    hub->getBase->click();
+    whenModal<package::TDataPackForm>([&packing](package::TDataPackForm* w) {
+      packing = true;
+      w->close();
+    });
+    hub->reportBase->click();
+
+    // Another table picked in the hub.
+    hub->grid->MoveBy(1);
+    hub->grid->setRecNo();
+  });
+  EXPECT_TRUE(browsed);
+  EXPECT_TRUE(receiving);
+  EXPECT_TRUE(packing);
+  EXPECT_EQ(d4recNo(t.tableList), shown);
+}
+
+TEST(DirectHubs, EmptyingAStoreThatCannotBeWrittenLeavesItAsItWas) {
+  Totals t;
+  t.choose(zemb::UnitKind::Base);
+  setTabStat(T, P, statBaseChecked, 1);
+  ASSERT_EQ(zemb::fillSDC(T, P), 1);
+  const std::string sdc1 = t.file("SDC1.DBF");
+  const std::string before = bytesOf(t.file("SDC.DBF"));
+  std::filesystem::permissions(sdc1, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  t.table(T);
+  periodP();
+  zemb::clearSDCData();
+  EXPECT_EQ(bytesOf(t.file("SDC.DBF")), before);
+  EXPECT_EQ(rows(sdc1).size(), 2u);
+  EXPECT_TRUE(t.seam.lastText().startsWith(QStringLiteral("文件"))) << t.seam.lastText().toStdString();
+}
+
+// The unit list of the store, built and opened as runSlist does.
+struct List {
+  TSlistForm form{P};
+  explicit List(Totals& t) {
+    directtest::writeCodeLists();
+    t.table(T);
+    EXPECT_EQ(form.buildList(), 1);
+    EXPECT_EQ(form.openList(), 1);
+  }
+};
+
+void setField(Data4* d, long rec, const char* field, const std::string& value) {
+  d4go(d, rec);
+  d4field(d, field)->assign(value);
+  d4flush(d);
+}
+
+TEST(DirectHubs, UnitListAsksOnClosingWithABlankCode) {
+  Totals t;
+  t.choose(zemb::UnitKind::Base);
+  setTabStat(T, P, statBaseChecked, 1);
+  ASSERT_EQ(zemb::fillSDC(T, P), 1);
+  List l(t);
+  setField(l.form.grid->dataFile, 2, "Q", "");
+  l.form.grid->Adjust();
+  whenModal<TSlistForm>([&t](TSlistForm* f) {
+    t.seam.answers = {false};
+    f->CloseButton->click();
+    EXPECT_TRUE(f->isVisible());  // "否" keeps it open
+    f->CloseButton->click();      // "是" closes
+  });
+  l.form.exec();
+  EXPECT_EQ(t.seam.count(SeamEvent::Question), 2);
+  EXPECT_EQ(t.seam.lastText(), QStringLiteral("有没有录入的字段,还要退出吗?"));
+  EXPECT_FALSE(l.form.isVisible());
+}
+
+TEST(DirectHubs, WriteBackPairsUnitsByCodeAndLeavesTheStoreWhenItCannotBeWritten) {
+  Totals t;
+  const std::string sdc = t.file("SDC.DBF");
+  // Unit 1 lacks its third row: it may not shift unit 2's codes.
+  testsupport::writeDbf(sdc,
+                        {{"PARENT", 'C', 9}, {"SA01", 'C', 9}, {"SA02", 'C', 30}, {"H", 'C', 7}, {"Q", 'C', 6},
+                         {"LN", 'N', 4}, {"A1", 'N', 12, 2}},
+                        std::vector<std::vector<std::string>>{{"110000000", U1, "a", "1300000", "110100", "1", "1"},
+                                                              {"110000000", U1, "a", "1300000", "110100", "2", "2"},
+                                                              {"110000000", U2, "b", "1302000", "110200", "1", "3"},
+                                                              {"110000000", U2, "b", "1302000", "110200", "2", "4"},
+                                                              {"110000000", U2, "b", "1302000", "110200", "3", "5"}});
+  {
+    List l(t);
+    Data4* list = l.form.grid->dataFile;
+    ASSERT_EQ(d4recCount(list), 2);
+    setField(list, 2, "H", "1302001");
+    std::filesystem::permissions(sdc, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    const std::string before = bytesOf(sdc);
+    EXPECT_FALSE(l.form.writeBack());
+    EXPECT_EQ(bytesOf(sdc), before);
+    EXPECT_EQ(t.seam.lastText(), QStringLiteral("直报单位属性不能回写,原有数据未改变!"));
+    std::filesystem::permissions(sdc, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_TRUE(l.form.writeBack());
+  }
+  std::vector<std::string> h;
+  for (const auto& r : testsupport::peerRead(sdc).records) h.push_back(r[1] + ":" + r[3]);
+  EXPECT_EQ(h, (std::vector<std::string>{std::string(U1) + ":1300000", std::string(U1) + ":1300000",
+                                         std::string(U2) + ":1302001", std::string(U2) + ":1302000",
+                                         std::string(U2) + ":1302000"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DirectHubs, CodeListsFindCodesWhateverTheLetterFieldsWidth) {
+  for (const bool wide : {false, true}) {
+    Totals t;
+    if (wide) directtest::writeCodeLists();  // letter and two blanks; else the letter alone
+    const std::string code = wide ? "1302000" : "0000000";
+    CodeLists lists;
+    ASSERT_TRUE(lists.open());
+    EXPECT_TRUE(lists.hasCodeBeginning('H', code.substr(0, 2))) << wide;
+    EXPECT_TRUE(lists.hasCodeBeginning('H', ""));
+    EXPECT_FALSE(lists.hasCodeBeginning('H', "99"));
+    EXPECT_FALSE(lists.hasCodeBeginning('Q', code));
+    EXPECT_EQ(lists.textOf('H', code), wide ? gb("制造业") : gb("行业"));
+    EXPECT_EQ(lists.textOf('H', code.substr(0, 2)), "");
+  }
+}
+
+}  // namespace
