@@ -54,6 +54,8 @@ CodeTable makeCodeTable(std::initializer_list<std::pair<const char*, const char*
   return table;
 }
 
+}  // namespace
+
 m_Code* tableListCodes(int column) {
   static CodeTable tables[] = {
       makeCodeTable({{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}}),
@@ -62,8 +64,6 @@ m_Code* tableListCodes(int column) {
   };
   return tables[column - 3].entries.data();
 }
-
-}  // namespace
 
 TZEMBForm::TZEMBForm(Launchers launchers, QWidget* parent)
     : QWidget(parent), launchers_(std::move(launchers)) {
@@ -148,24 +148,30 @@ void TZEMBForm::buildControls() {
   form->addLayout(bottom);
 }
 
-void TZEMBForm::FormCreate() {
+bool openWorkingYear() {
   // An install directory that is not set or does not exist is reported with
-  // where it is set; what is wrong inside it, initSystem reports. Either way
-  // the window opens with an empty list, where every button only beeps.
+  // where it is set; what is wrong inside it, initSystem reports.
   const std::string inst = os::instPath();
   const InstallState state = checkInstallDir(inst);
   if (state != InstallState::Ok) {
     ui::errorBeep();
     showInfo(installProblemText(state, inst));
-    return;
+    return false;
   }
   instPathBuffer = inst;
   error4install();  // the engine's failures show in the program's message box
-  if (!initSystem()) return;
+  if (!initSystem()) return false;
   // What a crash left half-written is finished or put back before any
   // table is read.
   recoverYearDirectory(makeYearPath(""));
   installTableColumnFormats();
+  return true;
+}
+
+void TZEMBForm::FormCreate() {
+  // Without a working year the window opens with an empty list, where every
+  // button only beeps.
+  if (!openWorkingYear()) return;
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   if (openTableList()) fitTableList();
 }

@@ -16,8 +16,18 @@ class QGroupBox;
 class QPushButton;
 class TCBGrid;
 class diskTab;
+class m_Code;
 
 namespace zemb {
+
+// Reads the install directory from the settings, the system record and the
+// working year's paths, and finishes what a crash left half-written there;
+// false (the operator told why) when there is no working year.
+bool openWorkingYear();
+
+// The shown texts of the table list's columns 3 to 5 (base part, data kind,
+// and the fifth kind field), as the table-list grids show them.
+m_Code* tableListCodes(int column);
 
 class TZEMBForm : public QWidget {
   Q_OBJECT
