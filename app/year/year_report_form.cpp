@@ -9,9 +9,6 @@
 #include "app/zemb_form.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
-#include "data/system/file_names.h"
-#include "data/system/process_values.h"
-#include "data/system/system_info.h"
 #include "platform/ui/font_faces.h"
 #include "tables/definition/disk_tab.h"
 
@@ -68,35 +65,10 @@ TYearReportForm::TYearReportForm(QWidget* parent) : QWidget(parent) {
   form->addLayout(bottom);
 }
 
-TYearReportForm::~TYearReportForm() {
-  delete tableGrid;
-  tableGrid = nullptr;
-  d4close(tableList);
-  tableList = nullptr;
-  code4close(&code4);
-  if (CurDiskTab == tableDef.get()) CurDiskTab = nullptr;
-  tableDef.reset();
-}
+TYearReportForm::~TYearReportForm() { closeTableListGrid(code4, tableList, tableDef, tableGrid); }
 
 bool TYearReportForm::prepare() {
-  if (!openWorkingYear()) return false;
-  systemMode = 1;
-  code4.autoOpen = 0;
-  code4.safety = 0;
-  tableList = d4open(code4, makeYearPath(fileNameTable[fnTablist]).c_str());
-  if (code4.errorCode != 0 || !tableList) {
-    error4set(&code4, 0);
-    d4close(tableList);
-    tableList = nullptr;
-    return false;
-  }
-  tableDef = std::make_unique<diskTab>(tableList);
-  CurDiskTab = tableDef.get();
-  tableGrid = new TCBGrid(Panel);
-  tableGrid->setObjectName("tableGrid");
-  Panel->layout()->addWidget(tableGrid);
-  tableGrid->SetDataFile(tableList);
-  for (int column = 3; column <= 5; ++column) tableGrid->setEnum(column, tableListCodes(column));
+  if (!openWorkingYear() || !openTableListGrid(code4, Panel, tableList, tableDef, tableGrid)) return false;
   for (int column = 1; column < d4numFields(tableList); ++column) tableGrid->Lock(column);
   return true;
 }
