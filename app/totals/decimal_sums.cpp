@@ -32,9 +32,37 @@ __int128 roundDown(__int128 v, int n) {
 
 }  // namespace
 
+namespace {
+
+// The common field text, read at once: blanks, an optional minus, digits,
+// at most `scale` fraction digits, blanks, no more than 18 digits in all.
+// False for anything else, which the general reading below handles.
+bool plainValue(const char* p, const char* end, int scale, __int128& out) {
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::int64_t v = 0;
+  int digits = 0, fraction = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) v = v * 10 + (*p - '0');
+  if (p < end && *p == '.')
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++fraction) {
+      if (fraction == scale) return false;  // a digit beyond the scale rounds
+      v = v * 10 + (*p - '0');
+    }
+  while (p < end && *p == ' ') ++p;
+  if (p != end || digits + fraction == 0 || digits + fraction > 18 || scale > 18) return false;
+  __int128 r = v;
+  for (; fraction < scale; ++fraction) r *= 10;
+  out = negative ? -r : r;
+  return true;
+}
+
+}  // namespace
+
 __int128 scaledValue(std::string_view text, int scale) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  if (__int128 v = 0; plainValue(p, end, scale, v)) return v;
   while (p < end && *p == ' ') ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
