@@ -72,14 +72,41 @@ TZEMBForm::TZEMBForm(Launchers launchers, QWidget* parent)
   FormCreate();
 }
 
-TZEMBForm::~TZEMBForm() {
-  delete tableGrid;
-  tableGrid = nullptr;
-  d4close(tableList);
-  tableList = nullptr;
-  code4close(&code4);
-  if (CurDiskTab == tableDef.get()) CurDiskTab = nullptr;
-  tableDef.reset();
+TZEMBForm::~TZEMBForm() { closeTableListGrid(code4, tableList, tableDef, tableGrid); }
+
+bool openTableListGrid(Code4& settings, QWidget* panel, Data4*& list, std::unique_ptr<diskTab>& def,
+                       TCBGrid*& grid) {
+  systemMode = 1;
+  settings.autoOpen = 0;
+  settings.safety = 0;
+  list = d4open(settings, makeYearPath(fileNameTable[fnTablist]).c_str());
+  if (settings.errorCode != 0 || !list) {
+    error4set(&settings, 0);
+    d4close(list);
+    list = nullptr;
+    return false;
+  }
+  def = std::make_unique<diskTab>(list);
+  CurDiskTab = def.get();
+
+  // The grid keeps its raised look, so its column captions come from the
+  // year's CONTROL.DBF.
+  grid = new TCBGrid(panel);
+  grid->setObjectName("tableGrid");
+  panel->layout()->addWidget(grid);
+  grid->SetDataFile(list);
+  for (int column = 3; column <= 5; ++column) grid->setEnum(column, tableListCodes(column));
+  return true;
+}
+
+void closeTableListGrid(Code4& settings, Data4*& list, std::unique_ptr<diskTab>& def, TCBGrid*& grid) {
+  delete grid;
+  grid = nullptr;
+  d4close(list);
+  list = nullptr;
+  code4close(&settings);
+  if (CurDiskTab == def.get()) CurDiskTab = nullptr;
+  def.reset();
 }
 
 void TZEMBForm::buildControls() {
@@ -148,24 +175,30 @@ void TZEMBForm::buildControls() {
   form->addLayout(bottom);
 }
 
-void TZEMBForm::FormCreate() {
+bool openWorkingYear() {
   // An install directory that is not set or does not exist is reported with
-  // where it is set; what is wrong inside it, initSystem reports. Either way
-  // the window opens with an empty list, where every button only beeps.
+  // where it is set; what is wrong inside it, initSystem reports.
   const std::string inst = os::instPath();
   const InstallState state = checkInstallDir(inst);
   if (state != InstallState::Ok) {
     ui::errorBeep();
     showInfo(installProblemText(state, inst));
-    return;
+    return false;
   }
   instPathBuffer = inst;
   error4install();  // the engine's failures show in the program's message box
-  if (!initSystem()) return;
+  if (!initSystem()) return false;
   // What a crash left half-written is finished or put back before any
   // table is read.
   recoverYearDirectory(makeYearPath(""));
   installTableColumnFormats();
+  return true;
+}
+
+void TZEMBForm::FormCreate() {
+  // Without a working year the window opens with an empty list, where every
+  // button only beeps.
+  if (!openWorkingYear()) return;
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
   if (openTableList()) fitTableList();
 }
@@ -197,26 +230,7 @@ void TZEMBForm::fitTableList() {
 }
 
 int TZEMBForm::openTableList() {
-  systemMode = 1;
-  code4.autoOpen = 0;
-  code4.safety = 0;
-  tableList = d4open(code4, makeYearPath(fileNameTable[fnTablist]).c_str());
-  if (code4.errorCode != 0 || !tableList) {
-    error4set(&code4, 0);
-    d4close(tableList);
-    tableList = nullptr;
-    return 0;
-  }
-  tableDef = std::make_unique<diskTab>(tableList);
-  CurDiskTab = tableDef.get();
-
-  // The grid keeps its raised look, so its column captions come from the
-  // year's CONTROL.DBF.
-  tableGrid = new TCBGrid(Panel);
-  tableGrid->setObjectName("tableGrid");
-  Panel->layout()->addWidget(tableGrid);
-  tableGrid->SetDataFile(tableList);
-  for (int column = 3; column <= 5; ++column) tableGrid->setEnum(column, tableListCodes(column));
+  if (!openTableListGrid(code4, Panel, tableList, tableDef, tableGrid)) return 0;
   for (int column = 1; column <= 6; ++column) tableGrid->Lock(column);
   return 1;
 }

@@ -16,13 +16,25 @@ class QGroupBox;
 class QPushButton;
 class TCBGrid;
 class diskTab;
-
 class m_Code;
 
 namespace zemb {
 
-// The code tables of the table list's columns 3 to 5 (the shown texts of
-// the type characters), for every grid over the table list.
+// Reads the install directory from the settings, the system record and the
+// working year's paths, and finishes what a crash left half-written there;
+// false (the operator told why) when there is no working year.
+bool openWorkingYear();
+
+// Opens the working year's table list in settings, makes it the list of a
+// new current table definition (published as CurDiskTab) and shows it in a
+// grid on panel with the texts of columns 3 to 5; false when the list cannot
+// be opened. closeTableListGrid undoes it all.
+bool openTableListGrid(Code4& settings, QWidget* panel, Data4*& list, std::unique_ptr<diskTab>& def,
+                       TCBGrid*& grid);
+void closeTableListGrid(Code4& settings, Data4*& list, std::unique_ptr<diskTab>& def, TCBGrid*& grid);
+
+// The shown texts of the table list's columns 3 to 5 (base part, data kind,
+// and the fifth kind field), as the table-list grids show them.
 m_Code* tableListCodes(int column);
 
 class TZEMBForm : public QWidget {

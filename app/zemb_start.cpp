@@ -1,5 +1,6 @@
 #include "app/zemb_start.h"
 
+#include "app/year/year_report_form.h"
 #include "app/zemb_form.h"
 #include "data/system/messages.h"
 #include "data/system/system_seam.h"
@@ -46,7 +47,7 @@ ModeRunners programRunners() {
     form.show();
     QApplication::exec();
   };
-  r.yearReport = [] { notBuiltYet(QStringLiteral("年报处理窗口")); };
+  r.yearReport = [] { runYearReport(); };
   r.remotePack = [] { notBuiltYet(QStringLiteral("远程数据信箱窗口")); };
   return r;
 }

@@ -153,4 +153,15 @@ bool DecimalSum::store(Field4& field) const {
   return true;
 }
 
+DecimalSum DecimalSum::dividedBy(long n) const {
+  if (n <= 1) return *this;
+  const __int128 d = n;
+  const __int128 q = value_ / d;
+  const __int128 r = value_ % d;
+  __int128 v = q;
+  // |r| * 2 >= d: away from zero.
+  if ((r < 0 ? -r : r) * 2 >= d) v += value_ < 0 ? -1 : 1;
+  return ofScaled(v, scale_);
+}
+
 double DecimalSum::toDouble() const { return static_cast<double>(value_) / static_cast<double>(pow10(scale_)); }

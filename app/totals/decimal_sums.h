@@ -21,6 +21,15 @@ class DecimalSum {
   void add(std::string_view text);
   void add(const DecimalSum& other);
 
+  // A sum that already holds v at `scale` decimals.
+  static DecimalSum ofScaled(__int128 v, int scale) {
+    DecimalSum s(scale);
+    s.value_ = v;
+    return s;
+  }
+  // The sum divided by n (> 0) at the same scale, rounded half away from zero.
+  DecimalSum dividedBy(long n) const;
+
   int scale() const { return scale_; }
   bool isZero() const { return value_ == 0; }
 

@@ -95,16 +95,17 @@ TEST(StartZemb, AnExceptionOfAModeIsShownAndTheExitCodeStaysZero) {
   EXPECT_EQ(seam.lastText(), "disk full");
 }
 
-TEST(StartZemb, TheYearAndMailboxModesSayTheirWindowsAreNotBuiltYet) {
+TEST(StartZemb, TheYearModeWithoutAnInstallDirectorySaysSoAndTheMailboxIsNotBuiltYet) {
   QTemporaryDir tmp;
   testsupport::ScopedEnv env("XDG_RUNTIME_DIR", tmp.path().toStdString());
+  testsupport::ScopedEnv config("XDG_CONFIG_HOME", tmp.path().toStdString());
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam scoped(seam);
   const zemb::ModeRunners r = zemb::programRunners();
   EXPECT_EQ(zemb::runStartMode(StartMode::Year, r), 0);
   EXPECT_EQ(zemb::runStartMode(StartMode::Remote, r), 0);
   ASSERT_EQ(seam.count(testsupport::SeamEvent::Information), 2);
-  EXPECT_TRUE(seam.events[0].text.contains(QStringLiteral("年报")));
+  EXPECT_TRUE(seam.events[0].text.contains(QStringLiteral("尚未设置安装目录")));
   EXPECT_TRUE(seam.events[1].text.contains(QStringLiteral("信箱")));
   EXPECT_EQ(seam.beeps, 2);
 }
@@ -199,7 +200,9 @@ TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
     EXPECT_EQ(zemb::startProgram(mode), 0);
     ASSERT_EQ(single.boxes.size(), 1u) << mode;
     EXPECT_EQ(single.boxes[0].className, "TMessageForm") << mode;
-    EXPECT_TRUE(single.boxes[0].text.contains(QStringLiteral("尚未完成"))) << mode;
+    EXPECT_TRUE(single.boxes[0].text.contains(mode[0] == 'Y' ? QStringLiteral("尚未设置安装目录")
+                                                             : QStringLiteral("尚未完成")))
+        << mode;
   }
   // Nothing the scripted seam would have caught: the program's own seam answered.
   EXPECT_TRUE(scripted.events.empty());

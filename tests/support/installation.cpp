@@ -143,7 +143,7 @@ bool buildInstallation(const std::string& root, const InstallationSpec& plan, In
 
   for (const auto& t : plan.tables) {
     fs::create_directories(inst.tableDir(t.code), ec);
-    for (int p = 1; p <= periodCount(t.code); ++p) fs::create_directories(inst.periodDir(t.code, p), ec);
+    for (int p = 0; p <= periodCount(t.code); ++p) fs::create_directories(inst.periodDir(t.code, p), ec);
     if (ec) return false;
     ok = ok && writeRepFile(inst.tableDir(t.code) + t.code + ".rep", t.rep);
     if (t.ep) ok = ok && writeRepFile(inst.tableDir(t.code) + t.code + "._ep", *t.ep);

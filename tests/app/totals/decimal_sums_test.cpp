@@ -57,4 +57,14 @@ TEST(DecimalSum, RoundsOnceWhenWrittenAndRefusesWhatDoesNotFit) {
   EXPECT_EQ(wide.format(6, 0), "100000");
 }
 
+TEST(DecimalSum, DividesRoundingHalfAwayFromZero) {
+  struct Case {
+    long long scaled;
+    long n;
+    const char* stored;  // at one decimal, width 6
+  } cases[] = {{250, 4, "   6.3"}, {-250, 4, "  -6.3"}, {249, 4, "   6.2"}, {100, 3, "   3.3"}, {7, 1, "   0.7"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(DecimalSum::ofScaled(c.scaled, 1).dividedBy(c.n).format(6, 1), c.stored) << c.scaled << "/" << c.n;
+}
+
 }  // namespace

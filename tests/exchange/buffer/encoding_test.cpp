@@ -231,7 +231,7 @@ TEST(MWBufferEncoding, AnswerDeclaresItsOwnDelimiters) {
 // writer: fields, binary fields, a copied record and a replaced field.
 TEST(MWBufferEncoding, WritesUnderAnAnswersOwnDelimitersComeBack) {
   const std::string value("e\0f|~#\x12\x14\x7F\r\n", 12);
-  for (const std::string declaration : {std::string("#|~"), bytes({0, '|', '~'}), bytes({'#', 0, '~'}),
+  for (const std::string& declaration : {std::string("#|~"), bytes({0, '|', '~'}), bytes({'#', 0, '~'}),
                                         bytes({'#', '|', 0})}) {
     SCOPED_TRACE(testing::PrintToString(declaration));
     TMWBuffer b = loaded(declaration + declaration.substr(2, 1) + declaration.substr(2, 1));

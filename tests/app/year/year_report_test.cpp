@@ -1,0 +1,362 @@
+// The yearly report: folding chosen periods into the period directory "00"
+// by each column's year-fold kind, the unit lists, the failures that leave
+// the earlier yearly files alone, and the two windows of mode "Y".
+#include "data/kernel/input_knl.h"
+// (the kernel headers first: they must precede Qt's keyword macros)
+#include "app/browse/view_windows.h"
+#include "app/input/input_window.h"
+#include "app/year/year_fold.h"
+#include "app/year/year_report_form.h"
+#include "data/grid/cb_grid.h"
+#include "data/system/file_names.h"
+#include "data/system/process_values.h"
+#include "data/system/system_info.h"
+#include "platform/dbf/dbf.h"
+#include "platform/os/settings.h"
+#include "platform/text/gb2312.h"
+#include "support/dbf_peer_read.h"
+#include "support/dbf_tables.h"
+#include "support/demo/demo_installation.h"
+#include "support/installation.h"
+#include "support/modal.h"
+#include "support/pointer.h"
+#include "support/scoped_env.h"
+#include "support/scripted_seam.h"
+#include "tables/definition/disk_tab.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::DbfField;
+using Rows = std::vector<std::vector<std::string>>;
+
+std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
+
+constexpr const char* T = "C30101";
+constexpr const char* U1 = "000000001";
+constexpr const char* U2 = "000000002";
+constexpr const char* C1 = "110100000";
+constexpr const char* Pseudo = "999999998";
+
+// A quarterly table with two rows: A1 of kind "2" (last period), A2 of kind
+// "1" (mean), A3 of kind "0" (sum); the numeric item RS and the text item BZ.
+testsupport::InstallationSpec yearSpec() {
+  testsupport::InstallationSpec s = testsupport::sampleInstallation();
+  s.baseUnits = {{U1, gb("一厂"), gb("第一工厂"), {"1300000", "110100"}},
+                 {U2, gb("二厂"), gb("第二工厂"), {"1302000", "110200"}}};
+  s.compUnits = {{C1, gb("东区"), gb("东区统计站"), {"1300000", "110100"}}};
+  testsupport::RepDefinition rep;
+  const char kinds[] = {'2', '1', '0'};
+  for (int c = 1; c <= 3; ++c) {
+    testsupport::RepColumnDef col;
+    col.code = "A" + std::to_string(c);
+    col.name = gb("指标") + std::to_string(c);
+    col.yearKind = kinds[c - 1];
+    rep.columns.push_back(col);
+  }
+  rep.rows = {{gb("合计"), "", 0, 0, 'A', 0}, {gb("工业"), "", 0, 0, 'A', 0}};
+  testsupport::RepItemDef number;
+  number.caption = gb("职工人数");
+  number.field = "RS";
+  number.type = 'N';
+  number.width = 10;
+  number.dec = 2;
+  testsupport::RepItemDef note;
+  note.caption = gb("填表人");
+  note.field = "BZ";
+  rep.items = {number, note};
+  s.tables = {{T, gb("年报测试季报"), '2', '1', '1', 'A', rep, rep}};
+  s.betweenFormulas.clear();
+  return s;
+}
+
+const std::vector<DbfField> columnFields = {{"A1", 'N', 12, 2}, {"A2", 'N', 12, 2}, {"A3", 'N', 12, 2}};
+
+std::vector<DbfField> withKey(const char* key, std::vector<DbfField> tail) {
+  std::vector<DbfField> f;
+  if (key) f.push_back({key, 'C', 9, 0});
+  f.push_back({"LN", 'N', 3, 0});
+  f.insert(f.end(), tail.begin(), tail.end());
+  return f;
+}
+
+struct Year {
+  QTemporaryDir tmp;
+  testsupport::Installation inst;
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  Code4 settings;
+  Data4* tableList = nullptr;
+  std::unique_ptr<diskTab> def;
+
+  Year() {
+    EXPECT_TRUE(testsupport::buildInstallation(tmp.path().toStdString(), yearSpec(), &inst));
+    instPathBuffer = inst.root;
+    EXPECT_TRUE(initSystem());
+    settings.errOpen = 0;
+    tableList = d4open(settings, makeYearPath(fileNameTable[fnTablist]).c_str());
+    def = std::make_unique<diskTab>(tableList);
+    d4top(tableList);
+    def->readTableRow();
+    CurDiskTab = def.get();
+  }
+  ~Year() {
+    CurDiskTab = nullptr;
+    def.reset();
+    code4close(&settings);
+  }
+
+  std::string file(int period, const char* name) const { return inst.periodDir(T, period) + name; }
+
+  // Unit data of one period: per unit, per row, (A1, A2, A3).
+  void data(int period, const char* name, const char* key, const std::map<std::string, Rows>& units) {
+    Rows records;
+    for (const auto& [code, rows] : units)
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::vector<std::string> rec;
+        if (key) rec.push_back(code);
+        rec.push_back(std::to_string(r + 1));
+        rec.insert(rec.end(), rows[r].begin(), rows[r].end());
+        records.push_back(rec);
+      }
+    testsupport::writeDbf(file(period, name), withKey(key, columnFields), records);
+  }
+
+  int fold(int source, std::vector<int> periods) {
+    zemb::makeTotalNianBao run(*def, std::move(periods));
+    return run.fold(zemb::yearSources()[static_cast<std::size_t>(source)]);
+  }
+};
+
+Rows same(const std::string& v, int rows = 2) { return Rows(static_cast<std::size_t>(rows), {v, v, v}); }
+
+std::string bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(YearFold, ColumnsFoldByTheirKind) {
+  // Quarter q holds 10 q in every column of both rows of U1.
+  struct Case {
+    const char* what;
+    int source;  // 0 base, 1 comprehensive, 2 totals
+    std::vector<int> periods;
+    Rows expected;  // the yearly records as the peer reads them
+  } cases[] = {
+      {"four quarters", 0, {1, 2, 3, 4}, {{U1, "1", "40", "25", "100"}, {U1, "2", "40", "25", "100"}}},
+      {"quarters 1 and 3", 0, {1, 3}, {{U1, "1", "30", "20", "40"}, {U1, "2", "30", "20", "40"}}},
+      {"comprehensive", 1, {1, 2, 3, 4}, {{U1, "1", "40", "25", "100"}, {U1, "2", "40", "25", "100"}}},
+      {"totals numbered 1..n", 2, {1, 2, 3, 4}, {{"1", "40", "25", "100"}, {"2", "40", "25", "100"}}},
+  };
+  for (const Case& c : cases) {
+    Year y;
+    const zemb::YearSource& s = zemb::yearSources()[static_cast<std::size_t>(c.source)];
+    for (int q = 1; q <= 4; ++q)
+      y.data(q, s.sourceName, s.totals ? nullptr : s.keyField, {{U1, same(std::to_string(10 * q))}});
+    ASSERT_EQ(y.fold(c.source, c.periods), 1) << c.what;
+    EXPECT_EQ(testsupport::peerRecords(y.file(0, s.sourceName)), c.expected) << c.what;
+    // The totals get no unit list; the base list names U1 from the register.
+    if (s.totals)
+      EXPECT_FALSE(std::filesystem::exists(y.file(0, "SSELE.DBF")) || std::filesystem::exists(y.file(0, "MSELE.DBF")));
+    if (c.source == 0) EXPECT_EQ(testsupport::peerRecords(y.file(0, "SSELE.DBF")), (Rows{{U1, "一厂", "2"}}));
+    EXPECT_EQ(y.seam.events.size(), 0u) << c.what;
+  }
+}
+
+TEST(YearFold, AUnitMissingFromSomePeriodsGetsItsOwnRows) {
+  Year y;
+  // All four quarter files exist. U2 has rows in quarter 2 only; U3 (not in
+  // the register) in quarters 2 and 3, so not in the last chosen period.
+  const char* U3 = "000000003";
+  for (int q = 1; q <= 4; ++q) {
+    std::map<std::string, Rows> units{{U1, same(std::to_string(10 * q))}};
+    if (q == 2) units[U2] = {{"7", "8", "9"}, {"1", "2", "3"}};
+    if (q == 2) units[U3] = {{"7", "8", "9"}, {"1", "2", "3"}};
+    if (q == 3) units[U3] = {{"3", "4", "5"}, {"5", "6", "7"}};
+    y.data(q, "SDATA.DBF", "SA01", units);
+  }
+  ASSERT_EQ(y.fold(0, {1, 2, 3, 4}), 1);
+  // Their sums hold their own quarters' values; the mean and the last value
+  // are taken over the periods where the unit has rows.
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "SDATA.DBF")),
+            (Rows{{U1, "1", "40", "25", "100"},
+                  {U1, "2", "40", "25", "100"},
+                  {U2, "1", "7", "8", "9"},
+                  {U2, "2", "1", "2", "3"},
+                  {U3, "1", "3", "6", "14"},
+                  {U3, "2", "5", "4", "10"}}));
+  // A unit the register lacks is folded but not listed.
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "SSELE.DBF")), (Rows{{U1, "一厂", "2"}, {U2, "二厂", "2"}}));
+}
+
+TEST(YearFold, AMissingLastPeriodFileMakesLastValuesZero) {
+  Year y;
+  for (int q = 1; q <= 3; ++q) y.data(q, "SDATA.DBF", "SA01", {{U1, same(std::to_string(10 * q))}});
+  ASSERT_EQ(y.fold(0, {1, 2, 3, 4}), 1);
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "SDATA.DBF")),
+            (Rows{{U1, "1", "0", "15", "60"}, {U1, "2", "0", "15", "60"}}));
+}
+
+TEST(YearFold, ThePseudoUnitIsFoldedButNotListed) {
+  Year y;
+  for (int q = 1; q <= 2; ++q)
+    y.data(q, "MDATA.DBF", "MA01", {{C1, same("1")}, {Pseudo, same(std::to_string(q))}});
+  ASSERT_EQ(y.fold(1, {1, 2}), 1);
+  const Rows data = testsupport::peerRecords(y.file(0, "MDATA.DBF"));
+  ASSERT_EQ(data.size(), 4u);
+  EXPECT_EQ(data[2], (std::vector<std::string>{Pseudo, "1", "2", "1.5", "3"}));
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "MSELE.DBF")), (Rows{{C1, "东区", "1", "2"}}));
+}
+
+TEST(YearFold, ItemsAreSummedWhateverTheColumnsKind) {
+  Year y;
+  const std::vector<DbfField> itemFields = {{"RS", 'N', 10, 2}, {"BZ", 'C', 10, 0}};
+  for (int q = 1; q <= 4; ++q) {
+    y.data(q, "SDATA.DBF", "SA01", {{U1, same("1")}});
+    testsupport::writeDbf(y.file(q, "SDATA1.DBF"), {{"SA01", 'C', 9, 0}, itemFields[0], itemFields[1]},
+                          Rows{{U1, std::to_string(q), q == 1 ? "" : "Li"}, {U2, "5", ""}});
+    testsupport::writeDbf(y.file(q, "TOTAL1.DBF"), itemFields, Rows{{std::to_string(q), "Wang"}, {"100", ""}});
+    y.data(q, "TOTAL.DBF", nullptr, {{"", same("1")}});
+  }
+  ASSERT_EQ(y.fold(0, {1, 2, 3, 4}), 1);
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "SDATA1.DBF")), (Rows{{U1, "10", "Li"}, {U2, "20", ""}}));
+  ASSERT_EQ(y.fold(2, {2, 3}), 1) << y.seam.lastText().toStdString();
+  // The totals' items: the first item record of each chosen period.
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "TOTAL1.DBF")), (Rows{{"5", "Wang"}}));
+}
+
+TEST(YearFold, AFailedFoldLeavesTheEarlierYearlyFiles) {
+  struct Case {
+    const char* what;
+    std::function<void(Year&)> spoil;
+    const char* says;
+  } cases[] = {
+      {"a sum too wide for its field",
+       [](Year& y) {
+         for (int q = 1; q <= 4; ++q) y.data(q, "SDATA.DBF", "SA01", {{U1, same("900000000")}});
+       },
+       "超出了字段宽度"},
+      {"a period file that cannot be read",
+       [](Year& y) {
+         std::ofstream(y.file(3, "SDATA.DBF"), std::ios::binary | std::ios::trunc) << "not a table";
+       },
+       "不能读取"},
+  };
+  for (const Case& c : cases) {
+    Year y;
+    for (int q = 1; q <= 4; ++q) y.data(q, "SDATA.DBF", "SA01", {{U1, same("1")}});
+    ASSERT_EQ(y.fold(0, {1, 2, 3, 4}), 1);
+    const std::string data = bytesOf(y.file(0, "SDATA.DBF"));
+    const std::string list = bytesOf(y.file(0, "SSELE.DBF"));
+    c.spoil(y);
+    EXPECT_EQ(y.fold(0, {1, 2, 3, 4}), 0) << c.what;
+    EXPECT_EQ(bytesOf(y.file(0, "SDATA.DBF")), data) << c.what;
+    EXPECT_EQ(bytesOf(y.file(0, "SSELE.DBF")), list) << c.what;
+    ASSERT_FALSE(y.seam.events.empty()) << c.what;
+    EXPECT_TRUE(y.seam.lastText().contains(QString::fromUtf8(c.says))) << y.seam.lastText().toStdString();
+    EXPECT_TRUE(y.seam.lastText().contains(QStringLiteral("原有年报数据未改变"))) << c.what;
+    // Nothing is left beside the yearly files.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(y.inst.periodDir(T, 0))) ++files;
+    EXPECT_EQ(files, 3) << c.what;  // the data, the items, the unit list
+  }
+}
+
+TEST(YearFold, WithoutTheYearlyDirectoryNothingIsWritten) {
+  Year y;
+  y.data(1, "SDATA.DBF", "SA01", {{U1, same("1")}});
+  std::filesystem::remove_all(y.inst.periodDir(T, 0));
+  EXPECT_EQ(y.fold(0, {1}), 0);
+  EXPECT_FALSE(std::filesystem::exists(y.inst.periodDir(T, 0)));
+  EXPECT_EQ(y.fold(0, {}), 0);
+}
+
+// ---- the windows of mode "Y" on the demo installation ----
+
+struct Demo {
+  QTemporaryDir tmp;
+  testsupport::ScopedEnv config{"XDG_CONFIG_HOME", tmp.path().toStdString()};
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  std::string root = (tmp.path() + "/demo").toStdString();
+  Demo() {
+    EXPECT_TRUE(testsupport::writeDemoInstallation(root));
+    EXPECT_TRUE(os::setInstPath(root));
+  }
+};
+
+// A click on a button's indicator or face: near its left end, where a check
+// box's box lies.
+void click(QWidget& window, QWidget* target) {
+  testsupport::Pointer(window).click(target->mapTo(&window, QPoint(8, target->height() / 2)));
+}
+
+TEST(YearWindows, TheSetFormFoldsTheCheckedQuartersAndOpensTheYearlyWindow) {
+  Demo d;
+  zemb::TYearReportForm form;
+  ASSERT_TRUE(form.prepare());
+  EXPECT_EQ(form.windowTitle(), QStringLiteral("浏览年报数据"));
+  form.show();
+  ASSERT_TRUE(form.tableGrid);
+  // The demo's first table is the quarterly C10101.
+  bool setShown = false, yearlyShown = false;
+  testsupport::whenModal<zemb::TYearReportSetForm>([&](zemb::TYearReportSetForm* s) {
+    setShown = true;
+    EXPECT_EQ(s->windowTitle(), QStringLiteral("伪年报设置"));
+    EXPECT_TRUE(s->sources[1]->isChecked());
+    ASSERT_EQ(s->periods.size(), 4u);
+    for (QCheckBox* c : s->periods) EXPECT_TRUE(c->isChecked());
+    click(*s, s->sources[0]);
+    click(*s, s->periods[1]);
+    click(*s, s->periods[3]);
+    EXPECT_EQ(s->chosenPeriods(), (std::vector<int>{1, 3}));
+    testsupport::whenModal<zemb::TInputWindow>([&](zemb::TInputWindow* w) {
+      yearlyShown = true;
+      w->close();
+    });
+    click(*s, s->OKButton);
+  });
+  click(form, form.ViewButton);
+  EXPECT_TRUE(setShown);
+  EXPECT_TRUE(yearlyShown);
+  // Period 1 lists the demo's four base units; period 3 has no data.
+  const std::string year = d.root + "/2002/C10101/00/";
+  EXPECT_EQ(testsupport::peerRecords(year + "SSELE.DBF").size(), 4u);
+  EXPECT_EQ(testsupport::peerRecords(year + "SDATA.DBF").size(), 4u);
+  EXPECT_EQ(d.seam.count(testsupport::SeamEvent::Information), 0) << d.seam.lastText().toUtf8().toStdString();
+}
+
+TEST(YearWindows, NoCheckedPeriodOrCancelFoldsNothing) {
+  Demo d;
+  zemb::TYearReportForm form;
+  ASSERT_TRUE(form.prepare());
+  form.show();
+  for (bool cancel : {false, true}) {
+    testsupport::whenModal<zemb::TYearReportSetForm>([&](zemb::TYearReportSetForm* s) {
+      if (cancel) return click(*s, s->CancelButton);
+      for (QCheckBox* c : s->periods) click(*s, c);
+      click(*s, s->OKButton);
+    });
+    click(form, form.ViewButton);
+    EXPECT_FALSE(std::filesystem::exists(d.root + "/2002/C10101/00/MDATA.DBF"));
+  }
+  EXPECT_EQ(d.seam.events.size(), 0u);
+}
+
+}  // namespace
