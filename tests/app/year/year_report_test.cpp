@@ -172,9 +172,12 @@ TEST(YearFold, ColumnsFoldByTheirKind) {
     ASSERT_EQ(y.fold(c.source, c.periods), 1) << c.what;
     EXPECT_EQ(testsupport::peerRecords(y.file(0, s.sourceName)), c.expected) << c.what;
     // The totals get no unit list; the base list names U1 from the register.
-    if (s.totals)
+    if (s.totals) {
       EXPECT_FALSE(std::filesystem::exists(y.file(0, "SSELE.DBF")) || std::filesystem::exists(y.file(0, "MSELE.DBF")));
-    if (c.source == 0) EXPECT_EQ(testsupport::peerRecords(y.file(0, "SSELE.DBF")), (Rows{{U1, "一厂", "2"}}));
+    }
+    if (c.source == 0) {
+      EXPECT_EQ(testsupport::peerRecords(y.file(0, "SSELE.DBF")), (Rows{{U1, "一厂", "2"}}));
+    }
     EXPECT_EQ(y.seam.events.size(), 0u) << c.what;
   }
 }
