@@ -21,6 +21,10 @@ if [ "${1:-}" = "Q" ]; then
   standin=$!
   trap 'kill "$standin" 2>/dev/null' EXIT
   sleep 1
+  if ! kill -0 "$standin" 2>/dev/null; then
+    echo "The stand-in server did not start (is port 2106 in use?)" >&2
+    exit 1
+  fi
   "$build/analysis/quelvora_host" --ipaddr 127.0.0.1 --box DEMO --user demo
   exit $?
 fi
