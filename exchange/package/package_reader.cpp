@@ -20,6 +20,18 @@ char* sharedBlock() {
   return workBuffer.data();
 }
 
+// Copies length bytes from the image's current position to target.
+bool copyOut(CFILE& image, std::int64_t length, os::AtomicFile& target) {
+  char* block = sharedBlock();
+  for (std::int64_t left = length; left > 0;) {
+    const std::int64_t want = std::min(blockSize, left);
+    if (image.read(block, want) != want) return false;
+    if (!target.write(std::string_view(block, static_cast<std::size_t>(want)))) return false;
+    left -= want;
+  }
+  return true;
+}
+
 std::int64_t directoryStart(std::int64_t imageSize, int count) {
   return imageSize - trailerSize - static_cast<std::int64_t>(entrySize) * count;
 }
@@ -148,16 +160,7 @@ bool PackageReader::extract(std::size_t index, const std::string& targetPath) {
   if (image.openReadOnly(path_) != 0 || image.size() != dir_.imageSize) return false;
   if (image.seek(e.offset, 0) != e.offset) return false;
   os::AtomicFile target(targetPath);
-  if (!target.open()) return false;
-  char* block = sharedBlock();
-  std::int64_t left = e.length;
-  while (left > 0) {
-    const std::int64_t want = std::min(blockSize, left);
-    if (image.read(block, want) != want) return false;
-    if (!target.write(std::string_view(block, static_cast<std::size_t>(want)))) return false;
-    left -= want;
-  }
-  return target.commit();
+  return target.open() && copyOut(image, e.length, target) && target.commit();
 }
 
 bool PackageReader::rewriteDirectory(const std::vector<packEntry>& entries) {
@@ -166,14 +169,20 @@ bool PackageReader::rewriteDirectory(const std::vector<packEntry>& entries) {
   std::string why;
   for (const auto& e : entries)
     if (!checkEntry(e, start, why)) return false;
-  std::vector<std::uint8_t> bytes(entries.size() * entrySize);
-  for (std::size_t i = 0; i < entries.size(); ++i) writeEntry(entries[i], bytes.data() + i * entrySize);
+  std::string bytes(entries.size() * entrySize, '\0');
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    writeEntry(entries[i], reinterpret_cast<std::uint8_t*>(bytes.data()) + i * entrySize);
+  // The image is written whole beside itself (members, new directory,
+  // trailer) and renamed over it, so a disk that fails partway leaves the
+  // old directory in place.
   CFILE image;
-  if (image.open(path_) != 0 || image.size() != dir_.imageSize) return false;
-  if (image.seek(start, 0) != start) return false;
-  if (image.write(bytes.data(), static_cast<std::int64_t>(bytes.size())) !=
-      static_cast<std::int64_t>(bytes.size()))
-    return false;
+  if (image.openReadOnly(path_) != 0 || image.size() != dir_.imageSize) return false;
+  const std::int64_t rest = start + static_cast<std::int64_t>(bytes.size());
+  os::AtomicFile target(path_);
+  if (!target.open() || !copyOut(image, start, target) || !target.write(bytes)) return false;
+  if (image.seek(rest, 0) != rest || !copyOut(image, dir_.imageSize - rest, target)) return false;
+  image.close();
+  if (!target.commit()) return false;
   dir_.entries = entries;
   return true;
 }

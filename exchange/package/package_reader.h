@@ -49,9 +49,10 @@ class PackageReader {
   // buffer. False when the index is out of range or a read or write failed.
   bool extract(std::size_t index, const std::string& targetPath);
 
-  // Writes the directory again in place with the given entries (the year
-  // and period repair); the members and the trailer stay as they are. The
-  // entries must pass the same checks and be as many as before.
+  // Writes the directory again with the given entries (the year and period
+  // repair); the members and the trailer stay as they are. The image is
+  // replaced whole or not at all. The entries must pass the same checks and
+  // be as many as before.
   bool rewriteDirectory(const std::vector<packEntry>& entries);
 
  private:

@@ -192,8 +192,7 @@ int TUnpackBase::ShowPackage() {
   }
   trailer = reader.trailer();
   ShowTrailer();
-  auto list = package::WorkFile::create(makeYearPath("TEMP"), "TLL", ".DBF");
-  if (!list || !reader.extract(0, list->path()) || !loadContents(list->path())) return 0;
+  if (!loadContents(reader)) return 0;
   unitCode->setEnabled(true);  // the name is not used here
   return 1;
 }

@@ -44,6 +44,8 @@ void beepAndShow(const QString& text) {
 }
 
 std::string tempDir() { return makeYearPath("TEMP"); }
+// The content list the window shows.
+std::string contentListPath() { return makeYearPath("TEMP\\TL.dbf"); }
 
 }  // namespace
 
@@ -122,7 +124,7 @@ void TUnpackReportForm::buildControls() {
 
 int TUnpackReportForm::Init(int kind) {
   kindIndex = kind;
-  const std::string path = makeYearPath("TEMP\\TL.dbf");
+  const std::string path = contentListPath();
   if (!package::writeTableList(path, {}) || !(content_ = d4open(*settings_, path.c_str()))) {
     beepAndShow(QStringLiteral("不能建立文件%1").arg(QString::fromStdString(path)));
     return 0;
@@ -157,24 +159,25 @@ bool TUnpackReportForm::expandPackage() {
   return true;
 }
 
-bool TUnpackReportForm::loadContents(const std::string& tableListPath) {
+bool TUnpackReportForm::loadContents(package::PackageReader& reader) {
+  auto list = package::WorkFile::create(tempDir(), "TLL", ".DBF");
   Code4 s;
   s.errOpen = 0;
   s.errOff = 1;
-  Data4* from = d4open(s, tableListPath.c_str());
-  if (!from) return false;
-  d4zap(content_, 1, d4recCount(content_));
-  bool ok = true;
-  for (int rc = d4top(from); ok && rc == 0; rc = d4skip(from, 1)) {
+  Data4* from = list && reader.extract(0, list->path()) ? d4open(s, list->path().c_str()) : nullptr;
+  bool ok = from != nullptr && d4zap(content_, 1, d4recCount(content_)) == 0;
+  for (int rc = ok ? d4top(from) : 1; ok && rc == 0; rc = d4skip(from, 1)) {
     ok = d4appendStart(content_, 0) == 0 && d4blank(content_) == 0;
     const int n = std::min(d4numFields(from), d4numFields(content_));
     for (int j = 1; ok && j <= n; ++j) d4fieldJ(content_, j)->assignField(*d4fieldJ(from, j));
     ok = ok && d4append(content_) == 0;
   }
   d4close(from);
-  d4flush(content_);
+  ok = d4flush(content_) == 0 && ok;
   contentGrid->Adjust();
   contentGrid->First();
+  // A disk that fails under TEMP is told as when the window opens.
+  if (!ok) beepAndShow(QStringLiteral("不能建立文件%1").arg(QString::fromStdString(contentListPath())));
   return ok;
 }
 
@@ -188,8 +191,7 @@ int TUnpackReportForm::ShowPackage() {
   }
   trailer = reader.trailer();
   ShowTrailer();
-  auto list = package::WorkFile::create(tempDir(), "TLL", ".DBF");
-  if (!list || !reader.extract(0, list->path()) || !loadContents(list->path())) return 0;
+  if (!loadContents(reader)) return 0;
   nameInput->setEnabled(true);
   unitCode->setEnabled(true);
   return 1;

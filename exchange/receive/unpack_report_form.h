@@ -21,6 +21,10 @@ class QPushButton;
 class QRadioButton;
 class TCBGrid;
 
+namespace package {
+class PackageReader;
+}
+
 namespace receive {
 
 class TUnpackReportForm : public QDialog {
@@ -88,8 +92,10 @@ class TUnpackReportForm : public QDialog {
  protected:
   // The expanded image, made anew for every showing.
   bool expandPackage();
-  // Fills the content list from the extracted table list.
-  bool loadContents(const std::string& tableListPath);
+  // Fills the content list from the package's table list (its first
+  // member), extracted into TEMP; tells the operator when that cannot be
+  // written or read.
+  bool loadContents(package::PackageReader& reader);
   // Whether the content row matching the entry is to be received.
   bool entryChosen(const packEntry& e);
 

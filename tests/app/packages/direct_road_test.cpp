@@ -221,20 +221,6 @@ TEST(DirectRoad, BaseStoreFilledCorrectedAggregatedPackedReceivedAndMovedBack) {
 namespace packagestest {
 namespace {
 
-// Shows a package in the base direct-report receive window and unpacks it;
-// -1 when it is not shown.
-int receiveBase(const std::string& pak) {
-  receive::TUnpackBase form;
-  EXPECT_EQ(form.Init(1), 1);
-  form.inputPath->setText(QString::fromStdString(pak));
-  if (form.ShowPackage() != 1) {
-    EXPECT_EQ(d4recCount(form.contentList()), 0);
-    return -1;
-  }
-  form.UnpackButton->click();
-  return form.unpackDone;
-}
-
 TEST(DirectReceive, RefusesAStandardPackageAndReceivesAllOrNothing) {
   Shared shared;
   const std::string standard = shared.path("2002REP.pak");
@@ -242,15 +228,7 @@ TEST(DirectReceive, RefusesAStandardPackageAndReceivesAllOrNothing) {
   {
     LowerSite low;
     low.packTo(standard);
-    TCBGrid grid;
-    grid.SetDataFile(low.tableList);
-    whenModal<package::TDataPackForm>([&](package::TDataPackForm* f) {
-      f->inputPath->setText(QString::fromStdString(base));
-      f->PackButton->click();
-    });
-    whenModal<package::TViewPackForm>([](package::TViewPackForm* v) { v->OKButton->click(); });
-    package::ShowBaseDirectPackForm(&grid, [](const std::string& period, const std::string& year,
-                                              const std::string& unit) { zemb::refreshSDCForPack(period, year, unit); });
+    low.packBaseDirectTo(base);
   }
   HigherSite high;
   high.choose(zemb::UnitKind::Base);

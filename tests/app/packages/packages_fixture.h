@@ -7,9 +7,11 @@
 // directory of their own that outlives both.
 #include "../browse/browse_fixture.h"
 
+#include "app/direct_report/direct_stores.h"
 #include "app/up_report/up_report.h"
 #include "data/system/file_helpers.h"
 #include "exchange/pack/data_pack_form.h"
+#include "exchange/receive/unpack_direct.h"
 #include "exchange/receive/unpack_report_form.h"
 #include "platform/os/settings.h"
 #include "support/scoped_env.h"
@@ -97,6 +99,18 @@ struct LowerSite : Totals {
       f->PackButton->click();
     });
   }
+  // Packs the base direct-report store to path, refreshed as the hub does.
+  void packBaseDirectTo(const std::string& path) {
+    TCBGrid grid;
+    grid.SetDataFile(tableList);
+    testsupport::whenModal<package::TDataPackForm>([&](package::TDataPackForm* f) {
+      f->inputPath->setText(QString::fromStdString(path));
+      f->PackButton->click();
+    });
+    testsupport::whenModal<package::TViewPackForm>([](package::TViewPackForm* v) { v->OKButton->click(); });
+    package::ShowBaseDirectPackForm(&grid, [](const std::string& period, const std::string& year,
+                                              const std::string& unit) { zemb::refreshSDCForPack(period, year, unit); });
+  }
 };
 
 // The higher installation: the comprehensive unit chosen and entered.
@@ -107,10 +121,11 @@ struct HigherSite : Totals {
     set("MDATA1.DBF", C1, "RS", "10");
     compute("MDATA1.DBF", "MDATA.DBF", "MSELE.DBF", "MA01", 3);
   }
-  // Shows the package at path in the receive window and unpacks it.
+  // Shows the package at path in the receive window and unpacks it; -1
+  // when the window cannot open or the package is not shown.
   int receive(const std::string& path, const QString& code = {}) {
     receive::TUnpackReportForm form;
-    EXPECT_EQ(form.Init(0), 1);
+    if (form.Init(0) != 1) return -1;
     form.inputPath->setText(QString::fromStdString(path));
     if (form.ShowPackage() != 1) return -1;
     if (!code.isNull()) form.unitCode->setText(code);
@@ -118,5 +133,19 @@ struct HigherSite : Totals {
     return form.unpackDone;
   }
 };
+
+// Shows a package in the base direct-report receive window and unpacks it;
+// -1 when the window cannot open or the package is not shown.
+inline int receiveBase(const std::string& pak) {
+  receive::TUnpackBase form;
+  if (form.Init(1) != 1) return -1;
+  form.inputPath->setText(QString::fromStdString(pak));
+  if (form.ShowPackage() != 1) {
+    EXPECT_EQ(d4recCount(form.contentList()), 0);
+    return -1;
+  }
+  form.UnpackButton->click();
+  return form.unpackDone;
+}
 
 }  // namespace packagestest

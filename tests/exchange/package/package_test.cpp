@@ -7,6 +7,7 @@
 #include "exchange/package/work_file.h"
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
+#include "support/fault_runs.h"
 #include "support/demo/demo_installation.h"
 #include "support/scripted_seam.h"
 
@@ -462,6 +463,28 @@ TEST_F(PackageTest, DirectoryIsRewrittenInPlace) {
   const std::string img = readAll(path("LZ.TMP"));
   EXPECT_EQ(img.substr(0, 14), "LISTDATA1DATA2");
   EXPECT_EQ(img.substr(img.size() - 423), validImage().substr(img.size() - 423));
+}
+
+// A disk that fails or a process that ends at any file operation of the
+// rewrite leaves the image with its old directory or its new one, whole.
+TEST_F(PackageTest, DirectoryRewriteIsAllOrNothing) {
+  const std::string root = path("sweep");
+  fs::create_directories(root);
+  writeAll(root + "/LZ.TMP", validImage());
+  testsupport::FaultRun run;
+  run.name = "package directory rewritten";
+  run.root = root;
+  run.operation = [&root] {
+    PackageReader r;
+    if (!r.open(root + "/LZ.TMP", true)) return false;
+    auto entries = r.entries();
+    entries[1].year = "2003";
+    return r.rewriteDirectory(entries);
+  };
+  testsupport::expectWhole(testsupport::runFaultSweeps(run));
+  PackageReader again;
+  ASSERT_TRUE(again.open(root + "/LZ.TMP"));
+  EXPECT_EQ(again.entries()[1].year, "2003");
 }
 
 TEST_F(PackageTest, WorkFilesAreOwnedByOneRun) {
