@@ -200,9 +200,7 @@ TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
     EXPECT_EQ(zemb::startProgram(mode), 0);
     ASSERT_EQ(single.boxes.size(), 1u) << mode;
     EXPECT_EQ(single.boxes[0].className, "TMessageForm") << mode;
-    EXPECT_TRUE(single.boxes[0].text.contains(mode[0] == 'Y' ? QStringLiteral("尚未设置安装目录")
-                                                             : QStringLiteral("尚未完成")))
-        << mode;
+    EXPECT_TRUE(single.boxes[0].text.contains(QStringLiteral("尚未设置安装目录"))) << mode;
   }
   // Nothing the scripted seam would have caught: the program's own seam answered.
   EXPECT_TRUE(scripted.events.empty());
