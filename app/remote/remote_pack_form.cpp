@@ -69,7 +69,7 @@ TRemotePackForm::~TRemotePackForm() {
 
 void TRemotePackForm::buildControls() {
   setWindowTitle(QStringLiteral("远程数据包处理"));
-  resize(760, 520);
+  resize(1000, 560);
   auto* listGroup = new QGroupBox(QStringLiteral("已接收到的远程数据包"), this);
   Panel1 = new QWidget(listGroup);
   new QVBoxLayout(Panel1);
