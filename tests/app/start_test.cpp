@@ -95,7 +95,7 @@ TEST(StartZemb, AnExceptionOfAModeIsShownAndTheExitCodeStaysZero) {
   EXPECT_EQ(seam.lastText(), "disk full");
 }
 
-TEST(StartZemb, TheYearModeWithoutAnInstallDirectorySaysSoAndTheMailboxIsNotBuiltYet) {
+TEST(StartZemb, TheYearAndMailboxModesWithoutAnInstallDirectorySaySo) {
   QTemporaryDir tmp;
   testsupport::ScopedEnv env("XDG_RUNTIME_DIR", tmp.path().toStdString());
   testsupport::ScopedEnv config("XDG_CONFIG_HOME", tmp.path().toStdString());
@@ -106,7 +106,7 @@ TEST(StartZemb, TheYearModeWithoutAnInstallDirectorySaysSoAndTheMailboxIsNotBuil
   EXPECT_EQ(zemb::runStartMode(StartMode::Remote, r), 0);
   ASSERT_EQ(seam.count(testsupport::SeamEvent::Information), 2);
   EXPECT_TRUE(seam.events[0].text.contains(QStringLiteral("尚未设置安装目录")));
-  EXPECT_TRUE(seam.events[1].text.contains(QStringLiteral("信箱")));
+  EXPECT_TRUE(seam.events[1].text.contains(QStringLiteral("尚未设置安装目录")));
   EXPECT_EQ(seam.beeps, 2);
 }
 
