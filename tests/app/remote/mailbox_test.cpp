@@ -222,10 +222,9 @@ TEST(Mailbox, RefusalsAndLostConnection) {
   m.form.show();
   m.server.replyThenClose("1 \x7F\x12");
   m.form.LinkButton->click();
-  ASSERT_TRUE(waitUntil([&] { return !m.form.isVisible(); }));
-  const QStringList texts = high.seam.shownTexts();
-  EXPECT_TRUE(texts.contains(QStringLiteral("网上连接失败!")));
-  EXPECT_TRUE(texts.contains(QStringLiteral("与服务器失去联系!")));
+  ASSERT_TRUE(waitUntil([&] { return !m.form.isVisible() && m.form.pendingRequest == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return high.seam.shownTexts().contains(QStringLiteral("网上连接失败!")); }));
+  EXPECT_TRUE(high.seam.shownTexts().contains(QStringLiteral("与服务器失去联系!")));
   const auto saved = exchange::loadServerSettings(exchange::ServerSide::Receive);
   EXPECT_EQ(saved.dataMailBox, QStringLiteral("BOX01"));
   const std::string ini = readBytes(os::tuvo5IniPath());
