@@ -1,5 +1,6 @@
 #include "app/zemb_start.h"
 
+#include "app/remote/remote_pack_form.h"
 #include "app/year/year_report_form.h"
 #include "app/zemb_form.h"
 #include "data/system/messages.h"
@@ -31,15 +32,6 @@ int runStartMode(StartMode mode, const ModeRunners& runners) {
   return 0;
 }
 
-namespace {
-
-void notBuiltYet(const QString& window) {
-  ui::errorBeep();
-  showInfo(QStringLiteral("%1尚未完成!").arg(window));
-}
-
-}  // namespace
-
 ModeRunners programRunners() {
   ModeRunners r;
   r.mainWindow = [] {
@@ -48,7 +40,7 @@ ModeRunners programRunners() {
     QApplication::exec();
   };
   r.yearReport = [] { runYearReport(); };
-  r.remotePack = [] { notBuiltYet(QStringLiteral("远程数据信箱窗口")); };
+  r.remotePack = [] { ShowRemotePackForm(); };
   return r;
 }
 

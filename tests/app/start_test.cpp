@@ -95,7 +95,7 @@ TEST(StartZemb, AnExceptionOfAModeIsShownAndTheExitCodeStaysZero) {
   EXPECT_EQ(seam.lastText(), "disk full");
 }
 
-TEST(StartZemb, TheYearModeWithoutAnInstallDirectorySaysSoAndTheMailboxIsNotBuiltYet) {
+TEST(StartZemb, TheYearAndMailboxModesWithoutAnInstallDirectorySaySo) {
   QTemporaryDir tmp;
   testsupport::ScopedEnv env("XDG_RUNTIME_DIR", tmp.path().toStdString());
   testsupport::ScopedEnv config("XDG_CONFIG_HOME", tmp.path().toStdString());
@@ -106,7 +106,7 @@ TEST(StartZemb, TheYearModeWithoutAnInstallDirectorySaysSoAndTheMailboxIsNotBuil
   EXPECT_EQ(zemb::runStartMode(StartMode::Remote, r), 0);
   ASSERT_EQ(seam.count(testsupport::SeamEvent::Information), 2);
   EXPECT_TRUE(seam.events[0].text.contains(QStringLiteral("尚未设置安装目录")));
-  EXPECT_TRUE(seam.events[1].text.contains(QStringLiteral("信箱")));
+  EXPECT_TRUE(seam.events[1].text.contains(QStringLiteral("尚未设置安装目录")));
   EXPECT_EQ(seam.beeps, 2);
 }
 
@@ -200,9 +200,7 @@ TEST(StartZemb, TheProgramsStartUpInstallsTheSystemsOwnBoxesInEveryMode) {
     EXPECT_EQ(zemb::startProgram(mode), 0);
     ASSERT_EQ(single.boxes.size(), 1u) << mode;
     EXPECT_EQ(single.boxes[0].className, "TMessageForm") << mode;
-    EXPECT_TRUE(single.boxes[0].text.contains(mode[0] == 'Y' ? QStringLiteral("尚未设置安装目录")
-                                                             : QStringLiteral("尚未完成")))
-        << mode;
+    EXPECT_TRUE(single.boxes[0].text.contains(QStringLiteral("尚未设置安装目录"))) << mode;
   }
   // Nothing the scripted seam would have caught: the program's own seam answered.
   EXPECT_TRUE(scripted.events.empty());
