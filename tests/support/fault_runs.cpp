@@ -70,10 +70,21 @@ void defaultNextOpen(const std::string& root) {
 
 }  // namespace
 
+// A tag kept beside its table (".NAME.DBF.ord") is a cache of the table's
+// order, written whenever a kernel opens a table that has been at rest for a
+// while; whether one appears depends on timing, not on the operation, and it
+// is never taken for a table that changed. It is not part of the files an
+// operation must leave whole.
+bool keptTagFile(const fs::path& p) {
+  const std::string name = p.filename().string();
+  return name.size() > 5 && name.front() == '.' && name.ends_with(".ord");
+}
+
 FileImage imageOf(const std::string& root) {
   FileImage image;
   for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) image[fs::relative(e.path(), root).string()] = readAll(e.path());
+    if (e.is_regular_file() && !keptTagFile(e.path()))
+      image[fs::relative(e.path(), root).string()] = readAll(e.path());
   return image;
 }
 
