@@ -1,9 +1,10 @@
 // Folding 12 monthly periods of 5,000 units x 20 rows x 30 columns (SDATA of
 // 100,000 rows each) into the yearly report, beside one plain scan of the
 // same twelve files through the table engine (every field of every record
-// read as text). The ratio fold / scan is reported; the fold may cost at
-// most twice the scan.
+// read as text). vs_ref = scan / fold; the fold may cost at most twice the
+// scan (vs_ref 0.5 or more).
 #include "app/year/year_fold.h"
+#include "bench/reference.h"
 #include "bench/unit_period.h"
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -92,43 +95,69 @@ Year& year() {
   return y;
 }
 
-double scanSeconds = 0;
-double foldSeconds = 0;
-
-void BM_PlainScanOfTwelvePeriods(benchmark::State& state) {
-  auto& y = year();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    std::size_t bytes = 0;
-    for (int p = 1; p <= periods; ++p) {
-      Code4 settings;
-      Data4* data = d4open(settings, y.sdata(p).c_str());
-      for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1))
-        for (int j = 1; j <= d4numFields(data); ++j) bytes += d4fieldJ(data, j)->str().size();
-      d4close(data);
-    }
-    benchmark::DoNotOptimize(bytes);
-    scanSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The reference: one plain scan of the twelve period files through the
+// table engine, every field of every record read as text.
+std::size_t scanTwelvePeriods(const Year& y) {
+  std::size_t bytes = 0;
+  for (int p = 1; p <= periods; ++p) {
+    Code4 settings;
+    Data4* data = d4open(settings, y.sdata(p).c_str());
+    for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1))
+      for (int j = 1; j <= d4numFields(data); ++j) bytes += d4fieldJ(data, j)->str().size();
+    d4close(data);
   }
+  return bytes;
 }
 
+// The fold's result: every unit's rows, and the twelve equal periods folded
+// by each column's kind (the mean and the last value are the value, the sum
+// twelve times it) for the first and the last unit.
+bool foldChecks(const Year& y) {
+  Code4 settings;
+  Data4* data = d4open(settings, (y.inst.periodDir(T, 0) + "SDATA.DBF").c_str());
+  if (!data) return false;
+  bool ok = d4recCount(data) == static_cast<long>(units) * rows;
+  for (int k : {0, units - 1}) {
+    d4go(data, static_cast<long>(k) * rows + 1);  // row 1 of unit k
+    for (int c = 1; c <= columns && ok; ++c) {
+      const double value = k * 0.01 + 0.5 + c;
+      const double expected = c % 3 == 0 ? periods * value : value;
+      ok = std::abs(d4fieldJ(data, c + 2)->getDouble() - expected) < 0.005;
+    }
+  }
+  d4close(data);
+  return ok;
+}
+
+// The fold and its reference, alternated round by round on the same clock
+// (CPU time), each the median of its rounds; the fold's output is checked
+// after every round.
 void BM_YearFold(benchmark::State& state) {
   auto& y = year();
   bench::QuietSeam seam;
   ui::ScopedSeam scoped(seam);
   std::vector<int> chosen;
   for (int p = 1; p <= periods; ++p) chosen.push_back(p);
+  std::vector<double> scans;
+  bench::OwnTimer own;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::cpuSeconds();
+    benchmark::DoNotOptimize(scanTwelvePeriods(y));
+    scans.push_back(bench::cpuSeconds() - start);
+    own.start();
     zemb::makeTotalNianBao fold(*y.def, chosen);
-    if (fold.fold(zemb::yearSources()[0]) != 1) state.SkipWithError("fold failed");
-    foldSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int rc = fold.fold(zemb::yearSources()[0]);
+    own.stop();
+    if (rc != 1 || !foldChecks(y)) {
+      state.SkipWithError("the fold failed or wrote other values");
+      return;
+    }
   }
-  if (scanSeconds > 0) state.counters["ratio_to_scan"] = foldSeconds / scanSeconds;
+  std::sort(scans.begin(), scans.end());
+  bench::reportRatio(state, scans[scans.size() / 2], own);
 }
 
-BENCHMARK(BM_PlainScanOfTwelvePeriods)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_YearFold)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_YearFold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
