@@ -43,14 +43,14 @@ bool fileFaultFired() { return state().fired; }
 void armFileFaultFromEnvironment() {
   const char* v = std::getenv("ZEMB_FILE_FAULT");
   if (!v || !*v) return;
-  const std::string spec(v);
+  const std::string armed(v);
   FileFault f;
-  const auto colon = spec.find(':');
+  const auto colon = armed.find(':');
   if (colon == std::string::npos) return;
-  const std::string kind = spec.substr(0, colon);
+  const std::string kind = armed.substr(0, colon);
   f.mode = kind == "exit" ? FaultMode::Exit : kind == "fail" ? FaultMode::Fail : FaultMode::None;
-  f.at = std::atoll(spec.c_str() + colon + 1);
-  f.error = spec.find("enospc") != std::string::npos ? ENOSPC : EIO;
+  f.at = std::atoll(armed.c_str() + colon + 1);
+  f.error = armed.find("enospc") != std::string::npos ? ENOSPC : EIO;
   if (f.mode != FaultMode::None && f.at > 0) armFileFault(f);
 }
 

@@ -26,9 +26,9 @@ testsupport::FaultRun sweep(Totals& t, INPUTKnl& knl, const char* name, std::fun
 }
 
 TEST(FaultSweeps, ComputingAndCheckingEveryUnit) {
-  testsupport::InstallationSpec spec = totalsSpec();
-  for (auto& table : spec.tables) table.rep.checkFormulas = {"L3==L1+L2"};
-  Totals t(spec);
+  testsupport::InstallationSpec install = totalsSpec();
+  for (auto& table : install.tables) table.rep.checkFormulas = {"L3==L1+L2"};
+  Totals t(install);
   t.choose(zemb::UnitKind::Base);
   t.enter("SDATA.DBF", U1, {{"1", "2"}, {"3", "4"}, {"5", "6"}});
   t.enter("SDATA.DBF", U2, {{"10", "20"}, {"30", "40"}, {"50", "60"}});

@@ -86,14 +86,14 @@ TEST(FaultSweeps, DirectReportStores) {
 // A disk that fills up half-way through the base aggregation of 1,000
 // units: the operator is told and every file stays as it was.
 TEST(FaultSweeps, AFullDiskDuringTheBaseAggregationOfAThousandUnits) {
-  testsupport::InstallationSpec spec = totalsSpec();
-  spec.baseUnits.clear();
+  testsupport::InstallationSpec install = totalsSpec();
+  install.baseUnits.clear();
   for (int i = 1; i <= 1000; ++i) {
     std::string code = std::to_string(i);
     code.insert(0, 9 - code.size(), '0');
-    spec.baseUnits.push_back({code, gb("厂"), gb("工厂"), {i % 2 ? "1300000" : "1302000", "110100"}});
+    install.baseUnits.push_back({code, gb("厂"), gb("工厂"), {i % 2 ? "1300000" : "1302000", "110100"}});
   }
-  Totals t(spec);
+  Totals t(install);
   t.choose(UnitKind::Base);
   {
     Code4 s;
