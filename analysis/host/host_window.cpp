@@ -10,8 +10,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include <atomic>
-
 namespace host {
 
 using namespace com;
@@ -20,7 +18,7 @@ namespace {
 
 // The host's event sink: every event the control raises becomes a line of
 // the event log, by its name in the control's type description.
-class EventSink final : public IDispatch {
+class EventSink final : public RefCounted<IDispatch> {
  public:
   EventSink(IID iid, QListWidget* log) : log_(log), iid_(iid) {}
   HRESULT QueryInterface(const IID& iid, void** out) override {
@@ -30,12 +28,6 @@ class EventSink final : public IDispatch {
     *out = static_cast<IDispatch*>(this);
     AddRef();
     return S_OK;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
   }
   HRESULT GetTypeInfoCount(std::uint32_t* n) override {
     *n = 0;
@@ -62,7 +54,6 @@ class EventSink final : public IDispatch {
 
  private:
   ~EventSink() = default;
-  std::atomic<std::uint32_t> refs_{0};
   IID iid_;
 };
 

@@ -5,7 +5,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
-#include "exchange/client/server_settings.h"
+#include "platform/os/settings.h"
 #include "exchange/pack/list_group.h"
 #include "exchange/receive/receive_windows.h"
 #include "exchange/requests/mailbox_append.h"
@@ -152,13 +152,13 @@ int TRemotePackForm::Init() {
 }
 
 void TRemotePackForm::LoadNetSettings() {
-  const auto s = exchange::loadServerSettings(exchange::ServerSide::Receive);
+  const auto s = os::loadNetSettings(os::NetSection::DataReceive);
   IPAddrEdit->setText(s.serverIP);
   MailEdit->setText(s.dataMailBox);
 }
 
 void TRemotePackForm::SaveNetSettings() {
-  exchange::saveServerSettings(exchange::ServerSide::Receive, {IPAddrEdit->text(), MailEdit->text()});
+  os::saveNetSettings(os::NetSection::DataReceive, {IPAddrEdit->text(), MailEdit->text()});
 }
 
 std::string TRemotePackForm::mailbox() const { return gbOf(MailEdit->text()); }

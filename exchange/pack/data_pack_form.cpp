@@ -4,13 +4,12 @@
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
-#include "exchange/client/server_settings.h"
+#include "platform/os/settings.h"
 #include "exchange/pack/list_group.h"
 #include "exchange/pack/pack_output.h"
 #include "exchange/requests/upload.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
-#include "platform/os/settings.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
@@ -287,13 +286,13 @@ void TDataPackForm::resumeGrid() {
 }
 
 void TDataPackForm::LoadNetSettings() {
-  const auto s = exchange::loadServerSettings(exchange::ServerSide::Report);
+  const auto s = os::loadNetSettings(os::NetSection::DataReport);
   IPAddrEdit->setText(s.serverIP);
   MailEdit->setText(s.dataMailBox);
 }
 
 void TDataPackForm::SaveNetSettings() {
-  exchange::saveServerSettings(exchange::ServerSide::Report, {IPAddrEdit->text(), MailEdit->text()});
+  os::saveNetSettings(os::NetSection::DataReport, {IPAddrEdit->text(), MailEdit->text()});
 }
 
 void TDataPackForm::UseNetCheckBoxClick() {

@@ -1,12 +1,10 @@
 #include "platform/com/error_info.h"
 
-#include <atomic>
-
 namespace com {
 
 namespace {
 
-class ErrorObject final : public IErrorInfo {
+class ErrorObject final : public RefCounted<IErrorInfo> {
  public:
   ErrorObject(const IID& iid, BSTR source, BSTR description)
       : iid_(iid), source_(std::move(source)), description_(std::move(description)) {}
@@ -20,12 +18,6 @@ class ErrorObject final : public IErrorInfo {
       return S_OK;
     }
     return E_NOINTERFACE;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
   }
   HRESULT GetGUID(GUID* iid) override {
     if (!iid) return E_POINTER;
@@ -45,7 +37,6 @@ class ErrorObject final : public IErrorInfo {
 
  private:
   ~ErrorObject() = default;
-  std::atomic<std::uint32_t> refs_{0};
   IID iid_;
   BSTR source_;
   BSTR description_;

@@ -1,7 +1,5 @@
 #include "platform/com/font_disp.h"
 
-#include <atomic>
-
 namespace com {
 
 namespace {
@@ -21,7 +19,7 @@ const InterfaceDesc& fontDesc() {
   return d;
 }
 
-class FontObject final : public IDispatch {
+class FontObject final : public RefCounted<IDispatch> {
  public:
   FontObject(const FontAttributes& a, std::function<void(const FontAttributes&)> onChanged)
       : a_(a), onChanged_(std::move(onChanged)) {}
@@ -35,12 +33,6 @@ class FontObject final : public IDispatch {
       return S_OK;
     }
     return E_NOINTERFACE;
-  }
-  std::uint32_t AddRef() override { return ++refs_; }
-  std::uint32_t Release() override {
-    const std::uint32_t n = --refs_;
-    if (n == 0) delete this;
-    return n;
   }
   HRESULT GetTypeInfoCount(std::uint32_t* n) override {
     if (!n) return E_POINTER;
@@ -99,7 +91,6 @@ class FontObject final : public IDispatch {
   }
 
   ~FontObject() = default;
-  std::atomic<std::uint32_t> refs_{0};
   FontAttributes a_;
   std::function<void(const FontAttributes&)> onChanged_;
 };

@@ -4,6 +4,7 @@
 #include "platform/com/guid.h"
 #include "platform/com/hresult.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -24,6 +25,28 @@ struct IClassFactory : IUnknown {
 
  protected:
   ~IClassFactory() = default;
+};
+
+// The reference count of an object that lives on the heap and implements
+// Interface: it starts at 0 (the creator's first AddRef, usually through
+// QueryInterface, takes it to 1) and the object deletes itself when the last
+// reference is released.
+template <typename Interface>
+class RefCounted : public Interface {
+ public:
+  std::uint32_t AddRef() override { return ++refs_; }
+  std::uint32_t Release() override {
+    const std::uint32_t n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+ protected:
+  RefCounted() = default;
+  virtual ~RefCounted() = default;
+
+ private:
+  std::atomic<std::uint32_t> refs_{0};
 };
 
 extern const IID IID_IUnknown;

@@ -4,7 +4,7 @@
 // own unit. Files are read back with python3-dbf.
 #include "packages_fixture.h"
 
-#include "exchange/client/server_settings.h"
+#include "platform/os/settings.h"
 #include "support/fake_app_server.h"
 
 #include <QCheckBox>
@@ -118,7 +118,7 @@ TEST(Packages, UploadToTheMailboxServer) {
   server.answer("1", QByteArray("\x7F\x12\x14" "1\x12\x14\x14", 7));
   upload(true);
   EXPECT_EQ(low.seam.lastText(), QStringLiteral("网上数据上报成功!"));
-  const auto saved = exchange::loadServerSettings(exchange::ServerSide::Report);
+  const auto saved = os::loadNetSettings(os::NetSection::DataReport);
   EXPECT_EQ(saved.serverIP, server.host());
   EXPECT_EQ(saved.dataMailBox, QStringLiteral("BOX01"));
 

@@ -6,7 +6,7 @@
 
 #include "app/remote/edit_mail_form.h"
 #include "app/remote/remote_pack_form.h"
-#include "exchange/client/server_settings.h"
+#include "platform/os/settings.h"
 #include "exchange/receive/receive_windows.h"
 #include "exchange/receive/unpack_direct.h"
 #include "exchange/requests/upload.h"
@@ -225,7 +225,7 @@ TEST(Mailbox, RefusalsAndLostConnection) {
   ASSERT_TRUE(waitUntil([&] { return !m.form.isVisible() && m.form.pendingRequest == 0; }));
   ASSERT_TRUE(waitUntil([&] { return high.seam.shownTexts().contains(QStringLiteral("网上连接失败!")); }));
   EXPECT_TRUE(high.seam.shownTexts().contains(QStringLiteral("与服务器失去联系!")));
-  const auto saved = exchange::loadServerSettings(exchange::ServerSide::Receive);
+  const auto saved = os::loadNetSettings(os::NetSection::DataReceive);
   EXPECT_EQ(saved.dataMailBox, QStringLiteral("BOX01"));
   const std::string ini = readBytes(os::tuvo5IniPath());
   EXPECT_EQ(ini.find("pw1"), std::string::npos);
