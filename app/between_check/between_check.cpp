@@ -17,6 +17,7 @@
 #include "platform/ui/message_seam.h"
 #include "tables/period_files/period_file_build.h"
 #include "tables/period_files/period_paths.h"
+#include "platform/text/path_text.h"
 
 #include <QString>
 #include <algorithm>
@@ -147,7 +148,7 @@ int betweenCheck(Data4* tableList) {
   const BetweenCheckResult r = runBetweenFormulas(tableList, checkFrequency, checkPeriod, resultPath);
   if (!r.written || (r.failures > 0 && !showNotEQU(resultPath))) {
     ui::errorBeep();
-    showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(resultPath.c_str())));
+    showInfo(QStringLiteral("校核结果不能写入%1!").arg(text::pathText(resultPath)));
   } else if (r.failures == 0 && r.evaluated > 0) {
     showInfo(QStringLiteral("表间校核成功!"));
   } else if (r.failures == 0) {

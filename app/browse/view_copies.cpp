@@ -9,6 +9,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/period_files/staged_files.h"
+#include "platform/text/path_text.h"
 
 #include <QString>
 #include <cstring>
@@ -158,7 +159,7 @@ StoreResult storeViewCopies(const ViewFiles& files) {
   error4set(&settings, 0);
   ui::errorBeep();
   showInfo(QStringLiteral("修改的数据不能存入%1,原有数据未改变!")
-               .arg(QString::fromLocal8Bit(os::resolveCase(files.source).c_str())));
+               .arg(text::pathText(os::resolveCase(files.source))));
   return StoreResult::Failed;
 }
 

@@ -21,6 +21,7 @@
 #include "tables/definition/disk_tab.h"
 #include "tables/definition/table_column_formats.h"
 #include "tables/period_files/period_file_sets.h"
+#include "platform/text/path_text.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -148,7 +149,7 @@ int viewReport::checkReport() {
   if (ViewNotEQUForm) delete ViewNotEQUForm.data();
   const std::string path = makeYearPath("TEMP\\EQU.DBF");
   if (!writeCheckResults(path, r.rows) || !showNotEQUModal(path))
-    refuse(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(path.c_str())));
+    refuse(QStringLiteral("校核结果不能写入%1!").arg(text::pathText(path)));
   setTabStat(def->code, period, statReportChecked, 0);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "tables/definition/disk_tab.h"
 #include "tables/period_files/period_paths.h"
 #include "tables/period_files/staged_files.h"
+#include "platform/text/path_text.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -78,7 +79,7 @@ void clearStore(const char* store, const char* twin, const QString& missing, con
     Data4* old = StagedFiles::writable(path) ? openQuietly(settings, path) : nullptr;
     ok = old && staged.stage(path, Field4info(*old)) != nullptr;
     d4close(old);
-    if (!ok) beepAndShow(QStringLiteral("文件%1不能写入!").arg(QString::fromLocal8Bit(path.c_str())));
+    if (!ok) beepAndShow(QStringLiteral("文件%1不能写入!").arg(text::pathText(path)));
   }
   if (ok && !staged.commit()) beepAndShow(QStringLiteral("直报数据不能清空,原有数据未改变!"));
 }

@@ -17,6 +17,7 @@
 #include "tables/period_files/period_layouts.h"
 #include "tables/period_files/period_paths.h"
 #include "tables/period_files/staged_files.h"
+#include "platform/text/path_text.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -105,8 +106,6 @@ bool keepOtherParents(Data4* old, Data4* fresh, const std::string& parent, meter
   return true;
 }
 
-QString fileText(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
-
 // forPack: the refresh before a direct-report package is built. A period
 // without unit data leaves the store as it is and says nothing; one with an
 // empty unit data file is refreshed (the parent's rows leave the store).
@@ -136,7 +135,7 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
   for (const std::string& p : {storePath, storeItemPath})
     if (!StagedFiles::writable(p)) {
       ui::errorBeep();
-      showInfo(QStringLiteral("文件%1不能写入!").arg(fileText(p)));
+      showInfo(QStringLiteral("文件%1不能写入!").arg(text::pathText(p)));
       return 0;
     }
   Data4* reg = openOrNone(settings, regPath);
@@ -167,7 +166,7 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
   {
     meter progress(0, 0, 0, 0,
                    (refresh ? QStringLiteral("正在创建本级直报库%1...") : QStringLiteral("正在创建直报库%1..."))
-                       .arg(fileText(storePath)),
+                       .arg(text::pathText(storePath)),
                    static_cast<double>(d4recCount(data)));
     long count = 0;
     const std::string pseudoName = *text::encode(QStringLiteral("基层汇总数据"));
@@ -219,7 +218,7 @@ int makeStore(StoreKind kind, const std::string& periodDir, const std::string& d
       }
       meter progress(0, 0, 0, 0,
                      (itemStore ? QStringLiteral("正在创建本级直报库%1...") : QStringLiteral("正在创建直报库%1..."))
-                         .arg(fileText(storeItemPath)),
+                         .arg(text::pathText(storeItemPath)),
                      static_cast<double>(d4recCount(items)));
       long count = 0;
       for (int rc = d4top(items); ok && rc == 0; rc = d4skip(items, 1)) {
@@ -345,7 +344,7 @@ int sdcToBaseRun(const std::string& tableCode, int period, int rowsPerUnit, bool
   for (const std::string& p : targets)
     if (!StagedFiles::writable(p)) {
       ui::errorBeep();
-      showInfo(QStringLiteral("文件%1不能写入!").arg(fileText(p)));
+      showInfo(QStringLiteral("文件%1不能写入!").arg(text::pathText(p)));
       return -1;
     }
   const int storeCode = d4fieldNumber(store, "SA01");

@@ -29,6 +29,7 @@
 #include "tables/definition/table_column_formats.h"
 #include "tables/period_files/period_file_sets.h"
 #include "tables/transfer/turn_form.h"
+#include "platform/text/path_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -281,7 +282,7 @@ int TInputWindow::checkTable(int silent) {
     const std::string path = makeYearPath("TEMP\\EQU.DBF");
     if (!writeCheckResults(path, r.rows) || !showNotEQU(path, this)) {
       ui::errorBeep();
-      showInfo(QStringLiteral("校核结果不能写入%1!").arg(QString::fromLocal8Bit(path.c_str())));
+      showInfo(QStringLiteral("校核结果不能写入%1!").arg(text::pathText(path)));
     }
   } else if (!silent) {
     ui::errorBeep();

@@ -10,6 +10,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/period_files/staged_files.h"
+#include "platform/text/path_text.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -20,7 +21,7 @@ bool checkWritable(const std::vector<std::string>& paths) {
   for (const std::string& path : paths)
     if (!StagedFiles::writable(path)) {
       ui::errorBeep();
-      showInfo(QStringLiteral("文件%1不能写入,汇总未做!").arg(QString::fromLocal8Bit(path.c_str())));
+      showInfo(QStringLiteral("文件%1不能写入,汇总未做!").arg(text::pathText(path)));
       return false;
     }
   return true;

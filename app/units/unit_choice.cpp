@@ -15,6 +15,7 @@
 #include "tables/definition/disk_tab.h"
 #include "tables/period_files/staged_files.h"
 #include "tables/period_files/unit_rows.h"
+#include "platform/text/path_text.h"
 
 #include <QFileInfo>
 #include <functional>
@@ -56,7 +57,7 @@ std::unique_ptr<meter> meterFor(const char* caption, long maximum) {
 bool askDataLoss(const std::string& path, long values, long records) {
   ui::errorBeep();
   return askConfirm(QStringLiteral("报表定义已改变,%1中%2条记录的%3个数据将丢失,继续吗?")
-                        .arg(QFileInfo(QString::fromLocal8Bit(path.c_str())).fileName())
+                        .arg(QFileInfo(text::pathText(path)).fileName())
                         .arg(records)
                         .arg(values),
                     QStringLiteral("是"), QStringLiteral("否")) == 1;

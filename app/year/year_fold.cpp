@@ -12,6 +12,7 @@
 #include "tables/period_files/period_layouts.h"
 #include "tables/period_files/period_paths.h"
 #include "tables/period_files/staged_files.h"
+#include "platform/text/path_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -193,7 +194,7 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
     Data4* data = d4open(settings_, path->c_str());
     if (!data) {
       error4set(&settings_, 0);
-      return fail(QStringLiteral("第%1期的数据文件%2不能读取,").arg(period).arg(QString::fromLocal8Bit(path->c_str())));
+      return fail(QStringLiteral("第%1期的数据文件%2不能读取,").arg(period).arg(text::pathText(*path)));
     }
     Field4* keyF = fieldNamed(data, keyField);
     Field4* lnF = fieldNamed(data, "LN");
@@ -241,7 +242,7 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
     if (!itemData) {
       error4set(&settings_, 0);
       return fail(
-          QStringLiteral("第%1期的数据文件%2不能读取,").arg(period).arg(QString::fromLocal8Bit(itemSource->c_str())));
+          QStringLiteral("第%1期的数据文件%2不能读取,").arg(period).arg(text::pathText(*itemSource)));
     }
     Field4* itemKey = totalsMode ? nullptr : fieldNamed(itemData, keyField);
     std::vector<Field4*> itemSlots;
@@ -278,7 +279,7 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
     if (!reg || d4numFields(reg) < 2) {
       d4close(reg);
       error4set(&settings_, 0);
-      return fail(QStringLiteral("单位总库%1不能读取,").arg(QString::fromLocal8Bit(regPath.c_str())));
+      return fail(QStringLiteral("单位总库%1不能读取,").arg(text::pathText(regPath)));
     }
     for (int rc = d4top(reg); rc == 0; rc = d4skip(reg, 1))
       if (!d4deleted(reg)) names.try_emplace(text::trim(d4fieldJ(reg, 1)->str()), d4fieldJ(reg, 2)->str());
@@ -357,7 +358,7 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
   staged.discard();
   error4set(&settings_, 0);
   if (!problem.empty())
-    return fail(QStringLiteral("%1的年报数超出了字段宽度,").arg(QString::fromLocal8Bit(problem.c_str())));
+    return fail(QStringLiteral("%1的年报数超出了字段宽度,").arg(text::decode(problem)));
   return fail(QStringLiteral("年报数据不能写入,"));
 }
 

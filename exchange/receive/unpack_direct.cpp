@@ -13,6 +13,7 @@
 #include "platform/ui/message_seam.h"
 #include "tables/period_files/period_layouts.h"
 #include "tables/period_files/staged_files.h"
+#include "platform/text/path_text.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -46,8 +47,6 @@ void beepAndShow(const QString& text) {
   ui::errorBeep();
   showInfo(text);
 }
-
-QString fileText(const std::string& path) { return QString::fromLocal8Bit(path.c_str()); }
 
 bool sameName(const std::string& a, const char* b) { return normalFieldName(a) == normalFieldName(b); }
 
@@ -135,7 +134,7 @@ struct Merger {
     if (auto it = stores.find(path); it != stores.end()) return it->second;
     if (os::fileExists(path)) {
       Data4* d = stageExisting(path);
-      if (!d) why = QStringLiteral("不能打开%1,").arg(fileText(path));
+      if (!d) why = QStringLiteral("不能打开%1,").arg(text::pathText(path));
       return d;
     }
     if (!sameName(e.memberName, names.store)) return nullptr;  // a missing twin: skipped
@@ -143,12 +142,12 @@ struct Merger {
     std::optional<Field4info> twin;
     const std::string yearDir = os::resolveCase(os::joinPath(installDir, e.year)) + "/";
     if (!storeLayout(names, periodDir, yearDir, store, twin) || !stageEmpty(path, store)) {
-      why = QStringLiteral("不能建立%1,").arg(fileText(path));
+      why = QStringLiteral("不能建立%1,").arg(text::pathText(path));
       return nullptr;
     }
     const std::string twinPath = os::resolveCase(periodDir + names.twin);
     if (twin && !os::fileExists(twinPath) && !stageEmpty(twinPath, *twin)) {
-      why = QStringLiteral("不能建立%1,").arg(fileText(twinPath));
+      why = QStringLiteral("不能建立%1,").arg(text::pathText(twinPath));
       return nullptr;
     }
     return stores[path];

@@ -2,6 +2,7 @@
 
 #include "platform/os/file_commit.h"
 #include "platform/ui/message_seam.h"
+#include "platform/text/path_text.h"
 
 #include <QString>
 #include <filesystem>
@@ -13,7 +14,7 @@ bool recoverInterruptedWrites(const std::string& dir) {
   using Outcome = os::CommitRecovery::Outcome;
   if (r.outcome == Outcome::Nothing) return true;
   QString names;
-  for (const std::string& f : r.files) names += QStringLiteral("\n") + QString::fromLocal8Bit(f.c_str());
+  for (const std::string& f : r.files) names += QStringLiteral("\n") + text::pathText(f);
   QString text;
   switch (r.outcome) {
     case Outcome::Completed:
