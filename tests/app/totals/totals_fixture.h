@@ -21,6 +21,7 @@
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
 #include "support/installation.h"
+#include "support/open_installation.h"
 #include "support/scripted_seam.h"
 #include "tables/definition/disk_tab.h"
 
@@ -79,29 +80,8 @@ inline testsupport::InstallationSpec totalsSpec() {
   return s;
 }
 
-struct Totals {
-  QTemporaryDir tmp;
-  testsupport::Installation inst;
-  testsupport::ScriptedSeam seam;
-  ui::ScopedSeam scoped{seam};
-  Code4 settings;
-  Data4* tableList = nullptr;
-  std::unique_ptr<diskTab> def;
-
-  explicit Totals(const testsupport::InstallationSpec& plan = totalsSpec()) {
-    EXPECT_TRUE(testsupport::buildInstallation(tmp.path().toStdString(), plan, &inst));
-    instPathBuffer = inst.root;
-    EXPECT_TRUE(initSystem());
-    settings.errOpen = 0;
-    tableList = d4open(settings, makeYearPath(fileNameTable[fnTablist]).c_str());
-    def = std::make_unique<diskTab>(tableList);
-    CurDiskTab = def.get();
-  }
-  ~Totals() {
-    CurDiskTab = nullptr;
-    def.reset();
-    code4close(&settings);
-  }
+struct Totals : testsupport::OpenInstallation {
+  explicit Totals(const testsupport::InstallationSpec& plan = totalsSpec()) : OpenInstallation(plan, true) {}
 
   diskTab& table(const std::string& code) {
     for (int rc = d4top(tableList); rc == 0; rc = d4skip(tableList, 1))

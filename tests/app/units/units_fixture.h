@@ -12,6 +12,7 @@
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
 #include "support/installation.h"
+#include "support/open_installation.h"
 #include "support/scripted_seam.h"
 #include "tables/definition/disk_tab.h"
 
@@ -26,27 +27,8 @@ namespace unitstest {
 
 inline std::string gb(const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); }
 
-struct Units {
-  QTemporaryDir tmp;
-  testsupport::Installation inst;
-  testsupport::ScriptedSeam seam;
-  ui::ScopedSeam scoped{seam};
-  Code4 settings;
-  Data4* tableList = nullptr;
-  std::unique_ptr<diskTab> def;
-
-  explicit Units(const testsupport::InstallationSpec& plan = Units::basePlan()) {
-    EXPECT_TRUE(testsupport::buildInstallation(tmp.path().toStdString(), plan, &inst));
-    instPathBuffer = inst.root;
-    EXPECT_TRUE(initSystem());
-    settings.errOpen = 0;
-    tableList = d4open(settings, makeYearPath(fileNameTable[fnTablist]).c_str());
-    def = std::make_unique<diskTab>(tableList);
-  }
-  ~Units() {
-    def.reset();
-    code4close(&settings);
-  }
+struct Units : testsupport::OpenInstallation {
+  explicit Units(const testsupport::InstallationSpec& plan = Units::basePlan()) : OpenInstallation(plan, false) {}
 
   static testsupport::InstallationSpec basePlan() {
     testsupport::InstallationSpec s = testsupport::sampleInstallation();

@@ -18,6 +18,7 @@
 #include "support/dbf_tables.h"
 #include "support/demo/demo_installation.h"
 #include "support/installation.h"
+#include "support/open_installation.h"
 #include "support/modal.h"
 #include "support/pointer.h"
 #include "support/scoped_env.h"
@@ -94,30 +95,10 @@ inline std::vector<DbfField> withKey(const char* key, std::vector<DbfField> tail
   return f;
 }
 
-struct Year {
-  QTemporaryDir tmp;
-  testsupport::Installation inst;
-  testsupport::ScriptedSeam seam;
-  ui::ScopedSeam scoped{seam};
-  Code4 settings;
-  Data4* tableList = nullptr;
-  std::unique_ptr<diskTab> def;
-
-  Year() {
-    EXPECT_TRUE(testsupport::buildInstallation(tmp.path().toStdString(), yearSpec(), &inst));
-    instPathBuffer = inst.root;
-    EXPECT_TRUE(initSystem());
-    settings.errOpen = 0;
-    tableList = d4open(settings, makeYearPath(fileNameTable[fnTablist]).c_str());
-    def = std::make_unique<diskTab>(tableList);
+struct Year : testsupport::OpenInstallation {
+  Year() : OpenInstallation(yearSpec(), true) {
     d4top(tableList);
     def->readTableRow();
-    CurDiskTab = def.get();
-  }
-  ~Year() {
-    CurDiskTab = nullptr;
-    def.reset();
-    code4close(&settings);
   }
 
   std::string file(int period, const char* name) const { return inst.periodDir(T, period) + name; }
