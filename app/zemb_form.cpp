@@ -2,6 +2,7 @@
 
 #include "app/install_dir.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "data/formula/error4.h"
 #include "data/grid/m_code.h"
 #include "data/system/file_names.h"
@@ -200,34 +201,9 @@ void TZEMBForm::FormCreate() {
   // button only beeps.
   if (!openWorkingYear()) return;
   setWindowTitle(QStringLiteral("报表处理(%1年度)").arg(QString::fromStdString(getYear())));
-  if (openTableList()) fitTableList();
+  if (openTableList()) fitWindowToGridColumns(*this, *tableGrid);
 }
 
-void TZEMBForm::fitTableList() {
-  // The window widens until every column of the table list is in view, as
-  // far as the screen allows, and stays centred; on a screen too small for
-  // that the widest column (the table names) gives up the rest. The
-  // layouts place the grid for the present size first.
-  for (QLayout* l : {layout(), LMDGroupBox1->layout(), Panel->layout()}) l->activate();
-  int columns = 0, widest = 1;
-  for (int c = 0; c < tableGrid->ColCount(); ++c) {
-    columns += tableGrid->GetColWidths(c) + tableGrid->LineWidth();
-    if (c >= 1 && tableGrid->GetColWidths(c) > tableGrid->GetColWidths(widest)) widest = c;
-  }
-  const int needed = columns + tableGrid->verticalScrollBar()->sizeHint().width() + 2 * tableGrid->frameWidth();
-  int extra = needed - tableGrid->width();
-  if (extra <= 0) return;
-  const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-  const int frame = frameGeometry().width() - geometry().width();
-  const int grow = std::min(extra, std::max(0, screen.width() - frame - width()));
-  resize(width() + grow, height());
-  move(screen.center() - rect().center());
-  extra -= grow;
-  if (extra > 0) {
-    const int least = QFontMetrics(tableGrid->font()).horizontalAdvance(QLatin1Char('0')) * 16;
-    tableGrid->SetColWidths(widest, std::max(least, tableGrid->GetColWidths(widest) - extra));
-  }
-}
 
 int TZEMBForm::openTableList() {
   if (!openTableListGrid(code4, Panel, tableList, tableDef, tableGrid)) return 0;

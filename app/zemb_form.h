@@ -111,7 +111,6 @@ class TZEMBForm : public QWidget {
  private:
   void buildControls();
   void FormCreate();
-  void fitTableList();
   void launch(MainButtonId id);
 
   Launchers launchers_;

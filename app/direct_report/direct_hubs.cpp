@@ -10,6 +10,7 @@
 #include "app/zemb_form.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
 #include "data/system/quiet_open.h"
@@ -143,6 +144,7 @@ int TDirectHub::prepare() {
     const long at = d4recNo(tables);
     grid->First();
     if (at > 1) grid->MoveBy(at - 1);
+    fitWindowToGridColumns(*this, *grid);
   }
   return 1;
 }

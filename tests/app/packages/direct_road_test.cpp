@@ -123,6 +123,10 @@ TEST(DirectRoad, BaseStoreFilledCorrectedAggregatedPackedReceivedAndMovedBack) {
     bool browsed = false;
     whenModal<zemb::TSDCForm>([&](zemb::TSDCForm* hub) {
       EXPECT_EQ(hub->windowTitle(), QStringLiteral("基层直报数据处理"));
+      // The hub is as wide as its table list needs: every column in view.
+      int columns = 0;
+      for (int c = 0; c < hub->grid->ColCount(); ++c) columns += hub->grid->GetColWidths(c) + hub->grid->LineWidth();
+      EXPECT_LE(columns, hub->grid->viewport()->width());
       periodP();
       hub->getBaseData->click();
       EXPECT_EQ(rows(low.file("SDC.DBF")).size(), 6u);

@@ -1,0 +1,39 @@
+#include "data/grid/fit_columns.h"
+
+#include "data/grid/cb_grid.h"
+
+#include <QFontMetrics>
+#include <QLayout>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+void fitWindowToGridColumns(QWidget& window, TCBGrid& grid) {
+  std::vector<QWidget*> chain;  // the grid's parents up to the window
+  for (QWidget* p = grid.parentWidget(); p; p = p->parentWidget()) {
+    chain.push_back(p);
+    if (p == &window) break;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if ((*it)->layout()) (*it)->layout()->activate();
+  int columns = 0, widest = 1;
+  for (int c = 0; c < grid.ColCount(); ++c) {
+    columns += grid.GetColWidths(c) + grid.LineWidth();
+    if (c >= 1 && grid.GetColWidths(c) > grid.GetColWidths(widest)) widest = c;
+  }
+  const int needed = columns + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth();
+  int extra = needed - grid.width();
+  if (extra <= 0) return;
+  const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+  const int frame = window.frameGeometry().width() - window.geometry().width();
+  const int grow = std::min(extra, std::max(0, screen.width() - frame - window.width()));
+  window.resize(window.width() + grow, window.height());
+  window.move(screen.center() - window.rect().center());
+  extra -= grow;
+  if (extra > 0) {
+    const int least = QFontMetrics(grid.font()).horizontalAdvance(QLatin1Char('0')) * 16;
+    grid.SetColWidths(widest, std::max(least, grid.GetColWidths(widest) - extra));
+  }
+}
