@@ -14,7 +14,7 @@ QFont textFont() {
   return f;
 }
 
-constexpr int margin = 12;          // around a text that needs more than the standard box
+constexpr int margin = 12;          // between the lines and the sides (and, in a larger box, the top)
 constexpr int buttonsHeight = TMessageForm::clientHeight - TMessageForm::textBottom;
 
 }  // namespace
@@ -95,7 +95,10 @@ void TMessageForm::fitToText() {
   }
   const int textHeight = std::max(textBottom, r.height() + 2 * margin);
   const bool standard = width == clientWidth && textHeight == textBottom;
-  textArea_ = standard ? QRect(0, 0, clientWidth, textBottom) : QRect(margin, margin, width - 2 * margin, r.height());
+  // The standard box centres the lines in its upper part; either way they
+  // keep the margin from the sides that they were measured with.
+  textArea_ = standard ? QRect(margin, 0, clientWidth - 2 * margin, textBottom)
+                       : QRect(margin, margin, width - 2 * margin, r.height());
   setFixedSize(width, textHeight + buttonsHeight);
   // The buttons keep their places against the middle of the box.
   const int middle = width / 2;

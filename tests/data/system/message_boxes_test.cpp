@@ -82,6 +82,7 @@ TEST_F(SystemBoxes, TheBoxGrowsWithItsText) {
       {"engine error", error4message(-60, path.c_str(), "Data4::open", "code4open"), false},
       {"many lines", QStringLiteral("一\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七\r\n八"), false},
       {"three lines", QStringLiteral("第一行\r\n第二行\r\n第三行"), true},
+      {"one long line", QStringLiteral("有数据没有填好的单位或校核不平的单位,继续汇总吗?"), true},
   };
   for (const Case& c : cases) {
     TMessageForm form;
@@ -91,6 +92,9 @@ TEST_F(SystemBoxes, TheBoxGrowsWithItsText) {
     const QRect text = form.textBounds();
     const QRect button = form.OKButton->geometry();
     EXPECT_TRUE(form.rect().contains(text)) << c.name;
+    // The lines keep a margin from both sides of the box.
+    EXPECT_GE(text.left(), 8) << c.name;
+    EXPECT_LE(text.right(), form.width() - 8) << c.name;
     EXPECT_LE(text.bottom(), button.top()) << c.name;
     EXPECT_TRUE(form.rect().contains(button)) << c.name;
     EXPECT_EQ(button.left() + button.width() / 2, form.width() / 2) << c.name;
