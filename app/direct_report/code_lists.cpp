@@ -1,6 +1,7 @@
 #include "app/direct_report/code_lists.h"
 
 #include "app/direct_report/code_find_form.h"
+#include "data/classify/code_list_key.h"
 #include "data/system/file_names.h"
 #include "data/system/system_info.h"
 #include "platform/dbf/dbf.h"
@@ -36,10 +37,7 @@ void CodeLists::selectDataTag() {
 }
 
 std::string CodeLists::keyOf(char letter, const std::string& code) const {
-  // The letter fills IB01 with blanks (three characters in the lists the
-  // register programs write).
-  const int width = icode_ ? d4fieldJ(icode_, 1)->len() : 3;
-  return std::string(1, letter) + std::string(static_cast<std::size_t>(std::max(width - 1, 0)), ' ') + code;
+  return codeListKey(icode_, letter, code);
 }
 
 bool CodeLists::hasCodeBeginning(char letter, const std::string& code) {

@@ -1,5 +1,6 @@
 #include "data/grid/cb_grid_core.h"
 
+#include "data/classify/code_list_key.h"
 #include "data/grid/cb_cell_rules.h"
 #include "data/grid/edit_refusals.h"
 #include "data/kernel/column_formats.h"
@@ -357,7 +358,7 @@ int CBGridCore::columnWidth(int gridColumn) const {
 
 std::string CBGridCore::lookupText(const colInfo& c, const std::string& trimmed) {
   if (!c.lookup || c.fieldName.empty()) return {};
-  std::string key = std::string(1, c.fieldName[0]) + "  " + trimmed;
+  const std::string key = codeListKey(c.lookup, c.fieldName[0], trimmed);
   if (d4seek(c.lookup, key.c_str()) != 0) return {};
   Field4* shown = d4fieldJ(c.lookup, 3);
   return shown ? text::trim(shown->str()) : std::string();

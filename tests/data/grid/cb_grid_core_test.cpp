@@ -79,21 +79,30 @@ TEST_F(GridFile, CodeTablesAndLookupFiles) {
   EXPECT_EQ(*g.cellText(1, 1), "two");
   EXPECT_EQ(*g.cellText(0, 1), "");
 
-  // A lookup file keyed by the field name's first letter, two blanks and the code.
-  FIELD4INFO f[] = {{"KEY", 'C', 9, 0}, {"X", 'C', 1, 0}, {"TEXT", 'C', 8, 0}, {nullptr, 0, 0, 0}};
-  Data4* lookup = d4create(code, dir.file("look.dbf").c_str(), f);
-  ASSERT_NE(lookup, nullptr);
-  d4appendStart(lookup, 0);
-  d4blank(lookup);
-  d4fieldJ(lookup, 1)->assign("N  N001");
-  d4fieldJ(lookup, 3)->assign("first");
-  d4append(lookup);
-  TAG4INFO tags[] = {{"K", "KEY", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
-  ASSERT_NE(i4create(lookup, nullptr, tags), nullptr);
-  g.setEnumData("NAME", lookup);
-  EXPECT_EQ(g.column(2)->lookupField, 2);
-  EXPECT_EQ(*g.cellText(0, 2), "first");
-  EXPECT_EQ(*g.cellText(1, 2), "");  // a code the lookup file lacks: empty
+  // A code list keyed on IB01+IB02: the field name's first letter filled
+  // with blanks to IB01's width (three in the register programs' lists, one
+  // in others), then the code.
+  for (const int letterWidth : {3, 1}) {
+    SCOPED_TRACE(letterWidth);
+    FIELD4INFO f[] = {{"IB01", 'C', letterWidth, 0}, {"IB02", 'C', 6, 0}, {"IB03", 'C', 8, 0},
+                      {nullptr, 0, 0, 0}};
+    const std::string name = "look" + std::to_string(letterWidth) + ".dbf";
+    Data4* lookup = d4create(code, dir.file(name).c_str(), f);
+    ASSERT_NE(lookup, nullptr);
+    d4appendStart(lookup, 0);
+    d4blank(lookup);
+    d4fieldJ(lookup, 1)->assign("N");
+    d4fieldJ(lookup, 2)->assign("N001");
+    d4fieldJ(lookup, 3)->assign("first");
+    d4append(lookup);
+    TAG4INFO tags[] = {{"K", "IB01+IB02", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+    ASSERT_NE(i4create(lookup, nullptr, tags), nullptr);
+    g.setEnumData("NAME", lookup);
+    g.forgetRows();
+    EXPECT_EQ(g.column(2)->lookupField, 2);
+    EXPECT_EQ(*g.cellText(0, 2), "first");
+    EXPECT_EQ(*g.cellText(1, 2), "");  // a code the lookup file lacks: empty
+  }
 }
 
 TEST_F(GridFile, AnIndexTagGivesTheOrderAndTheCount) {
