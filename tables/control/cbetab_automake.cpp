@@ -87,8 +87,29 @@ void TCBETAB::insertHead(std::string_view title) {
 void TCBETAB::insertCondi(std::string_view condition) {
   if (!firstLine) return;
   const std::int32_t l = firstLine->left, t = tableRect.top;
-  bx* box = addTextBox({l, t - 80, l + width8(condition) + 16, t - 50}, condition,
-                       alignLeft | alignVCentre);
+  const std::int32_t r = l + width8(condition) + 16;
+  // 80 pixels above the table, left; where a longer text would run into a
+  // box of the head (the title beside it), it goes up above that box, as
+  // long as it stays on the layout.
+  constexpr std::int32_t height = 30, gap = 4;
+  auto overlapping = [&](std::int32_t top) -> const bx* {
+    auto hits = [&](const bx& b) {
+      return b.left < r && l < b.right && b.top < top + height && top < b.bottom;
+    };
+    for (const auto& b : textBoxes)
+      if (hits(*b)) return b.get();
+    for (const auto& b : itemBoxes)
+      if (hits(*b)) return b.get();
+    return nullptr;
+  };
+  std::int32_t top = t - 80;
+  for (std::size_t tries = textBoxes.size() + itemBoxes.size(); tries > 0; --tries) {
+    const bx* hit = overlapping(top);
+    if (!hit) break;
+    top = hit->top - gap - height;
+  }
+  if (top < 0 || overlapping(top)) top = t - 80;
+  bx* box = addTextBox({l, top, r, top + height}, condition, alignLeft | alignVCentre);
   box->fontName = text::gbLiteral("Fixedsys体");
   box->fontSize = box->fontHeight = 16;
 }

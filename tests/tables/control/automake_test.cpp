@@ -234,6 +234,42 @@ TEST_F(AutoMake, TheUpNoteHasABandOfItsOwnAboveTheOtherBoxes) {
   }
 }
 
+// The filter description of an aggregated view stands 80 pixels above the
+// table on the left; a text long enough to run into the centred title goes
+// above it instead, clear of every box of the head.
+TEST_F(AutoMake, TheConditionTextKeepsClearOfTheHead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool atItsPlace;
+  } cases[] = {
+      {"short", "A>1", true},
+      {"as long as the table", std::string(60, 'x'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::RepDefinition def;
+    for (int j = 0; j < 12; ++j) def.columns.push_back(column(j, 6));
+    def.rows = {row("R1")};
+    def.headText = gb("工业产值表");
+    def.upNote = gb("表号:D101");
+    define(def);
+    ASSERT_EQ(tab.autoMakeTable(0), 1);
+    tab.insertCondi(c.text);
+    const bx& condition = *tab.textBoxes.back();
+    EXPECT_EQ(condition.text, c.text);
+    EXPECT_EQ(condition.left, tab.firstLine->left);
+    EXPECT_EQ(condition.top == tab.tableRect.top - 80, c.atItsPlace);
+    EXPECT_GE(condition.top, 0);
+    for (std::size_t i = 0; i + 1 < tab.textBoxes.size(); ++i) {
+      const bx& b = *tab.textBoxes[i];
+      EXPECT_FALSE(condition.left < b.right && b.left < condition.right && condition.top < b.bottom &&
+                   b.top < condition.bottom)
+          << i;
+    }
+  }
+}
+
 struct Shape {
   int columns, rows;
   bool items, notes;
