@@ -2,17 +2,24 @@
 
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
+#include "analysis/result/build_pages.h"
+#include "analysis/result/result_knl.h"
 #include "analysis/stats/fx_chart_form.h"
 #include "analysis/stats/stat_view_form.h"
 #include "data/grid/cb_grid.h"
+#include "data/kernel/column_formats.h"
 #include "data/kernel/cur_knl.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
+#include "platform/os/file_ops.h"
+#include "platform/os/name_checks.h"
+#include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
 #include "tables/layout/layout_reader.h"
+#include "tables/period_files/interrupted_writes.h"
 #include "tables/print/print_tab_form.h"
 #include "tables/transfer/turn_form.h"
 
@@ -23,6 +30,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace quelvora {
 
@@ -111,6 +120,7 @@ TFXViewForm::~TFXViewForm() {
   tab = nullptr;
   CurCBETAB = nullptr;
   if (curKnl == knl) curKnl = nullptr;
+  if (ownFormats_) installColumnFormatSource(nullptr);
   delete knl;
   knl = nullptr;
   code4close(&code4);
@@ -118,8 +128,65 @@ TFXViewForm::~TFXViewForm() {
 }
 
 int TFXViewForm::PrepareView() {
+  try {
+    if (!registry || d4recNo(registry) < 1 || d4recNo(registry) > d4recCount(registry)) return 0;
+    const std::string tabNo = text::trim(d4fieldJ(registry, 1)->str());
+    if (!os::isPlainName(tabNo)) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("分析表号不合法!"));
+      return 0;
+    }
+    // The table's directory lies beside the registry.
+    const std::string tableDir = os::resolveCase(os::joinPath(os::directoryOf(d4fileName(registry)), tabNo));
+    selePath = os::resolveCase(os::joinPath(tableDir, "SELE.DBF"));
+    totalPath = os::resolveCase(os::joinPath(tableDir, "TOTAL.DBF"));
+    // A paging the program could not finish is completed or undone first.
+    if (!recoverInterruptedWrites(tableDir)) return 0;
+    if (!os::fileExists(totalPath)) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("请先提取数据!"));
+      return 0;
+    }
+    if (rowsPerPage < 1 || rowsPerPage > kMaxPageRows) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("每页显示的行数(%1)必须在1到%2之间,请重新提取数据!").arg(rowsPerPage).arg(kMaxPageRows));
+      return 0;
+    }
+    if (BuildPages() == 0) return 0;
+    if (CurDiskTab) CurDiskTab->readTableRow();
+    auto* resultKnl = new ResultKnl;
+    knl = resultKnl;
+    curKnl = knl;
+    if (knl->open(std::string(), totalPath, selePath, "SA01", rowsPerPage) != 1) return 0;
+    // The grid takes each column's display decimals and multiplier from the
+    // installed formats by field name: they are the kernel's, whose columns
+    // follow the column items by position.
+    knl->makeFieldList();
+    installColumnFormatSource([kernel = knl](bool) {
+      std::vector<ColumnFormat> formats;
+      for (auto* n = kernel->colList.first; n; n = n->next)
+        formats.push_back({n->data->fieldName, n->data->showDec, n->data->times});
+      return formats;
+    });
+    ownFormats_ = true;
+    const std::string layout = os::resolveCase(os::joinPath(tableDir, "FORM.TAB"));
+    if (!os::fileExists(layout)) {
+      ui::errorBeep();
+      showInfo(QStringLiteral("报表结构文件不存在!"));
+      return 0;
+    }
+    return embedLayout(layout);
+  } catch (const std::exception& e) {
+    showInfo(QString::fromLocal8Bit(e.what()));
+    return 0;
+  }
+}
+
+int TFXViewForm::BuildPages() {
+  QString why;
+  if (buildResultPages(totalPath, selePath, rowsPerPage, why)) return 1;
   ui::errorBeep();
-  showInfo(QStringLiteral("此功能尚未完成!"));
+  showInfo(why);
   return 0;
 }
 

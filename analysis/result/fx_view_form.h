@@ -35,6 +35,9 @@ class TFXViewForm : public QDialog {
 
   // 1 when the form is ready to be shown, 0 after a message.
   virtual int PrepareView();
+  // Cuts the result into pages of rowsPerPage rows and lists them in the
+  // page table; 0 after a message when it could not.
+  int BuildPages();
 
   void FirstPage();
   void LastPage();
@@ -79,6 +82,9 @@ class TFXViewForm : public QDialog {
   Code4 code4;
   std::string selePath;
   std::string totalPath;
+
+ private:
+  bool ownFormats_ = false;  // the column formats installed are the kernel's
 };
 
 // Opens the browser on the registry's current table and shows it modally

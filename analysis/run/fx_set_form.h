@@ -3,6 +3,8 @@
 // current registry row before the request goes out: rows per result page,
 // whether the result starts with a total row, and the order of the units.
 // It always opens with the defaults (30, checked, physical order).
+#include "analysis/result/build_pages.h"
+
 #include <QDialog>
 
 class Data4;
@@ -14,10 +16,6 @@ class QRadioButton;
 class QSpinBox;
 
 namespace quelvora {
-
-// The largest number of rows per page the dialog takes: a page must fit the
-// layout's data area, and the browser refuses a stored value above it.
-inline constexpr int kMaxPageRows = 40;
 
 class TFXSetForm : public QDialog {
   Q_OBJECT

@@ -2,6 +2,7 @@
 // the table's definition to the fake server (REMOTEGETFXDATA) and stores the
 // answer as the table's Total.dbf; refused, damaged and lost answers leave
 // the earlier result as it was.
+#include "analysis/result/fx_view_form.h"
 #include "analysis/run/fx_run_form.h"
 #include "analysis/run/fx_set_form.h"
 #include "data/grid/cb_grid.h"
@@ -10,11 +11,13 @@
 #include "platform/text/gb2312.h"
 #include "support/fx_tables.h"
 #include "support/fx_work_tree.h"
+#include "support/tables/layout_builders.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -219,6 +222,34 @@ TEST_F(Run, ALostConnectionClosesTheForm) {
   EXPECT_FALSE(fs::exists(table("ZH0001") + "Total.dbf"));
   // The control form's own handler is back.
   EXPECT_TRUE(form_.AppSrvClient1->OnRequestDone != nullptr);
+}
+
+// "&V.结果浏览" refuses a table never fetched and shows a fetched one.
+TEST_F(Run, TheBrowserOpensOnTheFetchedTable) {
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"ITEM1", "ITEM2", "ITEM3"};
+  plan.rowNames = {"ROW"};
+  ASSERT_TRUE(testsupport::writeLayoutFile(table("ZH0001") + "FORM.TAB", testsupport::standardLayout(plan)));
+  answerWith(result(3, 45));
+  bool browsed = false;
+  withRunForm([&](TFXRunForm* f) {
+    toRow(f, 2);
+    f->ViewReport->click();
+    EXPECT_EQ(seam_.lastText(), QStringLiteral("请先提取数据!"));
+    fetch(f, 1);
+    testsupport::whenModal<TFXViewForm>([&](TFXViewForm* v) {
+      browsed = true;
+      EXPECT_EQ(ResultViewMode, 1);
+      EXPECT_EQ(v->unitInput->text(), QStringLiteral("第1分页"));
+      v->BottomButtn->click();
+      EXPECT_EQ(v->unitInput->text(), QStringLiteral("第2分页"));  // 30 rows a page
+      v->CloseButton->click();
+    });
+    f->ViewReport->click();
+  });
+  EXPECT_TRUE(browsed);
+  EXPECT_EQ(ResultViewMode, 0);
+  EXPECT_EQ(testsupport::peerRecords(table("ZH0001") + "SELE.DBF").size(), 2u);
 }
 
 TEST_F(Run, AnEmptyRegistryFetchesNothing) {
