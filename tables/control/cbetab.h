@@ -449,10 +449,6 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // Gives the first selected (or active) cell under each line the height h;
   // nothing for h = 0.
   void SetRowHeight(int h);
-  // Numbers every cell (cellNo) by the line it hangs from, then left to
-  // right, from 1.
-  void GetAllCellNo();
-  std::int32_t GetCellNo(std::int32_t slot) const;
 
  private:
   // The common start of the embeddings: the marker, the cell below it and

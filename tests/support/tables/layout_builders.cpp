@@ -264,6 +264,9 @@ LayoutSketch sketchOfModel(const TCBETABModel& m, const std::vector<RepItemDef>*
       sc.fontHeight = static_cast<std::int16_t>(c.fontHeight);
       sc.faceCode = static_cast<std::int16_t>(faceCodeForName(c.fontName));
       sc.alignCode = static_cast<std::int16_t>(alignCodeFor(c.align));
+      sc.valueD = static_cast<std::int16_t>(c.attr4);
+      sc.valueE = static_cast<std::int16_t>(c.attr6);
+      sc.valueF = static_cast<std::int16_t>(c.attr5);
       s.cells.push_back(sc);
     });
   }
