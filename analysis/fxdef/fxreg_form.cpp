@@ -6,6 +6,7 @@
 #include "analysis/fxdef/fxcondi_form.h"
 #include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fxnew_form.h"
+#include "analysis/layout_editor/table_form.h"
 #include "data/grid/cb_grid.h"
 #include "data/grid/m_code.h"
 #include "data/system/messages.h"
@@ -127,8 +128,7 @@ void TFXRegForm::changeReportClick() {
 }
 
 void TFXRegForm::editStructClick() {
-  // The layout editor of analysis tables is not built yet.
-  if (hasCurrent()) showInfo(QStringLiteral("此功能尚未完成!"));
+  if (hasCurrent()) ShowTableForm(box);
 }
 
 void TFXRegForm::firstLanClick() {

@@ -286,6 +286,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // current name as the title. Both files are kept in fxRowFile and
   // fxColFile; their record positions are moved.
   void autoMakeFXTable(Data4* tableList, Data4* columnItems);
+  // The unit text of the column item at the file's record position:
+  // C_UNIT (none when it is "无") followed by UNIT, trimmed.
+  static std::string fxUnitText(Data4* columnItems);
 
   // --- own-level extension, no-meaning texts, column widths (cbetab_own_level.cpp) ---
   // A lower level's installation extends the upper level's standard layout
