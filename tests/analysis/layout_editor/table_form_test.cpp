@@ -78,6 +78,20 @@ TEST_F(LayoutEditor, GeneratedSavedAndReloadedWithFreshUnits) {
   EXPECT_EQ(seam_.events.size(), 0u);
 }
 
+// A FORM.TAB the reader refuses is said so, and the editor opens on a layout
+// generated afresh, which closing saves in its place.
+TEST_F(LayoutEditor, ADamagedLayoutIsGeneratedAfresh) {
+  oneTable("1");
+  std::ofstream(formTab(), std::ios::binary) << std::string(500, '\x7f');
+  withEditor([&](TTableForm* form) {
+    EXPECT_EQ(textsBelow(*form->tab, 1), (std::vector<std::string>{gb("千万元"), gb("元")}));
+  });
+  EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("文件格式不对")});
+  TCBETABModel saved;
+  readBack(saved);
+  EXPECT_EQ(textsBelow(saved, 0), (std::vector<std::string>{"", gb("产值"), gb("人数")}));
+}
+
 // "退出", its Alt+X, Esc and the close box all save.
 TEST_F(LayoutEditor, EveryWayOfClosingSaves) {
   oneTable("1");
