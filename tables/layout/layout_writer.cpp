@@ -3,6 +3,7 @@
 #include "platform/os/atomic_file.h"
 #include "platform/text/path_text.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/layout/head_page_setup.h"
 #include "tables/layout/layout_attributes.h"
 #include "tables/layout/layout_codec.h"
 #include "tables/layout/layout_invariants.h"
@@ -161,13 +162,7 @@ std::optional<std::vector<std::uint8_t>> layoutFileImage(TCBETABModel& model, co
   head.lineCount = model.lineCount();
   head.textBoxCount = static_cast<std::int32_t>(model.textBoxes.size());
   head.itemCount = static_cast<std::int32_t>(model.itemBoxes.size());
-  head.orientation = pageSetup.orientation;
-  head.zoom = pageSetup.zoom;
-  head.paperCode = pageSetup.paperCode;
-  head.margins = pageSetup.margins;
-  head.centring = pageSetup.centring;
-  head.spare1 = pageSetup.spare1;
-  head.spare2 = pageSetup.spare2;
+  putPageSetup(head, pageSetup);
   codec.saveTableHead(head, pageSetup.customWidth, pageSetup.customHeight);
   return codec.GetMem();
 }
