@@ -7,6 +7,7 @@
 #include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fxnew_form.h"
 #include "analysis/fxdef/registry_grid.h"
+#include "analysis/layout_editor/table_form.h"
 #include "data/grid/cb_grid.h"
 #include "data/grid/m_code.h"
 #include "data/system/messages.h"
@@ -86,8 +87,7 @@ void TFXRegForm::changeReportClick() {
 }
 
 void TFXRegForm::editStructClick() {
-  // The layout editor of analysis tables is not built yet.
-  if (hasCurrent()) showInfo(QStringLiteral("此功能尚未完成!"));
+  if (hasCurrent()) ShowTableForm(box);
 }
 
 void TFXRegForm::firstLanClick() {

@@ -286,6 +286,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // current name as the title. Both files are kept in fxRowFile and
   // fxColFile; their record positions are moved.
   void autoMakeFXTable(Data4* tableList, Data4* columnItems);
+  // The unit text of the column item at the file's record position:
+  // C_UNIT (none when it is "无") followed by UNIT, trimmed.
+  static std::string fxUnitText(Data4* columnItems);
 
   // --- own-level extension, no-meaning texts, column widths (cbetab_own_level.cpp) ---
   // A lower level's installation extends the upper level's standard layout
@@ -449,10 +452,6 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // Gives the first selected (or active) cell under each line the height h;
   // nothing for h = 0.
   void SetRowHeight(int h);
-  // Numbers every cell (cellNo) by the line it hangs from, then left to
-  // right, from 1.
-  void GetAllCellNo();
-  std::int32_t GetCellNo(std::int32_t slot) const;
 
  private:
   // The common start of the embeddings: the marker, the cell below it and

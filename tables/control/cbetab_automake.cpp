@@ -338,6 +338,16 @@ int TCBETAB::autoMakeTable(int) {
   return 1;
 }
 
+std::string TCBETAB::fxUnitText(Data4* columnItems) {
+  auto fieldText = [columnItems](const char* name) {
+    const Field4* f = d4field(columnItems, name);
+    return f ? text::trim(f4str(f)) : std::string();
+  };
+  std::string unit = fieldText("C_UNIT");
+  if (unit == text::gbLiteral("无")) unit.clear();
+  return text::trim(unit + fieldText("UNIT"));
+}
+
 void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
   fxRowFile = tableList;
   fxColFile = columnItems;
@@ -353,10 +363,6 @@ void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
   const std::int32_t stubHead = firstLine->firstBelow;
   auto setText = [&](std::int32_t slot, std::string t, std::int32_t align) { setCellText(slot, std::move(t), align); };
   auto chainBelow = [&](const hx* line) { return cellsBelow(line); };
-  auto fieldText = [](Data4* d, const char* name) {
-    const Field4* f = d4field(d, name);
-    return f ? text::trim(f4str(f)) : std::string();
-  };
 
   hx* labelLine = pool().at(stubHead)->bottomLine;
   const std::vector<std::int32_t> labels = chainBelow(labelLine);
@@ -385,11 +391,8 @@ void TCBETAB::autoMakeFXTable(Data4* tableList, Data4* columnItems) {
   // The units: C_UNIT ("无" counting as none) followed by UNIT.
   const std::vector<std::int32_t> units = chainBelow(firstLine->next);
   rc = d4top(columnItems);
-  for (std::size_t i = 0; i < units.size() && rc == 0; ++i, rc = d4skip(columnItems, 1)) {
-    std::string unit = fieldText(columnItems, "C_UNIT");
-    if (unit == text::gbLiteral("无")) unit.clear();
-    setText(units[i], text::trim(unit + fieldText(columnItems, "UNIT")), alignCentre | alignVCentre);
-  }
+  for (std::size_t i = 0; i < units.size() && rc == 0; ++i, rc = d4skip(columnItems, 1))
+    setText(units[i], fxUnitText(columnItems), alignCentre | alignVCentre);
 
   if (!labels.empty()) {
     stepWidth = 160;

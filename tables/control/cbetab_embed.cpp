@@ -194,19 +194,6 @@ void TCBETAB::SetRowHeight(int h) {
   changed = 1;
 }
 
-void TCBETAB::GetAllCellNo() {
-  std::int32_t n = 1;
-  const int guard = pool().slotCount();
-  int lines = 0;
-  for (const hx* l = firstLine; l && lines <= guard; l = l->next, ++lines)
-    walkTopChain(l->firstBelow, [&](std::int32_t s) { pool().at(s)->cellNo = n++; });
-}
-
-std::int32_t TCBETAB::GetCellNo(std::int32_t slot) const {
-  bx c;
-  return readVMMCell(slot, c) ? c.cellNo : 0;
-}
-
 bool TCBETAB::autoMakeCompTable(TCBGrid* grid) {
   if (!grid) return false;
   std::int32_t x0 = 0, y0 = 0;

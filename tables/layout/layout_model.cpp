@@ -87,6 +87,20 @@ int TCBETABModel::lineCount() const {
   return n;
 }
 
+std::int32_t TCBETABModel::GetAllCellNo() {
+  std::int32_t n = 0;
+  int lines = 0;
+  for (const hx* l = firstLine; l && lines <= static_cast<int>(lineStore_.size()); l = l->next, ++lines)
+    walkTopChain(l->firstBelow, [&](std::int32_t s) { pool_->at(s)->cellNo = ++n; });
+  return n;
+}
+
+std::int32_t TCBETABModel::GetCellNo(std::int32_t slot) const {
+  if (slot == noSlot || pool_->isFree(slot)) return 0;
+  const bx* c = pool_->at(slot);
+  return c ? c->cellNo : 0;
+}
+
 bool TCBETABModel::buildGrid(int x0, int y0, int rows, int columns, int w, int h,
                              std::uint8_t outerSide) {
   if (rows <= 0 || columns <= 0 || w < 0 || h < 0) return false;

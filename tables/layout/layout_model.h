@@ -77,6 +77,12 @@ class TCBETABModel {
   bool walkBottomChain(std::int32_t first, const std::function<void(std::int32_t)>& fn) const;
   // Number of line records in the list from firstLine.
   int lineCount() const;
+  // Numbers every cell (cellNo) 1, 2, ... in file order: the lines from the
+  // first, and for each line the cells hanging from it along their top
+  // chain. Returns how many cells were numbered.
+  std::int32_t GetAllCellNo();
+  // The number GetAllCellNo gave the cell of a slot; 0 for -1 or a free slot.
+  std::int32_t GetCellNo(std::int32_t slot) const;
 
   // The fixed texts for the kernels: a window that shows this layout
   // publishes it with setCurrentNoMeaningCells (withdrawn when the model goes).

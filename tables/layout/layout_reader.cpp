@@ -4,6 +4,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/layout/byte_order.h"
+#include "tables/layout/head_page_setup.h"
 #include "tables/layout/layout_attributes.h"
 #include "tables/layout/layout_invariants.h"
 #include "tables/print/page_setup.h"
@@ -134,17 +135,7 @@ diskTable::Outcome diskTable::readHead(const LayoutLoadContext& context) {
   return Outcome::ok;
 }
 
-void diskTable::storePageSetup() const {
-  pageSetup.orientation = head_.orientation;
-  pageSetup.zoom = head_.zoom;
-  pageSetup.paperCode = head_.paperCode;
-  pageSetup.margins = head_.margins;
-  pageSetup.centring = head_.centring;
-  pageSetup.spare1 = head_.spare1;
-  pageSetup.spare2 = head_.spare2;
-  pageSetup.customWidth = customWidth_;
-  pageSetup.customHeight = customHeight_;
-}
+void diskTable::storePageSetup() const { takePageSetup(pageSetup, head_, customWidth_, customHeight_); }
 
 diskTable::Outcome diskTable::readLines(TCBETABModel& model) {
   hx* last = nullptr;

@@ -8,9 +8,13 @@
 #include "tables/layout/layout_codec.h"
 #include "tables/layout/layout_model.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct repItem;
 
 // What the reader needs of the current table definition and the modes.
 struct LayoutLoadContext {
@@ -38,6 +42,12 @@ class diskTable {
   // layout loaded; otherwise the model is left empty after a message.
   bool load(TCBETABModel& model, const LayoutLoadContext& context);
   bool loadMerged(TCBETABModel& model, const LayoutLoadContext& context);
+
+  // The writing side (layout_writer.cpp): writes the model as the whole
+  // new file at the path, replacing an existing one only once the new one is
+  // complete. False with `error` when the layout was refused or the file
+  // could not be written; the earlier file is then as it was.
+  bool WriteLayout(TCBETABModel& model, const std::vector<repItem>& items, QString& error);
 
   // Pool slot of file cell number n (1-based); -1 for a cell not built and
   // for numbers outside the file.

@@ -118,4 +118,5 @@ struct others {
   std::int16_t nameX = 0, nameY = 0;      // the box's left-top corner
   std::int16_t nameEndX = 0, nameEndY = 0;
   std::int16_t unitX = 0, unitY = 0;
+  bool operator==(const others&) const = default;
 };

@@ -22,6 +22,7 @@ struct PageSetup {
   float customWidth = 34.0f;  // centimetres
   float customHeight = 28.0f;
   std::int32_t autoPackColumns = 0;  // 1: compress the data columns for printing
+  bool operator==(const PageSetup&) const = default;
 };
 
 extern PageSetup pageSetup;

@@ -91,8 +91,8 @@ int TTurnForm::prepare() {
   return 1;
 }
 
-std::optional<std::string> TTurnForm::chooseFile(FileKind kind) {
-  std::optional<std::string> name = chooser()(this, kind);
+std::optional<std::string> TTurnForm::chooseFileFor(QWidget* owner, FileKind kind) {
+  std::optional<std::string> name = chooser()(owner, kind);
   if (!name || name->empty() || name->size() > maxFileName) return std::nullopt;
   return name;
 }

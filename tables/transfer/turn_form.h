@@ -19,6 +19,10 @@ class TTurnForm : public QDialog {
   // (tests); the default shows the file dialog of the action.
   using FileChooser = std::function<std::optional<std::string>(QWidget* owner, FileKind kind)>;
   static void setFileChooser(FileChooser chooser);
+  // The file choice of an action through the chooser in force, for other
+  // windows offering the same export (the layout editor's text table); none
+  // when cancelled or the name is empty or too long.
+  static std::optional<std::string> chooseFileFor(QWidget* owner, FileKind kind);
 
   TTurnForm(QWidget* owner, INPUTKnl* kernel);
   // 1. The third button offers a plain DBF copy, and the receive button is
@@ -42,7 +46,7 @@ class TTurnForm : public QDialog {
   QPushButton* OKButton = nullptr;
 
  private:
-  std::optional<std::string> chooseFile(FileKind kind);
+  std::optional<std::string> chooseFile(FileKind kind) { return chooseFileFor(this, kind); }
   bool plainCopy() const;
 };
 

@@ -5,6 +5,7 @@
 #include "tables/layout/layout_attributes.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/layout/head_page_setup.h"
 #include "tables/layout/layout_codec.h"
 
 #include <QTemporaryDir>
@@ -156,13 +157,7 @@ std::vector<std::uint8_t> layoutImage(const LayoutSketch& s) {
   h.lineCount = static_cast<std::int32_t>(s.lines.size());
   h.textBoxCount = static_cast<std::int32_t>(s.textBoxes.size());
   h.itemCount = static_cast<std::int32_t>(s.items.size());
-  h.orientation = s.page.orientation;
-  h.zoom = s.page.zoom;
-  h.paperCode = s.page.paperCode;
-  h.margins = s.page.margins;
-  h.centring = s.page.centring;
-  h.spare1 = s.page.spare1;
-  h.spare2 = s.page.spare2;
+  putPageSetup(h, s.page);
   codec.saveTableHead(h, s.page.customWidth, s.page.customHeight);
   return codec.GetMem();
 }
@@ -264,6 +259,9 @@ LayoutSketch sketchOfModel(const TCBETABModel& m, const std::vector<RepItemDef>*
       sc.fontHeight = static_cast<std::int16_t>(c.fontHeight);
       sc.faceCode = static_cast<std::int16_t>(faceCodeForName(c.fontName));
       sc.alignCode = static_cast<std::int16_t>(alignCodeFor(c.align));
+      sc.valueD = static_cast<std::int16_t>(c.attr4);
+      sc.valueE = static_cast<std::int16_t>(c.attr6);
+      sc.valueF = static_cast<std::int16_t>(c.attr5);
       s.cells.push_back(sc);
     });
   }

@@ -19,6 +19,7 @@ namespace testsupport {
 
 struct SketchLine {
   std::int32_t left, y, right;
+  bool operator==(const SketchLine&) const = default;
 };
 
 struct SketchCell {
@@ -30,6 +31,7 @@ struct SketchCell {
   std::int16_t faceCode = 0;
   std::int16_t alignCode = 1;
   std::int16_t valueD = 0, valueE = 0, valueF = 0;
+  bool operator==(const SketchCell&) const = default;
 };
 
 struct SketchTextBox {
@@ -38,6 +40,7 @@ struct SketchTextBox {
   std::int16_t alignCode = 1;
   std::int16_t faceCode = 0;
   std::int16_t fontHeight = 16;
+  bool operator==(const SketchTextBox&) const = default;
 };
 
 struct LayoutSketch {
@@ -46,6 +49,7 @@ struct LayoutSketch {
   std::vector<SketchTextBox> textBoxes;
   std::vector<others> items;
   PageSetup page;
+  bool operator==(const LayoutSketch&) const = default;
 };
 
 // GB2312 bytes of a UTF-8 text (the text must be encodable).
@@ -104,7 +108,8 @@ struct StandardGeometry {
 StandardGeometry geometryOf(const LayoutSketch& standard);
 
 // The sketch of a layout model as the layout file would hold it: its lines,
-// its cells with their texts, border types, fonts and alignments, its text
+// its cells with their texts, border types, fonts, alignments and the three
+// further attribute words, its text
 // boxes and its supplementary-item boxes. With the definition's items (in
 // the boxes' order) each item is written as the layout editor writes it:
 // the item's type, width and decimals, its unit text 8 x width + 16 pixels
