@@ -4,8 +4,8 @@
 // the registry form's button, and the layout walked by its lines.
 #include "analysis/layout_editor/table_form.h"
 
-#include "../fxdef/work_tree.h"
 #include "platform/text/gb2312.h"
+#include "support/fx_work_tree.h"
 #include "tables/control/cbetab.h"
 #include "tables/layout/layout_reader.h"
 
