@@ -9,6 +9,7 @@
 #include "analysis/fxdef/registry_grid.h"
 #include "analysis/layout_editor/table_form.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "data/grid/m_code.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
@@ -69,6 +70,7 @@ int TFXRegForm::OpenRegistry() {
   if (!reg_) return 0;
   CurDiskTab = new diskTab(reg_);
   grid = makeRegistryGrid(Panel, reg_);
+  fitWindowToGridColumns(*this, *grid);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/run/fx_result_store.h"
 #include "analysis/run/fx_set_form.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
 #include "data/system/quiet_open.h"
@@ -60,6 +61,7 @@ int TFXRunForm::OpenRegistry() {
   if (!reg_) return 0;
   CurDiskTab = new diskTab(reg_);
   grid = makeRegistryGrid(Panel, reg_);
+  fitWindowToGridColumns(*this, *grid);
   return 1;
 }
 

@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 
 #include <fstream>
@@ -72,6 +73,14 @@ TEST_F(Registry, ANewRegistryIsCreatedWithItsFieldsAndATableGetsItsDirectory) {
   withRegistry([&](TFXRegForm* f) {
     registration(f->addReport, 2, 7, QStringLiteral("直报分析"));
     EXPECT_EQ(f->grid->recCount(), 1);
+    // The form widens until every column of the list is in view, as far as
+    // the screen allows (the test screen is narrower than the twelve
+    // columns need).
+    int columns = 0;
+    for (int c = 0; c < f->grid->ColCount(); ++c) columns += f->grid->GetColWidths(c) + f->grid->LineWidth();
+    const int screen = f->screen()->availableGeometry().width();
+    EXPECT_TRUE(columns <= f->grid->viewport()->width() || f->frameGeometry().width() >= screen)
+        << columns << " " << f->grid->viewport()->width() << " " << f->frameGeometry().width() << " " << screen;
   });
   const auto peer = testsupport::peerRead(box() + "FXREG.DBF");
   EXPECT_EQ(peer.fields, (std::vector<std::string>{"TABNO", "TABNAME", "DSOURCE", "BL", "JL", "GETDATA", "GETDATE",
