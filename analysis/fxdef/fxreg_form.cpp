@@ -96,6 +96,7 @@ int TFXRegForm::OpenRegistry() {
     return 0;
   }
   CurDiskTab = new diskTab(reg_);
+  CurDiskTab->analysisDir = boxPath();
   grid = new TCBGrid(Panel);
   grid->setObjectName("grid");
   Panel->layout()->addWidget(grid);

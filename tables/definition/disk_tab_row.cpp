@@ -61,7 +61,8 @@ int diskTab::readAnalysisColumns() {
   const std::string number = text::trim(d4fieldJ(tableList, 1)->str());
   // The registry's table number names a directory: only a plain name will do.
   if (!os::isPlainName(number)) return 0;
-  const std::string path = os::resolveCase(getFXDir() + number + "/COL.DBF");
+  const std::string dir = analysisDir.empty() ? getFXDir() : analysisDir;
+  const std::string path = os::resolveCase(os::joinPath(os::joinPath(dir, number), "COL.DBF"));
   Code4 settings;
   Data4* data = openQuietly(settings, path);
   if (!data) return 0;
