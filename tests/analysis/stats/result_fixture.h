@@ -2,7 +2,7 @@
 // A result table as the result browser leaves it for the statistics and the
 // chart: the control's work tree with the data box BOX1, its registry
 // FXREG.DBF on table ZH0001, the table's column items COL.DBF and its result
-// Total.dbf (SA01, row label, LN, isDetail, then one N 16.2 field per item),
+// Total.dbf (SA01, row label, LN, isDetail, then one N 20.5 field per item),
 // opened as the data file of the current kernel under a current table
 // definition over the registry, in analysis mode.
 #include "analysis/environment/remote_env.h"
@@ -62,6 +62,7 @@ class ResultFixture : public ::testing::Test {
     CurDiskTab = nullptr;
     kernel_.reset();
     code4close(&code4_);
+    registry_ = nullptr;
     AnalysisMode = 0;
     quelvora::CurDataBox.clear();
   }
@@ -91,7 +92,7 @@ class ResultFixture : public ::testing::Test {
                                                  {"ISDETAIL", 'C', 1}};
     std::size_t width = items.size();
     for (const auto& r : rows) width = std::max(width, r.values.size());
-    for (std::size_t i = 1; i <= width; ++i) fields.push_back({"A" + std::to_string(i), 'N', 16, 2});
+    for (std::size_t i = 1; i <= width; ++i) fields.push_back({"A" + std::to_string(i), 'N', 20, 5});
     std::vector<std::vector<std::string>> records;
     for (const auto& r : rows) {
       std::vector<std::string> v = {"", text::gbLiteral(r.label.c_str()), r.ln, "1"};
@@ -103,6 +104,10 @@ class ResultFixture : public ::testing::Test {
   }
 
   void openResult() {
+    delete CurDiskTab;
+    CurDiskTab = nullptr;
+    kernel_.reset();
+    d4close(registry_);
     code4_.errOpen = 0;
     kernel_ = std::make_unique<INPUTKnl>();
     kernel_->dataFile = d4open(code4_, resultPath().c_str());
