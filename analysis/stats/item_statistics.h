@@ -9,11 +9,13 @@
 
 namespace quelvora {
 
-// The values of the data rows, item by item: values[c][r] is item c (from
-// 0) in data row r (from 0).
+// The values of the data rows, row by row: at(r, c) is item c (from 0) in
+// data row r (from 0).
 struct ItemValues {
   int rows = 0;
-  std::vector<std::vector<double>> values;
+  int items = 0;
+  std::vector<double> cells;  // rows x items, row-major
+  double at(int r, int c) const { return cells[static_cast<std::size_t>(r) * items + c]; }
 };
 
 // Reads `items` items of the data rows (each field read as a number; a

@@ -138,7 +138,8 @@ int TStatViewForm::BuildStatistics() {
 void TStatViewForm::ComputeStatistics() {
   if (!tjl_ || !result_) return;
   const DataRows rows = CountDataRows();
-  stats_ = computeItemStatistics(readItemValues(result_, rows, static_cast<int>(names_.size())));
+  values_ = readItemValues(result_, rows, static_cast<int>(names_.size()));
+  stats_ = computeItemStatistics(values_);
   long rec = 1;
   for (const ItemStatistics& s : stats_) {
     if (d4go(tjl_, rec++) != 0) break;
@@ -175,7 +176,8 @@ void TStatViewForm::BuildCorrelation() {
       return;
     }
     appendNames(xgxsh_, names_);
-    matrix_ = computeCorrelation(readItemValues(result_, CountDataRows(), static_cast<int>(k)));
+    matrix_ = computeCorrelation(values_);
+    values_ = ItemValues{};
     if (!matrix_.empty()) {
       for (std::size_t j = 0; j < k; ++j) {
         if (d4go(xgxsh_, static_cast<long>(j) + 1) != 0) break;

@@ -69,6 +69,7 @@ class TStatViewForm : public QDialog {
   bool corrShown_ = false;
   bool haveTotal_ = true;
   std::vector<std::string> names_;
+  ItemValues values_;  // the data rows as read for the statistics, kept for the matrix
   std::vector<ItemStatistics> stats_;
   std::vector<double> matrix_;
   std::vector<std::string> tooWide_;  // "name: quantity" of the values that did not fit

@@ -18,10 +18,13 @@ namespace {
 using namespace quelvora;
 using namespace statstest;
 
+// The values of items given column by column.
 ItemValues itemValues(const std::vector<std::vector<double>>& columns) {
   ItemValues v;
-  v.values = columns;
+  v.items = static_cast<int>(columns.size());
   v.rows = columns.empty() ? 0 : static_cast<int>(columns.front().size());
+  for (int r = 0; r < v.rows; ++r)
+    for (const auto& c : columns) v.cells.push_back(c[static_cast<std::size_t>(r)]);
   return v;
 }
 
