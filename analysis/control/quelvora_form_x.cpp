@@ -5,6 +5,7 @@
 #include "analysis/environment/remote_env.h"
 #include "analysis/environment/server_address.h"
 #include "analysis/fxdef/fxreg_form.h"
+#include "analysis/run/fx_run_form.h"
 #include "analysis/transcription/year_form.h"
 #include "analysis/userreg/userreg_form.h"
 #include "data/formula/expr4_tag_engine.h"
@@ -312,7 +313,8 @@ void TQuelvoraFormX::FXGLButtonClick() {
 }
 
 void TQuelvoraFormX::FXRunButtonClick() {
-  notBuiltYet();
+  std::string user;
+  if (editText(UserEdit, user)) ShowFXRunForm(AppSrvClient1, user);
   installReplyHandler();
 }
 

@@ -6,6 +6,7 @@
 #include "analysis/fxdef/fxcondi_form.h"
 #include "analysis/fxdef/form_parts.h"
 #include "analysis/fxdef/fxnew_form.h"
+#include "analysis/fxdef/registry_grid.h"
 #include "data/grid/cb_grid.h"
 #include "data/grid/m_code.h"
 #include "data/system/messages.h"
@@ -25,22 +26,6 @@
 namespace quelvora {
 
 TFXRegForm* FXRegForm = nullptr;
-
-namespace {
-
-// Code tables of the registry grid's columns 3 to 6, texts GB2312.
-struct CodeTexts {
-  CodeTexts(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-    for (const auto& p : pairs) texts.push_back(text::gbLiteral(p.second));
-    std::size_t k = 0;
-    for (const auto& p : pairs) entries.push_back({p.first, texts[k++].c_str()});
-    entries.push_back({nullptr, nullptr});
-  }
-  std::vector<std::string> texts;
-  std::vector<m_Code> entries;
-};
-
-}  // namespace
 
 TFXRegForm::TFXRegForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("构造分析表"));
@@ -89,27 +74,11 @@ TFXRegForm::~TFXRegForm() {
 std::string TFXRegForm::boxPath() const { return makeWorkPath(box) + "/"; }
 
 int TFXRegForm::OpenRegistry() {
-  if (isDataBoxName(box)) reg_ = openFxRegistry(code4_, boxPath());
-  if (!reg_) {
-    ui::errorBeep();
-    showInfo(QStringLiteral("请先运行分析初始化!"));
-    return 0;
-  }
+  reg_ = openRegistryOrSay(code4_, box);
+  if (!reg_) return 0;
   CurDiskTab = new diskTab(reg_);
   CurDiskTab->analysisDir = boxPath();
-  grid = new TCBGrid(Panel);
-  grid->setObjectName("grid");
-  Panel->layout()->addWidget(grid);
-  grid->SetDataFile(reg_);
-  static CodeTexts sources{{"1", "基层表"}, {"2", "综合表"}, {"3", "基层直报表"}, {"4", "综合直报表"}};
-  static CodeTexts built{{" ", "未建好"}, {"1", "建  好"}};
-  static CodeTexts fetched{{" ", "未提取"}, {"1", "已提取"}};
-  grid->setEnum(3, sources.entries.data());
-  grid->setEnum(4, built.entries.data());
-  grid->setEnum(5, built.entries.data());
-  grid->setEnum(6, fetched.entries.data());
-  grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
-  grid->top();
+  grid = makeRegistryGrid(Panel, reg_);
   return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "data/grid/inplace_edit.h"
 #include "platform/text/gb2312.h"
 #include "support/grid_typing.h"
-#include "work_tree.h"
+#include "support/fx_work_tree.h"
 
 #include <QComboBox>
 #include <QMenu>

@@ -9,7 +9,7 @@
 #include "analysis/fxdef/multi_form.h"
 #include "data/grid/cb_grid.h"
 #include "platform/text/gb2312.h"
-#include "work_tree.h"
+#include "support/fx_work_tree.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

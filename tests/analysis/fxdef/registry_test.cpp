@@ -8,7 +8,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/system/process_values.h"
 #include "platform/text/gb2312.h"
-#include "work_tree.h"
+#include "support/fx_work_tree.h"
 
 #include <QLineEdit>
 #include <QPushButton>

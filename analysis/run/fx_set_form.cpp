@@ -1,0 +1,91 @@
+#include "analysis/run/fx_set_form.h"
+
+#include "analysis/fxdef/form_parts.h"
+#include "platform/dbf/dbf.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <string>
+
+namespace quelvora {
+
+TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : QDialog(owner), registry_(registry) {
+  setWindowTitle(QStringLiteral("数据提取初始设置"));
+  // A fixed dialog without the title bar's buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  LMDGroupBox1 = new QGroupBox(QStringLiteral("显示行数设置"), this);
+  auto* rowLine = new QHBoxLayout;
+  auto* rowLabel = new QLabel(QStringLiteral("每页表显示的行数:"), LMDGroupBox1);
+  rowNumInput = new QSpinBox(LMDGroupBox1);
+  rowNumInput->setObjectName("rowNumInput");
+  rowNumInput->setRange(1, kMaxPageRows);
+  rowNumInput->setValue(30);
+  rowLabel->setBuddy(rowNumInput);
+  rowLine->addWidget(rowLabel);
+  rowLine->addWidget(rowNumInput);
+  haveTotalRow = new QCheckBox(QStringLiteral(" 带有总计行"), LMDGroupBox1);
+  haveTotalRow->setObjectName("haveTotalRow");
+  haveTotalRow->setChecked(true);
+  auto* inRows = new QVBoxLayout(LMDGroupBox1);
+  inRows->addLayout(rowLine);
+  inRows->addWidget(haveTotalRow);
+
+  codeSort = new QGroupBox(QStringLiteral("排列顺序设置"), this);
+  codeSort->setObjectName("codeSort");
+  sortGroup_ = new QButtonGroup(this);
+  auto* inSort = new QVBoxLayout(codeSort);
+  const char* items[3] = {"按单位代码排序", "按单位名称排序", "单位总库的物理顺序"};
+  for (int i = 0; i < 3; ++i) {
+    codeSortItems[i] = new QRadioButton(QString::fromUtf8(items[i]), codeSort);
+    sortGroup_->addButton(codeSortItems[i], i);
+    inSort->addWidget(codeSortItems[i]);
+  }
+  codeSortItems[2]->setChecked(true);
+
+  OKButton = namedButton("&O.确 定", "OKButton", this);
+  OKButton->setDefault(true);
+  auto* bottom = new QHBoxLayout;
+  bottom->addStretch();
+  bottom->addWidget(OKButton);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(LMDGroupBox1);
+  main->addWidget(codeSort);
+  main->addLayout(bottom);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  connect(OKButton, &QPushButton::clicked, this, &TFXSetForm::OKButtonClick);
+}
+
+int TFXSetForm::codeSortIndex() const {
+  const int id = sortGroup_->checkedId();
+  return id < 0 ? 2 : id;
+}
+
+void TFXSetForm::SaveSettings() {
+  if (!registry_ || d4recNo(registry_) < 1 || d4recNo(registry_) > d4recCount(registry_)) return;
+  if (Field4* f = d4field(registry_, "PAGEROW")) f4assignLong(f, rowNumInput->value());
+  if (Field4* f = d4field(registry_, "HAVETOTAL")) f4assign(f, haveTotalRow->isChecked() ? "1" : "0");
+  if (Field4* f = d4field(registry_, "SORTMODE")) f4assign(f, std::to_string(codeSortIndex() + 1));
+  d4flush(registry_);
+}
+
+void TFXSetForm::OKButtonClick() {
+  SaveSettings();
+  accept();
+}
+
+int ShowFXSetForm(Data4* registry) {
+  TFXSetForm form(QApplication::activeWindow(), registry);
+  form.exec();
+  return 1;
+}
+
+}  // namespace quelvora
