@@ -77,7 +77,6 @@ int TFXRegForm::OpenRegistry() {
   reg_ = openRegistryOrSay(code4_, box);
   if (!reg_) return 0;
   CurDiskTab = new diskTab(reg_);
-  CurDiskTab->analysisDir = boxPath();
   grid = makeRegistryGrid(Panel, reg_);
   return 1;
 }

@@ -104,7 +104,7 @@ int TFXChartForm::PrepareChart() {
   }
   rowLabels_.clear();
   if (file_) {
-    int rc = d4go(file_, firstRow_);
+    int rc = goRecord(file_, firstRow_);
     for (int r = firstRow_; r <= lastRow_ && rc == 0; ++r, rc = d4skip(file_, 1))
       rowLabels_.push_back(text::decode(rowLabel(file_)));
   }
@@ -122,7 +122,7 @@ int TFXChartForm::FillChart() {
   if (file_ && rows > 0 && items > 0) {
     std::vector<Field4*> fields;
     for (int p = 0; p < items; ++p) fields.push_back(d4fieldJ(file_, firstCol_ + p + kFirstItemField - 1));
-    int rc = d4go(file_, firstRow_);
+    int rc = goRecord(file_, firstRow_);
     for (int r = 0; r < rows && rc == 0; ++r, rc = d4skip(file_, 1)) {
       std::vector<double> row;
       for (const Field4* f : fields) row.push_back(f ? f->getDouble() : 0.0);

@@ -1,7 +1,5 @@
 #include "analysis/stats/item_names.h"
 
-#include "analysis/environment/remote_env.h"
-#include "data/system/process_values.h"
 #include "platform/text/gb2312.h"
 #include "tables/definition/disk_tab.h"
 
@@ -10,9 +8,6 @@ namespace quelvora {
 std::vector<std::string> resultItemNames(bool rereadRow) {
   std::vector<std::string> names;
   if (!CurDiskTab) return names;
-  // The analysis tables of the control live in the data box's directory.
-  if (AnalysisMode && CurDiskTab->analysisDir.empty() && isDataBoxName(CurDataBox))
-    CurDiskTab->analysisDir = boxDir();
   if (rereadRow) CurDiskTab->readTableRow();
   if (CurDiskTab->readColumns())
     for (const repColumn& c : CurDiskTab->repColumns) names.push_back(text::trim(c.colName));

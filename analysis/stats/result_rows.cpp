@@ -50,6 +50,11 @@ DataRows CountDataRows(Data4* data, bool haveTotal) {
   return rows;
 }
 
+int goRecord(Data4* data, long rec) {
+  if (rec < 1 || rec > d4recCount(data)) return r4eof;
+  return d4go(data, rec);
+}
+
 std::string rowLabel(Data4* data) {
   if (!data || d4numFields(data) < 2) return {};
   return text::trim(d4fieldJ(data, 2)->str());

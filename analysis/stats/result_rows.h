@@ -31,6 +31,10 @@ struct DataRows {
 // no data row). The current record is kept.
 DataRows CountDataRows(Data4* data, bool haveTotal);
 
+// Moves to record rec (from 1); a record beyond the file is the end of the
+// file (r4eof), not an error.
+int goRecord(Data4* data, long rec);
+
 // The row label (field 2, blanks removed at both ends) of the current record.
 std::string rowLabel(Data4* data);
 

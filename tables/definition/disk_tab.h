@@ -170,10 +170,6 @@ class diskTab {
   int checkCount = 0;
   std::vector<std::string> rowNames;
   Data4* tableList = nullptr;
-  // In analysis mode: the directory holding the analysis tables' own
-  // directories (the data box's directory in the control's work tree);
-  // empty: getFXDir().
-  std::string analysisDir;
 
  private:
   int open(bool ep);

@@ -4,9 +4,9 @@
 
 #include "data/system/process_values.h"
 #include "data/system/quiet_open.h"
-#include "data/system/system_info.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/name_checks.h"
+#include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
@@ -61,8 +61,9 @@ int diskTab::readAnalysisColumns() {
   const std::string number = text::trim(d4fieldJ(tableList, 1)->str());
   // The registry's table number names a directory: only a plain name will do.
   if (!os::isPlainName(number)) return 0;
-  const std::string dir = analysisDir.empty() ? getFXDir() : analysisDir;
-  const std::string path = os::resolveCase(os::joinPath(os::joinPath(dir, number), "COL.DBF"));
+  // The table's directory lies beside its registry.
+  const std::string path =
+      os::resolveCase(os::joinPath(os::joinPath(os::directoryOf(d4fileName(tableList)), number), "COL.DBF"));
   Code4 settings;
   Data4* data = openQuietly(settings, path);
   if (!data) return 0;

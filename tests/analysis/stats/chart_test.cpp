@@ -154,6 +154,7 @@ TEST_F(Chart, RangesWithoutAValueAreRefused) {
       {"rows inverted", 1, 2, 4, 3, 0},
       {"columns inverted", 2, 1, 1, 4, 0},
       {"beyond the end", 1, 1, 4, 30, 1},
+      {"wholly beyond the end", 1, 2, 9, 12, 0},
       {"only the last row", 1, 1, 4, 4, 1},
   };
   for (const Case& c : cases) {
@@ -162,6 +163,7 @@ TEST_F(Chart, RangesWithoutAValueAreRefused) {
     TFXChartForm form(c.firstCol, c.lastCol, c.firstRow, c.lastRow, result());
     EXPECT_EQ(form.PrepareChart(), c.shown) << c.what;
     EXPECT_EQ(seam_.beeps, 1 - c.shown) << c.what;
+    EXPECT_EQ(seam_.events.size(), static_cast<std::size_t>(1 - c.shown)) << c.what;
     if (!c.shown) {
       EXPECT_EQ(seam_.lastText(), QStringLiteral("所有数据都为零，不能分析!")) << c.what;
     }
