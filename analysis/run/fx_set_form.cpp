@@ -21,7 +21,7 @@ namespace quelvora {
 TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : QDialog(owner), registry_(registry) {
   setWindowTitle(QStringLiteral("数据提取初始设置"));
   // A fixed dialog without the title bar's buttons.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("显示行数设置"), this);
   auto* rowLine = new QHBoxLayout;
   auto* rowLabel = new QLabel(QStringLiteral("每页表显示的行数:"), LMDGroupBox1);

@@ -236,7 +236,10 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
             text = t.fixTexts[fixAt];
           } else {
             text = onRow && !d4eof(d) ? fieldText(d, k->firstDataField + col) : std::string();
-            if (!BaseTableMode) {
+            // A result's padding rows (after its last row) carry no values:
+            // they print blank, as the screen shows them.
+            const bool padding = ResultViewMode && text.find_first_not_of(' ') == std::string::npos;
+            if (!BaseTableMode && !padding) {
               double v = std::strtod(text.c_str(), nullptr);
               int dec = 0;
               if (def && static_cast<std::size_t>(col) < def->repColumns.size()) {

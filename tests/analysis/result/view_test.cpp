@@ -16,6 +16,9 @@
 #include "support/tables/layout_builders.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/print/page_printer.h"
+#include "tables/print/page_setup.h"
+#include "tables/print/tab_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -192,7 +198,7 @@ TEST_F(Browser, MovesPageByPageAndBeepsAtTheEnds) {
   ViewRowCount = 10;
   TFXViewForm form(nullptr, reg_, 10);
   ASSERT_EQ(form.PrepareView(), 1) << seam_.lastText().toStdString();
-  EXPECT_TRUE(seam_.events.empty()) << seam_.lastText().toStdString();
+  EXPECT_EQ(seam_.shownTexts(), QStringList());
   EXPECT_EQ(seam_.beeps, 0);
   EXPECT_EQ(curKnl->unitCount, 3);
   EXPECT_EQ(form.unitInput->text(), QStringLiteral("第1分页"));
@@ -217,6 +223,45 @@ TEST_F(Browser, MovesPageByPageAndBeepsAtTheEnds) {
   EXPECT_EQ((std::vector<int>{formats[0].showDec, formats[0].times, formats[1].showDec, formats[1].times}),
             (std::vector<int>{2, 1, 1, 10}));
   EXPECT_EQ(formats[1].code, "A2");
+}
+
+// The printed page of the last page: the values with the items' decimals
+// and multipliers, the padding rows blank.
+TEST_F(Browser, ThePrintedLastPageShowsItsRowsAndBlankPadding) {
+  {  // the second item is printed in tens with one decimal
+    Code4 c;
+    Data4* col = d4open(c, (table() + "COL.DBF").c_str());
+    d4go(col, 2);
+    d4field(col, "DEC")->assignDouble(1);
+    d4field(col, "TIMES")->assignDouble(10);
+    d4close(col);
+    code4close(&c);
+  }
+  ViewRowCount = 10;
+  TFXViewForm form(nullptr, reg_, 10);
+  ASSERT_EQ(form.PrepareView(), 1);
+  ResultViewMode = 1;
+  form.LastPage();
+  TPrintTabPages pages(static_cast<TCBETAB*>(CurCBETAB), CurDiskTab);
+  pageSetup.centring = 0;
+  pages.setPageGeometry(210, 297, 10, 10, 10, 10, 600, 96, 100);
+  ASSERT_TRUE(pages.makePages());
+  std::vector<std::string> values;
+  for (const PageOp& op : pages.Prn.page(1).ops)
+    if (op.kind == PageOp::Text && !op.text.empty() && (std::isdigit(static_cast<unsigned char>(op.text[0])) || op.text[0] == '-'))
+      values.push_back(op.text);
+  ResultViewMode = 0;
+  // Rows 21 to 25 (item 1: r * 10 + 1; item 2: (r * 10 + 2) / 10), nothing else.
+  std::vector<std::string> expected;
+  for (int r = 21; r <= 25; ++r) {
+    expected.push_back(std::to_string(r * 10 + 1) + ".00");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", (r * 10 + 2) / 10.0);
+    expected.push_back(buf);
+  }
+  for (const auto& e : expected) EXPECT_NE(std::find(values.begin(), values.end(), e), values.end()) << e;
+  EXPECT_EQ(std::count_if(values.begin(), values.end(), [](const std::string& v) { return v.find('.') != std::string::npos; }),
+            10);
 }
 
 TEST_F(Browser, RefusesWithoutResultLayoutOrAUsablePageSize) {

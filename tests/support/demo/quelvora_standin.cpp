@@ -6,11 +6,13 @@
 //             year directory with its list of years (YEAR.DBF); GUOLUREP:
 //             the year's table list and layouts;
 //   USERREG   every registration is accepted;
+//   REMOTEGETFXDATA  the table computed from the demo's data;
 //   anything else is refused with a text that says so.
 // Usage: quelvora_standin [--port N] [--demo DIR]   (defaults 2106, ./demo)
 #include "exchange/buffer/mw_buffer.h"
 #include "platform/text/gb2312.h"
 #include "support/demo/demo_installation.h"
+#include "support/demo/fx_result_builder.h"
 #include "support/fake_app_server.h"
 #include "support/zip_archive.h"
 
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
       return answer({"1", year}, &zip);
     }
     if (code == "USERREG") return answer({"1"});
+    if (code == "REMOTEGETFXDATA") return testsupport::remoteGetFxDataAnswer(demo + "/" + year + "/", request);
     return refuse("替身服务器不处理此请求!");
   };
   std::printf("quelvora_standin: listening on 127.0.0.1:%u (demo user \"demo\", password \"demo\")\n", port);

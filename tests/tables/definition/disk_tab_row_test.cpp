@@ -88,18 +88,22 @@ TEST_F(TableRow, FollowsTheCurrentRecord) {
   EXPECT_EQ(t.colCount, 0);
 }
 
+// A registry row (TABNO, BLNUM) and its COL.DBF in <TABNO>/ beside the
+// registry, wherever the registry lies: the year's FX/ or a remote data box.
 TEST_F(TableRow, AnalysisTableColumnsFromItsColumnFile) {
-  // A registry row: TABNO, BLNUM; its COL.DBF in FX/<TABNO>/.
+ for (const auto& [dir, number] : {std::pair<std::string, std::string>{inst.yearDir + "FX/", "F0001"},
+                                  {inst.yearDir + "Remote/BOX1/", "F0002"}}) {
+  SCOPED_TRACE(dir);
   Field4info reg;
   reg.add("TABNO", 'C', 8);
   reg.add("BLNUM", 'N', 4);
   settings.safety = 0;
-  std::filesystem::create_directories(inst.yearDir + "FX/F0001");
-  Data4* fx = d4create(settings, (inst.yearDir + "FX/FXREG.DBF").c_str(), reg);
+  std::filesystem::create_directories(dir + number);
+  Data4* fx = d4create(settings, (dir + "FXREG.DBF").c_str(), reg);
   ASSERT_NE(fx, nullptr);
   d4appendStart(fx);
   d4blank(fx);
-  d4fieldJ(fx, 1)->assign("F0001");
+  d4fieldJ(fx, 1)->assign(number);
   d4fieldJ(fx, 2)->assignDouble(2);
   d4append(fx);
   Field4info cols;
@@ -109,7 +113,7 @@ TEST_F(TableRow, AnalysisTableColumnsFromItsColumnFile) {
   cols.add("TIMES", 'N', 6);
   cols.add("UNIT", 'C', 8);
   cols.add("C_UNIT", 'C', 4);
-  Data4* col = d4create(settings, (inst.yearDir + "FX/F0001/COL.DBF").c_str(), cols);
+  Data4* col = d4create(settings, (dir + number + "/COL.DBF").c_str(), cols);
   ASSERT_NE(col, nullptr);
   const std::string rows[][6] = {{gb(QStringLiteral(" 产值 ")), "12", "2", "1000", gb(QStringLiteral("元")),
                                   gb(QStringLiteral("千"))},
@@ -131,7 +135,7 @@ TEST_F(TableRow, AnalysisTableColumnsFromItsColumnFile) {
   diskTab t(fx);
   d4top(fx);
   t.readTableRow();
-  EXPECT_EQ(t.code, "F0001");
+  EXPECT_EQ(t.code, number);
   EXPECT_EQ(t.baseKind, '2');
   EXPECT_EQ(t.colCount, 2);
   EXPECT_EQ(t.rowCount, 5);
@@ -145,6 +149,9 @@ TEST_F(TableRow, AnalysisTableColumnsFromItsColumnFile) {
   EXPECT_EQ(t.repColumns[0].times, 1000u);
   EXPECT_EQ(t.repColumns[1].colCode, "A2");
   EXPECT_EQ(t.repColumns[1].showUnit, gb(QStringLiteral("人")));
+ AnalysisMode = 0;
+ d4close(fx);
+ }
 }
 
 }  // namespace
