@@ -21,7 +21,10 @@
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
+#include <QGraphicsSimpleTextItem>
+#include <QLegendMarker>
 #include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QSplineSeries>
@@ -167,20 +170,44 @@ void TFXChartForm::drawChart() {
   QStringList categories;
   for (const QString& p : data_.pointNames) categories << p;
   if (chartType_ == Pie) {
-    // One pie per series, side by side.
+    // One pie per series, side by side, each point in the same colour in
+    // every pie, so that one legend (the first pie's) names them all; each
+    // pie's name stands under it.
+    const QList<QColor> colours = [] {
+      QList<QColor> c;
+      for (int i = 0; i < 8; ++i) c << QColor::fromHsv((i * 360 / 8 + 200) % 360, 160, 220);
+      return c;
+    }();
+    const double width = seriesCount ? 1.0 / static_cast<double>(seriesCount) : 1.0;
+    std::vector<QPieSeries*> pies;
     for (std::size_t s = 0; s < seriesCount; ++s) {
       auto* pie = new QPieSeries;
       pie->setName(data_.seriesNames[s]);
       for (std::size_t p = 0; p < data_.values[s].size(); ++p) {
         const double v = data_.values[s][p];
-        pie->append(QStringLiteral("%1 %2").arg(categories.value(static_cast<qsizetype>(p))).arg(v, 0, 'f', 1),
-                    std::abs(v));
+        QPieSlice* slice = pie->append(categories.value(static_cast<qsizetype>(p)), std::abs(v));
+        slice->setColor(colours[static_cast<qsizetype>(p) % colours.size()]);
+        slice->setBorderColor(Qt::white);
       }
-      const double width = 1.0 / static_cast<double>(seriesCount);
       pie->setHorizontalPosition(width * (static_cast<double>(s) + 0.5));
-      pie->setPieSize(std::min(0.9, width * 0.95));
+      pie->setPieSize(std::min(0.8, width * 0.9));
       chart->addSeries(pie);
+      pies.push_back(pie);
     }
+    const auto markers = chart->legend()->markers();
+    for (QLegendMarker* m : markers) m->setVisible(m->series() == (pies.empty() ? nullptr : pies.front()));
+    std::vector<QGraphicsSimpleTextItem*> names;
+    for (QPieSeries* pie : pies) names.push_back(new QGraphicsSimpleTextItem(pie->name(), chart));
+    // The names follow the pies when the plot area changes.
+    const double pieSize = std::min(0.8, width * 0.9);
+    connect(chart, &QChart::plotAreaChanged, chart, [names, width, pieSize](const QRectF& area) {
+      const double radius = pieSize * std::min(area.width(), area.height()) / 2;
+      for (std::size_t s = 0; s < names.size(); ++s) {
+        const QRectF box = names[s]->boundingRect();
+        names[s]->setPos(area.left() + area.width() * width * (static_cast<double>(s) + 0.5) - box.width() / 2,
+                         area.center().y() + radius + 6);
+      }
+    });
   } else {
     auto* xAxis = new QBarCategoryAxis;
     xAxis->append(categories);

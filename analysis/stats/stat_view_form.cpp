@@ -15,9 +15,12 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -100,6 +103,16 @@ DataRows TStatViewForm::CountDataRows() const { return quelvora::CountDataRows(r
 
 void TStatViewForm::loadItemNames() { names_ = resultItemNames(true); }
 
+void TStatViewForm::fitWidth(TCBGrid* grid) {
+  // Wide enough for every column when the screen allows.
+  int width = 0;
+  for (int c = 0; c < grid->ColCount(); ++c) width += grid->GetColWidths(c) + 1;
+  width += 2 * layout()->contentsMargins().left() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+  const QScreen* screen = this->screen();
+  const int most = screen ? screen->availableGeometry().width() - 40 : width;
+  setFixedSize(std::max(this->width(), std::min(width, most)), height());
+}
+
 TCBGrid* TStatViewForm::makeGrid(Data4* file) {
   auto* grid = new TCBGrid(Panel1);
   Panel1->layout()->addWidget(grid);
@@ -131,6 +144,7 @@ int TStatViewForm::BuildStatistics() {
   for (int i = 0; i < 5; ++i) statGrid->setHz(i + 2, text::gbLiteral(kStatCaptions[i]));
   statGrid->ComputeLocate();
   statGrid->top();
+  fitWidth(statGrid);
   reportTooWide();
   return 1;
 }
@@ -196,6 +210,7 @@ void TStatViewForm::BuildCorrelation() {
     for (std::size_t i = 0; i < k; ++i) corrGrid->setHz(static_cast<int>(i) + 2, text::cut(names_[i], 30));
     corrGrid->ComputeLocate();
     corrGrid->top();
+    fitWidth(corrGrid);
     reportTooWide();
   }
   if (statGrid) statGrid->hide();

@@ -58,6 +58,8 @@ class TStatViewForm : public QDialog {
   // The item names (GB2312) of the current table definition.
   void loadItemNames();
   TCBGrid* makeGrid(Data4* file);
+  // Widens the form to show the grid's columns.
+  void fitWidth(TCBGrid* grid);
   // Tells the operator which values did not fit their fields.
   void reportTooWide();
 
