@@ -2,6 +2,10 @@
 // Small pieces the analysis-table forms are built from.
 #include <QString>
 
+#include <initializer_list>
+
+class QDialog;
+class QGroupBox;
 class QPushButton;
 class QWidget;
 
@@ -11,5 +15,9 @@ namespace quelvora {
 QPushButton* namedButton(const char* caption, const char* name, QWidget* parent);
 // An empty panel with a margin-less layout that a grid is put into.
 QWidget* gridPanel(const char* name, QWidget* parent);
+// The list forms' arrangement: the group holds the list's panel with the
+// buttons stacked at its right; the close button sits below, at the right.
+void layoutListForm(QDialog* form, QGroupBox* group, QWidget* panel, std::initializer_list<QPushButton*> buttons,
+                    QPushButton* closeButton);
 
 }  // namespace quelvora

@@ -39,18 +39,8 @@ TFXRegForm::TFXRegForm(QWidget* parent) : QDialog(parent) {
   binlan = namedButton("&L.宾栏定义", "binlan", LMDGroupBox1);
   delReport = namedButton("&D.删除注册", "delReport", LMDGroupBox1);
   CloseButton = namedButton("&O.关闭", "CloseButton", this);
-  auto* side = new QVBoxLayout;
-  for (QPushButton* b : {addReport, changeReport, editStruct, firstLan, binlan, delReport}) side->addWidget(b);
-  side->addStretch();
-  auto* inGroup = new QHBoxLayout(LMDGroupBox1);
-  inGroup->addWidget(Panel, 1);
-  inGroup->addLayout(side);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(CloseButton);
-  auto* main = new QVBoxLayout(this);
-  main->addWidget(LMDGroupBox1, 1);
-  main->addLayout(bottom);
+  layoutListForm(this, LMDGroupBox1, Panel, {addReport, changeReport, editStruct, firstLan, binlan, delReport},
+                 CloseButton);
   connect(addReport, &QPushButton::clicked, this, &TFXRegForm::addReportClick);
   connect(changeReport, &QPushButton::clicked, this, &TFXRegForm::changeReportClick);
   connect(editStruct, &QPushButton::clicked, this, &TFXRegForm::editStructClick);

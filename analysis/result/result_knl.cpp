@@ -41,28 +41,15 @@ std::vector<ItemFormat> itemFormats(const std::string& colPath) {
 ResultKnl::ResultKnl() { firstDataField = 5; }
 
 int ResultKnl::makeFieldList() {
-  colList.freeData();
-  colList.clear();
+  // The base's columns (from field 5 on), then the formats by position.
+  INPUTKnl::makeFieldList();
   if (!dataFile) return 0;
   const std::vector<ItemFormat> formats =
       itemFormats(os::resolveCase(os::joinPath(os::directoryOf(d4fileName(dataFile)), kColName)));
-  const int fields = d4numFields(dataFile);
-  for (int j = firstDataField; j <= fields; ++j) {
-    Field4* f = d4fieldJ(dataFile, j);
-    auto* c = new colInfo;
-    c->caption = f->name();
-    c->fieldName = f->name();
-    c->fieldNo = j;
-    c->type = f->type();
-    c->len = f->len();
-    c->dec = f->decimals();
-    c->owner = dataFile;
-    const std::size_t item = static_cast<std::size_t>(j - firstDataField);
-    if (item < formats.size()) {
-      c->showDec = formats[item].showDec;
-      c->times = formats[item].times;
-    }
-    colList.add(c);
+  std::size_t item = 0;
+  for (auto* n = colList.first; n; n = n->next, ++item) {
+    n->data->showDec = item < formats.size() ? formats[item].showDec : 0;
+    n->data->times = item < formats.size() ? formats[item].times : 1;
   }
   return static_cast<int>(colList.size());
 }

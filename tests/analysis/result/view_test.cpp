@@ -173,6 +173,16 @@ class Browser : public Pages {
     d4field(reg_, "PAGEROW")->assignDouble(rows);
     d4flush(reg_);
   }
+  // The second column item is shown in tens with one decimal.
+  void secondItemInTens() const {
+    Code4 c;
+    Data4* col = d4open(c, (table() + "COL.DBF").c_str());
+    d4go(col, 2);
+    d4field(col, "DEC")->assignDouble(1);
+    d4field(col, "TIMES")->assignDouble(10);
+    d4close(col);
+    code4close(&c);
+  }
   // LN of the first row the kernel shows.
   static long firstRowShown() {
     curKnl->sync();
@@ -186,15 +196,7 @@ class Browser : public Pages {
 };
 
 TEST_F(Browser, MovesPageByPageAndBeepsAtTheEnds) {
-  {  // the second item is shown in tens with one decimal
-    Code4 c;
-    Data4* col = d4open(c, (table() + "COL.DBF").c_str());
-    d4go(col, 2);
-    d4field(col, "DEC")->assignDouble(1);
-    d4field(col, "TIMES")->assignDouble(10);
-    d4close(col);
-    code4close(&c);
-  }
+  secondItemInTens();
   ViewRowCount = 10;
   TFXViewForm form(nullptr, reg_, 10);
   ASSERT_EQ(form.PrepareView(), 1) << seam_.lastText().toStdString();
@@ -228,15 +230,7 @@ TEST_F(Browser, MovesPageByPageAndBeepsAtTheEnds) {
 // The printed page of the last page: the values with the items' decimals
 // and multipliers, the padding rows blank.
 TEST_F(Browser, ThePrintedLastPageShowsItsRowsAndBlankPadding) {
-  {  // the second item is printed in tens with one decimal
-    Code4 c;
-    Data4* col = d4open(c, (table() + "COL.DBF").c_str());
-    d4go(col, 2);
-    d4field(col, "DEC")->assignDouble(1);
-    d4field(col, "TIMES")->assignDouble(10);
-    d4close(col);
-    code4close(&c);
-  }
+  secondItemInTens();
   ViewRowCount = 10;
   TFXViewForm form(nullptr, reg_, 10);
   ASSERT_EQ(form.PrepareView(), 1);
