@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev libzip-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf lhasa
   fonts-unifont fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei

@@ -1,8 +1,75 @@
 #pragma once
-// The chart of a block of rows and items of a result table.
+// TFXChartForm "统计图形": the chart of a block of rows and column items of a
+// result table, drawn with Qt Charts. Normally one series per row with one
+// point per item; "转向显示" turns it: one series per item, one point per row.
 #include "platform/dbf/dbf.h"
 
+#include <QDialog>
+#include <QString>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QWidget;
+class QChartView;
+
 namespace quelvora {
+
+// What the chart shows: values[s][p] is point p of series s.
+struct ChartData {
+  std::vector<QString> seriesNames;
+  std::vector<QString> pointNames;
+  std::vector<std::vector<double>> values;
+};
+
+class TFXChartForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Chart kinds, the entries of ComboBox1 in order.
+  enum ChartKind { Line = 1, Bar = 2, Curve = 3, Points = 4, Pie = 5 };
+
+  // Columns are column items (from 1); rows count from the first record of
+  // the data file, the total row included.
+  TFXChartForm(int firstCol, int lastCol, int firstRow, int lastRow, Data4* data, QWidget* owner = nullptr);
+  ~TFXChartForm() override;
+
+  // Reads the item names and row labels of the range and fills the chart.
+  // 1 when the chart is to be shown.
+  int PrepareChart();
+  // Places the range's values as series and draws them. 0 (after the
+  // message "所有数据都为零，不能分析!") when every value is zero, else 1.
+  int FillChart();
+  // Prints the chart on the default printer, or into a PDF file when there
+  // is none. False when printing failed (after a message).
+  bool PrintChart();
+
+  const ChartData& chartData() const { return data_; }
+  int chartType() const { return chartType_; }
+
+  QWidget* LMDSimplePanel1 = nullptr;
+  QCheckBox* TurnCheckBox = nullptr;
+  QCheckBox* CheckBox2 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QChartView* Chartfx = nullptr;
+
+ private:
+  void ComboBox1Change(int index);
+  void TurnCheckBoxClick() { FillChart(); }
+  // Builds the Qt chart of data_ in the current kind.
+  void drawChart();
+
+  int firstCol_, lastCol_, firstRow_, lastRow_;
+  Data4* file_;
+  std::vector<QString> itemNames_;
+  std::vector<QString> rowLabels_;
+  ChartData data_;
+  int chartType_ = Bar;
+};
 
 // Asks for the range of rows and items and shows their chart; the data
 // file's current record is kept.
