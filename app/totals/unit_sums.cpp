@@ -45,8 +45,9 @@ RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst,
     if (!numeric(t)) continue;
     const int s = sourceTwin(source, sourceFirst, t);
     Field4* f = s ? d4fieldJ(source, s) : nullptr;
-    cols_.push_back({j, s, f ? f->offset() : 0, f ? f->len() : 0});
-    scales.push_back(scaleOf(source, s, t));
+    const int scale = scaleOf(source, s, t);
+    cols_.push_back({j, s, f ? f->offset() : 0, f ? FieldScale(f->len(), f->decimals(), scale) : FieldScale()});
+    scales.push_back(scale);
   }
   sums_.reserve(static_cast<std::size_t>(rows) * cols_.size());
   for (int r = 0; r < rows; ++r)
@@ -59,7 +60,7 @@ void RowSums::addRecord(int r) {
   // Straight from the record buffer: this runs for every cell of a period.
   const char* record = d4record(static_cast<const Data4*>(source_));
   for (std::size_t c = 0; c < cols_.size(); ++c)
-    if (cols_[c].source) row[c].add(std::string_view(record + cols_[c].offset, static_cast<std::size_t>(cols_[c].len)));
+    if (cols_[c].source) row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
 }
 
 bool RowSums::store(Data4* target, int r, std::string* problem) const {
