@@ -174,24 +174,44 @@ void BM_ScanReadingOneFieldOneByOne(benchmark::State& state) { scanReading(state
 
 // Appends 1,000,000 records of non-zero values, record by record (range 0)
 // or to a file being built (range 1, d4bulkAppend); the reference writes the
-// same number of bytes with plain write() calls. The file is read back.
+// same number of bytes with plain write() calls of 1 MiB. The two alternate
+// round by round on the same clock (CPU time), each the median of its
+// rounds; the file appended is read back after every round.
 void BM_Append(benchmark::State& state) {
   const bool bulk = state.range(0) != 0;
   FIELD4INFO fields[] = {{"KEY", 'C', 9, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
   std::string p = path("APPEND.DBF");
   std::string raw = path("APPEND.RAW");
   const std::size_t bytes = std::size_t(kRecords) * 22;
-  double ref = bench::medianSeconds([&] {
-    std::vector<char> buf(1 << 20, '1');
+  const std::vector<char> block(1 << 20, '1');
+  auto plainWrite = [&] {
     int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::size_t done = 0; done < bytes; done += buf.size())
-      if (::write(fd, buf.data(), std::min(buf.size(), bytes - done)) < 0) break;
+    for (std::size_t done = 0; done < bytes; done += block.size())
+      if (::write(fd, block.data(), std::min(block.size(), bytes - done)) < 0) break;
     ::close(fd);
-  }, 3);
-  ::unlink(raw.c_str());
+  };
+  auto readsBack = [&] {
+    Code4 c;
+    quiet(c);
+    Data4* d = d4open(c, p.c_str());
+    long n = 0;
+    double sum = 0;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++n) sum += d4fieldJ(d, 2)->getDouble();
+    const double want = 0.5 * (double(kRecords) * (kRecords - 1) / 2) + 0.25 * kRecords;
+    const bool right = n == kRecords && d4recCount(d) == kRecords && std::fabs(sum - want) <= 1e-6 * want;
+    d4close(d);
+    return right;
+  };
+  std::vector<double> refs;
   bench::OwnTimer own;
+  bool right = true;
   for (auto _ : state) {
     state.PauseTiming();
+    ::unlink(raw.c_str());
+    const double start = bench::cpuSeconds();
+    plainWrite();
+    refs.push_back(bench::cpuSeconds() - start);
+    ::unlink(p.c_str());
     Code4 c;
     quiet(c);
     Data4* d = d4create(c, p.c_str(), fields);
@@ -207,21 +227,15 @@ void BM_Append(benchmark::State& state) {
     }
     d4close(d);
     own.stop();
+    state.PauseTiming();
+    right = right && readsBack();
+    state.ResumeTiming();
   }
-  {
-    Code4 c;
-    quiet(c);
-    Data4* d = d4open(c, p.c_str());
-    long n = 0;
-    double sum = 0;
-    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++n) sum += d4fieldJ(d, 2)->getDouble();
-    const double want = 0.5 * (double(kRecords) * (kRecords - 1) / 2) + 0.25 * kRecords;
-    if (n != kRecords || d4recCount(d) != kRecords || std::fabs(sum - want) > 1e-6 * want)
-      state.SkipWithError("the appended file reads back wrong");
-    d4close(d);
-  }
+  if (!right) state.SkipWithError("the appended file reads back wrong");
+  std::sort(refs.begin(), refs.end());
   state.SetItemsProcessed(state.iterations() * kRecords);
-  bench::reportRatio(state, ref, own);
+  bench::reportRatio(state, refs[refs.size() / 2], own);
+  ::unlink(raw.c_str());
   ::unlink(p.c_str());
 }
 
@@ -458,7 +472,8 @@ BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneFieldOneByOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Append)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyChangeUniqueTag)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -121,7 +121,7 @@ int Field4::assign(std::string_view text) {
       DataImpl& m = data_->impl();
       if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
       const std::size_t n = text.size() <= width ? text.size() : text::boundaryAtOrBefore(text, width);
-      char* to = fieldBytes(data_, index_);
+      char* to = record_ + offset_;
       std::memcpy(to, text.data(), n);
       std::memset(to + n, ' ', width - n);
       m.numbers.forget();
@@ -138,22 +138,19 @@ int Field4::assignDouble(double value) {
   if (t == 'M' || t == 'L' || t == 'D') {
     return refuse(data_, index_, "Str4::assignDouble()", std::to_string(value));
   }
-  char text[400];
-  const int width = len();
-  std::optional<std::string> wide;
-  bool fits;
-  if (width <= static_cast<int>(sizeof text)) {
-    fits = dbf::formatNumberTo(value, width, decimals(), text);
-  } else {
-    wide = dbf::formatNumber(value, width, decimals());
-    fits = wide.has_value();
-  }
-  if (!fits) {
+  DataImpl& m = data_->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assignDouble()", m.path.c_str(), "file is read only");
+  // Written straight into the record buffer: a value that does not fit
+  // leaves the field's bytes untouched.
+  if (!dbf::formatNumberTo(value, len(), decimals(), record_ + offset_)) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals(), value);
     return refuse(data_, index_, "Str4::assignDouble()", buf);
   }
-  return store(data_, index_, wide ? std::string_view(*wide) : std::string_view(text, static_cast<std::size_t>(width)));
+  m.numbers.forget();
+  m.changed = true;
+  ++m.changes;
+  return 0;
 }
 
 int Field4::assignLong(long value) { return assignDouble(static_cast<double>(value)); }

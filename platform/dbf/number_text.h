@@ -20,7 +20,7 @@ namespace dbf {
 // shortest decimal form (15 significant digits), right-justified in width.
 // nullopt when it does not fit the width or is not finite.
 std::optional<std::string> formatNumber(double value, int width, int dec);
-// The same text written into out[0..width); false (out unspecified) when
+// The same text written into out[0..width); false (out untouched) when
 // formatNumber gives nullopt.
 bool formatNumberTo(double value, int width, int dec, char* out);
 
