@@ -139,10 +139,13 @@ int Field4::assignDouble(double value) {
     return refuse(data_, index_, "Str4::assignDouble()", std::to_string(value));
   }
   DataImpl& m = data_->impl();
-  if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assignDouble()", m.path.c_str(), "file is read only");
   // Written straight into the record buffer: a value that does not fit
-  // leaves the field's bytes untouched.
-  if (!dbf::formatNumberTo(value, len(), decimals(), record_ + offset_)) {
+  // leaves the field's bytes untouched. A read-only file's buffer is never
+  // changed (a value that does not fit is still refused as such first).
+  const bool fits = m.readOnly ? dbf::formatNumber(value, len(), decimals()).has_value()
+                               : dbf::formatNumberTo(value, len(), decimals(), record_ + offset_);
+  if (fits && m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
+  if (!fits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals(), value);
     return refuse(data_, index_, "Str4::assignDouble()", buf);
