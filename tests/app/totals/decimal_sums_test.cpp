@@ -129,7 +129,7 @@ TEST(DecimalSum, WritesEverySumDigitByDigit) {
   std::mt19937_64 rng(5);
   for (int i = 0; i < 100000; ++i) {
     __int128 v = static_cast<__int128>(rng() % static_cast<std::uint64_t>(std::pow(10.0, 1 + static_cast<int>(rng() % 19))));
-    if (i % 7 == 0) v = v * static_cast<__int128>(rng()) + static_cast<__int128>(rng());  // past 64 bits
+    if (i % 7 == 0) v = v * static_cast<__int128>(rng() >> 4) + static_cast<__int128>(rng());  // past 64 bits
     if (rng() % 2) v = -v;
     const int dec = static_cast<int>(rng() % 7);
     const int width = 1 + static_cast<int>(rng() % 45);
