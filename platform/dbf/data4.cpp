@@ -936,8 +936,10 @@ std::uint64_t d4recOffset(const Data4* d, long rec) {
 int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }
 
 Field4* d4fieldJ(Data4* d, int j) {
-  if (!d || j < 1 || j > d4numFields(d)) return nullptr;
-  return &d->impl().handles[static_cast<std::size_t>(j - 1)];
+  if (!d) return nullptr;
+  std::vector<Field4>& handles = d->impl().handles;  // one per visible field
+  if (j < 1 || static_cast<std::size_t>(j) > handles.size()) return nullptr;
+  return &handles[static_cast<std::size_t>(j - 1)];
 }
 
 int d4fieldNumber(Data4* d, const char* name) {
