@@ -100,12 +100,15 @@ int writeEightDigits(std::uint64_t mag, bool minus, int width, int dec, char* ou
   char* const window = out + width - laid;
   std::memset(out, ' ', static_cast<std::size_t>(width - laid));
   if (dec > 0) {
-    // The point between the whole digits and the decimals.
+    // The point between the whole digits and the decimals: the first 8
+    // bytes are the whole digits, the point and the decimals moved one byte
+    // up; the last decimal is the ninth.
     const int whole = 8 - dec;
-    const std::uint64_t low = d & ((std::uint64_t(1) << (8 * whole)) - 1);
-    const unsigned __int128 text = low | (static_cast<unsigned __int128>('.') << (8 * whole)) |
-                                   (static_cast<unsigned __int128>(d >> (8 * whole)) << (8 * (whole + 1)));
-    std::memcpy(window, &text, 9);
+    const std::uint64_t low = (std::uint64_t(1) << (8 * whole)) - 1;
+    const std::uint64_t point = std::uint64_t(0xFF) << (8 * whole);
+    const std::uint64_t first = (d & low) | (std::uint64_t('.') << (8 * whole)) | ((d << 8) & ~(low | point));
+    std::memcpy(window, &first, 8);
+    window[8] = static_cast<char>(d >> 56);
   } else {
     std::memcpy(window, &d, 8);
   }
