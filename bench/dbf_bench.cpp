@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,12 +174,17 @@ void BM_ScanReadingOneField(benchmark::State& state) { scanReading(state, true, 
 void BM_ScanReadingOneFieldOneByOne(benchmark::State& state) { scanReading(state, false, 1); }
 
 // Appends 1,000,000 records of non-zero values, record by record (range 0)
-// or to a file being built (range 1, d4bulkAppend); the reference writes the
+// or to a file being built (range 1, d4bulkAppend), each record's fields
+// assigned; or (range 2) to a file being built, each record copied whole
+// into the record buffer, as a file rewritten with one unit replaced copies
+// the others' records (the engine's own cost per appended record, without
+// the fields' formatting). The reference writes the
 // same number of bytes with plain write() calls of 1 MiB. The two alternate
 // round by round on the same clock (CPU time), each the median of its
 // rounds; the file appended is read back after every round.
 void BM_Append(benchmark::State& state) {
   const bool bulk = state.range(0) != 0;
+  const bool copied = state.range(0) == 2;
   FIELD4INFO fields[] = {{"KEY", 'C', 9, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
   std::string p = path("APPEND.DBF");
   std::string raw = path("APPEND.RAW");
@@ -202,6 +208,16 @@ void BM_Append(benchmark::State& state) {
     d4close(d);
     return right;
   };
+  // The records to copy: the same as the assigned ones.
+  std::vector<char> records;
+  if (copied) {
+    char rec[23];
+    records.resize(std::size_t(kRecords) * 22);
+    for (long r = 0; r < kRecords; ++r) {
+      std::snprintf(rec, sizeof rec, " K0000000 %12.2f", r * 0.5 + 0.25);
+      std::memcpy(records.data() + std::size_t(r) * 22, rec, 22);
+    }
+  }
   std::vector<double> refs;
   bench::OwnTimer own;
   bool right = true;
@@ -218,12 +234,20 @@ void BM_Append(benchmark::State& state) {
     if (bulk) d4bulkAppend(d, 1);
     state.ResumeTiming();
     own.start();
-    for (long r = 0; r < kRecords; ++r) {
-      d4appendStart(d, 0);
-      d4blank(d);
-      d4fieldJ(d, 1)->assign("K0000000");
-      d4fieldJ(d, 2)->assignDouble(r * 0.5 + 0.25);
-      d4append(d);
+    if (copied) {
+      for (long r = 0; r < kRecords; ++r) {
+        d4appendStart(d, 0);
+        std::memcpy(d4record(d), records.data() + std::size_t(r) * 22, 22);
+        d4append(d);
+      }
+    } else {
+      for (long r = 0; r < kRecords; ++r) {
+        d4appendStart(d, 0);
+        d4blank(d);
+        d4fieldJ(d, 1)->assign("K0000000");
+        d4fieldJ(d, 2)->assignDouble(r * 0.5 + 0.25);
+        d4append(d);
+      }
     }
     d4close(d);
     own.stop();
@@ -473,7 +497,7 @@ BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Append)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Append)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyChangeUniqueTag)->Unit(benchmark::kMillisecond)->Iterations(2);
