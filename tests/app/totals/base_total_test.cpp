@@ -1,6 +1,7 @@
 // Base and comprehensive aggregation over the fixture installation: the main
 // road from entry to the totals, the filters, the rows of one-row tables,
 // the HZ rules, incomplete units and a run that cannot write.
+#include "app/totals/unit_sums.h"
 #include "platform/os/file_commit.h"
 #include "support/dbf_peer_read.h"
 #include "totals_fixture.h"
@@ -117,6 +118,23 @@ TEST(Aggregation, CellsOfAnyFormAreSummedAsTheirDecimals) {
   for (const auto& r : testsupport::peerRecords(t.file("MDATA.DBF")))
     if (r[0] == zemb::baseTotalUnit) firstColumn.push_back({r[1], r[2]});
   EXPECT_EQ(firstColumn, (Rows{{"1", "11.5"}, {"2", "32.26"}, {"3", "50"}}));  // U2 holds 10, 30, 50
+}
+
+// A data file without the code and row number fields (damaged, or not a
+// unit data file) yields no rows: every unit taking part is incomplete.
+TEST(Aggregation, ADataFileWithoutCodeAndRowFieldsHasNoRows) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("SDATA.DBF").toStdString();
+  testsupport::writeDbf(path, {{"SA01", 'C', 9, 0}}, Rows{{U1}});
+  zemb::UnitSet units;
+  units.takesPart[static_cast<std::size_t>(units.add(U1))] = 1;
+  Code4 settings;
+  Data4* data = d4open(settings, path.c_str());
+  ASSERT_NE(data, nullptr);
+  int visits = 0;
+  EXPECT_EQ(zemb::scanUnitRows(data, units, 3, [&](int, int) { ++visits; }), std::vector<std::string>{U1});
+  EXPECT_EQ(visits, 0);
+  d4close(data);
 }
 
 TEST(Aggregation, AggregatingAgainOverwritesThePseudoUnitInPlace) {
