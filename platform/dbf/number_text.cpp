@@ -184,6 +184,18 @@ static int formatNearWhole(double value, int width, int dec, char* out) {
 // digits come from to_chars (correctly rounded, as printf's are), then are
 // rounded half away from zero at dec decimals.
 bool formatNumberTo(double value, int width, int dec, char* out) {
+  // The most common value first: a whole number of the last decimal's units
+  // below 10^8 (or near one), written as formatNearWhole writes it.
+  if (dec >= 0 && dec <= 7 && width >= 9 && width <= 360) {
+    const double scaled = value * detail::kPow10[dec];
+    if (scaled > -99999999.0 && scaled < 99999999.0) {  // not NaN either
+      const auto nearest = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+      const double off = scaled - static_cast<double>(nearest);
+      if (off <= 0.4 && off >= -0.4)
+        return writeEightDigits(static_cast<std::uint64_t>(nearest < 0 ? -nearest : nearest), nearest < 0, width, dec,
+                                out) == 1;
+    }
+  }
   if (!std::isfinite(value) || width <= 0 || dec < 0 || dec > 30) return false;
   constexpr int kRoom = 400;
   if (width > kRoom - 40) {
