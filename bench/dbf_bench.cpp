@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -173,42 +174,29 @@ void BM_ScanReadingOneField(benchmark::State& state) { scanReading(state, true, 
 void BM_ScanReadingOneFieldOneByOne(benchmark::State& state) { scanReading(state, false, 1); }
 
 // Appends 1,000,000 records of non-zero values, record by record (range 0)
-// or to a file being built (range 1, d4bulkAppend); the reference writes the
-// same number of bytes with plain write() calls. The file is read back.
+// or to a file being built (range 1, d4bulkAppend), each record's fields
+// assigned; or (range 2) to a file being built, each record copied whole
+// into the record buffer, as a file rewritten with one unit replaced copies
+// the others' records (the engine's own cost per appended record, without
+// the fields' formatting). The reference writes the
+// same number of bytes with plain write() calls of 1 MiB. The two alternate
+// round by round on the same clock (CPU time), each the median of its
+// rounds; the file appended is read back after every round.
 void BM_Append(benchmark::State& state) {
   const bool bulk = state.range(0) != 0;
+  const bool copied = state.range(0) == 2;
   FIELD4INFO fields[] = {{"KEY", 'C', 9, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
   std::string p = path("APPEND.DBF");
   std::string raw = path("APPEND.RAW");
   const std::size_t bytes = std::size_t(kRecords) * 22;
-  double ref = bench::medianSeconds([&] {
-    std::vector<char> buf(1 << 20, '1');
+  const std::vector<char> block(1 << 20, '1');
+  auto plainWrite = [&] {
     int fd = ::open(raw.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    for (std::size_t done = 0; done < bytes; done += buf.size())
-      if (::write(fd, buf.data(), std::min(buf.size(), bytes - done)) < 0) break;
+    for (std::size_t done = 0; done < bytes; done += block.size())
+      if (::write(fd, block.data(), std::min(block.size(), bytes - done)) < 0) break;
     ::close(fd);
-  }, 3);
-  ::unlink(raw.c_str());
-  bench::OwnTimer own;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Code4 c;
-    quiet(c);
-    Data4* d = d4create(c, p.c_str(), fields);
-    if (bulk) d4bulkAppend(d, 1);
-    state.ResumeTiming();
-    own.start();
-    for (long r = 0; r < kRecords; ++r) {
-      d4appendStart(d, 0);
-      d4blank(d);
-      d4fieldJ(d, 1)->assign("K0000000");
-      d4fieldJ(d, 2)->assignDouble(r * 0.5 + 0.25);
-      d4append(d);
-    }
-    d4close(d);
-    own.stop();
-  }
-  {
+  };
+  auto readsBack = [&] {
     Code4 c;
     quiet(c);
     Data4* d = d4open(c, p.c_str());
@@ -216,12 +204,62 @@ void BM_Append(benchmark::State& state) {
     double sum = 0;
     for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1), ++n) sum += d4fieldJ(d, 2)->getDouble();
     const double want = 0.5 * (double(kRecords) * (kRecords - 1) / 2) + 0.25 * kRecords;
-    if (n != kRecords || d4recCount(d) != kRecords || std::fabs(sum - want) > 1e-6 * want)
-      state.SkipWithError("the appended file reads back wrong");
+    const bool right = n == kRecords && d4recCount(d) == kRecords && std::fabs(sum - want) <= 1e-6 * want;
     d4close(d);
+    return right;
+  };
+  // The records to copy: the same as the assigned ones.
+  std::vector<char> records;
+  if (copied) {
+    char rec[23];
+    records.resize(std::size_t(kRecords) * 22);
+    for (long r = 0; r < kRecords; ++r) {
+      std::snprintf(rec, sizeof rec, " K0000000 %12.2f", r * 0.5 + 0.25);
+      std::memcpy(records.data() + std::size_t(r) * 22, rec, 22);
+    }
   }
+  std::vector<double> refs;
+  bench::OwnTimer own;
+  bool right = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ::unlink(raw.c_str());
+    const double start = bench::cpuSeconds();
+    plainWrite();
+    refs.push_back(bench::cpuSeconds() - start);
+    ::unlink(p.c_str());
+    Code4 c;
+    quiet(c);
+    Data4* d = d4create(c, p.c_str(), fields);
+    if (bulk) d4bulkAppend(d, 1);
+    state.ResumeTiming();
+    own.start();
+    if (copied) {
+      for (long r = 0; r < kRecords; ++r) {
+        d4appendStart(d, 0);
+        std::memcpy(d4record(d), records.data() + std::size_t(r) * 22, 22);
+        d4append(d);
+      }
+    } else {
+      for (long r = 0; r < kRecords; ++r) {
+        d4appendStart(d, 0);
+        d4blank(d);
+        d4fieldJ(d, 1)->assign("K0000000");
+        d4fieldJ(d, 2)->assignDouble(r * 0.5 + 0.25);
+        d4append(d);
+      }
+    }
+    d4close(d);
+    own.stop();
+    state.PauseTiming();
+    right = right && readsBack();
+    state.ResumeTiming();
+  }
+  if (!right) state.SkipWithError("the appended file reads back wrong");
+  std::sort(refs.begin(), refs.end());
   state.SetItemsProcessed(state.iterations() * kRecords);
-  bench::reportRatio(state, ref, own);
+  bench::reportRatio(state, refs[refs.size() / 2], own);
+  ::unlink(raw.c_str());
   ::unlink(p.c_str());
 }
 
@@ -458,7 +496,8 @@ BENCHMARK(BM_ScanReadingEveryField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneFieldOneByOne)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Append)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Append)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Append)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyChangeUniqueTag)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -124,32 +124,59 @@ void DecimalSum::add(const DecimalSum& other) {
   }
 }
 
-std::string DecimalSum::format(int width, int dec) const {
-  if (width <= 0 || dec < 0 || dec > 30) return {};
+bool DecimalSum::formatTo(int width, int dec, char* out) const {
+  if (width <= 0 || dec < 0 || dec > 30) return false;
   const __int128 v = dec >= scale_ ? value_ * pow10(dec - scale_) : roundDown(value_, scale_ - dec);
   const bool negative = v < 0;
   unsigned __int128 mag = negative ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
-  std::string digits;
-  do {
-    digits.push_back(static_cast<char>('0' + static_cast<int>(mag % 10)));
-    mag /= 10;
-  } while (mag > 0);
-  while (static_cast<int>(digits.size()) <= dec) digits.push_back('0');
-  std::reverse(digits.begin(), digits.end());
-  std::string out = negative ? "-" : "";
-  out += digits.substr(0, digits.size() - static_cast<std::size_t>(dec));
-  if (dec > 0) out += "." + digits.substr(digits.size() - static_cast<std::size_t>(dec));
-  if (static_cast<int>(out.size()) > width) return {};
-  return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
+  // The digits from the last, at least dec + 1 of them; a value within 64
+  // bits (every field a report has) is taken apart in 64-bit arithmetic.
+  char digits[48];
+  int n = 0;
+  if (mag <= UINT64_MAX) {
+    std::uint64_t small = static_cast<std::uint64_t>(mag);
+    do {
+      digits[n++] = static_cast<char>('0' + small % 10);
+      small /= 10;
+    } while (small > 0);
+  } else {
+    do {
+      digits[n++] = static_cast<char>('0' + static_cast<int>(mag % 10));
+      mag /= 10;
+    } while (mag > 0);
+  }
+  while (n <= dec) digits[n++] = '0';
+  const int length = (negative ? 1 : 0) + n + (dec > 0 ? 1 : 0);
+  if (length > width) return false;
+  char* o = out;
+  for (int i = 0; i < width - length; ++i) *o++ = ' ';
+  if (negative) *o++ = '-';
+  for (int i = n - 1; i >= 0; --i) {
+    *o++ = digits[i];
+    if (i == dec && dec > 0) *o++ = '.';
+  }
+  return true;
+}
+
+std::string DecimalSum::format(int width, int dec) const {
+  if (width <= 0) return {};
+  std::string out(static_cast<std::size_t>(width), ' ');
+  if (!formatTo(width, dec, out.data())) return {};
+  return out;
 }
 
 bool DecimalSum::store(Field4& field) const {
   if (!field.isValid()) return false;
-  const std::string text = format(field.len(), field.decimals());
-  if (text.empty()) return false;
-  Data4* data = field.data();
-  std::memcpy(d4record(data) + field.offset(), text.data(), text.size());
-  d4changed(data, 1);
+  char text[64];
+  if (field.len() > static_cast<int>(sizeof text)) {
+    const std::string wide = format(field.len(), field.decimals());
+    if (wide.empty()) return false;
+    std::memcpy(d4record(field.data()) + field.offset(), wide.data(), wide.size());
+  } else {
+    if (!formatTo(field.len(), field.decimals(), text)) return false;
+    std::memcpy(d4record(field.data()) + field.offset(), text, static_cast<std::size_t>(field.len()));
+  }
+  d4changed(field.data(), 1);
   return true;
 }
 

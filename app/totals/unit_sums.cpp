@@ -45,8 +45,9 @@ RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst,
     if (!numeric(t)) continue;
     const int s = sourceTwin(source, sourceFirst, t);
     Field4* f = s ? d4fieldJ(source, s) : nullptr;
-    cols_.push_back({j, s, f ? f->offset() : 0, f ? f->len() : 0});
-    scales.push_back(scaleOf(source, s, t));
+    const int scale = scaleOf(source, s, t);
+    cols_.push_back({j, s, f ? f->offset() : 0, f ? FieldScale(f->len(), f->decimals(), scale) : FieldScale()});
+    scales.push_back(scale);
   }
   sums_.reserve(static_cast<std::size_t>(rows) * cols_.size());
   for (int r = 0; r < rows; ++r)
@@ -59,7 +60,7 @@ void RowSums::addRecord(int r) {
   // Straight from the record buffer: this runs for every cell of a period.
   const char* record = d4record(static_cast<const Data4*>(source_));
   for (std::size_t c = 0; c < cols_.size(); ++c)
-    if (cols_[c].source) row[c].add(std::string_view(record + cols_[c].offset, static_cast<std::size_t>(cols_[c].len)));
+    if (cols_[c].source) row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
 }
 
 bool RowSums::store(Data4* target, int r, std::string* problem) const {
@@ -126,15 +127,20 @@ std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int row
   // Rows of one unit lie together: the last code found is tried first.
   std::string lastRaw;
   int lastUnit = -1;
-  for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1)) {
+  // The fields' bytes in the record buffer, which stays in place.
+  const Field4* codeField = d4fieldJ(data, 1);
+  const Field4* lnField = d4fieldJ(data, 2);
+  const std::string_view code = codeField ? std::string_view(codeField->ptr(), static_cast<std::size_t>(codeField->len())) : "";
+  const std::string_view lnText = lnField ? std::string_view(lnField->ptr(), static_cast<std::size_t>(lnField->len())) : "";
+  // Without both fields no row is found: every unit taking part is incomplete.
+  for (int rc = codeField && lnField ? d4top(data) : -1; rc == 0; rc = d4skip(data, 1)) {
     if (d4deleted(data)) continue;
-    const std::string_view code = raw(data, 1);
     if (code != lastRaw) {
       lastRaw.assign(code);
       lastUnit = units.find(text::trim(std::string(code)));
     }
     if (lastUnit < 0 || !units.takesPart[static_cast<std::size_t>(lastUnit)]) continue;
-    const long ln = textToLong(raw(data, 2));
+    const long ln = textToLong(lnText);
     if (ln < 1 || ln > rows) continue;
     auto& s = seen[static_cast<std::size_t>(lastUnit)];
     if (s.empty()) s.assign(static_cast<std::size_t>(rows), 0);

@@ -41,7 +41,7 @@ class RowSums {
     int target = 0;  // target field number
     int source = 0;  // source field number, 0 when the source lacks it
     int offset = 0;  // the source field's place in the record buffer
-    int len = 0;
+    FieldScale scale;  // reads the source field at the sum's scale
   };
   Data4* source_;
   std::vector<Column> cols_;

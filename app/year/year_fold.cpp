@@ -44,7 +44,7 @@ std::string_view raw(const Data4* data, const Field4* f) {
 // only for a numeric source field (a text that is not a number reads 0).
 struct SourceSlot {
   int offset = -1;
-  int len = 0;
+  FieldScale scale;  // the field read at the result column's decimals
 };
 
 // The field of that name, or none (asked without the engine's complaint).
@@ -54,12 +54,12 @@ Field4* fieldNamed(Data4* data, const std::string& name) {
   return nullptr;
 }
 
-SourceSlot slotOf(Data4* source, int first, const std::string& name) {
+SourceSlot slotOf(Data4* source, int first, const std::string& name, int scale) {
   for (int k = first; k <= d4numFields(source); ++k) {
     Field4* f = d4fieldJ(source, k);
     if (text::trim(f->name()) != name) continue;
     if (!numeric(f->type())) return {};
-    return {f->offset(), f->len()};
+    return {f->offset(), FieldScale(f->len(), f->decimals(), scale)};
   }
   return {};
 }
@@ -199,7 +199,7 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
     Field4* keyF = fieldNamed(data, keyField);
     Field4* lnF = fieldNamed(data, "LN");
     std::vector<SourceSlot> sourceSlots;
-    for (const Run::Column& c : run.columns) sourceSlots.push_back(slotOf(data, firstColumn, c.name));
+    for (const Run::Column& c : run.columns) sourceSlots.push_back(slotOf(data, firstColumn, c.name, c.dec));
     const std::size_t width = run.columns.size();
     std::string lastKey;
     int unit = totalsMode ? 0 : -1;
@@ -227,8 +227,7 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
       const char* record = d4record(static_cast<const Data4*>(data));
       for (std::size_t c = 0; c < width; ++c) {
         const SourceSlot& s = sourceSlots[c];
-        const __int128 v =
-            s.offset < 0 ? 0 : scaledValue({record + s.offset, static_cast<std::size_t>(s.len)}, run.columns[c].dec);
+        const __int128 v = s.offset < 0 ? 0 : s.scale.read(record + s.offset);
         sums[c] += v;
         if (run.columns[c].lastSlot >= 0) lasts[run.columns[c].lastSlot] = v;
       }

@@ -292,13 +292,13 @@ void DataImpl::blankBuffer() {
 }
 
 bool DataImpl::writePending() {
-  if (pending.empty()) return true;
-  pending.push_back(0x1A);
+  if (pendingBytes == 0) return true;
+  pending[pendingBytes++] = 0x1A;
   const std::uint64_t off = header.headerLength + std::uint64_t(pendingFirst - 1) * header.recordLength;
   unsigned char cnt[4];
   putLe32(cnt, header.recordCount);
-  const bool ok = writeFully(fd, off, pending.data(), pending.size()) && writeFully(fd, 4, cnt, 4);
-  pending.clear();
+  const bool ok = writeFully(fd, off, pending.data(), pendingBytes) && writeFully(fd, 4, cnt, 4);
+  pendingBytes = 0;
   return ok;
 }
 
@@ -731,7 +731,7 @@ int d4reload(Data4* d) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
   m.changed = m.appending = m.modified = false;
-  m.pending.clear();  // records waiting to be written are gone with the rest
+  m.pendingBytes = 0;  // records waiting to be written are gone with the rest
   m.dropCache();
   m.resetMemos();
   unsigned char cnt[4];
@@ -777,9 +777,10 @@ int d4appendStart(Data4* d, int useMemo) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
   if (m.readOnly) return m.fail(dbf::kErrWrite, "d4appendStart()", m.path.c_str(), "file is read only");
-  int rc = m.flush();
+  int rc = m.changed ? m.flush() : 0;
   if (rc < 0) return rc;
-  for (std::size_t i = 0; i < m.memos.size(); ++i) {
+  // A file with memo fields always has its memo file open.
+  for (std::size_t i = 0; m.memo && i < m.memos.size(); ++i) {
     if (m.field(static_cast<int>(i)).type != 'M') continue;
     std::string text;
     if (useMemo && m.hasRecord()) {
@@ -802,11 +803,12 @@ int d4blank(Data4* d) {
   if (m.readOnly) return m.fail(dbf::kErrWrite, "d4blank()", m.path.c_str(), "file is read only");
   m.blankBuffer();
   ++m.changes;
-  for (dbf::MemoSlot& s : m.memos) {
-    s.text.clear();
-    s.loaded = true;
-    s.changed = false;
-  }
+  if (m.memo)
+    for (dbf::MemoSlot& s : m.memos) {
+      s.text.clear();
+      s.loaded = true;
+      s.changed = false;
+    }
   m.changed = true;
   return 0;
 }
@@ -816,18 +818,20 @@ int d4append(Data4* d) {
   DataImpl& m = d->impl();
   if (!m.appending) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "no d4appendStart");
   if (m.count() >= 0x7FFFFFFFL) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "too many records");
-  int rc = m.writeMemos(true);
+  int rc = m.memo ? m.writeMemos(true) : 0;
   if (rc < 0) return rc;
   const std::size_t rl = m.header.recordLength;
   long n = m.count() + 1;
   if (m.bulk) {
-    if (m.pending.empty()) {
+    if (m.pendingBytes == 0) {
       m.pendingFirst = n;
-      m.pending.reserve(dbf::kBulkBytes + rl + 1);
+      // Room for the records up to the write, the one passing it and the end mark.
+      if (m.pending.size() < dbf::kBulkBytes + rl + 1) m.pending.resize(dbf::kBulkBytes + rl + 1);
     }
-    m.pending.insert(m.pending.end(), m.record.begin(), m.record.end());
+    std::memcpy(m.pending.data() + m.pendingBytes, m.record.data(), rl);
+    m.pendingBytes += rl;
     m.header.recordCount = static_cast<std::uint32_t>(n);
-    if (m.pending.size() >= dbf::kBulkBytes && !m.writePending()) return m.fail(dbf::kErrWrite, "d4append()");
+    if (m.pendingBytes >= dbf::kBulkBytes && !m.writePending()) return m.fail(dbf::kErrWrite, "d4append()");
   } else {
     std::vector<char>& out = m.appendBuffer;
     out.assign(m.record.begin(), m.record.end());
@@ -846,7 +850,7 @@ int d4append(Data4* d) {
   m.modified = true;
   m.recNo = n;
   m.eof = m.bof = false;
-  return m.tagsRecordWritten(n);
+  return m.indexes.empty() ? 0 : m.tagsRecordWritten(n);
 }
 
 namespace {
@@ -932,8 +936,10 @@ std::uint64_t d4recOffset(const Data4* d, long rec) {
 int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }
 
 Field4* d4fieldJ(Data4* d, int j) {
-  if (!d || j < 1 || j > d4numFields(d)) return nullptr;
-  return &d->impl().handles[static_cast<std::size_t>(j - 1)];
+  if (!d) return nullptr;
+  std::vector<Field4>& handles = d->impl().handles;  // one per visible field
+  if (j < 1 || static_cast<std::size_t>(j) > handles.size()) return nullptr;
+  return &handles[static_cast<std::size_t>(j - 1)];
 }
 
 int d4fieldNumber(Data4* d, const char* name) {

@@ -112,7 +112,8 @@ struct DataImpl {
   // the file in large writes, the header's record count with them. Written
   // before anything reads or rewrites the file, and at flush and close.
   bool bulk = false;
-  std::vector<char> pending;
+  std::vector<char> pending;      // sized once; the first pendingBytes are records
+  std::size_t pendingBytes = 0;
   long pendingFirst = 0;  // record number of the first waiting record
   long cacheFirst = 0;
   long cacheCount = 0;

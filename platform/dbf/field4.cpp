@@ -93,43 +93,55 @@ std::string Field4::str() const {
   return std::string(ptr(), static_cast<std::size_t>(len()));
 }
 
-int Field4::assign(std::string_view text) {
-  if (!data_) return dbf::kErrParameter;
-  const std::size_t width = static_cast<std::size_t>(len());
-  switch (type()) {
+namespace {
+
+// Field4::assign for the types other than text, out of line so that the
+// text path (the common one) stays short.
+[[gnu::noinline]] int assignOther(Field4& field, std::string_view text) {
+  Data4* data = field.data();
+  const int index = field.number() - 1;
+  const std::size_t width = static_cast<std::size_t>(field.len());
+  switch (field.type()) {
     case 'M':
-      return data_->impl().setMemoText(index_, text);
+      return data->impl().setMemoText(index, text);
     case 'N':
     case 'F': {
       auto value = dbf::parseNumber(text);
-      if (!value) return refuse(data_, index_, "Str4::assign()", std::string(text));
+      if (!value) return refuse(data, index, "Str4::assign()", std::string(text));
       if (text.find_first_not_of(' ') == std::string_view::npos) {
-        return store(data_, index_, std::string(width, ' '));
+        return store(data, index, std::string(width, ' '));
       }
-      return assignDouble(*value);
+      return field.assignDouble(*value);
     }
-    case 'L': {
+    default: {  // 'L'
       char c = text.empty() ? ' ' : text[0];
       if (c == 't' || c == 'y') c = static_cast<char>(c - 'a' + 'A');
       if (c == 'f' || c == 'n') c = static_cast<char>(c - 'a' + 'A');
       if (c != 'T' && c != 'F' && c != 'Y' && c != 'N' && c != ' ' && c != '?')
-        return refuse(data_, index_, "Str4::assign()", std::string(text));
-      return store(data_, index_, std::string(1, c));
-    }
-    default: {
-      // text::padRight in place: cut at a character boundary, blanks after.
-      DataImpl& m = data_->impl();
-      if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
-      const std::size_t n = text.size() <= width ? text.size() : text::boundaryAtOrBefore(text, width);
-      char* to = fieldBytes(data_, index_);
-      std::memcpy(to, text.data(), n);
-      std::memset(to + n, ' ', width - n);
-      m.numbers.forget();
-      m.changed = true;
-      ++m.changes;
-      return 0;
+        return refuse(data, index, "Str4::assign()", std::string(text));
+      return store(data, index, std::string(1, c));
     }
   }
+}
+
+}  // namespace
+
+int Field4::assign(std::string_view text) {
+  if (!data_) return dbf::kErrParameter;
+  if (type_ == 'M' || type_ == 'N' || type_ == 'F' || type_ == 'L') return assignOther(*this, text);
+  // Text (and dates, held as text): text::padRight in place, cut at a
+  // character boundary, blanks after.
+  DataImpl& m = data_->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
+  const std::size_t width = static_cast<std::size_t>(len_);
+  const std::size_t n = text.size() <= width ? text.size() : text::boundaryAtOrBefore(text, width);
+  char* to = record_ + offset_;
+  std::memcpy(to, text.data(), n);
+  std::memset(to + n, ' ', width - n);
+  m.numbers.forget();
+  m.changed = true;
+  ++m.changes;
+  return 0;
 }
 
 int Field4::assignDouble(double value) {
@@ -138,22 +150,22 @@ int Field4::assignDouble(double value) {
   if (t == 'M' || t == 'L' || t == 'D') {
     return refuse(data_, index_, "Str4::assignDouble()", std::to_string(value));
   }
-  char text[400];
-  const int width = len();
-  std::optional<std::string> wide;
-  bool fits;
-  if (width <= static_cast<int>(sizeof text)) {
-    fits = dbf::formatNumberTo(value, width, decimals(), text);
-  } else {
-    wide = dbf::formatNumber(value, width, decimals());
-    fits = wide.has_value();
-  }
+  DataImpl& m = data_->impl();
+  // Written straight into the record buffer: a value that does not fit
+  // leaves the field's bytes untouched. A read-only file's buffer is never
+  // changed (a value that does not fit is still refused as such first).
+  const bool fits = m.readOnly ? dbf::formatNumber(value, len(), decimals()).has_value()
+                               : dbf::formatNumberTo(value, len(), decimals(), record_ + offset_);
+  if (fits && m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
   if (!fits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals(), value);
     return refuse(data_, index_, "Str4::assignDouble()", buf);
   }
-  return store(data_, index_, wide ? std::string_view(*wide) : std::string_view(text, static_cast<std::size_t>(width)));
+  m.numbers.forget();
+  m.changed = true;
+  ++m.changes;
+  return 0;
 }
 
 int Field4::assignLong(long value) { return assignDouble(static_cast<double>(value)); }

@@ -97,7 +97,7 @@ void put(std::string& out, const T* p, std::size_t n) {
 }  // namespace
 
 bool loadKeptTag(DataImpl& d, TagData& t) {
-  if (!d.pending.empty()) return false;
+  if (!d.pendingBytes == 0) return false;
   Stamp now;
   if (!stampOf(d, t, now)) return false;
   const int fd = ::open(keptPath(d).c_str(), O_RDONLY | O_CLOEXEC);
@@ -183,7 +183,7 @@ bool loadKeptTag(DataImpl& d, TagData& t) {
 }
 
 void keepTag(DataImpl& d, const TagData& t) {
-  if (!d.pending.empty()) return;
+  if (!d.pendingBytes == 0) return;
   Stamp s;
   if (!stampOf(d, t, s)) return;
   // Times within the last two seconds could be those of a change still to come

@@ -1,5 +1,7 @@
 #include "platform/dbf/number_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +69,55 @@ std::optional<std::string> formatNumberGeneral(double value, int width, int dec)
   return std::string(static_cast<std::size_t>(width) - out.size(), ' ') + out;
 }
 
+namespace {
+
+// The 8 decimal digits of n < 10^8 (leading zeros included), one a byte as
+// values 0..9, the first digit in the lowest byte: n is split into halves of
+// four digits, those into pairs, the pairs into digits, every lane of the
+// word at once (each product stays inside its lane).
+std::uint64_t eightDigits(std::uint32_t n) {
+  std::uint64_t v = (n / 10000) | (std::uint64_t(n % 10000) << 32);
+  std::uint64_t q = ((v * 5243) >> 19) & 0x0000007F0000007Full;  // x / 100 for x < 10^4
+  v = q | ((v - q * 100) << 16);
+  q = ((v * 103) >> 10) & 0x000F000F000F000Full;  // y / 10 for y < 100
+  return q | ((v - q * 10) << 8);
+}
+
+// A whole number of the last decimal's units below 10^8 written right-justified
+// in width with dec (at most 7) decimals, straight into out: 1, 0 when it
+// does not fit (out untouched), -1 when the width is below the 8 digits (and
+// the point) laid out here.
+int writeEightDigits(std::uint64_t mag, bool minus, int width, int dec, char* out) {
+  const int laid = dec > 0 ? 9 : 8;
+  if (width < laid) return -1;
+  std::uint64_t d = eightDigits(static_cast<std::uint32_t>(mag));
+  // Zeros in front of the first significant digit, keeping dec + 1 digits.
+  const int lz = std::min(d == 0 ? 8 : __builtin_ctzll(d) / 8, 7 - dec);
+  const int length = (minus ? 1 : 0) + (8 - lz) + (dec > 0 ? 1 : 0);
+  if (length > width) return 0;
+  d += 0x3030303030303030ull;
+  if (lz > 0) d -= 0x1010101010101010ull & ((std::uint64_t(1) << (8 * lz)) - 1);  // '0' to ' '
+  char* const window = out + width - laid;
+  std::memset(out, ' ', static_cast<std::size_t>(width - laid));
+  if (dec > 0) {
+    // The point between the whole digits and the decimals: the first 8
+    // bytes are the whole digits, the point and the decimals moved one byte
+    // up; the last decimal is the ninth.
+    const int whole = 8 - dec;
+    const std::uint64_t low = (std::uint64_t(1) << (8 * whole)) - 1;
+    const std::uint64_t point = std::uint64_t(0xFF) << (8 * whole);
+    const std::uint64_t first = (d & low) | (std::uint64_t('.') << (8 * whole)) | ((d << 8) & ~(low | point));
+    std::memcpy(window, &first, 8);
+    window[8] = static_cast<char>(d >> 56);
+  } else {
+    std::memcpy(window, &d, 8);
+  }
+  if (minus) window[lz - 1] = '-';
+  return 1;
+}
+
+}  // namespace
+
 // 1 when written, 0 when it does not fit, -1 when the value is not one that
 // this short way takes.
 static int formatNearWhole(double value, int width, int dec, char* out) {
@@ -83,21 +134,45 @@ static int formatNearWhole(double value, int width, int dec, char* out) {
       const double off = scaled - static_cast<double>(nearest);
       if (off > 0.4 || off < -0.4) return -1;
       auto mag = static_cast<std::uint64_t>(nearest < 0 ? -nearest : nearest);
+      if (mag < 100000000u && dec <= 7)
+        if (const int written = writeEightDigits(mag, nearest < 0, width, dec, out); written >= 0) return written;
+      // The digits, two at a time from the last, right-aligned in digits[],
+      // at least dec + 1 of them.
+      static constexpr char kPairs[] =
+          "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+          "8081828384858687888990919293949596979899";
       char digits[24];
-      int nd = 0;
-      do {
-        digits[nd++] = static_cast<char>('0' + mag % 10);
-        mag /= 10;
-      } while (mag > 0 || nd <= dec);
+      char* d = digits + sizeof digits;
+      while (mag >= 100) {
+        const std::uint64_t pair = mag % 100;
+        mag /= 100;
+        d -= 2;
+        std::memcpy(d, kPairs + 2 * pair, 2);
+      }
+      if (mag >= 10) {
+        d -= 2;
+        std::memcpy(d, kPairs + 2 * mag, 2);
+      } else {
+        *--d = static_cast<char>('0' + mag);
+      }
+      int nd = static_cast<int>(digits + sizeof digits - d);
+      while (nd <= dec) {
+        *--d = '0';
+        ++nd;
+      }
       const bool minus = nearest < 0;
       const int length = (minus ? 1 : 0) + nd + (dec > 0 ? 1 : 0);
       if (length > width) return 0;
       char* o = out;
-      for (int i = 0; i < width - length; ++i) *o++ = ' ';
+      std::memset(o, ' ', static_cast<std::size_t>(width - length));
+      o += width - length;
       if (minus) *o++ = '-';
-      for (int i = nd - 1; i >= 0; --i) {
-        if (i == dec - 1) *o++ = '.';
-        *o++ = digits[i];
+      const int whole = nd - dec;
+      std::memcpy(o, d, static_cast<std::size_t>(whole));
+      if (dec > 0) {
+        o[whole] = '.';
+        std::memcpy(o + whole + 1, d + whole, static_cast<std::size_t>(dec));
       }
       return 1;
     }
@@ -109,6 +184,18 @@ static int formatNearWhole(double value, int width, int dec, char* out) {
 // digits come from to_chars (correctly rounded, as printf's are), then are
 // rounded half away from zero at dec decimals.
 bool formatNumberTo(double value, int width, int dec, char* out) {
+  // The most common value first: a whole number of the last decimal's units
+  // below 10^8 (or near one), written as formatNearWhole writes it.
+  if (dec >= 0 && dec <= 7 && width >= 9 && width <= 360) {
+    const double scaled = value * detail::kPow10[dec];
+    if (scaled > -99999999.0 && scaled < 99999999.0) {  // not NaN either
+      const auto nearest = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+      const double off = scaled - static_cast<double>(nearest);
+      if (off <= 0.4 && off >= -0.4)
+        return writeEightDigits(static_cast<std::uint64_t>(nearest < 0 ? -nearest : nearest), nearest < 0, width, dec,
+                                out) == 1;
+    }
+  }
   if (!std::isfinite(value) || width <= 0 || dec < 0 || dec > 30) return false;
   constexpr int kRoom = 400;
   if (width > kRoom - 40) {

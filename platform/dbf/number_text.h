@@ -20,7 +20,7 @@ namespace dbf {
 // shortest decimal form (15 significant digits), right-justified in width.
 // nullopt when it does not fit the width or is not finite.
 std::optional<std::string> formatNumber(double value, int width, int dec);
-// The same text written into out[0..width); false (out unspecified) when
+// The same text written into out[0..width); false (out untouched) when
 // formatNumber gives nullopt.
 bool formatNumberTo(double value, int width, int dec, char* out);
 
@@ -120,6 +120,23 @@ class FixedNumber {
   }
 
   double read(const char* text) const {
+    std::uint64_t m;
+    bool negative;
+    if (digits(text, m, negative)) [[likely]] {
+      if (m > (std::uint64_t(1) << 53)) [[unlikely]]
+        return general(text);
+      const double value = static_cast<double>(m) / scale_;
+      return negative ? -value : value;
+    }
+    return general(text);
+  }
+
+  // The text's digits as one integer m, when the text is in the engine's own
+  // form (blanks, an optional '-', the digits with the point at its place):
+  // its value is then exactly m / 10^decimals, negated when negative is set
+  // (never for a value of 0 written without digits). False for any other
+  // text, which only leadingNumber reads. m has at most 16 digits.
+  bool digits(const char* text, std::uint64_t& m, bool& negative) const {
 #if defined(__SSE2__) && defined(__x86_64__)
     if (fast_) [[likely]] {
       std::uint64_t hi, lo;
@@ -134,17 +151,20 @@ class FixedNumber {
       // Bytes neither digit nor blank nor the point: at most a '-' right
       // before the number.
       const unsigned rest = (digit | blank | pointAt_) ^ 0xFFFFu;
-      bool negative = false;
+      negative = false;
       if (rest != 0) {
         const unsigned minus = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('-'))));
         if (minus != rest || rest != ((blank + 1) & ~blank)) [[unlikely]]
-          return general(text);
-        if (digit == 0) return 0;  // a lone '-'
+          return false;
+        if (digit == 0) {  // a lone '-'
+          m = 0;
+          return true;
+        }
         negative = true;
       }
       // Blanks only before the number; the point in its place.
       if ((blank & (blank + 1)) != 0 || (pointAt_ != 0 && text[pointIndex_] != '.')) [[unlikely]]
-        return general(text);
+        return false;
       // The digits (every other byte 0), those before the point moved one
       // byte up over it.
       __m128i n = _mm_and_si128(d, isDigit);
@@ -156,14 +176,14 @@ class FixedNumber {
       const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32((1 << 16) | 100));
       const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32((1 << 16) | 10000));
       const std::uint64_t both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(eights));
-      const std::uint64_t m = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
-      if (m > (std::uint64_t(1) << 53)) [[unlikely]]
-        return general(text);
-      const double value = static_cast<double>(m) / scale_;
-      return negative ? -value : value;
+      m = (both & 0xFFFFFFFFu) * 100000000u + (both >> 32);
+      return true;
     }
 #endif
-    return general(text);
+    (void)text;
+    (void)m;
+    (void)negative;
+    return false;
   }
 
  private:

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace os {
 
@@ -79,12 +80,27 @@ bool readWhole(const std::string& path, std::string& out) {
 }
 
 // Size and FNV-1a checksum of a file's content; none when unreadable.
+// Read in pieces: a staged file may be large, and holding it whole would
+// cost a copy of it in memory.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> sumOf(const std::string& path) {
-  std::string bytes;
-  if (!readWhole(path, bytes)) return std::nullopt;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::vector<unsigned char> buf(1 << 20);
   std::uint64_t h = 1469598103934665603ull;
-  for (char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  return std::make_pair(static_cast<std::uint64_t>(bytes.size()), h);
+  std::uint64_t size = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) h = (h ^ buf[static_cast<std::size_t>(i)]) * 1099511628211ull;
+    size += static_cast<std::uint64_t>(n);
+  }
+  ::close(fd);
+  return std::make_pair(size, h);
 }
 
 

@@ -70,10 +70,25 @@ bool countFileOp(FileOp, bool needsRoom) {
 void setFileFlushes(bool on) { state().flushes = on; }
 bool fileFlushes() { return state().flushes; }
 
+namespace {
+std::uint64_t sizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// Whether an operation needs room on the disk only matters to a seam armed
+// as a full disk; asking the file's size on every write would cost a system
+// call each time.
+bool roomMatters() {
+  const FileFault& f = state().fault;
+  return f.mode != FaultMode::None && f.sticky && f.error == ENOSPC;
+}
+}  // namespace
+
 int openFile(const std::string& path, int flags, mode_t mode) {
   const bool creates = (flags & O_CREAT) != 0;
   struct stat st {};
-  const bool fresh = creates && ::stat(path.c_str(), &st) != 0;
+  const bool fresh = creates && roomMatters() && ::stat(path.c_str(), &st) != 0;
   if (!countFileOp(creates ? FileOp::Create : FileOp::Open, fresh)) return -1;
   int fd;
   do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
@@ -86,15 +101,8 @@ int makeTempFile(std::string& pathTemplate) {
   return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
 
-namespace {
-std::uint64_t sizeOf(int fd) {
-  struct stat st {};
-  return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-}  // namespace
-
 bool writeAt(int fd, std::uint64_t offset, const void* buf, std::size_t n) {
-  if (!countFileOp(FileOp::Write, offset + n > sizeOf(fd))) return false;
+  if (!countFileOp(FileOp::Write, roomMatters() && offset + n > sizeOf(fd))) return false;
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   while (done < n) {
@@ -107,8 +115,11 @@ bool writeAt(int fd, std::uint64_t offset, const void* buf, std::size_t n) {
 }
 
 bool writeAll(int fd, const void* buf, std::size_t n) {
-  const off_t at = ::lseek(fd, 0, SEEK_CUR);
-  if (!countFileOp(FileOp::Write, at < 0 || static_cast<std::uint64_t>(at) + n > sizeOf(fd))) return false;
+  const auto pastEnd = [&] {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at < 0 || static_cast<std::uint64_t>(at) + n > sizeOf(fd);
+  };
+  if (!countFileOp(FileOp::Write, roomMatters() && pastEnd())) return false;
   const auto* p = static_cast<const char*>(buf);
   while (n > 0) {
     ssize_t r = ::write(fd, p, n);

@@ -1,8 +1,12 @@
 // Base and comprehensive aggregation over the fixture installation: the main
 // road from entry to the totals, the filters, the rows of one-row tables,
 // the HZ rules, incomplete units and a run that cannot write.
+#include "app/totals/unit_sums.h"
 #include "platform/os/file_commit.h"
+#include "support/dbf_peer_read.h"
 #include "totals_fixture.h"
+
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -85,6 +89,52 @@ TEST(Aggregation, ResultsBuiltInBulkAreTheFilesWrittenRecordByRecord) {
     EXPECT_FALSE(bytes.empty()) << name;
     EXPECT_TRUE(files[1][name] == bytes) << name;
   }
+}
+
+// Cells in other forms than the engine's own (typed by another program) are
+// summed as the decimals they hold: a '+', more decimals (rounded half away
+// from zero), no number at all, what follows the number ignored.
+TEST(Aggregation, CellsOfAnyFormAreSummedAsTheirDecimals) {
+  Totals t;
+  enterBaseData(t);
+  const char* odd[] = {"+1.5", "2.255", "abc"};  // U1's first column, rows 1 to 3
+  {
+    Code4 s;
+    Data4* data = d4open(s, t.file("SDATA.DBF").c_str());
+    ASSERT_TRUE(data);
+    for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1)) {
+      const long ln = d4fieldJ(data, 2)->getLong();
+      if (text::trim(d4fieldJ(data, 1)->str()) != U1 || ln < 1 || ln > 3) continue;
+      Field4* f = d4fieldJ(data, 3);
+      const std::string text = odd[ln - 1];
+      const std::string padded = std::string(static_cast<std::size_t>(f->len()) - text.size(), ' ') + text;
+      std::memcpy(d4record(data) + f->offset(), padded.data(), padded.size());
+      d4changed(data, 1);
+    }
+    ASSERT_EQ(d4close(data), 0);
+  }
+  EXPECT_EQ(zemb::baseTotal(t.baseJob()), TotalOutcome::Written);
+  Rows firstColumn;
+  for (const auto& r : testsupport::peerRecords(t.file("MDATA.DBF")))
+    if (r[0] == zemb::baseTotalUnit) firstColumn.push_back({r[1], r[2]});
+  EXPECT_EQ(firstColumn, (Rows{{"1", "11.5"}, {"2", "32.26"}, {"3", "50"}}));  // U2 holds 10, 30, 50
+}
+
+// A data file without the code and row number fields (damaged, or not a
+// unit data file) yields no rows: every unit taking part is incomplete.
+TEST(Aggregation, ADataFileWithoutCodeAndRowFieldsHasNoRows) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("SDATA.DBF").toStdString();
+  testsupport::writeDbf(path, {{"SA01", 'C', 9, 0}}, Rows{{U1}});
+  zemb::UnitSet units;
+  units.takesPart[static_cast<std::size_t>(units.add(U1))] = 1;
+  Code4 settings;
+  Data4* data = d4open(settings, path.c_str());
+  ASSERT_NE(data, nullptr);
+  int visits = 0;
+  EXPECT_EQ(zemb::scanUnitRows(data, units, 3, [&](int, int) { ++visits; }), std::vector<std::string>{U1});
+  EXPECT_EQ(visits, 0);
+  d4close(data);
 }
 
 TEST(Aggregation, AggregatingAgainOverwritesThePseudoUnitInPlace) {

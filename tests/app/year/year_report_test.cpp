@@ -3,6 +3,8 @@
 // the earlier yearly files alone, and the two windows of mode "Y".
 #include "year_fixture.h"
 
+#include <cstring>
+
 namespace {
 
 using namespace yeartest;
@@ -98,6 +100,50 @@ TEST(YearFold, ItemsAreSummedWhateverTheColumnsKind) {
   ASSERT_EQ(y.fold(2, {2, 3}), 1) << y.seam.lastText().toStdString();
   // The totals' items: the first item record of each chosen period.
   EXPECT_EQ(testsupport::peerRecords(y.file(0, "TOTAL1.DBF")), (Rows{{"5", "Wang"}}));
+}
+
+// Puts text, right-justified, into a field of a record as another program
+// may have written it.
+void writeCell(const std::string& path, long rec, const char* field, const std::string& text) {
+  Code4 settings;
+  Data4* data = d4open(settings, path.c_str());
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(d4go(data, rec), 0);
+  Field4* f = d4field(data, field);
+  ASSERT_NE(f, nullptr);
+  const std::string padded = std::string(static_cast<std::size_t>(f->len()) - text.size(), ' ') + text;
+  std::memcpy(d4record(data) + f->offset(), padded.data(), padded.size());
+  d4changed(data, 1);
+  ASSERT_EQ(d4close(data), 0);
+}
+
+// Cells in other forms than the engine's own read as decimal numbers (a '+',
+// more decimals rounded half away from zero, no number at all, what follows
+// the number ignored); the yearly files, built with their records gathered
+// in memory, are the files written record by record, byte for byte.
+TEST(YearFold, CellsOfAnyFormFoldAndBulkFilesMatchRecordByRecord) {
+  std::map<std::string, std::string> files[2];
+  for (int bulk : {1, 0}) {
+    d4allowBulkAppend(bulk != 0);
+    Year y;
+    const char* summed[] = {"+1.5", "2.255", "abc", "1e3"};  // 1.50 + 2.26 + 0 + 1.00
+    for (int q = 1; q <= 4; ++q) {
+      y.data(q, "SDATA.DBF", "SA01", {{U1, same(std::to_string(10 * q))}, {U2, same("1.25")}});
+      writeCell(y.file(q, "SDATA.DBF"), 1, "A3", summed[q - 1]);  // U1, row 1
+    }
+    ASSERT_EQ(y.fold(0, {1, 2, 3, 4}), 1);
+    EXPECT_EQ(testsupport::peerRecords(y.file(0, "SDATA.DBF")),
+              (Rows{{U1, "1", "40", "25", "4.76"},
+                    {U1, "2", "40", "25", "100"},
+                    {U2, "1", "1.25", "1.25", "5"},
+                    {U2, "2", "1.25", "1.25", "5"}}));
+    for (const char* name : {"SDATA.DBF", "SSELE.DBF"}) files[bulk][name] = bytesOf(y.file(0, name));
+  }
+  d4allowBulkAppend(true);
+  for (const auto& [name, bytes] : files[0]) {
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_TRUE(files[1][name] == bytes) << name;
+  }
 }
 
 TEST(YearFold, AFailedFoldLeavesTheEarlierYearlyFiles) {

@@ -169,6 +169,18 @@ TEST(DbfNumberText, WritingAgreesWithTheGeneralFormatter) {
       ASSERT_TRUE(sameDouble(dbf::leadingNumber(*fast), dbf::leadingNumberGeneral(*fast))) << *fast;
     }
   }
+  // Whole numbers of the last decimal's units (what most fields hold) of
+  // every count of digits up to 9, either sign, in widths from too narrow to
+  // roomy: the digits are laid out word-wise for up to 8 of them.
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(rng() % 9);
+    std::int64_t units = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    if (rng() % 2) units = -units;
+    const int dec = static_cast<int>(rng() % 9);
+    const double v = static_cast<double>(units) / std::pow(10.0, dec);
+    const int width = 1 + static_cast<int>(rng() % 34);
+    ASSERT_EQ(dbf::formatNumber(v, width, dec), dbf::formatNumberGeneral(v, width, dec)) << v << " in " << width << "," << dec;
+  }
 }
 
 std::string runPeer(const std::string& args) {
