@@ -42,48 +42,51 @@ void olderDataFile(Totals& t, UnitKind kind) {
   d4close(data);
 }
 
-TEST(FaultSweeps, UnitChoice) {
-  for (UnitKind kind : {UnitKind::Base, UnitKind::Comp}) {
-    const bool base = kind == UnitKind::Base;
-    Totals t;
-    // The comprehensive choice of a table whose base units were chosen.
-    if (!base) t.choose(UnitKind::Base);
-    olderDataFile(t, kind);
-    testsupport::FaultRun run = sweep(t, base ? "base unit choice: files" : "comp. unit choice: files",
-                                      [&] { return zemb::UnitChoice(kind, P).prepare(t.table(T)) == 1; });
-    expectWhole(testsupport::runFaultSweeps(run));
+// One kind's sweeps (each kind is a test of its own so that the two run
+// side by side: together they are among the longest tests).
+void sweepUnitChoice(UnitKind kind) {
+  const bool base = kind == UnitKind::Base;
+  Totals t;
+  // The comprehensive choice of a table whose base units were chosen.
+  if (!base) t.choose(UnitKind::Base);
+  olderDataFile(t, kind);
+  testsupport::FaultRun run = sweep(t, base ? "base unit choice: files" : "comp. unit choice: files",
+                                    [&] { return zemb::UnitChoice(kind, P).prepare(t.table(T)) == 1; });
+  expectWhole(testsupport::runFaultSweeps(run));
 
-    // Every unit added, over the period files as the opening left them.
-    zemb::UnitChoice c(kind, P);
-    ASSERT_EQ(c.prepare(t.table(T)), 1);
-    run.name = base ? "base unit choice: add all" : "comp. unit choice: add all";
-    run.operation = [&] {
-      d4reload(c.listFile);  // the sweep has put the files back under it
-      const bool ok = c.transferAll() > 0;
-      // What the open list shows is the file as it is, after a failure too.
-      // (read past the file seam, which counts only the operation's own).
-      const std::string list = testsupport::imageOf(t.inst.periodDir(T, P))[base ? "SSELE.DBF" : "MSELE.DBF"];
-      EXPECT_EQ(list.size() > 8 ? dbf::getLe32(reinterpret_cast<const unsigned char*>(list.data()) + 4) : 0u,
-                static_cast<std::uint32_t>(d4recCount(c.listFile)));
-      return ok;
-    };
-    expectWhole(testsupport::runFaultSweeps(run));
+  // Every unit added, over the period files as the opening left them.
+  zemb::UnitChoice c(kind, P);
+  ASSERT_EQ(c.prepare(t.table(T)), 1);
+  run.name = base ? "base unit choice: add all" : "comp. unit choice: add all";
+  run.operation = [&] {
+    d4reload(c.listFile);  // the sweep has put the files back under it
+    const bool ok = c.transferAll() > 0;
+    // What the open list shows is the file as it is, after a failure too.
+    // (read past the file seam, which counts only the operation's own).
+    const std::string list = testsupport::imageOf(t.inst.periodDir(T, P))[base ? "SSELE.DBF" : "MSELE.DBF"];
+    EXPECT_EQ(list.size() > 8 ? dbf::getLe32(reinterpret_cast<const unsigned char*>(list.data()) + 4) : 0u,
+              static_cast<std::uint32_t>(d4recCount(c.listFile)));
+    return ok;
+  };
+  expectWhole(testsupport::runFaultSweeps(run));
 
-    // The first unit deleted with its rows, then every unit.
-    run.name = base ? "base unit choice: delete one" : "comp. unit choice: delete one";
-    run.operation = [&] {
-      d4reload(c.listFile);
-      return c.deleteUnit() == 1;
-    };
-    expectWhole(testsupport::runFaultSweeps(run));
-    run.name = base ? "base unit choice: delete all" : "comp. unit choice: delete all";
-    run.operation = [&] {
-      d4reload(c.listFile);
-      return c.deleteAllUnits() == 1;
-    };
-    expectWhole(testsupport::runFaultSweeps(run));
-  }
+  // The first unit deleted with its rows, then every unit.
+  run.name = base ? "base unit choice: delete one" : "comp. unit choice: delete one";
+  run.operation = [&] {
+    d4reload(c.listFile);
+    return c.deleteUnit() == 1;
+  };
+  expectWhole(testsupport::runFaultSweeps(run));
+  run.name = base ? "base unit choice: delete all" : "comp. unit choice: delete all";
+  run.operation = [&] {
+    d4reload(c.listFile);
+    return c.deleteAllUnits() == 1;
+  };
+  expectWhole(testsupport::runFaultSweeps(run));
 }
+
+TEST(FaultSweeps, BaseUnitChoice) { sweepUnitChoice(UnitKind::Base); }
+TEST(FaultSweeps, CompUnitChoice) { sweepUnitChoice(UnitKind::Comp); }
 
 // Removes the unit's records from a file of the period.
 void removeUnit(Totals& t, const char* name, const std::string& unit) {
