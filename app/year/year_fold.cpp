@@ -1,6 +1,7 @@
 #include "app/year/year_fold.h"
 
 #include "app/totals/decimal_sums.h"
+#include "app/year/zero_cells.h"
 #include "app/totals/total_files.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
@@ -88,8 +89,8 @@ struct makeTotalNianBao::Run {
   // Units in order of their first appearance.
   std::vector<std::string> units;
   std::unordered_map<std::string, int> unitIndex;
-  std::vector<__int128> sums;   // unit, row, column
-  std::vector<__int128> lasts;  // unit, row, kind "2" column
+  ZeroCells sums;   // unit, row, column
+  ZeroCells lasts;  // unit, row, kind "2" column
   std::vector<int> periodsWithRows;
   std::vector<int> lastPeriodSeen;  // index into the chosen periods, -1 none
 
@@ -97,12 +98,23 @@ struct makeTotalNianBao::Run {
     auto [it, added] = unitIndex.try_emplace(code, static_cast<int>(units.size()));
     if (added) {
       units.push_back(code);
-      sums.resize(sums.size() + static_cast<std::size_t>(rowsPerKey) * columns.size(), 0);
-      lasts.resize(lasts.size() + static_cast<std::size_t>(rowsPerKey) * static_cast<std::size_t>(lastColumns), 0);
+      sums.grow(static_cast<std::size_t>(rowsPerKey) * columns.size());
+      lasts.grow(static_cast<std::size_t>(rowsPerKey) * static_cast<std::size_t>(lastColumns));
       periodsWithRows.push_back(0);
       lastPeriodSeen.push_back(-1);
     }
     return it->second;
+  }
+
+  // Room for n units in all, taken at once: growing the sums unit by unit
+  // would copy and clear them again and again.
+  void reserveUnits(std::size_t n) {
+    if (n <= units.size()) return;
+    units.reserve(n);
+    sums.reserve(n * static_cast<std::size_t>(rowsPerKey) * columns.size());
+    lasts.reserve(n * static_cast<std::size_t>(rowsPerKey) * static_cast<std::size_t>(lastColumns));
+    periodsWithRows.reserve(n);
+    lastPeriodSeen.reserve(n);
   }
 
   // Items: per key (one key in totals mode), in order of appearance.
@@ -198,6 +210,11 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
     }
     Field4* keyF = fieldNamed(data, keyField);
     Field4* lnF = fieldNamed(data, "LN");
+    // Most periods hold the same units: a file's rows tell how many units
+    // to make room for (more are still added one by one).
+    if (!totalsMode && run.rowsPerKey > 0)
+      run.reserveUnits(static_cast<std::size_t>(std::max<long>(0, d4recCount(data))) /
+                       static_cast<std::size_t>(run.rowsPerKey));
     std::vector<SourceSlot> sourceSlots;
     for (const Run::Column& c : run.columns) sourceSlots.push_back(slotOf(data, firstColumn, c.name, c.dec));
     const std::size_t width = run.columns.size();
