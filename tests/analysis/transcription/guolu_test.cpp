@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -199,11 +200,13 @@ TEST_F(Guolu, AMonthlyTableOffersTheYearAndTwelveMonths) {
 
 // --- Answers shown ---------------------------------------------------------------
 
-// The text boxes of the view: (text, below the table).
-std::vector<std::pair<std::string, bool>> boxes(TCBETAB* tab) {
+// The text boxes of the view: (text, below the table's top edge: every box
+// that stood below the table in the layout file; they keep their place
+// below the title, while the table grows to the rows of a page).
+std::vector<std::pair<std::string, bool>> boxes(TCBETABModel* tab) {
   std::vector<std::pair<std::string, bool>> out;
   tab->GetRect();
-  for (const auto& b : tab->textBoxes) out.emplace_back(b->text, b->top > tab->tableRect.bottom);
+  for (const auto& b : tab->textBoxes) out.emplace_back(b->text, b->top >= tab->tableRect.top);
   return out;
 }
 
