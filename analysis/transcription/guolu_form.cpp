@@ -13,6 +13,7 @@
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
 #include "data/system/quiet_open.h"
+#include "data/system/read_explain.h"
 #include "data/system/system_info.h"
 #include "exchange/client/app_srv_client.h"
 #include "exchange/requests/get_guolu_data.h"
@@ -95,6 +96,14 @@ int TGuoluForm::OpenTableList() {
   grid->setObjectName("grid");
   Panel->layout()->addWidget(grid);
   grid->SetDataFile(list_);
+  // The column captions from the transcription year's CONTROL.DBF, which
+  // lies beside the table list (not under the install directory).
+  {
+    readExplain explain(path);
+    if (explain.openFile(os::resolveCase(os::joinPath(dataDir(), "CONTROL.DBF")))) explain.read();
+    for (std::size_t c = 0; c < explain.captions.size(); ++c)
+      if (!explain.captions[c].empty()) grid->setHz(static_cast<int>(c) + 1, explain.captions[c]);
+  }
   static CodeTexts baseKinds{{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}};
   static CodeTexts dataKinds{{"1", "当期数据"}, {"2", "累计数据"}};
   static CodeTexts yesNo{{"1", "是"}, {"2", "否"}};

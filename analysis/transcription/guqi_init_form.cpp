@@ -23,6 +23,8 @@ TGuQIInitForm::TGuQIInitForm(QWidget* owner) : QDialog(owner) {
   whatRowInput->setObjectName("whatRowInput");
   whatRowInput->setRange(1, 999);
   whatRowInput->setValue(1);
+  // Wide enough for the whole caption in the title bar.
+  whatRowInput->setMinimumWidth(110);
   haveBaseTotal = new QCheckBox(QStringLiteral("包含总计行"), this);
   haveBaseTotal->setObjectName("haveBaseTotal");
   haveBaseTotal->setChecked(true);

@@ -254,7 +254,7 @@ TEST_F(Guolu, ByUnitTheAnswerIsStoredAndShownPageByPage) {
   ASSERT_EQ(rows.size(), 6u);
   EXPECT_EQ(rows[3][0], pages[1][0]);
   EXPECT_EQ(rows[3][2], "1");
-  EXPECT_EQ(rows[5][2], "0");  // padding
+  EXPECT_EQ(rows[5][2], "");  // padding
 }
 
 TEST_F(Guolu, ByPeriodAQuarterlyTableHasFiveRowsWithTheTotalAndFourWithout) {

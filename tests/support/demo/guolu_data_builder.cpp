@@ -125,7 +125,8 @@ QByteArray answerWith(const std::vector<repColumn>& columns, const std::vector<P
       d4blank(rows);
       d4fieldJ(rows, 1)->assign(p.key);
       d4fieldJ(rows, 2)->assign(l.label);
-      d4fieldJ(rows, 3)->assignDouble(l.data ? static_cast<double>(++ln) : 0.0);
+      // Padding rows keep LN blank (it reads 0): they carry no data.
+      if (l.data) d4fieldJ(rows, 3)->assignDouble(static_cast<double>(++ln));
       d4fieldJ(rows, 4)->assign(l.unit);
       if (l.data)
         for (std::size_t i = 0; i < l.values.size(); ++i) d4fieldJ(rows, static_cast<int>(i) + 5)->assignDouble(l.values[i]);
