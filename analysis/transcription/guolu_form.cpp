@@ -104,6 +104,8 @@ int TGuoluForm::OpenTableList() {
     for (std::size_t c = 0; c < explain.captions.size(); ++c)
       if (!explain.captions[c].empty()) grid->setHz(static_cast<int>(c) + 1, explain.captions[c]);
   }
+  // Each column as wide as its new caption needs.
+  grid->ComputeLocate();
   static CodeTexts baseKinds{{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}};
   static CodeTexts dataKinds{{"1", "当期数据"}, {"2", "累计数据"}};
   static CodeTexts yesNo{{"1", "是"}, {"2", "否"}};
