@@ -6,6 +6,7 @@
 #include "analysis/environment/server_address.h"
 #include "analysis/fxdef/fxreg_form.h"
 #include "analysis/run/fx_run_form.h"
+#include "analysis/transcription/guolu_form.h"
 #include "analysis/transcription/year_form.h"
 #include "analysis/userreg/userreg_form.h"
 #include "data/formula/expr4_tag_engine.h"
@@ -40,7 +41,6 @@ namespace quelvora {
 namespace {
 
 constexpr const char* kLinkLostText = "与服务器连接被中断!";
-constexpr const char* kNotBuiltText = "此功能尚未完成!";
 
 QPushButton* button(const char* caption, QWidget* parent, bool enabled) {
   auto* b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -305,8 +305,6 @@ void TQuelvoraFormX::GuoLuButtonClick() {
   setAnalysisButtons(false);
 }
 
-void TQuelvoraFormX::notBuiltYet() { showInfo(QString::fromUtf8(kNotBuiltText)); }
-
 void TQuelvoraFormX::FXGLButtonClick() {
   ShowFXRegForm(CurDataBox);
   installReplyHandler();
@@ -420,7 +418,8 @@ void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
   FxInitButton->setEnabled(true);
   setAnalysisButtons(true);
   if (holdsFocus()) GuoLuButton->setFocus();
-  notBuiltYet();  // the transcription-table form
+  std::string user;
+  if (editText(UserEdit, user)) ShowGuoluForm(AppSrvClient1, user);
   installReplyHandler();
 }
 

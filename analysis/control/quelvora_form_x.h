@@ -116,7 +116,6 @@ class TQuelvoraFormX : public QWidget {
   bool unpackArchive(const std::string& archive, const std::string& target);
   void analysisInitDone(exchange::TMWBuffer& answer);
   void transcriptionInitDone(exchange::TMWBuffer& answer);
-  void notBuiltYet();
 
   bool active_ = false;
   std::int32_t axBorderStyle_ = 0;

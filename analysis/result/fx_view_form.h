@@ -82,9 +82,9 @@ class TFXViewForm : public QDialog {
   Code4 code4;
   std::string selePath;
   std::string totalPath;
-
- private:
-  bool ownFormats_ = false;  // the column formats installed are the kernel's
+  // Set when this form installed the column-format source; the destructor
+  // removes it again.
+  bool ownFormats_ = false;
 };
 
 // Opens the browser on the registry's current table and shows it modally

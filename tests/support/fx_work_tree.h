@@ -63,9 +63,13 @@ class WorkTree : public ::testing::Test {
     server_.answer("OK", mwRecords({"1"}));
     form_.LogOnButton->click();
     ASSERT_TRUE(replied(1));
+    // The client reports the answer a turn of the event loop after it is
+    // no longer pending: the reply handler has run once its effects show.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return form_.FxInitButton->isEnabled(); }));
     server_.answer("OK", mwRecords({"1", "2002"}, &initArchive()));
     form_.FxInitButton->click();
     ASSERT_TRUE(replied(2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return form_.FInitMode == 0 && form_.FxInitButton->isEnabled(); }));
     ASSERT_TRUE(fs::exists(box() + "SLIST.DBF"));
     ASSERT_TRUE(form_.FXGLButton->isEnabled());
     seam_.events.clear();

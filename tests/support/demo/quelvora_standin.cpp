@@ -4,15 +4,19 @@
 //   LOGON     user "demo" with password "demo" is accepted, any data box;
 //   FXINIT    FXREP: year 2002 and an archive of the demo installation's
 //             year directory with its list of years (YEAR.DBF); GUOLUREP:
-//             the year's table list and layouts;
+//             the year's table list, column captions, layouts and report
+//             definitions;
 //   USERREG   every registration is accepted;
 //   REMOTEGETFXDATA  the table computed from the demo's data;
+//   GETGUOLUDATA     the transcription table (by unit or by period) built
+//             from the demo's data;
 //   anything else is refused with a text that says so.
 // Usage: quelvora_standin [--port N] [--demo DIR]   (defaults 2106, ./demo)
 #include "exchange/buffer/mw_buffer.h"
 #include "platform/text/gb2312.h"
 #include "support/demo/demo_installation.h"
 #include "support/demo/fx_result_builder.h"
+#include "support/demo/guolu_data_builder.h"
 #include "support/fake_app_server.h"
 #include "support/zip_archive.h"
 
@@ -86,13 +90,26 @@ int main(int argc, char** argv) {
       testsupport::ZipEntries layouts;
       for (auto& e : testsupport::treeEntries(demo + "/" + year, year + "/")) {
         const std::string ext = e.first.substr(e.first.size() >= 4 ? e.first.size() - 4 : 0);
-        if (ext == ".TAB" || e.first == year + "/TABLIST.DBF") layouts.push_back(std::move(e));
+        if (ext == ".TAB" || ext == ".rep" || e.first == year + "/TABLIST.DBF" || e.first == year + "/CONTROL.DBF")
+          layouts.push_back(std::move(e));
       }
       const std::string zip = testsupport::makeZip(layouts);
       return answer({"1", year}, &zip);
     }
     if (code == "USERREG") return answer({"1"});
     if (code == "REMOTEGETFXDATA") return testsupport::remoteGetFxDataAnswer(demo + "/" + year + "/", request);
+    if (code == "GETGUOLUDATA") {
+      // The year asked for is the last field of either kind.
+      std::string asked;
+      try {
+        const bool byPeriod = request.GetFields(1) == "QI";
+        asked = request.GetFields(byPeriod ? 6 : 9);
+      } catch (const std::exception&) {
+        return refuse("请求无法识别!");
+      }
+      if (asked != year) return refuse("替身服务器只有2002年的过录表!");
+      return testsupport::getGuoluDataAnswer(demo + "/" + year + "/", request);
+    }
     return refuse("替身服务器不处理此请求!");
   };
   std::printf("quelvora_standin: listening on 127.0.0.1:%u (demo user \"demo\", password \"demo\")\n", port);

@@ -1,0 +1,65 @@
+#pragma once
+// TGuoLuInitForm "固定过录表初始化": the settings of a transcription by unit
+// (rows per page, the table row transcribed, comprehensive or base table,
+// the order of the units, whether the base totals are included). OK checks
+// them against the current table definition; the dialog closes only once
+// OK has accepted them.
+#include <QDialog>
+
+#include <optional>
+
+class QButtonGroup;
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace quelvora {
+
+struct GuoluUnitSettings {
+  int rowsPerPage = 30;
+  int rowNumber = 1;
+  int source = 1;    // 1 comprehensive table, 0 base table
+  int sortMode = 3;  // 1 unit code, 2 unit name, 3 physical order
+  int totalsFlag = 0;
+};
+
+class TGuoLuInitForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TGuoLuInitForm(QWidget* owner);
+
+  QSpinBox* rowNumInput;
+  QSpinBox* whatRowInput;
+  QGroupBox* comTable;
+  QRadioButton* comTableItems[2];  // 来自综合表, 来自基层表
+  QGroupBox* codeSort;
+  QRadioButton* codeSortItems[3];
+  QCheckBox* haveBaseTotal;
+  QPushButton* OKButton;
+
+  // Checks the values (each failed check beeps and shows its message); when
+  // all pass, takes them and closes the dialog.
+  void OKButtonClick();
+  bool accepted() const { return accepted_; }
+  GuoluUnitSettings settings() const { return settings_; }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+
+ private:
+  QButtonGroup* sourceGroup_;
+  QButtonGroup* sortGroup_;
+  bool accepted_ = false;
+  GuoluUnitSettings settings_;
+};
+
+// Shows the dialog modally until its values are accepted and hands them
+// back; nullopt only when the dialog went without OK (its owner closing).
+std::optional<GuoluUnitSettings> ShowGuoLuInitForm();
+
+}  // namespace quelvora
