@@ -230,14 +230,16 @@ TEST(DbfNumberText, RandomValuesWrittenByEitherSideReadTheSameByTheOther) {
   }
   d4close(d);
 
-  // The engine writes random values in the same shapes; the peer reads them
-  // as the engine does, and as the general parser reads the engine's text.
+  // The engine writes random values in the same shapes, into a file being
+  // built (its records gathered and written in large pieces); the peer reads
+  // them as the engine does, and as the general parser reads the engine's text.
   const int shapes[][2] = {{1, 0}, {3, 0}, {5, 2}, {8, 3}, {10, 2}, {12, 2}, {15, 4}, {18, 6}, {20, 0}, {20, 9}};
   Field4info info;
   for (int s = 0; s < 10; ++s) info.add(("F" + std::to_string(s)).c_str(), 'N', shapes[s][0], shapes[s][1]);
   const std::string ours = dir.file("OURS.DBF");
   d = d4create(code, ours.c_str(), info);
   ASSERT_NE(d, nullptr);
+  d4bulkAppend(d, 1);
   std::mt19937_64 rng(3);
   std::vector<std::vector<double>> written;
   for (int rec = 0; rec < 300; ++rec) {
