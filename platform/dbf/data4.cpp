@@ -22,6 +22,12 @@ constexpr std::size_t kCacheBytes = 1 << 20;
 constexpr std::size_t kFirstReadAhead = 1 << 12;
 constexpr std::size_t kBulkBytes = 1 << 20;
 
+// The memory of the records a file being built gathered, kept when it closes
+// for the next file built on the same thread: fresh memory would be faulted
+// in page by page as the first records are copied into it.
+thread_local std::unique_ptr<char[]> sparePending;
+thread_local std::size_t sparePendingRoom = 0;
+
 bool hasExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
   std::size_t dot = path.rfind('.');
@@ -144,6 +150,8 @@ Data4* DataImpl::open(Code4& code, const char* pathIn) {
   raw->self = data;
   for (std::size_t j = 0; j < raw->visible.size(); ++j)
     raw->handles.emplace_back(*data, static_cast<int>(j + 1));
+  data->fields_ = raw->handles.data();
+  data->fieldCount_ = static_cast<int>(raw->handles.size());
   code.attach(data);
   return data;
 }
@@ -268,6 +276,11 @@ int DataImpl::close() {
       if (!writeFully(fd, 0, head, 8) && rc == 0) rc = fail(kErrWrite, "d4close()");
     }
   }
+  if (pending && pendingRoom > sparePendingRoom) {
+    sparePending = std::move(pending);
+    sparePendingRoom = pendingRoom;
+  }
+  pendingRoom = 0;
   selected = nullptr;
   indexes.clear();
   memo.reset();
@@ -291,13 +304,24 @@ void DataImpl::blankBuffer() {
   std::memcpy(record.data(), blankRecord.data(), record.size());
 }
 
+void DataImpl::takePendingRoom(std::size_t room) {
+  if (sparePendingRoom >= room) {
+    pending = std::move(sparePending);
+    pendingRoom = sparePendingRoom;
+    sparePendingRoom = 0;
+  } else {
+    pending.reset(new char[room]);
+    pendingRoom = room;
+  }
+}
+
 bool DataImpl::writePending() {
   if (pendingBytes == 0) return true;
   pending[pendingBytes++] = 0x1A;
   const std::uint64_t off = header.headerLength + std::uint64_t(pendingFirst - 1) * header.recordLength;
   unsigned char cnt[4];
   putLe32(cnt, header.recordCount);
-  const bool ok = writeFully(fd, off, pending.data(), pendingBytes) && writeFully(fd, 4, cnt, 4);
+  const bool ok = writeFully(fd, off, pending.get(), pendingBytes) && writeFully(fd, 4, cnt, 4);
   pendingBytes = 0;
   return ok;
 }
@@ -773,14 +797,13 @@ static int setDeletionMark(Data4* d, char mark, const char* op) {
 int d4delete(Data4* d) { return setDeletionMark(d, '*', "d4delete()"); }
 int d4recall(Data4* d) { return setDeletionMark(d, ' ', "d4recall()"); }
 
-int d4appendStart(Data4* d, int useMemo) {
-  if (!d) return dbf::kErrParameter;
-  DataImpl& m = d->impl();
-  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4appendStart()", m.path.c_str(), "file is read only");
-  int rc = m.changed ? m.flush() : 0;
-  if (rc < 0) return rc;
-  // A file with memo fields always has its memo file open.
-  for (std::size_t i = 0; m.memo && i < m.memos.size(); ++i) {
+namespace {
+
+// The memo fields of a record being started: empty, or (useMemo) the texts
+// of the current record's memos, written anew when it is appended. Out of
+// line: most files have no memo fields.
+[[gnu::noinline]] void startMemos(DataImpl& m, int useMemo) {
+  for (std::size_t i = 0; i < m.memos.size(); ++i) {
     if (m.field(static_cast<int>(i)).type != 'M') continue;
     std::string text;
     if (useMemo && m.hasRecord()) {
@@ -791,6 +814,21 @@ int d4appendStart(Data4* d, int useMemo) {
     m.memos[i].loaded = true;
     m.memos[i].changed = !text.empty();
   }
+}
+
+}  // namespace
+
+int d4appendStart(Data4* d, int useMemo) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4appendStart()", m.path.c_str(), "file is read only");
+  if (m.changed) [[unlikely]] {
+    const int rc = m.flush();
+    if (rc < 0) return rc;
+  }
+  // A file with memo fields always has its memo file open.
+  if (m.memo) [[unlikely]]
+    startMemos(m, useMemo);
   m.appending = true;
   m.eof = m.bof = false;
   m.recNo = m.count() + 1;
@@ -803,7 +841,7 @@ int d4blank(Data4* d) {
   if (m.readOnly) return m.fail(dbf::kErrWrite, "d4blank()", m.path.c_str(), "file is read only");
   m.blankBuffer();
   ++m.changes;
-  if (m.memo)
+  if (m.memo) [[unlikely]]
     for (dbf::MemoSlot& s : m.memos) {
       s.text.clear();
       s.loaded = true;
@@ -818,20 +856,24 @@ int d4append(Data4* d) {
   DataImpl& m = d->impl();
   if (!m.appending) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "no d4appendStart");
   if (m.count() >= 0x7FFFFFFFL) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "too many records");
-  int rc = m.memo ? m.writeMemos(true) : 0;
-  if (rc < 0) return rc;
+  if (m.memo) [[unlikely]] {
+    const int rc = m.writeMemos(true);
+    if (rc < 0) return rc;
+  }
   const std::size_t rl = m.header.recordLength;
   long n = m.count() + 1;
-  if (m.bulk) {
-    if (m.pendingBytes == 0) {
+  if (m.bulk) [[likely]] {
+    if (m.pendingBytes == 0) [[unlikely]] {
       m.pendingFirst = n;
-      // Room for the records up to the write, the one passing it and the end mark.
-      if (m.pending.size() < dbf::kBulkBytes + rl + 1) m.pending.resize(dbf::kBulkBytes + rl + 1);
+      // Room for the records up to the write, the one passing it and the end
+      // mark; left unfilled, as only the bytes copied in are ever written.
+      if (m.pendingRoom < dbf::kBulkBytes + rl + 1) m.takePendingRoom(dbf::kBulkBytes + rl + 1);
     }
-    std::memcpy(m.pending.data() + m.pendingBytes, m.record.data(), rl);
+    std::memcpy(m.pending.get() + m.pendingBytes, m.record.data(), rl);
     m.pendingBytes += rl;
     m.header.recordCount = static_cast<std::uint32_t>(n);
-    if (m.pendingBytes >= dbf::kBulkBytes && !m.writePending()) return m.fail(dbf::kErrWrite, "d4append()");
+    if (m.pendingBytes >= dbf::kBulkBytes && !m.writePending()) [[unlikely]]
+      return m.fail(dbf::kErrWrite, "d4append()");
   } else {
     std::vector<char>& out = m.appendBuffer;
     out.assign(m.record.begin(), m.record.end());
@@ -934,13 +976,6 @@ std::uint64_t d4recOffset(const Data4* d, long rec) {
 }
 
 int d4numFields(const Data4* d) { return d ? static_cast<int>(d->impl().visible.size()) : 0; }
-
-Field4* d4fieldJ(Data4* d, int j) {
-  if (!d) return nullptr;
-  std::vector<Field4>& handles = d->impl().handles;  // one per visible field
-  if (j < 1 || static_cast<std::size_t>(j) > handles.size()) return nullptr;
-  return &handles[static_cast<std::size_t>(j - 1)];
-}
 
 int d4fieldNumber(Data4* d, const char* name) {
   if (!d || !name) return dbf::kErrFieldName;

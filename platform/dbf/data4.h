@@ -26,11 +26,19 @@ class Data4 {
 
   Code4& code() const;
   dbf::DataImpl& impl() const { return *impl_; }
+  // Field j (from 1) of the file, null outside; inline, as the handles are
+  // asked for once per field of every record appended or read.
+  Field4* fieldJ(int j) const {
+    return j >= 1 && j <= fieldCount_ ? fields_ + (j - 1) : nullptr;
+  }
 
  private:
   friend struct dbf::DataImpl;
   explicit Data4(std::unique_ptr<dbf::DataImpl> impl);
   std::unique_ptr<dbf::DataImpl> impl_;
+  // The field handles the inner state owns (one per visible field).
+  Field4* fields_ = nullptr;
+  int fieldCount_ = 0;
 };
 
 // Opening, creating, closing.
@@ -119,7 +127,7 @@ std::uint64_t d4changeCount(const Data4* data);
 
 // Fields.
 int d4numFields(const Data4* data);
-Field4* d4fieldJ(Data4* data, int j);         // j from 1; null outside
+inline Field4* d4fieldJ(Data4* data, int j) { return data ? data->fieldJ(j) : nullptr; }  // j from 1
 Field4* d4field(Data4* data, const char* name);  // ASCII case ignored; GB2312 names allowed
 int d4fieldNumber(Data4* data, const char* name);  // from 1; negative when not found
 

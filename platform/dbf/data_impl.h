@@ -112,7 +112,8 @@ struct DataImpl {
   // the file in large writes, the header's record count with them. Written
   // before anything reads or rewrites the file, and at flush and close.
   bool bulk = false;
-  std::vector<char> pending;      // sized once; the first pendingBytes are records
+  std::unique_ptr<char[]> pending;  // pendingRoom bytes; the first pendingBytes are records
+  std::size_t pendingRoom = 0;
   std::size_t pendingBytes = 0;
   long pendingFirst = 0;  // record number of the first waiting record
   long cacheFirst = 0;
@@ -145,6 +146,8 @@ struct DataImpl {
   int writeRecord(long n, const char* src);
   // Writes the records waiting in a file being built; false on a failed write.
   bool writePending();
+  // Gives pending at least room bytes, while no records wait in it.
+  void takePendingRoom(std::size_t room);
   void dropCache() {
     numbers.sourceGone();
     cacheCount = 0;

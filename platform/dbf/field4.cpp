@@ -50,6 +50,7 @@ void Field4::forget() {
   offset_ = len_ = dec_ = 0;
   type_ = '\0';
   number_ = dbf::FixedNumber();
+  writer_ = dbf::FixedWriter();
   numbers_ = nullptr;
   numberPlace_ = -1;
   numberGroup_ = 0;
@@ -69,6 +70,7 @@ int Field4::init(Data4& data, int j) {
   dec_ = f.dec;
   type_ = f.type;
   number_ = dbf::FixedNumber(len_, dec_);
+  writer_ = dbf::FixedWriter(len_, dec_);
   numbers_ = &data.impl().numbers;
   numberPlace_ = numbers_->placeOf(index_);
   numberGroup_ = numberPlace_ >= 0 ? numbers_->groupOf(numberPlace_) : 0;
@@ -94,6 +96,44 @@ std::string Field4::str() const {
 }
 
 namespace {
+
+// n bytes of text then blanks to the width, written in place. A field of
+// 8 to 32 bytes (most text fields) takes a few 8-byte stores that stay inside
+// it, blanks first and the text over them, rather than two calls.
+inline void putPadded(char* to, std::size_t width, const char* text, std::size_t n) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  if (width < 8 || width > 32) {
+    std::memcpy(to, text, n);
+    std::memset(to + n, ' ', width - n);
+    return;
+  }
+  // Blanks over [n, width), in 8-byte pieces from the end (the last may
+  // reach below n, where the text goes next).
+  if (n < width) {
+    for (std::size_t end = width;; end = end - 8 >= 8 ? end - 8 : 8) {
+      std::memcpy(to + end - 8, &kBlanks, 8);
+      if (end - 8 <= n) break;
+    }
+  }
+  // The text: pieces of 8, 4, 2 bytes, the last piece of each size
+  // overlapping the one before it.
+  auto copy = [&](std::size_t at, auto piece) {
+    std::memcpy(&piece, text + at, sizeof piece);
+    std::memcpy(to + at, &piece, sizeof piece);
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) copy(i, std::uint64_t());
+    copy(n - 8, std::uint64_t());
+  } else if (n >= 4) {
+    copy(0, std::uint32_t());
+    copy(n - 4, std::uint32_t());
+  } else if (n >= 2) {
+    copy(0, std::uint16_t());
+    copy(n - 2, std::uint16_t());
+  } else if (n == 1) {
+    to[0] = text[0];
+  }
+}
 
 // Field4::assign for the types other than text, out of line so that the
 // text path (the common one) stays short.
@@ -135,9 +175,7 @@ int Field4::assign(std::string_view text) {
   if (m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
   const std::size_t width = static_cast<std::size_t>(len_);
   const std::size_t n = text.size() <= width ? text.size() : text::boundaryAtOrBefore(text, width);
-  char* to = record_ + offset_;
-  std::memcpy(to, text.data(), n);
-  std::memset(to + n, ' ', width - n);
+  putPadded(record_ + offset_, width, text.data(), n);
   m.numbers.forget();
   m.changed = true;
   ++m.changes;
@@ -155,7 +193,7 @@ int Field4::assignDouble(double value) {
   // leaves the field's bytes untouched. A read-only file's buffer is never
   // changed (a value that does not fit is still refused as such first).
   const bool fits = m.readOnly ? dbf::formatNumber(value, len(), decimals()).has_value()
-                               : dbf::formatNumberTo(value, len(), decimals(), record_ + offset_);
+                               : writer_.write(value, record_ + offset_);
   if (fits && m.readOnly) return m.fail(dbf::kErrWrite, "Str4::assign()", m.path.c_str(), "file is read only");
   if (!fits) {
     char buf[64];

@@ -93,6 +93,7 @@ class Field4 : public Str4 {
   int dec_ = 0;
   char type_ = '\0';
   dbf::FixedNumber number_;  // how the field's text reads as a number
+  dbf::FixedWriter writer_;  // how a number is written as the field's text
   // The numbers the file keeps of its record buffer, and where this field's
   // is kept (-1: read the field itself).
   dbf::RecordNumbers* numbers_ = nullptr;

@@ -71,26 +71,14 @@ std::optional<std::string> formatNumberGeneral(double value, int width, int dec)
 
 namespace {
 
-// The 8 decimal digits of n < 10^8 (leading zeros included), one a byte as
-// values 0..9, the first digit in the lowest byte: n is split into halves of
-// four digits, those into pairs, the pairs into digits, every lane of the
-// word at once (each product stays inside its lane).
-std::uint64_t eightDigits(std::uint32_t n) {
-  std::uint64_t v = (n / 10000) | (std::uint64_t(n % 10000) << 32);
-  std::uint64_t q = ((v * 5243) >> 19) & 0x0000007F0000007Full;  // x / 100 for x < 10^4
-  v = q | ((v - q * 100) << 16);
-  q = ((v * 103) >> 10) & 0x000F000F000F000Full;  // y / 10 for y < 100
-  return q | ((v - q * 10) << 8);
-}
-
 // A whole number of the last decimal's units below 10^8 written right-justified
 // in width with dec (at most 7) decimals, straight into out: 1, 0 when it
 // does not fit (out untouched), -1 when the width is below the 8 digits (and
 // the point) laid out here.
-int writeEightDigits(std::uint64_t mag, bool minus, int width, int dec, char* out) {
+[[gnu::always_inline]] inline int writeEightDigits(std::uint64_t mag, bool minus, int width, int dec, char* out) {
   const int laid = dec > 0 ? 9 : 8;
   if (width < laid) return -1;
-  std::uint64_t d = eightDigits(static_cast<std::uint32_t>(mag));
+  std::uint64_t d = detail::eightDigits(static_cast<std::uint32_t>(mag));
   // Zeros in front of the first significant digit, keeping dec + 1 digits.
   const int lz = std::min(d == 0 ? 8 : __builtin_ctzll(d) / 8, 7 - dec);
   const int length = (minus ? 1 : 0) + (8 - lz) + (dec > 0 ? 1 : 0);
@@ -98,7 +86,16 @@ int writeEightDigits(std::uint64_t mag, bool minus, int width, int dec, char* ou
   d += 0x3030303030303030ull;
   if (lz > 0) d -= 0x1010101010101010ull & ((std::uint64_t(1) << (8 * lz)) - 1);  // '0' to ' '
   char* const window = out + width - laid;
-  std::memset(out, ' ', static_cast<std::size_t>(width - laid));
+  // The blanks in front: up to 16 of them as one or two 8-byte stores inside
+  // the field (the window's own bytes are written after them), more by memset.
+  const int blanks = width - laid;
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  if (blanks <= 16) {
+    std::memcpy(out, &kBlanks, 8);
+    if (blanks > 8) std::memcpy(out + blanks - 8, &kBlanks, 8);
+  } else {
+    std::memset(out, ' ', static_cast<std::size_t>(blanks));
+  }
   if (dec > 0) {
     // The point between the whole digits and the decimals: the first 8
     // bytes are the whole digits, the point and the decimals moved one byte
@@ -180,22 +177,12 @@ static int formatNearWhole(double value, int width, int dec, char* out) {
   return -1;
 }
 
-// The same steps as formatNumberGeneral in fixed buffers: the 15 significant
+// Every value but the most common kind (see formatNumberTo), kept out of
+// line so that the common one needs no stack frame for the buffers below:
+// the same steps as formatNumberGeneral in fixed buffers. The 15 significant
 // digits come from to_chars (correctly rounded, as printf's are), then are
 // rounded half away from zero at dec decimals.
-bool formatNumberTo(double value, int width, int dec, char* out) {
-  // The most common value first: a whole number of the last decimal's units
-  // below 10^8 (or near one), written as formatNearWhole writes it.
-  if (dec >= 0 && dec <= 7 && width >= 9 && width <= 360) {
-    const double scaled = value * detail::kPow10[dec];
-    if (scaled > -99999999.0 && scaled < 99999999.0) {  // not NaN either
-      const auto nearest = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
-      const double off = scaled - static_cast<double>(nearest);
-      if (off <= 0.4 && off >= -0.4)
-        return writeEightDigits(static_cast<std::uint64_t>(nearest < 0 ? -nearest : nearest), nearest < 0, width, dec,
-                                out) == 1;
-    }
-  }
+[[gnu::noinline]] static bool formatNumberRest(double value, int width, int dec, char* out) {
   if (!std::isfinite(value) || width <= 0 || dec < 0 || dec > 30) return false;
   constexpr int kRoom = 400;
   if (width > kRoom - 40) {
@@ -271,6 +258,28 @@ bool formatNumberTo(double value, int width, int dec, char* out) {
     std::memcpy(o, all + intEnd, static_cast<std::size_t>(dec));
   }
   return true;
+}
+
+bool formatNumberTo(double value, int width, int dec, char* out) {
+  // The most common value first: a whole number of the last decimal's units
+  // below 10^8 (or near one), written as formatNearWhole writes it.
+  if (dec >= 0 && dec <= 7 && width >= 9 && width <= 360) [[likely]] {
+    const double scaled = value * detail::kPow10[dec];
+    if (scaled > -99999999.0 && scaled < 99999999.0) [[likely]] {  // not NaN either
+      // Any whole number within 0.4 of scaled is the nearest one, however
+      // it was found: here by one conversion in the current rounding mode.
+#if defined(__SSE2__) && defined(__x86_64__)
+      const std::int64_t nearest = _mm_cvtsd_si64(_mm_set_sd(scaled));
+#else
+      const auto nearest = static_cast<std::int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+#endif
+      const double off = scaled - static_cast<double>(nearest);
+      if (off <= 0.4 && off >= -0.4) [[likely]]
+        return writeEightDigits(static_cast<std::uint64_t>(nearest < 0 ? -nearest : nearest), nearest < 0, width, dec,
+                                out) == 1;
+    }
+  }
+  return formatNumberRest(value, width, dec, out);
 }
 
 std::optional<std::string> formatNumber(double value, int width, int dec) {

@@ -5,6 +5,7 @@
 // common cases are done here without a general-purpose parser or printf,
 // giving exactly the results of the general routines (kept beside them as
 // the reference the tests compare with).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,6 +45,18 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 // select the first n bytes of a vector.
 alignas(32) inline constexpr unsigned char kByteMask[32] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The 8 decimal digits of n < 10^8 (leading zeros included), one a byte as
+// values 0..9, the first digit in the lowest byte: n is split into halves of
+// four digits, those into pairs, the pairs into digits, every lane of the
+// word at once (each product stays inside its lane).
+inline std::uint64_t eightDigits(std::uint32_t n) {
+  std::uint64_t v = (n / 10000) | (std::uint64_t(n % 10000) << 32);
+  std::uint64_t q = ((v * 5243) >> 19) & 0x0000007F0000007Full;  // x / 100 for x < 10^4
+  v = q | ((v - q * 100) << 16);
+  q = ((v * 103) >> 10) & 0x000F000F000F000Full;  // y / 10 for y < 100
+  return q | ((v - q * 10) << 8);
+}
 }
 
 // The leading number of a text the way a field value is read (what follows
@@ -204,5 +217,89 @@ class FixedNumber {
 
 // The same for one text (the layout worked out on each call).
 inline double fieldNumber(const char* text, int len, int dec) { return FixedNumber(len, dec).read(text); }
+
+// Writes numbers into a field of a fixed width and count of decimals: always
+// exactly formatNumberTo's text (and its refusals, leaving the field as it
+// was). The common value, a whole number of the last decimal's units below
+// 10^8 or near one, is written here inline, with the layout of the field
+// (where the blanks, the digits and the point go) worked out once when the
+// field is described; every other value goes to formatNumberTo.
+class FixedWriter {
+ public:
+  FixedWriter() = default;
+  FixedWriter(int width, int dec) : width_(width), dec_(dec) {
+    const int laid = dec > 0 ? 9 : 8;  // the 8 digits, and the point
+    fast_ = dec >= 0 && dec <= 7 && width >= laid && width <= 360;
+    if (!fast_) return;
+    scale_ = detail::kPow10[dec];
+    keepZeros_ = 7 - dec;
+    tight_ = width == laid;
+    blanks_ = width - laid;
+    blankTail_ = blanks_ > 8 ? blanks_ - 8 : 0;
+    const int whole = 8 - dec;
+    low_ = whole < 8 ? (std::uint64_t(1) << (8 * whole)) - 1 : ~std::uint64_t(0);
+    point_ = dec > 0 ? std::uint64_t('.') << (8 * whole) : 0;
+    high_ = dec > 0 ? ~(low_ | (std::uint64_t(0xFF) << (8 * whole))) : 0;
+  }
+
+  // Writes value into out[0 .. width); false (out untouched) when it does
+  // not fit or is not finite.
+  bool write(double value, char* out) const {
+#if defined(__SSE2__) && defined(__x86_64__)
+    if (fast_) [[likely]] {
+      const double scaled = value * scale_;
+      if (scaled > -99999999.0 && scaled < 99999999.0) [[likely]] {  // not NaN either
+        // Any whole number within 0.4 of scaled is the nearest one, however
+        // it was found: here by one conversion in the current rounding mode.
+        const std::int64_t nearest = _mm_cvtsd_si64(_mm_set_sd(scaled));
+        const double off = scaled - static_cast<double>(nearest);
+        if (off <= 0.4 && off >= -0.4) [[likely]] {
+          const bool minus = nearest < 0;
+          const std::uint64_t mag = static_cast<std::uint64_t>(minus ? -nearest : nearest);
+          std::uint64_t d = detail::eightDigits(static_cast<std::uint32_t>(mag));
+          // Zeros in front of the first significant digit, keeping dec + 1 digits.
+          const int lz = std::min(d == 0 ? 8 : __builtin_ctzll(d) / 8, keepZeros_);
+          if (minus && lz == 0 && tight_) return false;  // the sign has no room
+          d += 0x3030303030303030ull;
+          d -= 0x1010101010101010ull & ((std::uint64_t(1) << (8 * lz)) - 1);  // '0' to ' '
+          constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+          if (blanks_ <= 16) {
+            // One or two 8-byte stores inside the field (the digits' own
+            // bytes are written after them).
+            __builtin_memcpy(out, &kBlanks, 8);
+            __builtin_memcpy(out + blankTail_, &kBlanks, 8);
+          } else {
+            __builtin_memset(out, ' ', static_cast<std::size_t>(blanks_));
+          }
+          char* const window = out + blanks_;
+          if (dec_ > 0) {
+            // The whole digits, the point, the decimals moved one byte up;
+            // the last decimal is the ninth byte.
+            const std::uint64_t first = (d & low_) | point_ | ((d << 8) & high_);
+            __builtin_memcpy(window, &first, 8);
+            window[8] = static_cast<char>(d >> 56);
+          } else {
+            __builtin_memcpy(window, &d, 8);
+          }
+          if (minus) window[lz - 1] = '-';
+          return true;
+        }
+      }
+    }
+#endif
+    return formatNumberTo(value, width_, dec_, out);
+  }
+
+ private:
+  int width_ = 0;
+  int dec_ = 0;
+  bool fast_ = false;
+  bool tight_ = false;  // the width holds the digits and point, no more
+  int keepZeros_ = 0;   // leading zeros that may turn blank: 7 - dec
+  int blanks_ = 0;      // bytes in front of the 8 digits (and point)
+  int blankTail_ = 0;   // where the second 8 blanks go
+  double scale_ = 1;
+  std::uint64_t low_ = 0, point_ = 0, high_ = 0;  // the point's place in the first 8 bytes
+};
 
 }  // namespace dbf

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "dbf_test_util.h"
 
 namespace {
@@ -105,6 +109,39 @@ TEST(DbfFields, TextIsCutAtTheWidthNeverInsideAPair) {
     EXPECT_EQ(a->str(), c.out);
   }
   EXPECT_EQ(d4fieldJ(d, 2)->str(), "zz");
+  d4close(d);
+}
+
+// Every text width from 1 to 40 (a short field is written in whole words),
+// every text length from empty to past the width: the text, blanks after it,
+// and the neighbouring fields untouched.
+TEST(DbfFields, TextOfEveryLengthFillsItsFieldAndNoOther) {
+  TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  constexpr int kWidest = 40;
+  std::vector<std::string> names;
+  for (int w = 1; w <= kWidest; ++w) names.push_back("W" + std::to_string(w));
+  std::vector<FIELD4INFO> f;
+  for (int w = 1; w <= kWidest; ++w) f.push_back({names[std::size_t(w - 1)].c_str(), 'C', w, 0});
+  f.push_back({nullptr, 0, 0, 0});
+  Data4* d = d4create(code, dir.file("WIDTHS.DBF").c_str(), f.data());
+  ASSERT_NE(d, nullptr);
+  d4appendBlank(d);
+  auto fill = [&](int w) { return std::string(std::size_t(w), char('a' + w % 26)); };
+  for (int w = 1; w <= kWidest; ++w) d4fieldJ(d, w)->assign(fill(w));
+  const std::string digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+  for (int w = 1; w <= kWidest; ++w) {
+    Field4* field = d4fieldJ(d, w);
+    for (int n = 0; n <= w + 2; ++n) {
+      ASSERT_EQ(field->assign(digits.substr(0, std::size_t(n))), 0);
+      const std::string want = digits.substr(0, std::size_t(std::min(n, w))) + std::string(std::size_t(w - std::min(n, w)), ' ');
+      ASSERT_EQ(field->str(), want) << "width " << w << ", " << n << " bytes";
+      if (w > 1) ASSERT_EQ(d4fieldJ(d, w - 1)->str(), fill(w - 1)) << "width " << w << ", " << n << " bytes";
+      if (w < kWidest) ASSERT_EQ(d4fieldJ(d, w + 1)->str(), fill(w + 1)) << "width " << w << ", " << n << " bytes";
+    }
+    field->assign(fill(w));
+  }
   d4close(d);
 }
 

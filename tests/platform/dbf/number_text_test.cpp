@@ -6,11 +6,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "dbf_test_util.h"
@@ -141,6 +143,16 @@ double randomValue(std::mt19937_64& rng) {
   }
 }
 
+// What a field's own writer puts into a field of that shape: the text, or
+// nothing at all (the field's bytes untouched) when the value is refused.
+std::optional<std::string> writtenInField(double value, int width, int dec) {
+  const std::string before(static_cast<std::size_t>(std::max(width, 0)), '#');
+  std::string out = before;
+  if (dbf::FixedWriter(width, dec).write(value, out.data())) return out;
+  EXPECT_EQ(out, before) << value << " refused in " << width << "," << dec << " but written";
+  return std::nullopt;
+}
+
 TEST(DbfNumberText, WritingAgreesWithTheGeneralFormatter) {
   struct Case {
     double value;
@@ -154,9 +166,11 @@ TEST(DbfNumberText, WritingAgreesWithTheGeneralFormatter) {
       {-0.000049, 7, 4}, {9.5, 1, 0},     {-9.5, 2, 0},       {99.95, 4, 1},     {1e20, 20, 0},   {1e19, 20, 0},
       {0.1 + 0.2, 20, 15}, {1, 0, 0},     {1, 5, -1},          {1, 40, 31},       {12.5, 300, 30},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(dbf::formatNumber(c.value, c.width, c.dec), dbf::formatNumberGeneral(c.value, c.width, c.dec))
-        << c.value << " in " << c.width << "," << c.dec;
+  for (const Case& c : cases) {
+    const auto general = dbf::formatNumberGeneral(c.value, c.width, c.dec);
+    EXPECT_EQ(dbf::formatNumber(c.value, c.width, c.dec), general) << c.value << " in " << c.width << "," << c.dec;
+    EXPECT_EQ(writtenInField(c.value, c.width, c.dec), general) << c.value << " in " << c.width << "," << c.dec;
+  }
   std::mt19937_64 rng(7);
   for (int i = 0; i < 200000; ++i) {
     double v = randomValue(rng);
@@ -164,6 +178,7 @@ TEST(DbfNumberText, WritingAgreesWithTheGeneralFormatter) {
     int dec = static_cast<int>(rng() % 16);
     auto fast = dbf::formatNumber(v, width, dec);
     ASSERT_EQ(fast, dbf::formatNumberGeneral(v, width, dec)) << v << " in " << width << "," << dec;
+    ASSERT_EQ(writtenInField(v, width, dec), fast) << v << " in " << width << "," << dec;
     // Every text the engine writes reads back as the general parser reads it.
     if (fast) {
       ASSERT_TRUE(sameDouble(dbf::leadingNumber(*fast), dbf::leadingNumberGeneral(*fast))) << *fast;
@@ -179,7 +194,9 @@ TEST(DbfNumberText, WritingAgreesWithTheGeneralFormatter) {
     const int dec = static_cast<int>(rng() % 9);
     const double v = static_cast<double>(units) / std::pow(10.0, dec);
     const int width = 1 + static_cast<int>(rng() % 34);
-    ASSERT_EQ(dbf::formatNumber(v, width, dec), dbf::formatNumberGeneral(v, width, dec)) << v << " in " << width << "," << dec;
+    const auto general = dbf::formatNumberGeneral(v, width, dec);
+    ASSERT_EQ(dbf::formatNumber(v, width, dec), general) << v << " in " << width << "," << dec;
+    ASSERT_EQ(writtenInField(v, width, dec), general) << v << " in " << width << "," << dec;
   }
 }
 
@@ -213,14 +230,16 @@ TEST(DbfNumberText, RandomValuesWrittenByEitherSideReadTheSameByTheOther) {
   }
   d4close(d);
 
-  // The engine writes random values in the same shapes; the peer reads them
-  // as the engine does, and as the general parser reads the engine's text.
+  // The engine writes random values in the same shapes, into a file being
+  // built (its records gathered and written in large pieces); the peer reads
+  // them as the engine does, and as the general parser reads the engine's text.
   const int shapes[][2] = {{1, 0}, {3, 0}, {5, 2}, {8, 3}, {10, 2}, {12, 2}, {15, 4}, {18, 6}, {20, 0}, {20, 9}};
   Field4info info;
   for (int s = 0; s < 10; ++s) info.add(("F" + std::to_string(s)).c_str(), 'N', shapes[s][0], shapes[s][1]);
   const std::string ours = dir.file("OURS.DBF");
   d = d4create(code, ours.c_str(), info);
   ASSERT_NE(d, nullptr);
+  d4bulkAppend(d, 1);
   std::mt19937_64 rng(3);
   std::vector<std::vector<double>> written;
   for (int rec = 0; rec < 300; ++rec) {
