@@ -21,6 +21,7 @@
 #include <QString>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace zemb {
 
@@ -136,6 +137,41 @@ bool singleRowBaseMode(const diskTab& def) { return BaseTableMode != 0 && def.ba
 
 namespace {
 
+// True when the formula names nothing but cells of the current unit:
+// references ("H1L2", "H1", "L2"), numbers, arithmetic, comparison and
+// assignment, and PTOTAL. Such a formula touches the data file only through
+// the kernel's block reads and writes of the current unit, so the kernel may
+// hold its writes (INPUTKnl::holdWrites). Field names, other functions,
+// texts, other tables ("->") and other units ("@") are not.
+bool namesOnlyUnitCells(const std::string& formula) {
+  const std::size_t n = formula.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(formula[i]);
+    if (std::isalpha(c)) {
+      std::size_t e = i;
+      while (e < n && (std::isalnum(static_cast<unsigned char>(formula[e])) || formula[e] == '_')) ++e;
+      const std::string word = formula.substr(i, e - i);
+      std::string upper = word;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      const bool cell = word.size() < 40 && cellRefKind(word) != 0;
+      if (!cell && upper != "PTOTAL") return false;
+      i = e;
+    } else if (std::isdigit(c) || c == '.') {
+      std::size_t e = i;
+      while (e < n && (std::isdigit(static_cast<unsigned char>(formula[e])) || formula[e] == '.')) ++e;
+      if (e < n && std::isalpha(static_cast<unsigned char>(formula[e]))) return false;
+      i = e;
+    } else if (c == '-' && i + 1 < n && formula[i + 1] == '>') {
+      return false;
+    } else if (std::strchr(" +-*/()=<>#!,", c) != nullptr && c != 0) {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
   ComputeResult result;
   if (!knl.isOpen()) return result;
@@ -154,11 +190,17 @@ ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
     compiled.emplace_back(expr4parseLow(knl.dataFile, f));
     clearEngineError(knl);
   }
+  // Formulas over the unit's own cells leave their results in the kernel,
+  // which writes every changed row once per unit instead of once per formula.
+  bool hold = true;
+  for (const std::string& f : formulas) hold = hold && namesOnlyUnitCells(f);
   {
     KernelPlace place(knl);
+    if (hold) knl.holdWrites(true);
     auto computeUnit = [&] {
       for (std::size_t i = 0; i < formulas.size(); ++i)
         if (!evaluateCalculation(knl, compiled[i].get())) failed[i] = true;
+      if (hold) knl.writeHeldRows();
       ++result.units;
     };
     if (allUnits) {
@@ -170,6 +212,7 @@ ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
     } else {
       computeUnit();
     }
+    if (hold) knl.holdWrites(false);
   }
   for (std::size_t i = 0; i < formulas.size(); ++i)
     if (failed[i]) result.failures.push_back(formulas[i]);

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -48,8 +49,17 @@ struct INPUTKnl::Engine {
     std::vector<char> records;          // count records of width bytes
     std::vector<double> values;         // count x fields, by row
     std::vector<unsigned char> parsed;  // per field: its values are in `values`
+    // Held writes: rows whose bytes in `records` were changed and are not
+    // yet in the file.
+    std::vector<unsigned char> dirty;
+    bool anyDirty = false;
   } rows;
+  bool holding = false;  // block writes of the current unit go into `rows`
 };
+
+namespace {
+bool heldWritesAllowed = true;
+}
 
 namespace {
 
@@ -104,12 +114,14 @@ INPUTKnl::INPUTKnl() : settings(new Code4), engine_(std::make_unique<Engine>()) 
 
 INPUTKnl::~INPUTKnl() {
   closeFiles();
+  engine_->holding = false;
   delete settings;
   colList.freeData();
   colList.clear();
 }
 
 void INPUTKnl::closeFiles() {
+  writeHeldRows();
   if (engine_->unitListIndex) i4close(engine_->unitListIndex);
   if (engine_->otherIndex) i4close(engine_->otherIndex);
   if (engine_->dataIndex) i4close(engine_->dataIndex);
@@ -510,6 +522,7 @@ bool INPUTKnl::readBlock(cellRange& range) {
   ExprStateScope keep(savedState);
   if (range.unitIndex > unitCount) return false;
   if (range.unitIndex == 0 && readCurrentUnitRows(range, fixed)) return true;
+  writeHeldRows();
   std::optional<Position> saved;
   if (range.unitIndex > 0) saved = savePosition();
   const bool ok = placeUnit(range);
@@ -528,6 +541,7 @@ bool INPUTKnl::unitRowsHold() const {
 
 void INPUTKnl::takeUnitRows() {
   Engine::UnitRows& u = engine_->rows;
+  writeHeldRows();  // what is held goes to the file before the rows are read anew
   u.valid = false;
   // A kernel that moves in its own way reads row by row.
   if (typeid(*this) != typeid(INPUTKnl) || rowsPerUnit < 1) return;
@@ -552,6 +566,8 @@ void INPUTKnl::takeUnitRows() {
   const int fields = d4numFields(dataFile);
   u.values.assign(static_cast<std::size_t>(u.count) * fields, 0.0);
   u.parsed.assign(static_cast<std::size_t>(fields), 0);
+  u.dirty.assign(static_cast<std::size_t>(u.count), 0);
+  u.anyDirty = false;
   u.changes = d4changeCount(dataFile);
   u.valid = true;
 }
@@ -588,6 +604,12 @@ bool INPUTKnl::readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed
       range.values[cell] = nm || !f ? 0.0 : u.values[static_cast<std::size_t>(r) * fields + (fieldNo - 1)];
     }
   }
+  standAfterRow(last);
+  return true;
+}
+
+void INPUTKnl::standAfterRow(int last) {
+  Engine::UnitRows& u = engine_->rows;
   unitCode = u.code;
   engine_->unitFound = true;
   row = last;
@@ -600,6 +622,97 @@ bool INPUTKnl::readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed
   } else if (d4eof(dataFile) || d4bof(dataFile) || d4recNo(dataFile) != rec) {
     d4go(dataFile, rec);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Held writes
+
+void INPUTKnl::allowHeldWrites(bool allow) { heldWritesAllowed = allow; }
+
+void INPUTKnl::holdWrites(bool on) {
+  if (!on) writeHeldRows();
+  engine_->holding = on && heldWritesAllowed;
+}
+
+bool INPUTKnl::writeHeldRows() {
+  Engine::UnitRows& u = engine_->rows;
+  if (!u.anyDirty) return true;
+  u.anyDirty = false;
+  if (!dataFile || u.file != dataFile) return false;
+  // Tag keys are computed by the formula engine while records are written.
+  SavedExprState state;
+  ExprStateScope keep(state);
+  const long rec = d4recNo(dataFile);
+  const bool eof = d4eof(dataFile) != 0;
+  const std::size_t width = static_cast<std::size_t>(u.width);
+  bool ok = true;
+  for (int r = 0; r < u.count; ++r) {
+    if (!u.dirty[static_cast<std::size_t>(r)]) continue;
+    u.dirty[static_cast<std::size_t>(r)] = 0;
+    if (d4go(dataFile, u.recNos[static_cast<std::size_t>(r)]) != 0 ||
+        d4assignRecord(dataFile, u.records.data() + static_cast<std::size_t>(r) * width) != 0)
+      ok = false;
+  }
+  // Moving back writes the last row.
+  if (!eof && rec >= 1 && rec <= d4recCount(dataFile)) {
+    if (d4go(dataFile, rec) != 0) ok = false;
+  } else if (d4flush(dataFile) != 0) {
+    ok = false;
+  } else {
+    d4bottom(dataFile);
+    d4skip(dataFile, 1);
+  }
+  // The rows held are what the file now holds.
+  if (ok) u.changes = d4changeCount(dataFile);
+  else u.valid = false;
+  if (settings->errorCode < 0) error4set(settings, 0);
+  return ok;
+}
+
+// The same bytes writeRows puts into the records (numbers through the
+// engine's own number text, a zero or a no-meaning cell blank), written
+// into the held rows.
+bool INPUTKnl::writeHeldBlock(const cellRange& range, const NoMeaningCells* fixed, bool& ok) {
+  if (typeid(*this) != typeid(INPUTKnl) || settings->readOnly) return false;
+  if (!unitRowsHold()) takeUnitRows();
+  Engine::UnitRows& u = engine_->rows;
+  if (!u.valid) return false;
+  const int first = range.firstRow - 1;
+  if (first < 0 || first >= u.count) return false;
+  for (int j = range.firstCol; j <= range.lastCol; ++j) {
+    const Field4* f = d4fieldJ(dataFile, blockField(j));
+    if (!f || (f->type() != 'N' && f->type() != 'F')) return false;
+  }
+  const int fields = d4numFields(dataFile);
+  const int perRow = fields - 2;
+  const int cols = range.columns();
+  const int last = std::min(range.lastRow, u.count);
+  const std::size_t width = static_cast<std::size_t>(u.width);
+  ok = true;
+  for (int r = first; r < last; ++r) {
+    char* rec = u.records.data() + static_cast<std::size_t>(r) * width;
+    for (int j = range.firstCol; j <= range.lastCol; ++j) {
+      const double v = range.values[static_cast<std::size_t>(r - first) * cols + (j - range.firstCol)];
+      const bool nm = fixed && isFixedCell(*fixed, r, j - 3, perRow);
+      const int fieldNo = blockField(j);
+      Field4* f = d4fieldJ(dataFile, fieldNo);
+      char* at = rec + f->offset();
+      if (nm || v == 0) {
+        std::memset(at, ' ', static_cast<std::size_t>(f->len()));
+      } else if (!dbf::formatNumberTo(v, f->len(), f->decimals(), at)) {
+        // Too wide: the field keeps its value, and the engine records the
+        // refusal as a write into the file would.
+        f->assignDouble(v);
+        ok = false;
+      }
+      if (u.parsed[static_cast<std::size_t>(fieldNo - 1)])
+        u.values[static_cast<std::size_t>(r) * fields + (fieldNo - 1)] = f->getDoubleIn(rec);
+    }
+    u.dirty[static_cast<std::size_t>(r)] = 1;
+    u.anyDirty = true;
+  }
+  if (settings->errorCode < 0) error4set(settings, 0);
+  standAfterRow(last);
   return true;
 }
 
@@ -608,6 +721,11 @@ bool INPUTKnl::writeBlock(cellRange& range) {
   if (range.values.size() < range.cellCount()) return false;
   ExprStateScope keep(savedState);
   if (range.unitIndex > unitCount) return false;
+  if (engine_->holding && range.unitIndex == 0) {
+    bool ok = true;
+    if (writeHeldBlock(range, currentNoMeaningCells(), ok)) return ok;
+  }
+  writeHeldRows();
   std::optional<Position> saved;
   if (range.unitIndex > 0) saved = savePosition();
   bool ok = placeUnit(range);

@@ -53,6 +53,22 @@ class INPUTKnl {
   virtual bool readBlock(cellRange& range);
   virtual bool writeBlock(cellRange& range);
 
+  // Held writes (a computation over many units): while on, a block write of
+  // the current unit changes the unit's rows the kernel holds in memory
+  // (later block reads of the unit read them there) instead of the data
+  // file, and writeHeldRows writes each changed row once. The file ends up
+  // with the same bytes as after writing block by block. Nothing but block
+  // reads and writes of the current unit may look at its rows meanwhile;
+  // any other block read or write writes what is held first. Turning it
+  // off writes what is held.
+  void holdWrites(bool on);
+  // Writes every held row to the data file (the file is left on the record
+  // it stood on); false when a write failed.
+  bool writeHeldRows();
+  // Process-wide: false makes holdWrites change nothing, so that the two
+  // ways of writing can be set side by side.
+  static void allowHeldWrites(bool allow);
+
   // Makes the unit list's current record the current unit.
   int syncToMaster();
   // Moves the supplementary-items file to the unit list's current unit.
@@ -136,5 +152,11 @@ class INPUTKnl {
   bool readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed);
   bool unitRowsHold() const;
   void takeUnitRows();
+  // A block write of the current unit into the held rows; false when the
+  // block is not one held writes take (the caller then writes as ever).
+  bool writeHeldBlock(const cellRange& range, const NoMeaningCells* fixed, bool& ok);
+  // After a block of the current unit that ended before row `last` (from
+  // 0): the kernel and the data file where moving row by row leaves them.
+  void standAfterRow(int last);
   static bool isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow);
 };

@@ -23,6 +23,9 @@ class TMeterForm : public QDialog {
 
  private:
   void refresh();
+  // The bar's value (thousandths of the maximum) and the percentage shown for a position.
+  int shownValue(long long value) const;
+  long long percentOf(long long value) const;
   long long max_ = 0;
   long long value_ = 0;
 };

@@ -924,6 +924,18 @@ char* d4record(Data4* d) {
 
 const char* d4record(const Data4* d) { return d ? d->impl().record.data() : nullptr; }
 
+int d4assignRecord(Data4* d, const char* bytes) {
+  if (!d || !bytes) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4assignRecord()", m.path.c_str(), "file is read only");
+  if (!m.hasRecord()) return m.fail(dbf::kErrParameter, "d4assignRecord()", m.path.c_str(), "no current record");
+  std::memcpy(m.record.data(), bytes, m.record.size());
+  m.numbers.forget();
+  m.changed = true;
+  ++m.changes;
+  return 0;
+}
+
 std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }
 int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }
 

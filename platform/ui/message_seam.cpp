@@ -30,6 +30,7 @@ class QtProgress final : public Progress {
     // A maximum of 0 shows an empty bar, never a busy indicator.
     max_ = maximum;
     dialog_.setRange(0, 1000);
+    shown_ = -1;
     update();
   }
   void setPosition(long long position) override {
@@ -38,15 +39,21 @@ class QtProgress final : public Progress {
   }
 
  private:
+  // The bar moves in thousandths: a position that leaves it where it is
+  // changes nothing on the screen, so a loop reporting every record does not
+  // pay for a redraw and an event round per record.
   void update() {
     int v = 0;
     if (max_ > 0) v = static_cast<int>(std::clamp(pos_, 0LL, max_) * 1000 / max_);
+    if (v == shown_) return;
+    shown_ = v;
     dialog_.setValue(v);
     QApplication::processEvents();
   }
   QProgressDialog dialog_;
   long long max_ = 0;
   long long pos_ = 0;
+  int shown_ = -1;  // the bar's value last set (-1: none yet)
 };
 
 class QtSeam final : public MessageSeam {
