@@ -22,6 +22,12 @@ inline constexpr int equStopAtFailure = 8;
 // formulas are neither computed nor checked.
 bool singleRowBaseMode(const diskTab& def);
 
+// Process-wide: false makes a computation write its results block by block
+// and a check run evaluate every column formula row by row, so that those
+// plain ways and the faster ones (each unit's results written once, each
+// unit checked at once) can be set side by side. They write the same.
+void allowFasterRuns(bool allow);
+
 struct ComputeResult {
   int units = 0;                      // units computed
   std::vector<std::string> failures;  // formulas that did not compile or evaluate

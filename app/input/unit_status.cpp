@@ -17,7 +17,15 @@ std::string unitStat(Data4* unitList) {
 }
 
 void setUnitStat(Data4* unitList, const char* stat) {
-  if (Field4* f = unitList ? d4field(unitList, "STAT") : nullptr) f->assign(stat);
+  Field4* f = unitList ? d4field(unitList, "STAT") : nullptr;
+  if (!f) return;
+  // A status that stays as it is leaves the record unwritten.
+  const std::string_view now(f->ptr(), static_cast<std::size_t>(f->len()));
+  const std::string_view next(stat);
+  if (now.size() >= next.size() && now.substr(0, next.size()) == next &&
+      now.find_first_not_of(' ', next.size()) == std::string_view::npos)
+    return;
+  f->assign(stat);
 }
 
 bool statNotEntered(const std::string& stat) {

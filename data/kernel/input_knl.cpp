@@ -55,6 +55,16 @@ struct INPUTKnl::Engine {
     bool anyDirty = false;
   } rows;
   bool holding = false;  // block writes of the current unit go into `rows`
+
+  // Where the last seek of a unit code landed: while the data file stands
+  // there unchanged, the same seek would land there again.
+  struct Seek {
+    bool valid = false;
+    std::string code;
+    long rec = -1;
+    std::uint64_t changes = 0;
+  } seek;
+  std::vector<Field4*> gathered;  // the fields appendUnitColumns reads (kept for their room)
 };
 
 namespace {
@@ -257,9 +267,20 @@ bool INPUTKnl::otherOnCurrentUnit() const {
   return fieldIsCode(d4fieldJ(otherFile, keyField >= 1 ? keyField : 1), unitCode);
 }
 
+bool INPUTKnl::seekUnitRows() {
+  Engine::Seek& s = engine_->seek;
+  if (s.valid && s.code == unitCode && !d4eof(dataFile) && !d4bof(dataFile) && d4recNo(dataFile) == s.rec &&
+      d4changeCount(dataFile) == s.changes)
+    return true;
+  s.valid = false;
+  if (unitCode.empty() || d4seek(dataFile, unitCode.c_str()) != 0) return false;
+  s = {true, unitCode, d4recNo(dataFile), d4changeCount(dataFile)};
+  return true;
+}
+
 void INPUTKnl::seekUnit(bool report) {
   const std::string padded = unitCode;
-  engine_->unitFound = !unitCode.empty() && d4seek(dataFile, padded.c_str()) == 0;
+  engine_->unitFound = seekUnitRows();
   if (!engine_->unitFound && report) showUnitMissing(unitCode);
   if (otherFile) d4seek(otherFile, padded.c_str());
 }
@@ -289,9 +310,56 @@ int INPUTKnl::top() {
 int INPUTKnl::sync() {
   if (!unitsOpen()) return 3;
   takeUnitCode();
-  engine_->unitFound = !unitCode.empty() && d4seek(dataFile, unitCode.c_str()) == 0;
+  engine_->unitFound = seekUnitRows();
   row = 0;
   return 0;
+}
+
+namespace {
+
+// Whether a number field's text may read differently in the formula
+// engine's reader than in the table engine's: only a text naming infinity
+// or not-a-number ("inf", "nan"), which the table engine reads as 0.
+bool mayReadOtherwise(const char* text, int len) {
+  bool letter = false;
+  for (int i = 0; i < len; ++i) {
+    const char c = static_cast<char>(text[i] | 0x20);
+    letter = letter || c == 'i' || c == 'n';
+  }
+  return letter;
+}
+
+}  // namespace
+
+int INPUTKnl::appendUnitColumns(const std::vector<int>& fields, std::vector<std::vector<double>>& columns,
+                                bool& plainNumbers) {
+  plainNumbers = false;
+  if (!unitsOpen() || columns.size() < fields.size() || rowsPerUnit < 1) return 0;
+  std::vector<Field4*>& read = engine_->gathered;
+  read.clear();
+  plainNumbers = true;
+  for (int fieldNo : fields) {
+    Field4* f = d4fieldJ(dataFile, fieldNo);
+    // Number fields no longer than the formula engine reads a number.
+    if (!f || (f->type() != 'N' && f->type() != 'F') || f->len() > 49) plainNumbers = false;
+    read.push_back(f);
+  }
+  const std::size_t base = fields.empty() ? 0 : columns[0].size();
+  for (std::size_t k = 0; k < fields.size(); ++k) columns[k].resize(base + static_cast<std::size_t>(rowsPerUnit));
+  sync();
+  std::size_t count = 0;
+  while (row < rowsPerUnit && onCurrentUnit()) {
+    for (std::size_t k = 0; k < read.size(); ++k) {
+      const Field4* f = read[k];
+      const double v = f ? f->getDouble() : 0.0;
+      if (v == 0 && f && mayReadOtherwise(f->ptr(), f->len())) plainNumbers = false;
+      columns[k][base + count] = v;
+    }
+    ++count;
+    if (skipRow(1) < 0) break;
+  }
+  for (std::size_t k = 0; k < fields.size(); ++k) columns[k].resize(base + count);
+  return static_cast<int>(count);
 }
 
 int INPUTKnl::skipUnit(int n) {

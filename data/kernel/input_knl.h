@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Code4;
 class Data4;
@@ -68,6 +69,15 @@ class INPUTKnl {
   // Process-wide: false makes holdWrites change nothing, so that the two
   // ways of writing can be set side by side.
   static void allowHeldWrites(bool allow);
+
+  // Reads the current unit's rows from its first, as a walk row by row does
+  // (the kernel ends past the last row read), appending the value of each
+  // of the given fields to columns[k] (one per field) as the table engine
+  // reads it. Returns the rows read. plainNumbers tells whether every text
+  // read is a number field's text that every reader of numbers, the
+  // formula engine's too, reads alike.
+  int appendUnitColumns(const std::vector<int>& fields, std::vector<std::vector<double>>& columns,
+                        bool& plainNumbers);
 
   // Makes the unit list's current record the current unit.
   int syncToMaster();
@@ -126,6 +136,10 @@ class INPUTKnl {
   void closeFiles();
   Index4* makeIndex(Data4* data);
   void takeUnitCode();
+  // Puts the data file on the current unit's first row (a seek, spared when
+  // the file still stands where the same seek left it); false when the
+  // data file lacks the unit.
+  bool seekUnitRows();
   void seekUnit(bool report);
   Position savePosition() const;
   void restorePosition(const Position& p);

@@ -28,6 +28,8 @@ void TMeterForm::setUserValue(long long value) {
   // A loop reports every step; the window changes only when the bar or its
   // percentage does, and only then is it drawn and are events let through.
   if (shownValue(before) == shownValue(value_) && percentOf(before) == percentOf(value_)) return;
+  // A new figure is drawn at most every 40 ms, and always when the bar is full.
+  if (drawn_.isValid() && drawn_.elapsed() < 40 && shownValue(value_) < 1000) return;
   refresh();
 }
 
@@ -50,4 +52,5 @@ void TMeterForm::refresh() {
   Progress->setValue(shownValue(value_));
   Progress->setFormat(percentText());
   if (isVisible()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  drawn_.start();
 }

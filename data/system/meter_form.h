@@ -4,6 +4,7 @@
 // animation; a position beyond the maximum fills the bar and its percentage
 // text shows the true figure.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 class QProgressBar;
@@ -28,4 +29,5 @@ class TMeterForm : public QDialog {
   long long percentOf(long long value) const;
   long long max_ = 0;
   long long value_ = 0;
+  QElapsedTimer drawn_;  // since the form was last refreshed
 };
