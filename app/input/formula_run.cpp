@@ -208,6 +208,7 @@ ComputeResult computeRun(INPUTKnl& knl, const diskTab& def, bool allUnits) {
   {
     KernelPlace place(knl);
     if (hold) knl.holdWrites(true);
+    result.rowsHeld = hold && knl.holdingWrites();
     auto computeUnit = [&] {
       for (std::size_t i = 0; i < formulas.size(); ++i)
         if (!evaluateCalculation(knl, compiled[i].get())) failed[i] = true;
@@ -291,6 +292,10 @@ class GatheredRows final : public INPUTKnl {
       const std::vector<double>& values = columns[static_cast<std::size_t>(k)];
       if (static_cast<std::size_t>(first) + static_cast<std::size_t>(r.lastRow) > values.size()) return false;
       const double* column = values.data() + first;
+      if (!fixed && cols == 1) {
+        std::copy(column + r.firstRow - 1, column + r.lastRow, r.values.begin());
+        continue;
+      }
       std::size_t cell = static_cast<std::size_t>(j - r.firstCol);
       for (int row = r.firstRow - 1; row < r.lastRow; ++row, cell += cols) {
         const bool nm = fixed && isFixedCell(*fixed, row % unitRows_, j - 3, perRow_);
@@ -586,7 +591,7 @@ class UnitRun {
     units.clear();
     for (auto& column : gathered.columns) column.clear();
     if (stopped) return true;
-    d4go(list, here);
+    if (here >= 1 && here <= d4recCount(list)) d4go(list, here);
     return false;
   }
 
@@ -641,6 +646,7 @@ class UnitRun {
         const int rows = knl_.appendUnitColumns(gathered.fields, gathered.columns, plain);
         if (rows == rowsPerUnit() && plain) {
           units.push_back(d4recNo(knl_.unitList));
+          ++result_.unitsGathered;
           records += rows;
           progress.setPos(static_cast<double>(records));
           if (static_cast<int>(units.size()) >= gatherUnits && settleGathered(compiled, gathered, units)) return true;

@@ -32,6 +32,7 @@ struct ComputeResult {
   int units = 0;                      // units computed
   std::vector<std::string> failures;  // formulas that did not compile or evaluate
   bool written = true;                // false: the results could not be written (told; nothing changed)
+  bool rowsHeld = false;              // the kernel held each unit's results and wrote each row once
 };
 
 // Evaluates the definition's calculation formulas for the current unit, or
@@ -48,6 +49,7 @@ struct CheckResult {
   int failedUnits = 0;
   bool lastFailed = false;  // the unit judged last is unbalanced
   bool written = true;      // false: the statuses could not be written (told; nothing changed)
+  int unitsGathered = 0;    // units of the column pass checked together with others
   CheckRows rows;
 };
 

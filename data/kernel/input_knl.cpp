@@ -64,7 +64,9 @@ struct INPUTKnl::Engine {
     long rec = -1;
     std::uint64_t changes = 0;
   } seek;
-  std::vector<Field4*> gathered;  // the fields appendUnitColumns reads (kept for their room)
+  // The fields appendUnitColumns reads and where their values go (kept for their room).
+  std::vector<Field4*> gathered;
+  std::vector<double*> gatheredTo;
 };
 
 namespace {
@@ -345,7 +347,12 @@ int INPUTKnl::appendUnitColumns(const std::vector<int>& fields, std::vector<std:
     read.push_back(f);
   }
   const std::size_t base = fields.empty() ? 0 : columns[0].size();
-  for (std::size_t k = 0; k < fields.size(); ++k) columns[k].resize(base + static_cast<std::size_t>(rowsPerUnit));
+  std::vector<double*>& to = engine_->gatheredTo;
+  to.clear();
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    columns[k].resize(base + static_cast<std::size_t>(rowsPerUnit));
+    to.push_back(columns[k].data() + base);
+  }
   sync();
   std::size_t count = 0;
   while (row < rowsPerUnit && onCurrentUnit()) {
@@ -353,10 +360,13 @@ int INPUTKnl::appendUnitColumns(const std::vector<int>& fields, std::vector<std:
       const Field4* f = read[k];
       const double v = f ? f->getDouble() : 0.0;
       if (v == 0 && f && mayReadOtherwise(f->ptr(), f->len())) plainNumbers = false;
-      columns[k][base + count] = v;
+      to[k][count] = v;
     }
     ++count;
-    if (skipRow(1) < 0) break;
+    // skipRow(1) from a row of the unit: the next record, the next row.
+    const int rc = d4skip(dataFile, 1);
+    ++row;
+    if (rc != 0) break;
   }
   for (std::size_t k = 0; k < fields.size(); ++k) columns[k].resize(base + count);
   return static_cast<int>(count);
@@ -701,6 +711,8 @@ void INPUTKnl::holdWrites(bool on) {
   if (!on) writeHeldRows();
   engine_->holding = on && heldWritesAllowed;
 }
+
+bool INPUTKnl::holdingWrites() const { return engine_->holding; }
 
 bool INPUTKnl::writeHeldRows() {
   Engine::UnitRows& u = engine_->rows;

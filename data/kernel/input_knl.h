@@ -63,6 +63,7 @@ class INPUTKnl {
   // any other block read or write writes what is held first. Turning it
   // off writes what is held.
   void holdWrites(bool on);
+  bool holdingWrites() const;
   // Writes every held row to the data file (the file is left on the record
   // it stood on); false when a write failed.
   bool writeHeldRows();
