@@ -267,12 +267,16 @@ namespace {
 class GatheredRows final : public INPUTKnl {
  public:
   std::vector<int> fields;                   // the data fields gathered
-  std::vector<std::vector<double>> columns;  // per gathered field, its value in every row
+  std::vector<std::vector<double>> columns;  // per gathered field, its value in every row (room for `room` rows)
+  std::vector<double*> to;                   // where the next unit's rows go, per field
+  int rows = 0;                              // rows gathered
   int first = 0;
 
-  void take(const std::vector<int>& gatheredFields, int fieldCount, int unitRows, int reportColumns) {
+  void take(const std::vector<int>& gatheredFields, int fieldCount, int unitRows, int reportColumns, int units) {
     fields = gatheredFields;
-    columns.assign(fields.size(), {});
+    columns.assign(fields.size(), std::vector<double>(static_cast<std::size_t>(units) * static_cast<std::size_t>(unitRows)));
+    to.assign(fields.size(), nullptr);
+    rows = 0;
     at_.assign(static_cast<std::size_t>(fieldCount) + 1, -1);
     for (std::size_t k = 0; k < fields.size(); ++k) at_[static_cast<std::size_t>(fields[k])] = static_cast<int>(k);
     unitRows_ = unitRows;
@@ -290,7 +294,7 @@ class GatheredRows final : public INPUTKnl {
       const int k = at_[static_cast<std::size_t>(j)];
       if (k < 0) return false;
       const std::vector<double>& values = columns[static_cast<std::size_t>(k)];
-      if (static_cast<std::size_t>(first) + static_cast<std::size_t>(r.lastRow) > values.size()) return false;
+      if (first + r.lastRow > rows || static_cast<std::size_t>(rows) > values.size()) return false;
       const double* column = values.data() + first;
       if (!fixed && cols == 1) {
         std::copy(column + r.firstRow - 1, column + r.lastRow, r.values.begin());
@@ -350,7 +354,7 @@ class UnitRun {
   }
   // A unit never entered ("0", or blank as the unit choice may leave it) is
   // neither read nor changed.
-  bool skipped() const { return statNotEntered(unitStat(knl_.unitList)); }
+  bool skipped() const { return statNotEntered(unitStat(stat_)); }
 
   void head(const std::string& name, const std::string& formula) {
     result_.rows.emplace_back(text::gbLiteral("单位名称"), name);
@@ -584,12 +588,12 @@ class UnitRun {
             }
           }
       }
-      setUnitStat(list, failed ? "1" : "2");
+      setUnitStat(stat_, failed ? "1" : "2");
       judged(failed);
       stopped = failed && stop();
     }
     units.clear();
-    for (auto& column : gathered.columns) column.clear();
+    gathered.rows = 0;
     if (stopped) return true;
     if (here >= 1 && here <= d4recCount(list)) d4go(list, here);
     return false;
@@ -623,14 +627,16 @@ class UnitRun {
     const bool atOnce = manyAtOnce(compiled, maskRows, haveMap);
     GatheredRows gathered;
     std::vector<long> units;  // unit-list records of the gathered units
+    std::vector<int> fields;
     if (atOnce) {
-      std::vector<int> fields;
       for (const ColumnFormula& c : compiled) fields.insert(fields.end(), c.dataFields.begin(), c.dataFields.end());
       std::sort(fields.begin(), fields.end());
       fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
-      gathered.take(fields, d4numFields(knl_.dataFile), rowsPerUnit(), perRow());
     }
-    const int gatherUnits = std::max(1, 4096 / std::max(1, rowsPerUnit()));
+    // About a thousand rows at a time: the ranges of one evaluation stay in
+    // the processor's nearer caches.
+    const int gatherUnits = std::max(1, 1024 / std::max(1, rowsPerUnit()));
+    if (atOnce) gathered.take(fields, d4numFields(knl_.dataFile), rowsPerUnit(), perRow(), gatherUnits);
 
     meter progress(0, 0, 0, 0, QStringLiteral("正在进行<列公式>表内校核..."), static_cast<double>(d4recCount(knl_.dataFile)));
     long records = 0;
@@ -642,9 +648,11 @@ class UnitRun {
       }
       if (atOnce) {
         bool plain = false;
-        const std::size_t before = units.size() * static_cast<std::size_t>(rowsPerUnit());
-        const int rows = knl_.appendUnitColumns(gathered.fields, gathered.columns, plain);
+        for (std::size_t k = 0; k < gathered.columns.size(); ++k)
+          gathered.to[k] = gathered.columns[k].data() + gathered.rows;
+        const int rows = knl_.readUnitColumns(gathered.fields, gathered.to, plain);
         if (rows == rowsPerUnit() && plain) {
+          gathered.rows += rows;
           units.push_back(d4recNo(knl_.unitList));
           ++result_.unitsGathered;
           records += rows;
@@ -653,14 +661,13 @@ class UnitRun {
           continue;
         }
         // Checked row by row, after the units gathered before it.
-        for (auto& column : gathered.columns) column.resize(before);
         if (settleGathered(compiled, gathered, units)) return true;
       }
       const std::string name = unitName(knl_);
       int rows = 0;
       const bool failed = unitByRows(compiled, name, haveMap, records, progress, rows);
       if (rows == 0) continue;  // no rows in the data file: nothing was judged
-      setUnitStat(knl_.unitList, failed ? "1" : "2");
+      setUnitStat(stat_, failed ? "1" : "2");
       judged(failed);
       if (failed && stop()) return true;
     }
@@ -703,7 +710,7 @@ class UnitRun {
         if (knl_.skipRow(1) != 0) break;
       }
       if (rows == 0) continue;
-      const bool columnFailed = !columnFormulas_.empty() && unitStat(knl_.unitList) == "1";
+      const bool columnFailed = !columnFormulas_.empty() && unitStat(stat_) == "1";
       bool failed = false;
       for (auto& [text, expr] : compiled) {
         failCount = 0;
@@ -734,8 +741,8 @@ class UnitRun {
       }
       clearEngineError(knl_);
       // A unit the column pass found unbalanced stays so.
-      if (failed) setUnitStat(knl_.unitList, "1");
-      else if (!columnFailed) setUnitStat(knl_.unitList, "2");
+      if (failed) setUnitStat(stat_, "1");
+      else if (!columnFailed) setUnitStat(stat_, "2");
       if (columnFormulas_.empty()) {
         judged(failed);
       } else {
@@ -750,6 +757,7 @@ class UnitRun {
   const diskTab& def_;
   int options_;
   CheckResult& result_;
+  Field4* stat_ = d4field(knl_.unitList, "STAT");  // the unit list's STAT (none: null)
   std::vector<std::string> columnFormulas_;
   std::vector<std::string> rowFormulas_;
   long startRecord_ = -1;

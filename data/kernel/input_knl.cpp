@@ -25,6 +25,7 @@ struct INPUTKnl::Engine {
   // The data file's field holding the unit code: the key field (field 1 of
   // the period files; the direct-report stores put PARENT before it).
   int unitField = 1;
+  bool keyIsUnitField = false;  // the tags' key is the unit field itself
   // True while the data file stands on rows of the current unit (the unit
   // code was found); false when the unit list names a unit the data file
   // lacks, so that nothing of another unit is read or written.
@@ -63,10 +64,14 @@ struct INPUTKnl::Engine {
     std::string code;
     long rec = -1;
     std::uint64_t changes = 0;
+    // Where a walk through the rows of unit `walked` ended: on the record
+    // after them in the tag's order, which was not one of that unit's.
+    bool afterWalk = false;
+    std::string walked;
+    long afterRec = -1;
+    std::uint64_t afterChanges = 0;
   } seek;
-  // The fields appendUnitColumns reads and where their values go (kept for their room).
-  std::vector<Field4*> gathered;
-  std::vector<double*> gatheredTo;
+  std::vector<Field4*> gathered;  // the fields readUnitColumns reads (kept for their room)
 };
 
 namespace {
@@ -210,6 +215,7 @@ int INPUTKnl::open(const std::string& otherPath, const std::string& dataPath, co
   rowsPerUnit = rows;
   const int keyField = d4fieldNumber(dataFile, key.c_str());
   engine_->unitField = keyField >= 1 ? keyField : 1;
+  engine_->keyIsUnitField = keyField >= 1;
   top();
   return 1;
 }
@@ -225,6 +231,7 @@ Index4* INPUTKnl::makeIndex(Data4* data) {
 
 void INPUTKnl::setKey(const std::string& key) {
   engine_->key = key;
+  engine_->keyIsUnitField = false;
   engine_->filter.clear();
 }
 
@@ -271,12 +278,27 @@ bool INPUTKnl::otherOnCurrentUnit() const {
 
 bool INPUTKnl::seekUnitRows() {
   Engine::Seek& s = engine_->seek;
-  if (s.valid && s.code == unitCode && !d4eof(dataFile) && !d4bof(dataFile) && d4recNo(dataFile) == s.rec &&
-      d4changeCount(dataFile) == s.changes)
+  const bool standing = !d4eof(dataFile) && !d4bof(dataFile);
+  if (s.valid && s.code == unitCode && standing && d4recNo(dataFile) == s.rec && d4changeCount(dataFile) == s.changes)
     return true;
+  // Right after the rows of another unit, on a record whose key is the
+  // unit's code: the tag orders its keys, so this is the first record with
+  // that key, where the seek would land. Only while the tag's key is the
+  // unit field itself.
+  if (s.afterWalk && standing && d4recNo(dataFile) == s.afterRec && d4changeCount(dataFile) == s.afterChanges &&
+      !unitCode.empty() && unitCode != s.walked && engine_->keyIsUnitField) {
+    const Field4* f = d4fieldJ(dataFile, engine_->unitField);
+    const std::size_t len = f ? static_cast<std::size_t>(f->len()) : 0;
+    if (f && f->type() == 'C' && unitCode.size() <= len && std::memcmp(f->ptr(), unitCode.data(), unitCode.size()) == 0 &&
+        std::all_of(f->ptr() + unitCode.size(), f->ptr() + len, [](char c) { return c == ' '; })) {
+      s = {true, unitCode, d4recNo(dataFile), d4changeCount(dataFile), false, {}, -1, 0};
+      return true;
+    }
+  }
   s.valid = false;
+  s.afterWalk = false;
   if (unitCode.empty() || d4seek(dataFile, unitCode.c_str()) != 0) return false;
-  s = {true, unitCode, d4recNo(dataFile), d4changeCount(dataFile)};
+  s = {true, unitCode, d4recNo(dataFile), d4changeCount(dataFile), false, {}, -1, 0};
   return true;
 }
 
@@ -333,34 +355,32 @@ bool mayReadOtherwise(const char* text, int len) {
 
 }  // namespace
 
-int INPUTKnl::appendUnitColumns(const std::vector<int>& fields, std::vector<std::vector<double>>& columns,
-                                bool& plainNumbers) {
+int INPUTKnl::readUnitColumns(const std::vector<int>& fields, const std::vector<double*>& into, bool& plainNumbers) {
   plainNumbers = false;
-  if (!unitsOpen() || columns.size() < fields.size() || rowsPerUnit < 1) return 0;
+  if (!unitsOpen() || into.size() < fields.size() || rowsPerUnit < 1) return 0;
   std::vector<Field4*>& read = engine_->gathered;
   read.clear();
-  plainNumbers = true;
   for (int fieldNo : fields) {
     Field4* f = d4fieldJ(dataFile, fieldNo);
-    // Number fields no longer than the formula engine reads a number.
-    if (!f || (f->type() != 'N' && f->type() != 'F') || f->len() > 49) plainNumbers = false;
+    // Number fields no longer than the formula engine reads a number;
+    // others are not gathered at all.
+    if (!f || (f->type() != 'N' && f->type() != 'F') || f->len() > 49) return 0;
     read.push_back(f);
   }
-  const std::size_t base = fields.empty() ? 0 : columns[0].size();
-  std::vector<double*>& to = engine_->gatheredTo;
-  to.clear();
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    columns[k].resize(base + static_cast<std::size_t>(rowsPerUnit));
-    to.push_back(columns[k].data() + base);
-  }
+  plainNumbers = true;
   sync();
   std::size_t count = 0;
-  while (row < rowsPerUnit && onCurrentUnit()) {
-    for (std::size_t k = 0; k < read.size(); ++k) {
-      const Field4* f = read[k];
-      const double v = f ? f->getDouble() : 0.0;
-      if (v == 0 && f && mayReadOtherwise(f->ptr(), f->len())) plainNumbers = false;
-      to[k][count] = v;
+  const Field4* codeField = d4fieldJ(dataFile, engine_->unitField);
+  const std::size_t width = read.size();
+  Field4* const* reading = read.data();
+  // While on a row of the unit (onCurrentUnit).
+  while (row < rowsPerUnit && engine_->unitFound && !d4eof(dataFile) && fieldIsCode(codeField, unitCode)) {
+    for (std::size_t k = 0; k < width; ++k) {
+      const Field4* f = reading[k];
+      const double v = f->getDouble();
+      if (v == 0 && mayReadOtherwise(f->ptr(), f->len())) [[unlikely]]
+        plainNumbers = false;
+      into[k][count] = v;
     }
     ++count;
     // skipRow(1) from a row of the unit: the next record, the next row.
@@ -368,7 +388,13 @@ int INPUTKnl::appendUnitColumns(const std::vector<int>& fields, std::vector<std:
     ++row;
     if (rc != 0) break;
   }
-  for (std::size_t k = 0; k < fields.size(); ++k) columns[k].resize(base + count);
+  Engine::Seek& s = engine_->seek;
+  s.afterWalk = count > 0 && !d4eof(dataFile) && !d4bof(dataFile) && !fieldIsCode(codeField, unitCode);
+  if (s.afterWalk) {
+    s.walked = unitCode;
+    s.afterRec = d4recNo(dataFile);
+    s.afterChanges = d4changeCount(dataFile);
+  }
   return static_cast<int>(count);
 }
 

@@ -72,13 +72,13 @@ class INPUTKnl {
   static void allowHeldWrites(bool allow);
 
   // Reads the current unit's rows from its first, as a walk row by row does
-  // (the kernel ends past the last row read), appending the value of each
-  // of the given fields to columns[k] (one per field) as the table engine
-  // reads it. Returns the rows read. plainNumbers tells whether every text
-  // read is a number field's text that every reader of numbers, the
-  // formula engine's too, reads alike.
-  int appendUnitColumns(const std::vector<int>& fields, std::vector<std::vector<double>>& columns,
-                        bool& plainNumbers);
+  // (the kernel ends past the last row read), writing the value of field
+  // fields[k] in the r-th row at into[k][r] (room for rowsPerUnit rows), as
+  // the table engine reads it. Returns the rows read. plainNumbers tells
+  // whether every field is a number field and every text read one that
+  // every reader of numbers, the formula engine's too, reads alike (nothing
+  // is read when a field is not a number field).
+  int readUnitColumns(const std::vector<int>& fields, const std::vector<double*>& into, bool& plainNumbers);
 
   // Makes the unit list's current record the current unit.
   int syncToMaster();

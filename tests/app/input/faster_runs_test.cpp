@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kUnits = 200;
-constexpr int kRows = 50;  // 81 units are gathered at a time: three gatherings
+constexpr int kRows = 50;  // 20 units are gathered at a time
 constexpr int kColumns = 6;
 
 std::string code(int k) {
