@@ -290,7 +290,7 @@ void OpenWindow(benchmark::State& state) {
 }
 
 BENCHMARK(ComputeAllUnits)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CheckAllUnits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(CheckAllUnits)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(UnitMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

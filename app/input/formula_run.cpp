@@ -267,7 +267,7 @@ namespace {
 class GatheredRows final : public INPUTKnl {
  public:
   std::vector<int> fields;                   // the data fields gathered
-  std::vector<std::vector<double>> columns;  // per gathered field, its value in every row (room for `room` rows)
+  std::vector<std::vector<double>> columns;  // per gathered field, its value in every row gathered (room for one gathering)
   std::vector<double*> to;                   // where the next unit's rows go, per field
   int rows = 0;                              // rows gathered
   int first = 0;
