@@ -71,7 +71,10 @@ struct INPUTKnl::Engine {
     long afterRec = -1;
     std::uint64_t afterChanges = 0;
   } seek;
-  std::vector<Field4*> gathered;  // the fields readUnitColumns reads (kept for their room)
+  // The fields readUnitColumns reads, kept while it is asked for the same.
+  std::vector<int> gatheredFields;
+  const Data4* gatheredFrom = nullptr;
+  std::vector<Field4*> gathered;
 };
 
 namespace {
@@ -139,6 +142,9 @@ INPUTKnl::~INPUTKnl() {
 
 void INPUTKnl::closeFiles() {
   writeHeldRows();
+  engine_->gatheredFrom = nullptr;
+  engine_->gatheredFields.clear();
+  engine_->gathered.clear();
   if (engine_->unitListIndex) i4close(engine_->unitListIndex);
   if (engine_->otherIndex) i4close(engine_->otherIndex);
   if (engine_->dataIndex) i4close(engine_->dataIndex);
@@ -359,13 +365,18 @@ int INPUTKnl::readUnitColumns(const std::vector<int>& fields, const std::vector<
   plainNumbers = false;
   if (!unitsOpen() || into.size() < fields.size() || rowsPerUnit < 1) return 0;
   std::vector<Field4*>& read = engine_->gathered;
-  read.clear();
-  for (int fieldNo : fields) {
-    Field4* f = d4fieldJ(dataFile, fieldNo);
-    // Number fields no longer than the formula engine reads a number;
-    // others are not gathered at all.
-    if (!f || (f->type() != 'N' && f->type() != 'F') || f->len() > 49) return 0;
-    read.push_back(f);
+  if (engine_->gatheredFields != fields || engine_->gatheredFrom != dataFile) {
+    read.clear();
+    engine_->gatheredFields.clear();
+    for (int fieldNo : fields) {
+      Field4* f = d4fieldJ(dataFile, fieldNo);
+      // Number fields no longer than the formula engine reads a number;
+      // others are not gathered at all.
+      if (!f || (f->type() != 'N' && f->type() != 'F') || f->len() > 49) return 0;
+      read.push_back(f);
+    }
+    engine_->gatheredFields = fields;
+    engine_->gatheredFrom = dataFile;
   }
   plainNumbers = true;
   sync();
@@ -373,8 +384,14 @@ int INPUTKnl::readUnitColumns(const std::vector<int>& fields, const std::vector<
   const Field4* codeField = d4fieldJ(dataFile, engine_->unitField);
   const std::size_t width = read.size();
   Field4* const* reading = read.data();
-  // While on a row of the unit (onCurrentUnit).
-  while (row < rowsPerUnit && engine_->unitFound && !d4eof(dataFile) && fieldIsCode(codeField, unitCode)) {
+  // While on a row of the unit (onCurrentUnit); a row whose code field
+  // holds the same bytes as the unit's first row is one.
+  const std::size_t codeLen = codeField ? static_cast<std::size_t>(codeField->len()) : 0;
+  char firstCode[64];
+  const bool compareBytes = codeField && codeLen <= sizeof firstCode;
+  bool onUnit = engine_->unitFound && !d4eof(dataFile) && fieldIsCode(codeField, unitCode);
+  if (onUnit && compareBytes) std::memcpy(firstCode, codeField->ptr(), codeLen);
+  while (row < rowsPerUnit && onUnit) {
     for (std::size_t k = 0; k < width; ++k) {
       const Field4* f = reading[k];
       const double v = f->getDouble();
@@ -387,6 +404,7 @@ int INPUTKnl::readUnitColumns(const std::vector<int>& fields, const std::vector<
     const int rc = d4skip(dataFile, 1);
     ++row;
     if (rc != 0) break;
+    onUnit = (compareBytes && std::memcmp(codeField->ptr(), firstCode, codeLen) == 0) || fieldIsCode(codeField, unitCode);
   }
   Engine::Seek& s = engine_->seek;
   s.afterWalk = count > 0 && !d4eof(dataFile) && !d4bof(dataFile) && !fieldIsCode(codeField, unitCode);
