@@ -526,7 +526,12 @@ class UnitRun {
   // by row reports them. True when it stopped at an unbalanced unit
   // (option 8). The unit list stands on the last gathered unit again at the
   // end.
-  bool settleGathered(std::vector<ColumnFormula>& compiled, GatheredRows& gathered, std::vector<long>& units) {
+  struct GatheredUnit {
+    long record;    // in the unit list
+    bool balanced;  // its STAT was "2" when it was gathered
+  };
+
+  bool settleGathered(std::vector<ColumnFormula>& compiled, GatheredRows& gathered, std::vector<GatheredUnit>& units) {
     if (units.empty()) return false;
     Data4* list = knl_.unitList;
     const long here = d4recNo(list);
@@ -571,12 +576,19 @@ class UnitRun {
     curKnl = kernel;
 
     std::vector<std::size_t> next(compiled.size(), 0);
-    bool stopped = false;
+    bool stopped = false, moved = false;
     for (int u = 0; u < count && !stopped; ++u) {
       bool failed = false;
       for (std::size_t i = 0; i < compiled.size(); ++i)
         failed = failed || brokenFormula[i] || (next[i] < failures[i].size() && failures[i][next[i]].unit == u);
-      d4go(list, units[static_cast<std::size_t>(u)]);
+      const GatheredUnit& unit = units[static_cast<std::size_t>(u)];
+      if (!failed && unit.balanced) {
+        // Balanced and marked so: nothing to report, its STAT stays.
+        judged(false);
+        continue;
+      }
+      d4go(list, unit.record);
+      moved = true;
       if (failed) {
         const std::string name = unitName(knl_);
         for (int row = 1; row <= unitRows; ++row)
@@ -595,7 +607,7 @@ class UnitRun {
     units.clear();
     gathered.rows = 0;
     if (stopped) return true;
-    if (here >= 1 && here <= d4recCount(list)) d4go(list, here);
+    if (moved && here >= 1 && here <= d4recCount(list)) d4go(list, here);
     return false;
   }
 
@@ -626,7 +638,7 @@ class UnitRun {
     // once, and each formula is evaluated once for all gathered rows.
     const bool atOnce = manyAtOnce(compiled, maskRows, haveMap);
     GatheredRows gathered;
-    std::vector<long> units;  // unit-list records of the gathered units
+    std::vector<GatheredUnit> units;
     std::vector<int> fields;
     if (atOnce) {
       for (const ColumnFormula& c : compiled) fields.insert(fields.end(), c.dataFields.begin(), c.dataFields.end());
@@ -653,7 +665,7 @@ class UnitRun {
         const int rows = knl_.readUnitColumns(gathered.fields, gathered.to, plain);
         if (rows == rowsPerUnit() && plain) {
           gathered.rows += rows;
-          units.push_back(d4recNo(knl_.unitList));
+          units.push_back({d4recNo(knl_.unitList), unitStat(stat_) == "2"});
           ++result_.unitsGathered;
           records += rows;
           progress.setPos(static_cast<double>(records));
