@@ -6,8 +6,9 @@
 // the first unit), as the window's buttons do. Reported as cell evaluations
 // (result cells computed or compared) per second, beside a hand-written loop
 // through the table engine doing the same arithmetic over the same records
-// (vs_ref, see reference.h); "memory_cells/s" is the same loop over values
-// already in memory, the bound no file-based run can pass.
+// (vs_ref, see reference.h), the two alternating iteration by iteration;
+// "memory_cells/s" is the same loop over values already in memory, the
+// bound no file-based run can pass.
 //
 // UnitMove: moving from one unit to the next in a data-entry window (save,
 // unit status, the grid following the unit list, redraw), as time per move
@@ -148,18 +149,21 @@ void computeOrCheck(benchmark::State& state, bool check) {
     state.SkipWithError("kernel did not open");
     return;
   }
-  double ref = 0;
-  {
-    HandFiles hand(p);
-    hand.run(check);
-    ref = bench::medianSeconds([&] { hand.run(check); }, 3);
+  HandFiles hand(p);
+  if (hand.run(check) != 0) {
+    state.SkipWithError("the hand loop found unbalanced cells");
+    return;
   }
   const double memory = memoryLoop(check);
   BaseTableMode = 1;
-  bench::OwnTimer own;
-  long long evaluations = 0;
+  // The reference and the run alternate, so that both meet the same load
+  // of the machine; each is the median of its times.
+  bench::OwnTimer reference, own;
   bool wrong = false;
   for (auto _ : state) {
+    reference.start();
+    wrong = wrong || hand.run(check) != 0;
+    reference.stop();
     own.start();
     if (check) {
       const zemb::CheckResult r = zemb::checkFormulas(knl, *def, zemb::equFromFirst);
@@ -169,14 +173,13 @@ void computeOrCheck(benchmark::State& state, bool check) {
       wrong = wrong || r.units != units || !r.failures.empty();
     }
     own.stop();
-    evaluations += static_cast<long long>(units) * rows * formulas;
   }
   BaseTableMode = 0;
   if (wrong) state.SkipWithError("not every unit was computed or balanced");
   const double cells = static_cast<double>(units) * rows * formulas;
-  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(evaluations), benchmark::Counter::kIsRate);
+  state.counters["cells/s"] = own.median() > 0 ? cells / own.median() : 0;
   state.counters["memory_cells/s"] = memory > 0 ? cells / memory : 0;
-  bench::reportRatio(state, ref, own);
+  bench::reportRatio(state, reference.median(), own);
 }
 
 void ComputeAllUnits(benchmark::State& state) { computeOrCheck(state, false); }
@@ -286,8 +289,8 @@ void OpenWindow(benchmark::State& state) {
   bench::reportRatio(state, ref, opens[opens.size() / 2]);
 }
 
-BENCHMARK(ComputeAllUnits)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(CheckAllUnits)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ComputeAllUnits)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(CheckAllUnits)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(UnitMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpenWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 

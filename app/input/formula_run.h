@@ -22,10 +22,17 @@ inline constexpr int equStopAtFailure = 8;
 // formulas are neither computed nor checked.
 bool singleRowBaseMode(const diskTab& def);
 
+// Process-wide: false makes a computation write its results block by block
+// and a check run evaluate every column formula row by row, so that those
+// plain ways and the faster ones (each unit's results written once, each
+// unit checked at once) can be set side by side. They write the same.
+void allowFasterRuns(bool allow);
+
 struct ComputeResult {
   int units = 0;                      // units computed
   std::vector<std::string> failures;  // formulas that did not compile or evaluate
   bool written = true;                // false: the results could not be written (told; nothing changed)
+  bool rowsHeld = false;              // the kernel held each unit's results and wrote each row once
 };
 
 // Evaluates the definition's calculation formulas for the current unit, or
@@ -42,6 +49,7 @@ struct CheckResult {
   int failedUnits = 0;
   bool lastFailed = false;  // the unit judged last is unbalanced
   bool written = true;      // false: the statuses could not be written (told; nothing changed)
+  int unitsGathered = 0;    // units of the column pass checked together with others
   CheckRows rows;
 };
 

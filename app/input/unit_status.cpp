@@ -11,13 +11,21 @@
 
 namespace zemb {
 
-std::string unitStat(Data4* unitList) {
-  Field4* f = unitList ? d4field(unitList, "STAT") : nullptr;
-  return f ? text::trim(f->str()) : std::string();
-}
+std::string unitStat(Data4* unitList) { return unitStat(unitList ? d4field(unitList, "STAT") : nullptr); }
 
-void setUnitStat(Data4* unitList, const char* stat) {
-  if (Field4* f = unitList ? d4field(unitList, "STAT") : nullptr) f->assign(stat);
+std::string unitStat(const Field4* stat) { return stat ? text::trim(stat->str()) : std::string(); }
+
+void setUnitStat(Data4* unitList, const char* stat) { setUnitStat(unitList ? d4field(unitList, "STAT") : nullptr, stat); }
+
+void setUnitStat(Field4* f, const char* stat) {
+  if (!f) return;
+  // A status that stays as it is leaves the record unwritten.
+  const std::string_view now(f->ptr(), static_cast<std::size_t>(f->len()));
+  const std::string_view next(stat);
+  if (now.size() >= next.size() && now.substr(0, next.size()) == next &&
+      now.find_first_not_of(' ', next.size()) == std::string_view::npos)
+    return;
+  f->assign(stat);
 }
 
 bool statNotEntered(const std::string& stat) {

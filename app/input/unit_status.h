@@ -6,6 +6,7 @@
 #include <string>
 
 class Data4;
+class Field4;
 class INPUTKnl;
 
 namespace zemb {
@@ -43,5 +44,9 @@ void updateTableStat(const std::string& tableCode, int period, Data4* unitList);
 // The current unit's STAT of the unit list, trimmed ("" for none).
 std::string unitStat(Data4* unitList);
 void setUnitStat(Data4* unitList, const char* stat);
+// The same through the list's STAT field (d4field(unitList, "STAT"), null
+// when the list has none), found once for a run over many units.
+std::string unitStat(const Field4* stat);
+void setUnitStat(Field4* stat, const char* value);
 
 }  // namespace zemb

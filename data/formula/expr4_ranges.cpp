@@ -200,6 +200,20 @@ bool closeTo(double l, double r) {
 }
 
 template <Cmp op>
+bool holdsQuietly(double l, double r) {
+  bool eq = closeTo(l, r);
+  switch (op) {
+    case Cmp::Eq: return eq;
+    case Cmp::Ne: return !eq;
+    case Cmp::Ge: return eq || l > r;
+    case Cmp::Le: return eq || l < r;
+    case Cmp::Gt: return !eq && l > r;
+    case Cmp::Lt: return !eq && l < r;
+  }
+  return false;
+}
+
+template <Cmp op>
 bool holds(double l, double r) {
   lastLeftValue = l;
   lastRightValue = r;
@@ -222,9 +236,15 @@ template <Cmp op, class Right>
 bool compareCells(const cellRange& left, Right right) {
   rangeTestPassed = 1;
   bool decided = true;
-  for (std::size_t i = 0; i < left.values.size(); ++i) {
+  const std::size_t n = left.values.size();
+  // The last cell's values are the last comparison's (set once, after the loop).
+  if (n > 0) {
+    lastLeftValue = left.values[n - 1];
+    lastRightValue = right(n - 1);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     double r = right(i);
-    if (holds<op>(left.values[i], r)) continue;
+    if (holdsQuietly<op>(left.values[i], r)) continue;
     rangeTestPassed = 0;
     if (left.isNoMeaning(i)) continue;
     decided = false;

@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
 
@@ -24,6 +25,7 @@ struct INPUTKnl::Engine {
   // The data file's field holding the unit code: the key field (field 1 of
   // the period files; the direct-report stores put PARENT before it).
   int unitField = 1;
+  bool keyIsUnitField = false;  // the tags' key is the unit field itself
   // True while the data file stands on rows of the current unit (the unit
   // code was found); false when the unit list names a unit the data file
   // lacks, so that nothing of another unit is read or written.
@@ -48,8 +50,36 @@ struct INPUTKnl::Engine {
     std::vector<char> records;          // count records of width bytes
     std::vector<double> values;         // count x fields, by row
     std::vector<unsigned char> parsed;  // per field: its values are in `values`
+    // Held writes: rows whose bytes in `records` were changed and are not
+    // yet in the file.
+    std::vector<unsigned char> dirty;
+    bool anyDirty = false;
   } rows;
+  bool holding = false;  // block writes of the current unit go into `rows`
+
+  // Where the last seek of a unit code landed: while the data file stands
+  // there unchanged, the same seek would land there again.
+  struct Seek {
+    bool valid = false;
+    std::string code;
+    long rec = -1;
+    std::uint64_t changes = 0;
+    // Where a walk through the rows of unit `walked` ended: on the record
+    // after them in the tag's order, which was not one of that unit's.
+    bool afterWalk = false;
+    std::string walked;
+    long afterRec = -1;
+    std::uint64_t afterChanges = 0;
+  } seek;
+  // The fields readUnitColumns reads, kept while it is asked for the same.
+  std::vector<int> gatheredFields;
+  const Data4* gatheredFrom = nullptr;
+  std::vector<Field4*> gathered;
 };
+
+namespace {
+bool heldWritesAllowed = true;
+}
 
 namespace {
 
@@ -104,12 +134,17 @@ INPUTKnl::INPUTKnl() : settings(new Code4), engine_(std::make_unique<Engine>()) 
 
 INPUTKnl::~INPUTKnl() {
   closeFiles();
+  engine_->holding = false;
   delete settings;
   colList.freeData();
   colList.clear();
 }
 
 void INPUTKnl::closeFiles() {
+  writeHeldRows();
+  engine_->gatheredFrom = nullptr;
+  engine_->gatheredFields.clear();
+  engine_->gathered.clear();
   if (engine_->unitListIndex) i4close(engine_->unitListIndex);
   if (engine_->otherIndex) i4close(engine_->otherIndex);
   if (engine_->dataIndex) i4close(engine_->dataIndex);
@@ -186,6 +221,7 @@ int INPUTKnl::open(const std::string& otherPath, const std::string& dataPath, co
   rowsPerUnit = rows;
   const int keyField = d4fieldNumber(dataFile, key.c_str());
   engine_->unitField = keyField >= 1 ? keyField : 1;
+  engine_->keyIsUnitField = keyField >= 1;
   top();
   return 1;
 }
@@ -201,6 +237,7 @@ Index4* INPUTKnl::makeIndex(Data4* data) {
 
 void INPUTKnl::setKey(const std::string& key) {
   engine_->key = key;
+  engine_->keyIsUnitField = false;
   engine_->filter.clear();
 }
 
@@ -245,9 +282,35 @@ bool INPUTKnl::otherOnCurrentUnit() const {
   return fieldIsCode(d4fieldJ(otherFile, keyField >= 1 ? keyField : 1), unitCode);
 }
 
+bool INPUTKnl::seekUnitRows() {
+  Engine::Seek& s = engine_->seek;
+  const bool standing = !d4eof(dataFile) && !d4bof(dataFile);
+  if (s.valid && s.code == unitCode && standing && d4recNo(dataFile) == s.rec && d4changeCount(dataFile) == s.changes)
+    return true;
+  // Right after the rows of another unit, on a record whose key is the
+  // unit's code: the tag orders its keys, so this is the first record with
+  // that key, where the seek would land. Only while the tag's key is the
+  // unit field itself.
+  if (s.afterWalk && standing && d4recNo(dataFile) == s.afterRec && d4changeCount(dataFile) == s.afterChanges &&
+      !unitCode.empty() && unitCode != s.walked && engine_->keyIsUnitField) {
+    const Field4* f = d4fieldJ(dataFile, engine_->unitField);
+    const std::size_t len = f ? static_cast<std::size_t>(f->len()) : 0;
+    if (f && f->type() == 'C' && unitCode.size() <= len && std::memcmp(f->ptr(), unitCode.data(), unitCode.size()) == 0 &&
+        std::all_of(f->ptr() + unitCode.size(), f->ptr() + len, [](char c) { return c == ' '; })) {
+      s = {true, unitCode, d4recNo(dataFile), d4changeCount(dataFile), false, {}, -1, 0};
+      return true;
+    }
+  }
+  s.valid = false;
+  s.afterWalk = false;
+  if (unitCode.empty() || d4seek(dataFile, unitCode.c_str()) != 0) return false;
+  s = {true, unitCode, d4recNo(dataFile), d4changeCount(dataFile), false, {}, -1, 0};
+  return true;
+}
+
 void INPUTKnl::seekUnit(bool report) {
   const std::string padded = unitCode;
-  engine_->unitFound = !unitCode.empty() && d4seek(dataFile, padded.c_str()) == 0;
+  engine_->unitFound = seekUnitRows();
   if (!engine_->unitFound && report) showUnitMissing(unitCode);
   if (otherFile) d4seek(otherFile, padded.c_str());
 }
@@ -277,9 +340,80 @@ int INPUTKnl::top() {
 int INPUTKnl::sync() {
   if (!unitsOpen()) return 3;
   takeUnitCode();
-  engine_->unitFound = !unitCode.empty() && d4seek(dataFile, unitCode.c_str()) == 0;
+  engine_->unitFound = seekUnitRows();
   row = 0;
   return 0;
+}
+
+namespace {
+
+// Whether a number field's text may read differently in the formula
+// engine's reader than in the table engine's: only a text naming infinity
+// or not-a-number ("inf", "nan"), which the table engine reads as 0.
+bool mayReadOtherwise(const char* text, int len) {
+  bool letter = false;
+  for (int i = 0; i < len; ++i) {
+    const char c = static_cast<char>(text[i] | 0x20);
+    letter = letter || c == 'i' || c == 'n';
+  }
+  return letter;
+}
+
+}  // namespace
+
+int INPUTKnl::readUnitColumns(const std::vector<int>& fields, const std::vector<double*>& into, bool& plainNumbers) {
+  plainNumbers = false;
+  if (!unitsOpen() || into.size() < fields.size() || rowsPerUnit < 1) return 0;
+  std::vector<Field4*>& read = engine_->gathered;
+  if (engine_->gatheredFields != fields || engine_->gatheredFrom != dataFile) {
+    read.clear();
+    engine_->gatheredFields.clear();
+    for (int fieldNo : fields) {
+      Field4* f = d4fieldJ(dataFile, fieldNo);
+      // Number fields no longer than the formula engine reads a number;
+      // others are not gathered at all.
+      if (!f || (f->type() != 'N' && f->type() != 'F') || f->len() > 49) return 0;
+      read.push_back(f);
+    }
+    engine_->gatheredFields = fields;
+    engine_->gatheredFrom = dataFile;
+  }
+  plainNumbers = true;
+  sync();
+  std::size_t count = 0;
+  const Field4* codeField = d4fieldJ(dataFile, engine_->unitField);
+  const std::size_t width = read.size();
+  Field4* const* reading = read.data();
+  // While on a row of the unit (onCurrentUnit); a row whose code field
+  // holds the same bytes as the unit's first row is one.
+  const std::size_t codeLen = codeField ? static_cast<std::size_t>(codeField->len()) : 0;
+  char firstCode[64];
+  const bool compareBytes = codeField && codeLen <= sizeof firstCode;
+  bool onUnit = engine_->unitFound && !d4eof(dataFile) && fieldIsCode(codeField, unitCode);
+  if (onUnit && compareBytes) std::memcpy(firstCode, codeField->ptr(), codeLen);
+  while (row < rowsPerUnit && onUnit) {
+    for (std::size_t k = 0; k < width; ++k) {
+      const Field4* f = reading[k];
+      const double v = f->getDouble();
+      if (v == 0 && mayReadOtherwise(f->ptr(), f->len())) [[unlikely]]
+        plainNumbers = false;
+      into[k][count] = v;
+    }
+    ++count;
+    // skipRow(1) from a row of the unit: the next record, the next row.
+    const int rc = d4skip(dataFile, 1);
+    ++row;
+    if (rc != 0) break;
+    onUnit = (compareBytes && std::memcmp(codeField->ptr(), firstCode, codeLen) == 0) || fieldIsCode(codeField, unitCode);
+  }
+  Engine::Seek& s = engine_->seek;
+  s.afterWalk = count > 0 && !d4eof(dataFile) && !d4bof(dataFile) && !fieldIsCode(codeField, unitCode);
+  if (s.afterWalk) {
+    s.walked = unitCode;
+    s.afterRec = d4recNo(dataFile);
+    s.afterChanges = d4changeCount(dataFile);
+  }
+  return static_cast<int>(count);
 }
 
 int INPUTKnl::skipUnit(int n) {
@@ -510,6 +644,7 @@ bool INPUTKnl::readBlock(cellRange& range) {
   ExprStateScope keep(savedState);
   if (range.unitIndex > unitCount) return false;
   if (range.unitIndex == 0 && readCurrentUnitRows(range, fixed)) return true;
+  writeHeldRows();
   std::optional<Position> saved;
   if (range.unitIndex > 0) saved = savePosition();
   const bool ok = placeUnit(range);
@@ -528,6 +663,7 @@ bool INPUTKnl::unitRowsHold() const {
 
 void INPUTKnl::takeUnitRows() {
   Engine::UnitRows& u = engine_->rows;
+  writeHeldRows();  // what is held goes to the file before the rows are read anew
   u.valid = false;
   // A kernel that moves in its own way reads row by row.
   if (typeid(*this) != typeid(INPUTKnl) || rowsPerUnit < 1) return;
@@ -552,6 +688,8 @@ void INPUTKnl::takeUnitRows() {
   const int fields = d4numFields(dataFile);
   u.values.assign(static_cast<std::size_t>(u.count) * fields, 0.0);
   u.parsed.assign(static_cast<std::size_t>(fields), 0);
+  u.dirty.assign(static_cast<std::size_t>(u.count), 0);
+  u.anyDirty = false;
   u.changes = d4changeCount(dataFile);
   u.valid = true;
 }
@@ -588,6 +726,12 @@ bool INPUTKnl::readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed
       range.values[cell] = nm || !f ? 0.0 : u.values[static_cast<std::size_t>(r) * fields + (fieldNo - 1)];
     }
   }
+  standAfterRow(last);
+  return true;
+}
+
+void INPUTKnl::standAfterRow(int last) {
+  Engine::UnitRows& u = engine_->rows;
   unitCode = u.code;
   engine_->unitFound = true;
   row = last;
@@ -600,6 +744,99 @@ bool INPUTKnl::readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed
   } else if (d4eof(dataFile) || d4bof(dataFile) || d4recNo(dataFile) != rec) {
     d4go(dataFile, rec);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Held writes
+
+void INPUTKnl::allowHeldWrites(bool allow) { heldWritesAllowed = allow; }
+
+void INPUTKnl::holdWrites(bool on) {
+  if (!on) writeHeldRows();
+  engine_->holding = on && heldWritesAllowed;
+}
+
+bool INPUTKnl::holdingWrites() const { return engine_->holding; }
+
+bool INPUTKnl::writeHeldRows() {
+  Engine::UnitRows& u = engine_->rows;
+  if (!u.anyDirty) return true;
+  u.anyDirty = false;
+  if (!dataFile || u.file != dataFile) return false;
+  // Tag keys are computed by the formula engine while records are written.
+  SavedExprState state;
+  ExprStateScope keep(state);
+  const long rec = d4recNo(dataFile);
+  const bool eof = d4eof(dataFile) != 0;
+  const std::size_t width = static_cast<std::size_t>(u.width);
+  bool ok = true;
+  for (int r = 0; r < u.count; ++r) {
+    if (!u.dirty[static_cast<std::size_t>(r)]) continue;
+    u.dirty[static_cast<std::size_t>(r)] = 0;
+    if (d4go(dataFile, u.recNos[static_cast<std::size_t>(r)]) != 0 ||
+        d4assignRecord(dataFile, u.records.data() + static_cast<std::size_t>(r) * width) != 0)
+      ok = false;
+  }
+  // Moving back writes the last row.
+  if (!eof && rec >= 1 && rec <= d4recCount(dataFile)) {
+    if (d4go(dataFile, rec) != 0) ok = false;
+  } else if (d4flush(dataFile) != 0) {
+    ok = false;
+  } else {
+    d4bottom(dataFile);
+    d4skip(dataFile, 1);
+  }
+  // The rows held are what the file now holds.
+  if (ok) u.changes = d4changeCount(dataFile);
+  else u.valid = false;
+  if (settings->errorCode < 0) error4set(settings, 0);
+  return ok;
+}
+
+// The same bytes writeRows puts into the records (numbers through the
+// engine's own number text, a zero or a no-meaning cell blank), written
+// into the held rows.
+bool INPUTKnl::writeHeldBlock(const cellRange& range, const NoMeaningCells* fixed, bool& ok) {
+  if (typeid(*this) != typeid(INPUTKnl) || settings->readOnly) return false;
+  if (!unitRowsHold()) takeUnitRows();
+  Engine::UnitRows& u = engine_->rows;
+  if (!u.valid) return false;
+  const int first = range.firstRow - 1;
+  if (first < 0 || first >= u.count) return false;
+  for (int j = range.firstCol; j <= range.lastCol; ++j) {
+    const Field4* f = d4fieldJ(dataFile, blockField(j));
+    if (!f || (f->type() != 'N' && f->type() != 'F')) return false;
+  }
+  const int fields = d4numFields(dataFile);
+  const int perRow = fields - 2;
+  const int cols = range.columns();
+  const int last = std::min(range.lastRow, u.count);
+  const std::size_t width = static_cast<std::size_t>(u.width);
+  ok = true;
+  for (int r = first; r < last; ++r) {
+    char* rec = u.records.data() + static_cast<std::size_t>(r) * width;
+    for (int j = range.firstCol; j <= range.lastCol; ++j) {
+      const double v = range.values[static_cast<std::size_t>(r - first) * cols + (j - range.firstCol)];
+      const bool nm = fixed && isFixedCell(*fixed, r, j - 3, perRow);
+      const int fieldNo = blockField(j);
+      Field4* f = d4fieldJ(dataFile, fieldNo);
+      char* at = rec + f->offset();
+      if (nm || v == 0) {
+        std::memset(at, ' ', static_cast<std::size_t>(f->len()));
+      } else if (!dbf::formatNumberTo(v, f->len(), f->decimals(), at)) {
+        // Too wide: the field keeps its value, and the engine records the
+        // refusal as a write into the file would.
+        f->assignDouble(v);
+        ok = false;
+      }
+      if (u.parsed[static_cast<std::size_t>(fieldNo - 1)])
+        u.values[static_cast<std::size_t>(r) * fields + (fieldNo - 1)] = f->getDoubleIn(rec);
+    }
+    u.dirty[static_cast<std::size_t>(r)] = 1;
+    u.anyDirty = true;
+  }
+  if (settings->errorCode < 0) error4set(settings, 0);
+  standAfterRow(last);
   return true;
 }
 
@@ -608,6 +845,11 @@ bool INPUTKnl::writeBlock(cellRange& range) {
   if (range.values.size() < range.cellCount()) return false;
   ExprStateScope keep(savedState);
   if (range.unitIndex > unitCount) return false;
+  if (engine_->holding && range.unitIndex == 0) {
+    bool ok = true;
+    if (writeHeldBlock(range, currentNoMeaningCells(), ok)) return ok;
+  }
+  writeHeldRows();
   std::optional<Position> saved;
   if (range.unitIndex > 0) saved = savePosition();
   bool ok = placeUnit(range);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Code4;
 class Data4;
@@ -52,6 +53,32 @@ class INPUTKnl {
   // nothing is then read or written.
   virtual bool readBlock(cellRange& range);
   virtual bool writeBlock(cellRange& range);
+
+  // Held writes (a computation over many units): while on, a block write of
+  // the current unit changes the unit's rows the kernel holds in memory
+  // (later block reads of the unit read them there) instead of the data
+  // file, and writeHeldRows writes each changed row once. The file ends up
+  // with the same bytes as after writing block by block. Nothing but block
+  // reads and writes of the current unit may look at its rows meanwhile;
+  // any other block read or write writes what is held first. Turning it
+  // off writes what is held.
+  void holdWrites(bool on);
+  bool holdingWrites() const;
+  // Writes every held row to the data file (the file is left on the record
+  // it stood on); false when a write failed.
+  bool writeHeldRows();
+  // Process-wide: false makes holdWrites change nothing, so that the two
+  // ways of writing can be set side by side.
+  static void allowHeldWrites(bool allow);
+
+  // Reads the current unit's rows from its first, as a walk row by row does
+  // (the kernel ends past the last row read), writing the value of field
+  // fields[k] in the r-th row at into[k][r] (room for rowsPerUnit rows), as
+  // the table engine reads it. Returns the rows read. plainNumbers tells
+  // whether every field is a number field and every text read one that
+  // every reader of numbers, the formula engine's too, reads alike (nothing
+  // is read when a field is not a number field).
+  int readUnitColumns(const std::vector<int>& fields, const std::vector<double*>& into, bool& plainNumbers);
 
   // Makes the unit list's current record the current unit.
   int syncToMaster();
@@ -110,6 +137,10 @@ class INPUTKnl {
   void closeFiles();
   Index4* makeIndex(Data4* data);
   void takeUnitCode();
+  // Puts the data file on the current unit's first row (a seek, spared when
+  // the file still stands where the same seek left it); false when the
+  // data file lacks the unit.
+  bool seekUnitRows();
   void seekUnit(bool report);
   Position savePosition() const;
   void restorePosition(const Position& p);
@@ -136,5 +167,11 @@ class INPUTKnl {
   bool readCurrentUnitRows(cellRange& range, const NoMeaningCells* fixed);
   bool unitRowsHold() const;
   void takeUnitRows();
+  // A block write of the current unit into the held rows; false when the
+  // block is not one held writes take (the caller then writes as ever).
+  bool writeHeldBlock(const cellRange& range, const NoMeaningCells* fixed, bool& ok);
+  // After a block of the current unit that ended before row `last` (from
+  // 0): the kernel and the data file where moving row by row leaves them.
+  void standAfterRow(int last);
   static bool isFixedCell(const NoMeaningCells& fixed, int dataRow, int dataCol, int perRow);
 };

@@ -4,6 +4,7 @@
 // animation; a position beyond the maximum fills the bar and its percentage
 // text shows the true figure.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 class QProgressBar;
@@ -23,6 +24,10 @@ class TMeterForm : public QDialog {
 
  private:
   void refresh();
+  // The bar's value (thousandths of the maximum) and the percentage shown for a position.
+  int shownValue(long long value) const;
+  long long percentOf(long long value) const;
   long long max_ = 0;
   long long value_ = 0;
+  QElapsedTimer drawn_;  // since the form was last refreshed
 };

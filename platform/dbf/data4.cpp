@@ -526,14 +526,24 @@ int DataImpl::skip(long n) {
   // The step of a scan in record order: to the next record, unchanged
   // current record, next record already read. Does what the general path
   // below does in that case (nothing to flush, load from the cache).
-  if (n == 1 && !selected && !changed && !appending && !eof && recNo >= 1 && recNo < count()) {
-    const long next = recNo + 1;
-    if (next >= cacheFirst && next < cacheFirst + cacheCount) [[likely]] {
+  if (n == 1 && !changed && !appending && !eof && recNo >= 1) {
+    // In record order the next record; in a tag's order the next entry,
+    // when the current record is known to stand at orderPos.
+    long next = 0, nextPos = -1;
+    if (!selected) {
+      if (recNo < count()) next = recNo + 1;
+    } else if (orderPos >= 0 && static_cast<std::size_t>(orderPos) + 1 < selected->order.size() &&
+               selected->order[static_cast<std::size_t>(orderPos)] == static_cast<std::uint32_t>(recNo)) {
+      nextPos = orderPos + 1;
+      next = static_cast<long>(selected->order[static_cast<std::size_t>(nextPos)]);
+    }
+    if (next >= 1 && next >= cacheFirst && next < cacheFirst + cacheCount) [[likely]] {
       const std::size_t rl = header.recordLength;
       const char* bytes = cache.data() + std::size_t(next - cacheFirst) * rl;
       std::memcpy(record.data(), bytes, rl);
       numbers.loaded(bytes);
       lastLoaded = recNo = next;
+      if (nextPos >= 0) orderPos = nextPos;
       bof = false;
       if (memo) resetMemos();
       return 0;
@@ -965,6 +975,18 @@ char* d4record(Data4* d) {
 }
 
 const char* d4record(const Data4* d) { return d ? d->impl().record.data() : nullptr; }
+
+int d4assignRecord(Data4* d, const char* bytes) {
+  if (!d || !bytes) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  if (m.readOnly) return m.fail(dbf::kErrWrite, "d4assignRecord()", m.path.c_str(), "file is read only");
+  if (!m.hasRecord()) return m.fail(dbf::kErrParameter, "d4assignRecord()", m.path.c_str(), "no current record");
+  std::memcpy(m.record.data(), bytes, m.record.size());
+  m.numbers.forget();
+  m.changed = true;
+  ++m.changes;
+  return 0;
+}
 
 std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }
 int d4recWidth(const Data4* d) { return d ? static_cast<int>(d->impl().header.recordLength) : 0; }

@@ -117,6 +117,10 @@ int d4changed(Data4* data, int flag = 1);
 char* d4record(Data4* data);
 const char* d4record(const Data4* data);
 int d4recWidth(const Data4* data);
+// Replaces the whole record buffer with bytes (d4recWidth of them, a record
+// of this file as d4record gives it), as assignments to every field would:
+// the record counts as changed and is written when the file next moves.
+int d4assignRecord(Data4* data, const char* bytes);
 // Where record rec (from 1) starts in the file.
 std::uint64_t d4recOffset(const Data4* data, long rec);
 // Counts every change made through this handle to the file's records, the

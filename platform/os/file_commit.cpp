@@ -79,6 +79,14 @@ bool readWhole(const std::string& path, std::string& out) {
   return true;
 }
 
+constexpr std::uint64_t kSumStart = 1469598103934665603ull;
+
+// FNV-1a over bytes, continuing from h.
+std::uint64_t sumOn(std::uint64_t h, const unsigned char* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
 // Size and FNV-1a checksum of a file's content; none when unreadable.
 // Read in pieces: a staged file may be large, and holding it whole would
 // cost a copy of it in memory.
@@ -86,7 +94,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> sumOf(const std::string& 
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::vector<unsigned char> buf(1 << 20);
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = kSumStart;
   std::uint64_t size = 0;
   for (;;) {
     const ssize_t n = ::read(fd, buf.data(), buf.size());
@@ -96,13 +104,12 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> sumOf(const std::string& 
       return std::nullopt;
     }
     if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) h = (h ^ buf[static_cast<std::size_t>(i)]) * 1099511628211ull;
+    h = sumOn(h, buf.data(), static_cast<std::size_t>(n));
     size += static_cast<std::uint64_t>(n);
   }
   ::close(fd);
   return std::make_pair(size, h);
 }
-
 
 bool flushByPath(const std::string& path) {
   int fd = openFile(path, O_RDONLY);
@@ -112,15 +119,40 @@ bool flushByPath(const std::string& path) {
   return ok;
 }
 
-// A flushed copy of from at to (replacing what is there).
-bool copyFlushed(const std::string& from, const std::string& to) {
-  std::string bytes;
-  if (!readWhole(from, bytes)) return false;
+// A flushed copy of from at to (replacing what is there), copied in pieces
+// (a large file is never held whole); sum receives the size and checksum of
+// what was written, as sumOf would read them back.
+bool copyFlushed(const std::string& from, const std::string& to,
+                 std::pair<std::uint64_t, std::uint64_t>* sum = nullptr) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
   int fd = openFile(to, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return false;
-  const bool ok = writeAll(fd, bytes.data(), bytes.size()) && flushFile(fd);
+  if (fd < 0) {
+    ::close(in);
+    return false;
+  }
+  std::vector<unsigned char> buf(1 << 20);
+  std::uint64_t h = kSumStart, size = 0;
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (sum) h = sumOn(h, buf.data(), static_cast<std::size_t>(n));
+    size += static_cast<std::uint64_t>(n);
+    if (!writeAll(fd, buf.data(), static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(in);
+  ok = ok && flushFile(fd);
   ::close(fd);
   if (!ok) ::unlink(to.c_str());
+  if (ok && sum) *sum = {size, h};
   return ok;
 }
 
@@ -411,13 +443,15 @@ bool FileCommit::begin() {
     } else if (exists(e.target)) {
       // Each kept part of a file under a name of its own.
       e.backup = e.part ? keptNameFor(e.target + "." + std::to_string(e.offset)) : keptNameFor(e.target);
+      // A whole file's checksum is taken from the bytes as they are copied.
+      std::pair<std::uint64_t, std::uint64_t> copied{};
       if (!(e.part ? copyPartFlushed(e.target, e.offset, e.length, e.backup, e.oldSize)
-                   : copyFlushed(e.target, e.backup))) {
+                   : copyFlushed(e.target, e.backup, &copied))) {
         e.backup.clear();
         ok = fail(errnoText("cannot keep the old content of " + e.target));
         break;
       }
-      const auto s = sumOf(e.backup);
+      const auto s = e.part ? sumOf(e.backup) : std::optional(copied);
       e.size = s ? s->first : 0;
       e.sum = s ? s->second : 0;
     }

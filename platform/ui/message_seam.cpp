@@ -1,6 +1,7 @@
 #include "platform/ui/message_seam.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <algorithm>
@@ -30,6 +31,7 @@ class QtProgress final : public Progress {
     // A maximum of 0 shows an empty bar, never a busy indicator.
     max_ = maximum;
     dialog_.setRange(0, 1000);
+    shown_ = -1;
     update();
   }
   void setPosition(long long position) override {
@@ -38,15 +40,25 @@ class QtProgress final : public Progress {
   }
 
  private:
+  // The bar moves in thousandths: a position that leaves it where it is
+  // changes nothing on the screen, and a new one is drawn at most every
+  // 40 ms (and always at the end), so a loop reporting every record does
+  // not pay for a redraw and an event round per record.
   void update() {
     int v = 0;
     if (max_ > 0) v = static_cast<int>(std::clamp(pos_, 0LL, max_) * 1000 / max_);
+    if (v == shown_) return;
+    if (shown_ >= 0 && v != 1000 && drawn_.isValid() && drawn_.elapsed() < 40) return;
+    shown_ = v;
     dialog_.setValue(v);
     QApplication::processEvents();
+    drawn_.start();
   }
   QProgressDialog dialog_;
   long long max_ = 0;
   long long pos_ = 0;
+  int shown_ = -1;  // the bar's value last set (-1: none yet)
+  QElapsedTimer drawn_;  // since the bar was last drawn
 };
 
 class QtSeam final : public MessageSeam {
