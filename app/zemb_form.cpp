@@ -4,7 +4,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/fit_columns.h"
 #include "data/formula/error4.h"
-#include "data/grid/m_code.h"
+#include "data/grid/code_table.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
@@ -33,38 +33,6 @@
 #include <vector>
 
 namespace zemb {
-
-namespace {
-
-// The code tables of the table list's columns 3 to 5: stored text to shown
-// text, GB2312 like every text of the grid, each ended by an empty entry.
-// They live as long as the program, since the grid only points at them.
-struct CodeTable {
-  std::vector<std::string> texts;
-  std::vector<m_Code> entries;
-};
-
-CodeTable makeCodeTable(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-  CodeTable table;
-  table.texts.reserve(pairs.size());
-  for (const auto& [stored, shown] : pairs)
-    table.texts.push_back(text::encode(QString::fromUtf8(shown)).value_or(std::string()));
-  std::size_t k = 0;
-  for (const auto& pair : pairs) table.entries.push_back({pair.first, table.texts[k++].c_str()});
-  table.entries.push_back({nullptr, nullptr});
-  return table;
-}
-
-}  // namespace
-
-m_Code* tableListCodes(int column) {
-  static CodeTable tables[] = {
-      makeCodeTable({{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}}),
-      makeCodeTable({{"1", "当期数据"}, {"2", "累计数据"}}),
-      makeCodeTable({{"1", "是"}, {"2", "否"}}),
-  };
-  return tables[column - 3].entries.data();
-}
 
 TZEMBForm::TZEMBForm(Launchers launchers, QWidget* parent)
     : QWidget(parent), launchers_(std::move(launchers)) {

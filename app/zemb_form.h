@@ -16,7 +16,6 @@ class QGroupBox;
 class QPushButton;
 class TCBGrid;
 class diskTab;
-class m_Code;
 
 namespace zemb {
 
@@ -32,10 +31,6 @@ bool openWorkingYear();
 bool openTableListGrid(Code4& settings, QWidget* panel, Data4*& list, std::unique_ptr<diskTab>& def,
                        TCBGrid*& grid);
 void closeTableListGrid(Code4& settings, Data4*& list, std::unique_ptr<diskTab>& def, TCBGrid*& grid);
-
-// The shown texts of the table list's columns 3 to 5 (base part, data kind,
-// and the fifth kind field), as the table-list grids show them.
-m_Code* tableListCodes(int column);
 
 class TZEMBForm : public QWidget {
   Q_OBJECT

@@ -3,7 +3,7 @@
 #include "analysis/environment/remote_env.h"
 #include "analysis/fxdef/fx_registry.h"
 #include "data/grid/cb_grid.h"
-#include "data/grid/m_code.h"
+#include "data/grid/code_table.h"
 #include "data/system/messages.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -16,22 +16,6 @@
 #include <vector>
 
 namespace quelvora {
-
-namespace {
-
-// Code tables of the registry grid's columns 3 to 6, texts GB2312.
-struct CodeTexts {
-  CodeTexts(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-    for (const auto& p : pairs) texts.push_back(text::gbLiteral(p.second));
-    std::size_t k = 0;
-    for (const auto& p : pairs) entries.push_back({p.first, texts[k++].c_str()});
-    entries.push_back({nullptr, nullptr});
-  }
-  std::vector<std::string> texts;
-  std::vector<m_Code> entries;
-};
-
-}  // namespace
 
 Data4* openRegistryOrSay(Code4& settings, const std::string& box) {
   Data4* reg = isDataBoxName(box) ? openFxRegistry(settings, makeWorkPath(box) + "/") : nullptr;
@@ -47,13 +31,13 @@ TCBGrid* makeRegistryGrid(QWidget* panel, Data4* registry) {
   grid->setObjectName("grid");
   panel->layout()->addWidget(grid);
   grid->SetDataFile(registry);
-  static CodeTexts sources{{"1", "基层表"}, {"2", "综合表"}, {"3", "基层直报表"}, {"4", "综合直报表"}};
-  static CodeTexts built{{" ", "未建好"}, {"1", "建  好"}};
-  static CodeTexts fetched{{" ", "未提取"}, {"1", "已提取"}};
-  grid->setEnum(3, sources.entries.data());
-  grid->setEnum(4, built.entries.data());
-  grid->setEnum(5, built.entries.data());
-  grid->setEnum(6, fetched.entries.data());
+  static CodeTable sources{{"1", "基层表"}, {"2", "综合表"}, {"3", "基层直报表"}, {"4", "综合直报表"}};
+  static CodeTable built{{" ", "未建好"}, {"1", "建  好"}};
+  static CodeTable fetched{{" ", "未提取"}, {"1", "已提取"}};
+  grid->setEnum(3, sources.codes());
+  grid->setEnum(4, built.codes());
+  grid->setEnum(5, built.codes());
+  grid->setEnum(6, fetched.codes());
   grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
   grid->top();
   return grid;

@@ -8,7 +8,7 @@
 #include "analysis/transcription/guolu_view_form.h"
 #include "data/grid/cb_grid.h"
 #include "data/grid/fit_columns.h"
-#include "data/grid/m_code.h"
+#include "data/grid/code_table.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
@@ -36,22 +36,6 @@
 namespace quelvora {
 
 namespace req = exchange::requests;
-
-namespace {
-
-// Code tables of the list grid's columns 3 to 5, texts GB2312.
-struct CodeTexts {
-  CodeTexts(std::initializer_list<std::pair<const char*, const char*>> pairs) {
-    for (const auto& p : pairs) texts.push_back(text::gbLiteral(p.second));
-    std::size_t k = 0;
-    for (const auto& p : pairs) entries.push_back({p.first, texts[k++].c_str()});
-    entries.push_back({nullptr, nullptr});
-  }
-  std::vector<std::string> texts;
-  std::vector<m_Code> entries;
-};
-
-}  // namespace
 
 TGuoluForm::TGuoluForm(QWidget* owner, exchange::TAppSrvClient* client, const std::string& userName)
     : QDialog(owner), client_(client), user_(userName) {
@@ -106,12 +90,7 @@ int TGuoluForm::OpenTableList() {
   }
   // Each column as wide as its new caption needs.
   grid->ComputeLocate();
-  static CodeTexts baseKinds{{"0", "无基层表"}, {"1", "只有一行"}, {"2", "同综合表"}};
-  static CodeTexts dataKinds{{"1", "当期数据"}, {"2", "累计数据"}};
-  static CodeTexts yesNo{{"1", "是"}, {"2", "否"}};
-  grid->setEnum(3, baseKinds.entries.data());
-  grid->setEnum(4, dataKinds.entries.data());
-  grid->setEnum(5, yesNo.entries.data());
+  for (int column = 3; column <= 5; ++column) grid->setEnum(column, tableListCodes(column));
   // Nothing of the list is edited here.
   grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
   grid->top();

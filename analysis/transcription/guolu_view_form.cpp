@@ -1,82 +1,14 @@
 #include "analysis/transcription/guolu_view_form.h"
 
-#include "data/kernel/input_knl.h"
-// (the kernel header first: it must precede Qt's keyword macros)
-#include "analysis/environment/remote_env.h"
-#include "analysis/transcription/guolu_layout.h"
-#include "data/grid/cb_grid.h"
-#include "data/kernel/cur_knl.h"
-#include "data/system/messages.h"
 #include "data/system/process_values.h"
-#include "platform/os/file_ops.h"
-#include "platform/os/paths.h"
-#include "platform/ui/message_seam.h"
-#include "tables/control/cbetab.h"
-#include "tables/definition/disk_tab.h"
-#include "tables/definition/table_column_formats.h"
-
-#include <QLayout>
-
-#include <exception>
 
 namespace quelvora {
 
 TGuoluViewForm::TGuoluViewForm(QWidget* owner, int rows, int row, int src, int sort, int totals, int qi)
-    : TFXViewForm(owner, nullptr, rows), rowNumber(row), source(src), sortMode(sort), totalsFlag(totals), period(qi) {
+    : TGuoluViewBase(owner, rows, row, totals), source(src), sortMode(sort), period(qi) {
   BaseTableMode = source == 1 ? 0 : 1;
 }
 
-int TGuoluViewForm::PrepareView() {
-  try {
-    if (!CurDiskTab) return 0;
-    tab = new TCBETAB(Panel, true);
-    tab->setObjectName("tab");
-    Panel->layout()->addWidget(tab);
-    tab->init();
-    CurCBETAB = tab;
-
-    // A plain kernel whose columns start at field 5; their display formats
-    // come from the table's own columns, by name.
-    knl = new INPUTKnl;
-    knl->firstDataField = 5;
-    curKnl = knl;
-    CurDiskTab->readTableRow();
-    installTableColumnFormats();
-    ownFormats_ = true;
-    totalPath = os::resolveCase(os::joinPath(getWorkDir(), "VTTAL.DBF"));
-    selePath = os::resolveCase(os::joinPath(getWorkDir(), "VMSELE.DBF"));
-    if (knl->open(std::string(), totalPath, selePath, "MA01", rowsPerPage) != 1) return 0;
-
-    const std::string layout = CurDiskTab->tableFilePath(".TAB");
-    if (layout.empty() || !os::fileExists(layout)) {
-      ui::errorBeep();
-      showInfo(QStringLiteral("报表结构文件不存在!"));
-      return 0;
-    }
-    ResultViewMode = 1;
-    if (CurDiskTab->loadTAB() != 1) return 0;
-    removeItemBoxes(*tab);
-    tab->resize(Panel->size());
-    clearBoxesBelowTable(*tab, false);
-    grid = new TCBGrid();
-    grid->lsRaised = false;
-    grid->SetKnl(knl);
-    if (!tab->autoMakeGuoLuTable(grid, rowsPerPage - 1)) {
-      // The layout control has said why; the view still opens on the layout.
-      delete grid;
-      grid = nullptr;
-    }
-    showTranscribedRow(*tab, transcribedRowName(rowNumber));
-    CurDiskTab->releaseAll();
-    ResultViewMode = 1;
-    FirstPage();
-    tab->show();
-    tab->draw();
-    return 1;
-  } catch (const std::exception& e) {
-    showInfo(QString::fromLocal8Bit(e.what()));
-    return 0;
-  }
-}
+int TGuoluViewForm::PrepareView() { return prepareTranscription(false); }
 
 }  // namespace quelvora

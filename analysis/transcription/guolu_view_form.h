@@ -4,11 +4,11 @@
 // <work>/VTTAL.DBF (the rows, rows-per-page records for every page) and
 // <work>/VMSELE.DBF (the pages): every page lists one table row for as many
 // units as a page holds.
-#include "analysis/result/fx_view_form.h"
+#include "analysis/transcription/guolu_view_base.h"
 
 namespace quelvora {
 
-class TGuoluViewForm : public TFXViewForm {
+class TGuoluViewForm : public TGuoluViewBase {
   Q_OBJECT
 
  public:
@@ -19,10 +19,8 @@ class TGuoluViewForm : public TFXViewForm {
   // 1 when the view is ready to be shown, 0 after a message.
   int PrepareView() override;
 
-  int rowNumber;
   int source;
   int sortMode;
-  int totalsFlag;
   int period;
 };
 

@@ -10,6 +10,7 @@
 #include "app/zemb_form.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/code_table.h"
 #include "data/grid/fit_columns.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"

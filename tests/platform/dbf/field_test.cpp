@@ -137,8 +137,12 @@ TEST(DbfFields, TextOfEveryLengthFillsItsFieldAndNoOther) {
       ASSERT_EQ(field->assign(digits.substr(0, std::size_t(n))), 0);
       const std::string want = digits.substr(0, std::size_t(std::min(n, w))) + std::string(std::size_t(w - std::min(n, w)), ' ');
       ASSERT_EQ(field->str(), want) << "width " << w << ", " << n << " bytes";
-      if (w > 1) ASSERT_EQ(d4fieldJ(d, w - 1)->str(), fill(w - 1)) << "width " << w << ", " << n << " bytes";
-      if (w < kWidest) ASSERT_EQ(d4fieldJ(d, w + 1)->str(), fill(w + 1)) << "width " << w << ", " << n << " bytes";
+      if (w > 1) {
+        ASSERT_EQ(d4fieldJ(d, w - 1)->str(), fill(w - 1)) << "width " << w << ", " << n << " bytes";
+      }
+      if (w < kWidest) {
+        ASSERT_EQ(d4fieldJ(d, w + 1)->str(), fill(w + 1)) << "width " << w << ", " << n << " bytes";
+      }
     }
     field->assign(fill(w));
   }
