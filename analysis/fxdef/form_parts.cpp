@@ -1,9 +1,11 @@
 #include "analysis/fxdef/form_parts.h"
 
+#include <QButtonGroup>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -37,6 +39,21 @@ void layoutListForm(QDialog* form, QGroupBox* group, QWidget* panel, std::initia
   auto* main = new QVBoxLayout(form);
   main->addWidget(group, 1);
   main->addLayout(bottom);
+}
+
+QGroupBox* sortModeBox(const QString& caption, QWidget* parent, QButtonGroup*& group, QRadioButton* (&items)[3]) {
+  auto* box = new QGroupBox(caption, parent);
+  box->setObjectName("codeSort");
+  group = new QButtonGroup(parent);
+  auto* column = new QVBoxLayout(box);
+  const char* modes[3] = {"按单位代码排序", "按单位名称排序", "单位总库的物理顺序"};
+  for (int i = 0; i < 3; ++i) {
+    items[i] = new QRadioButton(QString::fromUtf8(modes[i]), box);
+    group->addButton(items[i], i);
+    column->addWidget(items[i]);
+  }
+  items[2]->setChecked(true);
+  return box;
 }
 
 }  // namespace quelvora

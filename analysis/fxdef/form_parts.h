@@ -4,9 +4,11 @@
 
 #include <initializer_list>
 
+class QButtonGroup;
 class QDialog;
 class QGroupBox;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace quelvora {
@@ -19,5 +21,9 @@ QWidget* gridPanel(const char* name, QWidget* parent);
 // buttons stacked at its right; the close button sits below, at the right.
 void layoutListForm(QDialog* form, QGroupBox* group, QWidget* panel, std::initializer_list<QPushButton*> buttons,
                     QPushButton* closeButton);
+// The group box "codeSort" of the data settings: the three sort modes (by
+// unit code, by unit name, the unit register's own order) in group, their
+// ids 0 to 2, the register's order checked.
+QGroupBox* sortModeBox(const QString& caption, QWidget* parent, QButtonGroup*& group, QRadioButton* (&items)[3]);
 
 }  // namespace quelvora

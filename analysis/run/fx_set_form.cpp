@@ -39,17 +39,7 @@ TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : QDialog(owner), regist
   inRows->addLayout(rowLine);
   inRows->addWidget(haveTotalRow);
 
-  codeSort = new QGroupBox(QStringLiteral("排列顺序设置"), this);
-  codeSort->setObjectName("codeSort");
-  sortGroup_ = new QButtonGroup(this);
-  auto* inSort = new QVBoxLayout(codeSort);
-  const char* items[3] = {"按单位代码排序", "按单位名称排序", "单位总库的物理顺序"};
-  for (int i = 0; i < 3; ++i) {
-    codeSortItems[i] = new QRadioButton(QString::fromUtf8(items[i]), codeSort);
-    sortGroup_->addButton(codeSortItems[i], i);
-    inSort->addWidget(codeSortItems[i]);
-  }
-  codeSortItems[2]->setChecked(true);
+  codeSort = sortModeBox(QStringLiteral("排列顺序设置"), this, sortGroup_, codeSortItems);
 
   OKButton = namedButton("&O.确 定", "OKButton", this);
   OKButton->setDefault(true);

@@ -58,17 +58,7 @@ TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : QDialog(owner) {
   }
   comTableItems[0]->setChecked(true);
 
-  codeSort = new QGroupBox(QStringLiteral("排序方式定义"), this);
-  codeSort->setObjectName("codeSort");
-  sortGroup_ = new QButtonGroup(this);
-  auto* inSort = new QVBoxLayout(codeSort);
-  const char* orders[3] = {"按单位代码排序", "按单位名称排序", "单位总库的物理顺序"};
-  for (int i = 0; i < 3; ++i) {
-    codeSortItems[i] = new QRadioButton(QString::fromUtf8(orders[i]), codeSort);
-    sortGroup_->addButton(codeSortItems[i], i);
-    inSort->addWidget(codeSortItems[i]);
-  }
-  codeSortItems[2]->setChecked(true);
+  codeSort = sortModeBox(QStringLiteral("排序方式定义"), this, sortGroup_, codeSortItems);
 
   haveBaseTotal = new QCheckBox(QStringLiteral("包含基层汇总数据"), this);
   haveBaseTotal->setObjectName("haveBaseTotal");

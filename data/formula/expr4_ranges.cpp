@@ -217,16 +217,7 @@ template <Cmp op>
 bool holds(double l, double r) {
   lastLeftValue = l;
   lastRightValue = r;
-  bool eq = closeTo(l, r);
-  switch (op) {
-    case Cmp::Eq: return eq;
-    case Cmp::Ne: return !eq;
-    case Cmp::Ge: return eq || l > r;
-    case Cmp::Le: return eq || l < r;
-    case Cmp::Gt: return !eq && l > r;
-    case Cmp::Lt: return !eq && l < r;
-  }
-  return false;
+  return holdsQuietly<op>(l, r);
 }
 
 // Compares every cell of left with right(i); failing cells of meaning are
