@@ -113,9 +113,16 @@ TotalOutcome baseTotal(const BaseTotalJob& job) {
   // Which units take part, and (one row per unit) which rows each feeds.
   UnitSet units;
   std::vector<std::vector<int>> feeds;
+  const std::size_t expected = static_cast<std::size_t>(std::max(listed, 0L));
+  units.index.reserve(expected);
+  units.codes.reserve(expected);
+  units.takesPart.reserve(expected);
+  feeds.reserve(expected);
   auto decide = [&](const std::string& code) {
-    if (code.empty() || units.find(code) >= 0) return true;
+    if (code.empty()) return true;
+    const std::size_t known = units.codes.size();
     const int u = units.add(code);
+    if (static_cast<std::size_t>(u) < known) return true;  // met before
     feeds.emplace_back();
     if (d4seek(reg, code.c_str()) != 0) {
       ui::errorBeep();

@@ -81,6 +81,9 @@ class FieldScale {
     }
     return scaledValue(std::string_view(text, len_), scale_);
   }
+  // Whether a text in the engine's form reads as its digits times factor().
+  bool direct() const { return direct_; }
+  std::int64_t factor() const { return factor_; }
 
  private:
   dbf::FixedNumber number_;

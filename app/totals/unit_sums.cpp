@@ -40,6 +40,7 @@ int scaleOf(Data4* source, int s, Field4* target) {
 RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst, int rows)
     : source_(source), rows_(rows) {
   std::vector<int> scales;
+  std::vector<dbf::DigitField> shapes;
   for (int j = targetFirst; j <= d4numFields(target); ++j) {
     Field4* t = d4fieldJ(target, j);
     if (!numeric(t)) continue;
@@ -48,10 +49,25 @@ RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst,
     const int scale = scaleOf(source, s, t);
     cols_.push_back({j, s, f ? f->offset() : 0, f ? FieldScale(f->len(), f->decimals(), scale) : FieldScale()});
     scales.push_back(scale);
+    // A column without a source, or one read at fewer decimals than it has,
+    // is not laid out (an empty field fits no lane).
+    shapes.push_back(f && cols_.back().scale.direct() ? dbf::DigitField{f->offset(), f->len(), f->decimals()}
+                                                      : dbf::DigitField{});
   }
   sums_.reserve(static_cast<std::size_t>(rows) * cols_.size());
   for (int r = 0; r < rows; ++r)
     for (int scale : scales) sums_.emplace_back(scale);
+
+  if (source) digits_.describe(shapes, d4recWidth(source));
+  if (!digits_.enabled()) return;
+  for (std::size_t c = 0; c < cols_.size(); ++c) {
+    slot_.push_back(digits_.slotOf(static_cast<int>(c)));
+    factor_.push_back(cols_[c].scale.factor());
+    if (cols_[c].source && slot_.back() < 0) alone_.push_back(c);
+  }
+  pending_.assign(static_cast<std::size_t>(std::max(rows, 0)) * digits_.width(), 0);
+  adds_.assign(static_cast<std::size_t>(std::max(rows, 0)), 0);
+  missed_.assign(cols_.size(), 0);
 }
 
 void RowSums::addRecord(int r) {
@@ -59,11 +75,35 @@ void RowSums::addRecord(int r) {
   DecimalSum* row = &sums_[static_cast<std::size_t>(r) * cols_.size()];
   // Straight from the record buffer: this runs for every cell of a period.
   const char* record = d4record(static_cast<const Data4*>(source_));
-  for (std::size_t c = 0; c < cols_.size(); ++c)
-    if (cols_[c].source) row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
+  if (!digits_.enabled()) {
+    for (std::size_t c = 0; c < cols_.size(); ++c)
+      if (cols_[c].source) row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
+    return;
+  }
+  const std::size_t rowAt = static_cast<std::size_t>(r);
+  const std::size_t missed = digits_.add(record, &pending_[rowAt * digits_.width()], missed_.data());
+  for (std::size_t i = 0; i < missed; ++i) {
+    const std::size_t c = static_cast<std::size_t>(missed_[i]);
+    row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
+  }
+  for (std::size_t c : alone_) row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
+  if (++adds_[rowAt] >= dbf::RecordDigits::kSafeAdds) settle(r);
 }
 
-bool RowSums::store(Data4* target, int r, std::string* problem) const {
+void RowSums::settle(int r) {
+  if (!digits_.enabled() || r < 0 || r >= rows_ || adds_[static_cast<std::size_t>(r)] == 0) return;
+  std::int64_t* totals = &pending_[static_cast<std::size_t>(r) * digits_.width()];
+  DecimalSum* row = &sums_[static_cast<std::size_t>(r) * cols_.size()];
+  for (std::size_t c = 0; c < cols_.size(); ++c) {
+    if (slot_[c] < 0) continue;
+    std::int64_t& total = totals[slot_[c]];
+    row[c].addScaled(static_cast<__int128>(total) * factor_[c]);
+    total = 0;
+  }
+  adds_[static_cast<std::size_t>(r)] = 0;
+}
+
+bool RowSums::store(Data4* target, int r, std::string* problem) {
   for (std::size_t c = 0; c < cols_.size(); ++c) {
     Field4* f = d4fieldJ(target, cols_[c].target);
     if (!at(r, static_cast<int>(c)).store(*f)) {
@@ -124,9 +164,12 @@ std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int row
                                       const std::function<void(int unit, int row)>& visit) {
   std::vector<std::vector<char>> seen(units.codes.size());
   std::vector<char> repeated(units.codes.size(), 0);
-  // Rows of one unit lie together: the last code found is tried first.
+  // Rows of one unit lie together: the last code found is tried first, and
+  // then the unit after the last one found (units mostly follow in list
+  // order) before the look-up.
   std::string lastRaw;
   int lastUnit = -1;
+  std::size_t next = 0;
   // The fields' bytes in the record buffer, which stays in place.
   const Field4* codeField = d4fieldJ(data, 1);
   const Field4* lnField = d4fieldJ(data, 2);
@@ -137,7 +180,9 @@ std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int row
     if (d4deleted(data)) continue;
     if (code != lastRaw) {
       lastRaw.assign(code);
-      lastUnit = units.find(text::trim(std::string(code)));
+      const std::string trimmed = text::trim(code);
+      lastUnit = next < units.codes.size() && units.codes[next] == trimmed ? static_cast<int>(next) : units.find(trimmed);
+      if (lastUnit >= 0) next = static_cast<std::size_t>(lastUnit) + 1;
     }
     if (lastUnit < 0 || !units.takesPart[static_cast<std::size_t>(lastUnit)]) continue;
     const long ln = textToLong(lnText);

@@ -6,9 +6,11 @@
 // so a column the source lacks (added to the definition since) is summed as
 // nothing instead of being read past the source's fields.
 #include "app/totals/decimal_sums.h"
+#include "platform/dbf/record_digits.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -29,12 +31,15 @@ class RowSums {
   void addRecord(int r);
   int rows() const { return rows_; }
   int columns() const { return static_cast<int>(cols_.size()); }
-  const DecimalSum& at(int r, int c) const { return sums_[static_cast<std::size_t>(r) * cols_.size() + c]; }
+  const DecimalSum& at(int r, int c) {
+    settle(r);
+    return sums_[static_cast<std::size_t>(r) * cols_.size() + static_cast<std::size_t>(c)];
+  }
 
   // Writes row r into the target's current record. False when a sum does not
   // fit its field; `problem` then names the row (from 1) and the field
   // (UTF-8, for the message).
-  bool store(Data4* target, int r, std::string* problem) const;
+  bool store(Data4* target, int r, std::string* problem);
 
  private:
   struct Column {
@@ -43,10 +48,25 @@ class RowSums {
     int offset = 0;  // the source field's place in the record buffer
     FieldScale scale;  // reads the source field at the sum's scale
   };
+  // Moves row r's running digit totals into its sums.
+  void settle(int r);
+
   Data4* source_;
   std::vector<Column> cols_;
   std::vector<DecimalSum> sums_;
   int rows_;
+  // Where the processor allows, the columns are added up as the integers of
+  // their digits, four at a time, into 64-bit totals per row (pending_, of
+  // digits_.width() each), which move into the sums before they could
+  // overflow and before a sum is read. A column's text the digit reader does
+  // not take (and every column it cannot lay out: alone_) is read by itself.
+  dbf::RecordDigits digits_;
+  std::vector<int> slot_;   // per column, its total in a row's pending totals (-1: none)
+  std::vector<std::size_t> alone_;
+  std::vector<std::int64_t> factor_;  // per column, 10^(sum scale - source decimals)
+  std::vector<std::int64_t> pending_;
+  std::vector<int> adds_;  // per row, records in its pending totals
+  std::vector<int> missed_;
 };
 
 // Sums of one record per unit (the supplementary items): the target's

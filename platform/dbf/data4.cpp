@@ -330,7 +330,7 @@ int DataImpl::readRecord(long n, char* dst) {
   if (!writePending()) return kErrWrite;
   const std::size_t rl = header.recordLength;
   if (n >= cacheFirst && n < cacheFirst + cacheCount) {
-    const char* bytes = cache.data() + std::size_t(n - cacheFirst) * rl;
+    const char* bytes = cache.get() + std::size_t(n - cacheFirst) * rl;
     std::memcpy(dst, bytes, rl);
     if (dst == record.data()) numbers.loaded(bytes);
     lastLoaded = n;
@@ -354,15 +354,19 @@ int DataImpl::readRecord(long n, char* dst) {
     cnt = std::min(readAhead, n);
     first = n - cnt + 1;
   }
-  if (cache.size() < std::size_t(cnt) * rl) cache.resize(std::size_t(cnt) * rl);
+  if (cacheRoom < std::size_t(cnt) * rl) {
+    cache.reset();
+    cache = std::make_unique_for_overwrite<char[]>(std::size_t(cnt) * rl);
+    cacheRoom = std::size_t(cnt) * rl;
+  }
   std::uint64_t off = header.headerLength + std::uint64_t(first - 1) * rl;
-  if (!readFully(fd, off, cache.data(), std::size_t(cnt) * rl)) {
+  if (!readFully(fd, off, cache.get(), std::size_t(cnt) * rl)) {
     dropCache();
     return kErrRead;
   }
   cacheFirst = first;
   cacheCount = cnt;
-  const char* bytes = cache.data() + std::size_t(n - first) * rl;
+  const char* bytes = cache.get() + std::size_t(n - first) * rl;
   std::memcpy(dst, bytes, rl);
   if (dst == record.data()) numbers.loaded(bytes);
   lastLoaded = n;
@@ -378,7 +382,7 @@ int DataImpl::writeRecord(long n, const char* src) {
   if (!writeFully(fd, off, src, rl)) return kErrWrite;
   if (n >= cacheFirst && n < cacheFirst + cacheCount) {
     numbers.sourceGone();
-    std::memcpy(cache.data() + std::size_t(n - cacheFirst) * rl, src, rl);
+    std::memcpy(cache.get() + std::size_t(n - cacheFirst) * rl, src, rl);
   }
   return 0;
 }
@@ -539,7 +543,7 @@ int DataImpl::skip(long n) {
     }
     if (next >= 1 && next >= cacheFirst && next < cacheFirst + cacheCount) [[likely]] {
       const std::size_t rl = header.recordLength;
-      const char* bytes = cache.data() + std::size_t(next - cacheFirst) * rl;
+      const char* bytes = cache.get() + std::size_t(next - cacheFirst) * rl;
       std::memcpy(record.data(), bytes, rl);
       numbers.loaded(bytes);
       lastLoaded = recNo = next;

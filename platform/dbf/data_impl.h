@@ -106,7 +106,10 @@ struct DataImpl {
   bool modified = false;
   std::unique_ptr<MemoFile> memo;
   std::vector<MemoSlot> memos;    // per visible field
-  std::vector<char> cache;
+  // Records read ahead; every byte is read from the file before it is used,
+  // so growing it neither zeroes it nor keeps what it held.
+  std::unique_ptr<char[]> cache;
+  std::size_t cacheRoom = 0;
   std::vector<char> appendBuffer;
   // A file being built (d4bulkAppend): appended records wait here and go to
   // the file in large writes, the header's record count with them. Written

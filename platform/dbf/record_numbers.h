@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dbf/digit_lanes.h"
 #include "platform/dbf/number_text.h"
 
 namespace dbf {
@@ -107,21 +108,11 @@ class RecordNumbers {
   static bool vectorsUsed();
 
  private:
-  // Up to four neighbouring fields read in one 64-byte vector, one per
-  // 16-byte lane (a lane past the last field repeats it). The 64 bytes from
-  // load are read (only those the fields use), and a byte permute puts each
-  // field's text right-aligned in its lane, blanks in front of it. Per lane
-  // then: a shuffle that drops the point from the digits and the divisor;
-  // and the point's place as one bit per byte of the vector.
+  // Up to four neighbouring fields read in one 64-byte vector (see
+  // digit_lanes.h), and the divisors of their lanes' values.
   struct alignas(64) Quad {
-    unsigned char perm[64];
-    unsigned char drop[64];
+    DigitQuad lanes;
     double scale[8];
-    std::uint64_t loadMask = 0;  // bytes of the 64 from load the fields use
-    std::uint64_t textMask = 0;  // lane bytes that hold text (the rest are blanks)
-    std::uint64_t pointAt = 0;
-    int load = 0;
-    int offset[4] = {}, len[4] = {};
     int place = 0;  // the lanes' values go to values_[place .. place + 3]
   };
   struct Group {

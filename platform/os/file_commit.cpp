@@ -87,13 +87,29 @@ std::uint64_t sumOn(std::uint64_t h, const unsigned char* bytes, std::size_t n) 
   return h;
 }
 
+// A buffer for reading a file of fd in pieces: at most 1 MB, and no bigger
+// than the file needs (a staged file is often a few kilobytes). It is always
+// read into before use, so it is not zeroed.
+struct PieceBuffer {
+  std::size_t room;
+  std::unique_ptr<unsigned char[]> bytes;
+  explicit PieceBuffer(int fd) {
+    struct stat st {};
+    const std::size_t whole = ::fstat(fd, &st) == 0 && st.st_size >= 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    room = std::clamp<std::size_t>(whole + 1, 1 << 16, 1 << 20);
+    bytes = std::make_unique_for_overwrite<unsigned char[]>(room);
+  }
+  unsigned char* data() { return bytes.get(); }
+  std::size_t size() const { return room; }
+};
+
 // Size and FNV-1a checksum of a file's content; none when unreadable.
 // Read in pieces: a staged file may be large, and holding it whole would
 // cost a copy of it in memory.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> sumOf(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  std::vector<unsigned char> buf(1 << 20);
+  PieceBuffer buf(fd);
   std::uint64_t h = kSumStart;
   std::uint64_t size = 0;
   for (;;) {
@@ -131,7 +147,7 @@ bool copyFlushed(const std::string& from, const std::string& to,
     ::close(in);
     return false;
   }
-  std::vector<unsigned char> buf(1 << 20);
+  PieceBuffer buf(in);
   std::uint64_t h = kSumStart, size = 0;
   bool ok = true;
   for (;;) {
