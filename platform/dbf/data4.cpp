@@ -28,6 +28,27 @@ constexpr std::size_t kBulkBytes = 1 << 20;
 thread_local std::unique_ptr<char[]> sparePending;
 thread_local std::size_t sparePendingRoom = 0;
 
+// Copies a record's n bytes. Records are mostly short, and a call to memcpy
+// with a size known only at run time costs more than copying them: up to 64
+// bytes are copied as two overlapping fixed-size pieces.
+inline void copyRecordBytes(char* dst, const char* src, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    char head[16], tail[16];
+    __builtin_memcpy(head, src, 16);
+    __builtin_memcpy(tail, src + n - 16, 16);
+    __builtin_memcpy(dst, head, 16);
+    __builtin_memcpy(dst + n - 16, tail, 16);
+  } else if (n > 32 && n <= 64) {
+    char head[32], tail[32];
+    __builtin_memcpy(head, src, 32);
+    __builtin_memcpy(tail, src + n - 32, 32);
+    __builtin_memcpy(dst, head, 32);
+    __builtin_memcpy(dst + n - 32, tail, 32);
+  } else {
+    std::memcpy(dst, src, n);
+  }
+}
+
 bool hasExtension(const std::string& path) {
   std::size_t slash = path.rfind('/');
   std::size_t dot = path.rfind('.');
@@ -301,7 +322,7 @@ void DataImpl::blankBuffer() {
         std::fill(blankRecord.begin() + f.offset, blankRecord.begin() + f.offset + f.len, '\0');
     }
   }
-  std::memcpy(record.data(), blankRecord.data(), record.size());
+  copyRecordBytes(record.data(), blankRecord.data(), record.size());
 }
 
 void DataImpl::takePendingRoom(std::size_t room) {
@@ -711,12 +732,13 @@ int DataImpl::forEachRecordBytes(const std::function<void(long, const char*)>& f
   if (!writePending()) return fail(kErrWrite, "index");
   const std::size_t rl = header.recordLength;
   const long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
-  std::vector<char> block(std::size_t(cap) * rl);
+  // Read into before it is used: not zeroed.
+  const auto block = std::make_unique_for_overwrite<char[]>(std::size_t(std::min(cap, std::max(count(), 1L))) * rl);
   for (long first = 1; first <= count(); first += cap) {
     const long cnt = std::min(cap, count() - first + 1);
-    if (!readFully(fd, header.headerLength + std::uint64_t(first - 1) * rl, block.data(), std::size_t(cnt) * rl))
+    if (!readFully(fd, header.headerLength + std::uint64_t(first - 1) * rl, block.get(), std::size_t(cnt) * rl))
       return fail(kErrRead, "index");
-    for (long i = 0; i < cnt; ++i) fn(first + i, block.data() + std::size_t(i) * rl);
+    for (long i = 0; i < cnt; ++i) fn(first + i, block.get() + std::size_t(i) * rl);
   }
   return 0;
 }
@@ -883,7 +905,7 @@ int d4append(Data4* d) {
       // mark; left unfilled, as only the bytes copied in are ever written.
       if (m.pendingRoom < dbf::kBulkBytes + rl + 1) m.takePendingRoom(dbf::kBulkBytes + rl + 1);
     }
-    std::memcpy(m.pending.get() + m.pendingBytes, m.record.data(), rl);
+    dbf::copyRecordBytes(m.pending.get() + m.pendingBytes, m.record.data(), rl);
     m.pendingBytes += rl;
     m.header.recordCount = static_cast<std::uint32_t>(n);
     if (m.pendingBytes >= dbf::kBulkBytes && !m.writePending()) [[unlikely]]

@@ -88,6 +88,42 @@ TEST(DbfBulkAppend, WritesTheSameBytesAsRecordByRecord) {
   }
 }
 
+// Records of every length around the sizes copied in fixed pieces (16, 32
+// and 64 bytes): blanked and filled records come out whole, with no byte of
+// a neighbour.
+TEST(DbfBulkAppend, RecordsOfEveryShortLengthAreCopiedWhole) {
+  TempDir dir;
+  for (int width : {2, 8, 15, 16, 17, 24, 31, 32, 33, 48, 63, 64, 65, 66, 100}) {
+    SCOPED_TRACE("record of " + std::to_string(width) + " bytes");
+    const std::string name = "W" + std::to_string(width);
+    auto built = [&](bool bulk) {
+      const std::string path = dir.file(name + (bulk ? "B.DBF" : "P.DBF"));
+      // A text field filling the record behind its deletion mark.
+      const FIELD4INFO fields[] = {{"T", 'C', width - 1, 0}, {nullptr, 0, 0, 0}};
+      Code4 c;
+      dbftest::quiet(c);
+      Data4* d = d4create(c, path.c_str(), fields);
+      if (bulk) d4bulkAppend(d, 1);
+      for (int r = 0; r < 300; ++r) {
+        d4appendStart(d, 0);
+        d4blank(d);
+        if (r % 3 != 0) d4fieldJ(d, 1)->assign(std::string(static_cast<std::size_t>(width - 1), static_cast<char>('a' + r % 26)));
+        if (r % 5 == 0) d4fieldJ(d, 1)->assign(std::to_string(r).substr(0, static_cast<std::size_t>(width - 1)));
+        d4append(d);
+      }
+      EXPECT_EQ(d4close(d), 0);
+      return dbftest::readFile(path);
+    };
+    const std::string plain = built(false);
+    EXPECT_TRUE(built(true) == plain);
+    // Record 2 (r = 1) is its letter throughout, record 1 (r = 0) "0" then blanks.
+    const std::size_t first = plain.size() - 1 - 300 * static_cast<std::size_t>(width);
+    EXPECT_EQ(plain.substr(first, static_cast<std::size_t>(width)), " 0" + std::string(static_cast<std::size_t>(width - 2), ' '));
+    EXPECT_EQ(plain.substr(first + static_cast<std::size_t>(width), static_cast<std::size_t>(width)),
+              " " + std::string(static_cast<std::size_t>(width - 1), 'b'));
+  }
+}
+
 TEST(DbfBulkAppend, FlushPutsTheWaitingRecordsInTheFile) {
   TempDir dir;
   const std::string path = dir.file("FLUSHED.DBF");
