@@ -114,9 +114,7 @@ TotalOutcome baseTotal(const BaseTotalJob& job) {
   UnitSet units;
   std::vector<std::vector<int>> feeds;
   const std::size_t expected = static_cast<std::size_t>(std::max(listed, 0L));
-  units.index.reserve(expected);
-  units.codes.reserve(expected);
-  units.takesPart.reserve(expected);
+  units.reserve(expected);
   feeds.reserve(expected);
   auto decide = [&](const std::string& code) {
     if (code.empty()) return true;
@@ -152,9 +150,9 @@ TotalOutcome baseTotal(const BaseTotalJob& job) {
   i4close(regIndex);
 
   RowSums rows(sdata, 3, mdata, 3, rowCount);
-  std::vector<std::string> problems = scanUnitRows(sdata, units, perUnit, [&](int u, int r) {
-    if (!typeOne) return rows.addRecord(r);
-    for (int target : feeds[static_cast<std::size_t>(u)]) rows.addRecord(target);
+  std::vector<std::string> problems = scanUnitRows(sdata, units, perUnit, [&](int u, int r, const char* record) {
+    if (!typeOne) return rows.addRecord(r, record);
+    for (int target : feeds[static_cast<std::size_t>(u)]) rows.addRecord(target, record);
   });
   std::optional<ItemSums> items;
   if (t.hasItems()) {

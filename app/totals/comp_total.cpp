@@ -118,7 +118,7 @@ TotalOutcome compTotalRun(const CompTotalJob& job) {
 
   RowSums rows(mdata, 3, total, 2, rowCount);
   std::vector<std::string> problems =
-      scanUnitRows(mdata, rowUnits, rowCount, [&](int, int r) { rows.addRecord(r); });
+      scanUnitRows(mdata, rowUnits, rowCount, [&](int, int r, const char* record) { rows.addRecord(r, record); });
   std::optional<ItemSums> items;
   if (t.hasItems()) {
     items.emplace(mdata1, 2, total1, 1);

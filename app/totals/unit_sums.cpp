@@ -70,11 +70,11 @@ RowSums::RowSums(Data4* source, int sourceFirst, Data4* target, int targetFirst,
   missed_.assign(cols_.size(), 0);
 }
 
-void RowSums::addRecord(int r) {
+void RowSums::addRecord(int r) { addRecord(r, d4record(static_cast<const Data4*>(source_))); }
+
+void RowSums::addRecord(int r, const char* record) {
   if (r < 0 || r >= rows_) return;
   DecimalSum* row = &sums_[static_cast<std::size_t>(r) * cols_.size()];
-  // Straight from the record buffer: this runs for every cell of a period.
-  const char* record = d4record(static_cast<const Data4*>(source_));
   if (!digits_.enabled()) {
     for (std::size_t c = 0; c < cols_.size(); ++c)
       if (cols_[c].source) row[c].addScaled(cols_[c].scale.read(record + cols_[c].offset));
@@ -145,23 +145,41 @@ const DecimalSum* ItemSums::sumOf(const std::string& field) const {
   return nullptr;
 }
 
-int UnitSet::add(const std::string& code) {
-  const auto it = index.find(code);
-  if (it != index.end()) return it->second;
-  const int i = static_cast<int>(codes.size());
-  codes.push_back(code);
-  takesPart.push_back(0);
-  index.emplace(code, i);
-  return i;
+std::size_t UnitSet::slotOf(std::string_view code) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = std::hash<std::string_view>{}(code) & mask;
+  while (slots_[at] != 0 && codes[static_cast<std::size_t>(slots_[at] - 1)] != code) at = (at + 1) & mask;
+  return at;
 }
 
-int UnitSet::find(const std::string& code) const {
-  const auto it = index.find(code);
-  return it == index.end() ? -1 : it->second;
+void UnitSet::reserve(std::size_t n) {
+  codes.reserve(n);
+  takesPart.reserve(n);
+  std::size_t room = 16;
+  while (room < 2 * n) room *= 2;
+  if (room <= slots_.size()) return;
+  slots_.assign(room, 0);
+  for (std::size_t i = 0; i < codes.size(); ++i) slots_[slotOf(codes[i])] = static_cast<int>(i) + 1;
+}
+
+int UnitSet::add(const std::string& code) {
+  if (2 * (codes.size() + 1) > slots_.size()) reserve(std::max<std::size_t>(16, 2 * codes.size() + 1));
+  const std::size_t at = slotOf(code);
+  if (slots_[at] != 0) return slots_[at] - 1;
+  codes.push_back(code);
+  takesPart.push_back(0);
+  slots_[at] = static_cast<int>(codes.size());
+  return static_cast<int>(codes.size()) - 1;
+}
+
+int UnitSet::find(std::string_view code) const {
+  if (slots_.empty()) return -1;
+  const int i = slots_[slotOf(code)];
+  return i - 1;
 }
 
 std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int rows,
-                                      const std::function<void(int unit, int row)>& visit) {
+                                      const std::function<void(int unit, int row, const char* record)>& visit) {
   std::vector<std::vector<char>> seen(units.codes.size());
   std::vector<char> repeated(units.codes.size(), 0);
   // Rows of one unit lie together: the last code found is tried first, and
@@ -170,31 +188,40 @@ std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int row
   std::string lastRaw;
   int lastUnit = -1;
   std::size_t next = 0;
-  // The fields' bytes in the record buffer, which stays in place.
   const Field4* codeField = d4fieldJ(data, 1);
   const Field4* lnField = d4fieldJ(data, 2);
-  const std::string_view code = codeField ? std::string_view(codeField->ptr(), static_cast<std::size_t>(codeField->len())) : "";
-  const std::string_view lnText = lnField ? std::string_view(lnField->ptr(), static_cast<std::size_t>(lnField->len())) : "";
   // Without both fields no row is found: every unit taking part is incomplete.
-  for (int rc = codeField && lnField ? d4top(data) : -1; rc == 0; rc = d4skip(data, 1)) {
-    if (d4deleted(data)) continue;
-    if (code != lastRaw) {
-      lastRaw.assign(code);
-      const std::string trimmed = text::trim(code);
-      lastUnit = next < units.codes.size() && units.codes[next] == trimmed ? static_cast<int>(next) : units.find(trimmed);
-      if (lastUnit >= 0) next = static_cast<std::size_t>(lastUnit) + 1;
-    }
-    if (lastUnit < 0 || !units.takesPart[static_cast<std::size_t>(lastUnit)]) continue;
-    const long ln = textToLong(lnText);
-    if (ln < 1 || ln > rows) continue;
-    auto& s = seen[static_cast<std::size_t>(lastUnit)];
-    if (s.empty()) s.assign(static_cast<std::size_t>(rows), 0);
-    if (s[static_cast<std::size_t>(ln - 1)]) {
-      repeated[static_cast<std::size_t>(lastUnit)] = 1;
-      continue;
-    }
-    s[static_cast<std::size_t>(ln - 1)] = 1;
-    visit(lastUnit, static_cast<int>(ln - 1));
+  if (codeField && lnField) {
+    const std::size_t codeAt = static_cast<std::size_t>(codeField->offset());
+    const std::size_t codeLen = static_cast<std::size_t>(codeField->len());
+    const std::size_t lnAt = static_cast<std::size_t>(lnField->offset());
+    const std::size_t lnLen = static_cast<std::size_t>(lnField->len());
+    // The records' bytes as they are read, none copied into the buffer. A
+    // record that cannot be read ends the scan, and the units it leaves
+    // short are named as incomplete.
+    d4forEachRecord(data, [&](long, const char* record) {
+      if (record[0] == '*') return;  // deleted
+      const std::string_view code(record + codeAt, codeLen);
+      if (code != lastRaw) {
+        lastRaw.assign(code);
+        std::string_view trimmed = code;
+        while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+        lastUnit = next < units.codes.size() && units.codes[next] == trimmed ? static_cast<int>(next) : units.find(trimmed);
+        if (lastUnit >= 0) next = static_cast<std::size_t>(lastUnit) + 1;
+      }
+      if (lastUnit < 0 || !units.takesPart[static_cast<std::size_t>(lastUnit)]) return;
+      const long ln = textToLong(std::string_view(record + lnAt, lnLen));
+      if (ln < 1 || ln > rows) return;
+      auto& s = seen[static_cast<std::size_t>(lastUnit)];
+      if (s.empty()) s.assign(static_cast<std::size_t>(rows), 0);
+      if (s[static_cast<std::size_t>(ln - 1)]) {
+        repeated[static_cast<std::size_t>(lastUnit)] = 1;
+        return;
+      }
+      s[static_cast<std::size_t>(ln - 1)] = 1;
+      visit(lastUnit, static_cast<int>(ln - 1), record);
+    });
   }
   std::vector<std::string> problems;
   for (std::size_t u = 0; u < units.codes.size(); ++u) {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class Data4;
@@ -29,6 +29,9 @@ class RowSums {
 
   // Adds the source's current record to row r (from 0).
   void addRecord(int r);
+  // Adds a record of the source given as its bytes (this runs for every
+  // cell of a period).
+  void addRecord(int r, const char* record);
   int rows() const { return rows_; }
   int columns() const { return static_cast<int>(cols_.size()); }
   const DecimalSum& at(int r, int c) {
@@ -94,19 +97,28 @@ class ItemSums {
 struct UnitSet {
   std::vector<std::string> codes;
   std::vector<char> takesPart;  // per unit
-  std::unordered_map<std::string, int> index;
 
   // Adds a unit (a code met twice is kept once); returns its index.
   int add(const std::string& code);
-  int find(const std::string& code) const;
+  int find(std::string_view code) const;
+  // Makes room for n units.
+  void reserve(std::size_t n);
+
+ private:
+  // Open addressing over the codes: per slot, the unit's index + 1 (0: free);
+  // a power of two in size, at most half full. (A unit set is built once per
+  // run, for every unit of a period: a node per unit costs more.)
+  std::vector<int> slots_;
+  std::size_t slotOf(std::string_view code) const;
 };
 
 // Visits every record of the data file (natural order) that is row LN
-// (1..rows) of a unit taking part, once per unit and LN: visit(unit, LN - 1).
+// (1..rows) of a unit taking part, once per unit and LN: visit(unit, LN - 1,
+// the record's bytes).
 // Returns the codes of the units taking part whose rows are incomplete or
 // repeated. Deleted records are passed over.
 std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int rows,
-                                      const std::function<void(int unit, int row)>& visit);
+                                      const std::function<void(int unit, int row, const char* record)>& visit);
 // Visits the first item record of every unit taking part: visit(unit).
 // Returns the codes of the units taking part without an item record.
 std::vector<std::string> scanUnitItems(Data4* items, const UnitSet& units, const std::function<void(int unit)>& visit);

@@ -27,6 +27,30 @@ constexpr std::size_t kBulkBytes = 1 << 20;
 // in page by page as the first records are copied into it.
 thread_local std::unique_ptr<char[]> sparePending;
 thread_local std::size_t sparePendingRoom = 0;
+// The same for the records a file read ahead: a scan's read-ahead grows to
+// 1 MB, and each file scanned would otherwise fault in fresh memory for it.
+thread_local std::unique_ptr<char[]> spareCache;
+thread_local std::size_t spareCacheRoom = 0;
+
+// A block of at least `room` bytes for records read ahead (the spare when it
+// is big enough); its size goes to `got`.
+std::unique_ptr<char[]> takeReadBlock(std::size_t room, std::size_t& got) {
+  if (spareCacheRoom >= room) {
+    got = spareCacheRoom;
+    spareCacheRoom = 0;
+    return std::move(spareCache);
+  }
+  got = room;
+  return std::make_unique_for_overwrite<char[]>(room);  // read into before it is used
+}
+
+// Keeps the bigger of a block given back and the spare.
+void giveBackReadBlock(std::unique_ptr<char[]> block, std::size_t room) {
+  if (block && room > spareCacheRoom) {
+    spareCache = std::move(block);
+    spareCacheRoom = room;
+  }
+}
 
 // Copies a record's n bytes. Records are mostly short, and a call to memcpy
 // with a size known only at run time costs more than copying them: up to 64
@@ -266,7 +290,8 @@ Data4* DataImpl::create(Code4& code, const char* pathIn, const FIELD4INFO* info,
     code.error(kErrCreate, "d4create()", target.c_str());
     return nullptr;
   }
-  bool ok = writeFully(tfd, 0, head.data(), head.size()) && commitTemp(tfd, tmp, target);
+  bool ok = writeFully(tfd, 0, head.data(), head.size()) &&
+            (code.durableCreate ? commitTemp(tfd, tmp, target) : os::renameFile(tmp, target));
   ::close(tfd);
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -302,6 +327,11 @@ int DataImpl::close() {
     sparePendingRoom = pendingRoom;
   }
   pendingRoom = 0;
+  numbers.forget();  // nothing may be read from the cache once it is handed on
+  giveBackReadBlock(std::move(cache), cacheRoom);
+  cache.reset();
+  cacheRoom = 0;
+  cacheFirst = cacheCount = 0;
   selected = nullptr;
   indexes.clear();
   memo.reset();
@@ -376,9 +406,18 @@ int DataImpl::readRecord(long n, char* dst) {
     first = n - cnt + 1;
   }
   if (cacheRoom < std::size_t(cnt) * rl) {
+    // Past its first pieces a scan's read-ahead soon reaches the cap: room
+    // for that is made at once (or the spare taken), not at every doubling.
+    const std::size_t need = std::size_t(cnt) * rl;
+    const bool big = need > 16 * kFirstReadAhead;
+    const std::size_t room = big ? std::max(need, std::size_t(cap) * rl) : need;
     cache.reset();
-    cache = std::make_unique_for_overwrite<char[]>(std::size_t(cnt) * rl);
-    cacheRoom = std::size_t(cnt) * rl;
+    if (big) {
+      cache = takeReadBlock(room, cacheRoom);
+    } else {
+      cache = std::make_unique_for_overwrite<char[]>(room);  // read into before it is used
+      cacheRoom = room;
+    }
   }
   std::uint64_t off = header.headerLength + std::uint64_t(first - 1) * rl;
   if (!readFully(fd, off, cache.get(), std::size_t(cnt) * rl)) {
@@ -732,15 +771,19 @@ int DataImpl::forEachRecordBytes(const std::function<void(long, const char*)>& f
   if (!writePending()) return fail(kErrWrite, "index");
   const std::size_t rl = header.recordLength;
   const long cap = static_cast<long>(std::max<std::size_t>(1, kCacheBytes / rl));
-  // Read into before it is used: not zeroed.
-  const auto block = std::make_unique_for_overwrite<char[]>(std::size_t(std::min(cap, std::max(count(), 1L))) * rl);
+  std::size_t room = 0;
+  std::unique_ptr<char[]> block = takeReadBlock(std::size_t(std::min(cap, std::max(count(), 1L))) * rl, room);
+  int rc = 0;
   for (long first = 1; first <= count(); first += cap) {
     const long cnt = std::min(cap, count() - first + 1);
-    if (!readFully(fd, header.headerLength + std::uint64_t(first - 1) * rl, block.get(), std::size_t(cnt) * rl))
-      return fail(kErrRead, "index");
+    if (!readFully(fd, header.headerLength + std::uint64_t(first - 1) * rl, block.get(), std::size_t(cnt) * rl)) {
+      rc = fail(kErrRead, "index");
+      break;
+    }
     for (long i = 0; i < cnt; ++i) fn(first + i, block.get() + std::size_t(i) * rl);
   }
-  return 0;
+  giveBackReadBlock(std::move(block), room);
+  return rc;
 }
 
 }  // namespace dbf
@@ -1012,6 +1055,14 @@ int d4assignRecord(Data4* d, const char* bytes) {
   m.changed = true;
   ++m.changes;
   return 0;
+}
+
+int d4forEachRecord(Data4* d, const std::function<void(long rec, const char* bytes)>& fn) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  const int rc = m.flush();
+  if (rc < 0) return rc;
+  return m.forEachRecordBytes(fn);
 }
 
 std::uint64_t d4changeCount(const Data4* d) { return d ? d->impl().changes : 0; }

@@ -7,6 +7,7 @@
 // success, r4eof past the end (the record number is then count + 1 and the
 // record blank), r4bof before the start, negative error codes.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -121,6 +122,13 @@ int d4recWidth(const Data4* data);
 // of this file as d4record gives it), as assignments to every field would:
 // the record counts as changed and is written when the file next moves.
 int d4assignRecord(Data4* data, const char* bytes);
+// Hands every record of the file to fn in natural order, deleted ones too
+// (byte 0 is the mark), as its bytes, read a large piece at a time; a scan
+// that only reads costs no copy of each record into the buffer. A change
+// of the current record is written first; the record buffer and the
+// current record stay as they are. fn must not use the handle. 0, or an
+// error code.
+int d4forEachRecord(Data4* data, const std::function<void(long rec, const char* bytes)>& fn);
 // Where record rec (from 1) starts in the file.
 std::uint64_t d4recOffset(const Data4* data, long rec);
 // Counts every change made through this handle to the file's records, the

@@ -522,8 +522,11 @@ bool FileCommit::commit() {
       rollback();
       return false;
     }
+  // The renames made durable; a file kept and written in place changed no
+  // name in its directory.
   std::set<std::string> dirs;
-  for (const Entry& e : entries_) dirs.insert(directoryOf(e.target));
+  for (const Entry& e : entries_)
+    if (!e.inPlace) dirs.insert(directoryOf(e.target));
   for (const std::string& d : dirs)
     if (!flushDirectory(d)) {
       fail(errnoText("cannot write " + d));

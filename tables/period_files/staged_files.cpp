@@ -29,10 +29,14 @@ Data4* StagedFiles::stage(const std::string& path, const Field4info& fields) {
   Entry e;
   e.target = os::resolveCase(path);
   e.temp = os::FileCommit::stagedNameFor(e.target);
-  const int safety = settings_.safety;
+  // The staged file is flushed when the commit begins: its creation need
+  // not be made durable on its own.
+  const int safety = settings_.safety, durable = settings_.durableCreate;
   settings_.safety = 0;
+  settings_.durableCreate = 0;
   e.data = d4create(settings_, e.temp.c_str(), fields);
   settings_.safety = safety;
+  settings_.durableCreate = durable;
   if (!e.data || settings_.errorCode < 0) {
     d4close(e.data);
     ::unlink(e.temp.c_str());

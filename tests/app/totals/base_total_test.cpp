@@ -132,7 +132,7 @@ TEST(Aggregation, ADataFileWithoutCodeAndRowFieldsHasNoRows) {
   Data4* data = d4open(settings, path.c_str());
   ASSERT_NE(data, nullptr);
   int visits = 0;
-  EXPECT_EQ(zemb::scanUnitRows(data, units, 3, [&](int, int) { ++visits; }), std::vector<std::string>{U1});
+  EXPECT_EQ(zemb::scanUnitRows(data, units, 3, [&](int, int, const char*) { ++visits; }), std::vector<std::string>{U1});
   EXPECT_EQ(visits, 0);
   d4close(data);
 }

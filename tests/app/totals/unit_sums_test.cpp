@@ -113,6 +113,25 @@ TEST_P(RowSumsOnAndOff, SumsAreTheSumsOfTheTextsAddedOneByOne) {
   d4close(target);
 }
 
+TEST(UnitSet, KeepsEachCodeOnceInTheOrderFirstMet) {
+  zemb::UnitSet units;
+  std::vector<std::string> order;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string code = std::to_string((i * 7919) % 3001);  // every code met once or twice
+    const int before = static_cast<int>(units.codes.size());
+    const int u = units.add(code);
+    if (u == before) order.push_back(code);
+    ASSERT_EQ(units.codes[static_cast<std::size_t>(u)], code);
+  }
+  EXPECT_EQ(units.codes, order);
+  EXPECT_EQ(units.codes.size(), 3001u);
+  EXPECT_EQ(units.takesPart.size(), 3001u);
+  for (std::size_t u = 0; u < order.size(); ++u) ASSERT_EQ(units.find(order[u]), static_cast<int>(u));
+  EXPECT_EQ(units.find("3001"), -1);
+  EXPECT_EQ(units.find(""), -1);
+  EXPECT_EQ(zemb::UnitSet().find("1"), -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(RowSums, RowSumsOnAndOff, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Digits" : "OneByOne"; });
 

@@ -197,6 +197,66 @@ TEST(DbfNavigation, ReadsTheRightRecordsWhateverTheReadingPattern) {
   EXPECT_TRUE(codeIs(1801));
 }
 
+// A scan of the records' bytes: every record in order, deleted ones marked,
+// the current record's change written first and the current record left as
+// it was; records still gathered for a file being built are there too. Files
+// scanned one after another, of other record widths, read their own bytes
+// (the read-ahead memory a closed file leaves is used again).
+TEST(DbfNavigation, EveryRecordIsHandedOverAsItsBytes) {
+  TempDir dir;
+  Code4 code;
+  dbftest::quiet(code);
+  for (int width : {6, 40, 3}) {
+    SCOPED_TRACE("code width " + std::to_string(width));
+    const std::string path = dir.file("SCAN" + std::to_string(width) + ".DBF");
+    const FIELD4INFO fields[] = {{"CODE", 'C', width, 0}, {"VALUE", 'N', 10, 2}, {nullptr, 0, 0, 0}};
+    Data4* d = d4create(code, path.c_str(), fields);
+    ASSERT_NE(d, nullptr);
+    d4bulkAppend(d, 1);
+    constexpr long kCount = 40000;  // past one piece read at a time
+    for (long r = 1; r <= kCount; ++r) {
+      d4appendStart(d, 0);
+      d4blank(d);
+      d4fieldJ(d, 1)->assign(std::to_string(r % 1000));
+      d4fieldJ(d, 2)->assignDouble(static_cast<double>(r));
+      d4append(d);
+    }
+    ASSERT_EQ(d4go(d, 7), 0);
+    d4delete(d);
+    ASSERT_EQ(d4go(d, 12345), 0);
+    d4fieldJ(d, 2)->assignDouble(-5);  // not yet written
+    long seen = 0;
+    bool inOrder = true;
+    std::string deleted, changed;
+    ASSERT_EQ(d4forEachRecord(d, [&](long rec, const char* bytes) {
+                inOrder = inOrder && rec == ++seen &&
+                          text::trim(std::string(bytes + 1, static_cast<std::size_t>(width))) == std::to_string(rec % 1000);
+                if (bytes[0] == '*') deleted += std::to_string(rec);
+                if (rec == 12345) changed.assign(bytes + 1 + width, 10);
+              }),
+              0);
+    EXPECT_EQ(seen, kCount);
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(deleted, "7");
+    EXPECT_EQ(changed, "     -5.00");
+    EXPECT_EQ(d4recNo(d), 12345);
+    EXPECT_EQ(d4fieldJ(d, 2)->getDouble(), -5);
+    ASSERT_EQ(d4close(d), 0);
+    // Read back record by record after the file is closed.
+    d = d4open(code, path.c_str());
+    ASSERT_NE(d, nullptr);
+    long n = 0;
+    bool right = true;
+    for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1)) {
+      ++n;
+      right = right && d4fieldJ(d, 2)->getDouble() == (n == 12345 ? -5.0 : static_cast<double>(n));
+    }
+    EXPECT_EQ(n, kCount);
+    EXPECT_TRUE(right);
+    d4close(d);
+  }
+}
+
 TEST(DbfNavigation, AppendMakesTheNewRecordCurrentAndKeepsTheHeaderCountTrue) {
   TempDir dir;
   Code4 code;
