@@ -63,6 +63,10 @@ std::string joinPath(std::string_view dir, std::string_view name) {
 
 std::string resolveCase(std::string_view rawPath) {
   const std::string path = slashPath(rawPath);
+  // A path that exists as it is spelled is its own resolution (every
+  // directory on it exists as spelled too): one look instead of one per
+  // component and a listing wherever a spelling differs.
+  if (path.find("//") == std::string::npos && entryExists(path)) return path;
   std::string out;
   if (!path.empty() && path.front() == '/') out = "/";
   bool resolving = true;

@@ -52,6 +52,10 @@ TEST_F(PathsTest, ResolvesCaseOfExistingEntries) {
       // Missing parts keep their spelling after the resolved ones.
       {"data/temp/NEW.DBF", "Data/TEMP/NEW.DBF"},
       {"data/NoDir/x.dbf", "Data/NoDir/x.dbf"},
+      // Doubled slashes go; "." stays, spelled as it exists or not.
+      {"Data//sdata.dbf", "Data/sdata.dbf"},
+      {"Data/./sdata.dbf", "Data/./sdata.dbf"},
+      {"DATA/./SDATA.DBF", "Data/./sdata.dbf"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(os::resolveCase(root + "/" + c.asked), root + "/" + c.expected) << c.asked;
