@@ -6,7 +6,7 @@
 #include "app/totals/unit_sums.h"
 
 #include "platform/dbf/dbf.h"
-#include "platform/dbf/digit_lanes.h"
+#include "support/digit_vectors.h"
 #include "platform/dbf/number_text.h"
 
 #include <QTemporaryDir>
@@ -19,14 +19,7 @@
 
 namespace {
 
-class RowSumsOnAndOff : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    dbf::allowDigitVectors(GetParam());
-    if (GetParam() && !dbf::digitVectorsUsed()) GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
-  }
-  void TearDown() override { dbf::allowDigitVectors(true); }
-};
+using RowSumsOnAndOff = testsupport::DigitVectorsOnAndOff;
 
 TEST_P(RowSumsOnAndOff, SumsAreTheSumsOfTheTextsAddedOneByOne) {
   QTemporaryDir dir;
@@ -132,7 +125,6 @@ TEST(UnitSet, KeepsEachCodeOnceInTheOrderFirstMet) {
   EXPECT_EQ(zemb::UnitSet().find("1"), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(RowSums, RowSumsOnAndOff, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Digits" : "OneByOne"; });
+INSTANTIATE_TEST_SUITE_P(RowSums, RowSumsOnAndOff, ::testing::Values(true, false), testsupport::vectorsName);
 
 }  // namespace

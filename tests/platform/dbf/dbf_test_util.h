@@ -127,4 +127,26 @@ inline std::vector<long> walkRecNos(Data4* d) {
   return out;
 }
 
+// Numeric field texts of each width and decimals the engine writes, and
+// every kind of text it does not: a '+', blanks after the number, a point
+// elsewhere or missing, a lone '-', "-0", damaged bytes, GB2312 bytes, all
+// blanks, NUL bytes, more digits than a double holds exactly.
+struct NumberText {
+  const char* bytes;
+  int dec;
+  // The text (the one starting with NUL bytes is 10 bytes long).
+  std::string text() const { return std::string(bytes, std::strlen(bytes) ? std::strlen(bytes) : 10); }
+};
+inline const std::vector<NumberText> kNumberTexts = {
+    {"    123.45", 2}, {"   -123.45", 2}, {"      0.00", 2}, {"     -0.00", 2}, {"-999999.99", 2},
+    {"9999999.99", 2}, {"          ", 2}, {"          ", 0}, {"         -", 0}, {"        -.", 2},
+    {"     -.25", 2},  {"      .25", 2},  {"    +12.50", 2}, {"   12.50  ", 2}, {"    1250  ", 0},
+    {"   1.2500", 2},  {"    125000", 2}, {"  --12.50", 2},  {"  - 12.50", 2},  {" -12-3.50", 2},
+    {"  12 3.50", 2},  {"  12a3.50", 2},  {"  12\xb0\xa1" "3.5", 1}, {"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x31", 0},
+    {"1", 0},          {"-", 0},          {"7.5", 1},         {"-7.5", 1},        {"  0012.50", 2},
+    {"123456789012345", 0}, {"-12345678901234", 0}, {"999999999999999", 0}, {"9999999999999.99", 2},
+    {"-999999999999.99", 2}, {"9999999999999999", 0}, {"-999999999999999", 0}, {"  123456789.1234567", 7},
+    {"12345678901234567890", 0}, {"   4503599627370495", 0}, {"0.000000000000001", 15},
+};
+
 }  // namespace dbftest

@@ -12,21 +12,16 @@
 #include <vector>
 
 #include "platform/dbf/number_text.h"
+#include "dbf_test_util.h"
 #include "platform/dbf/record_digits.h"
+#include "support/digit_vectors.h"
 
 namespace {
 
 using dbf::DigitField;
 using dbf::RecordDigits;
 
-class DigitsOnAndOff : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    dbf::allowDigitVectors(GetParam());
-    if (GetParam() && !dbf::digitVectorsUsed()) GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
-  }
-  void TearDown() override { dbf::allowDigitVectors(true); }
-};
+using DigitsOnAndOff = testsupport::DigitVectorsOnAndOff;
 
 struct Record {
   std::vector<DigitField> fields;
@@ -74,32 +69,17 @@ struct Record {
 };
 
 TEST_P(DigitsOnAndOff, EveryTextAddsWhatTheFieldReaderReads) {
-  struct Case {
-    const char* text;
-    int dec;
-  };
-  const Case cases[] = {
-      {"    123.45", 2}, {"   -123.45", 2}, {"      0.00", 2}, {"     -0.00", 2}, {"-999999.99", 2},
-      {"9999999.99", 2}, {"          ", 2}, {"          ", 0}, {"         -", 0}, {"        -.", 2},
-      {"     -.25", 2},  {"      .25", 2},  {"    +12.50", 2}, {"   12.50  ", 2}, {"    1250  ", 0},
-      {"   1.2500", 2},  {"    125000", 2}, {"  --12.50", 2},  {"  - 12.50", 2},  {" -12-3.50", 2},
-      {"  12 3.50", 2},  {"  12a3.50", 2},  {"  12\xb0\xa1" "3.5", 1}, {"1", 0}, {"-", 0}, {"7.5", 1},
-      {"-7.5", 1},       {"  0012.50", 2},  {"123456789012345", 0}, {"-12345678901234", 0},
-      {"999999999999999", 0}, {"9999999999999.99", 2}, {"-999999999999.99", 2}, {"9999999999999999", 0},
-      {"-999999999999999", 0}, {"  123456789.1234567", 7}, {"12345678901234567890", 0},
-      {"0.000000000000001", 15},
-  };
-  for (const Case& c : cases) {
+  for (const dbftest::NumberText& c : dbftest::kNumberTexts) {
     Record alone;
-    alone.add(c.text, c.dec);
+    alone.add(c.text(), c.dec);
     alone.expectExact("alone");
     Record among;  // the same text twice in one quad, and in the next
     among.add("   1.5", 1);
-    among.add(c.text, c.dec);
+    among.add(c.text(), c.dec);
     among.add("      -42", 0);
-    among.add(c.text, c.dec);
+    among.add(c.text(), c.dec);
     among.add("   77.125", 3);
-    among.add(c.text, c.dec);
+    among.add(c.text(), c.dec);
     among.expectExact("among others");
   }
 }
@@ -138,7 +118,6 @@ TEST_P(DigitsOnAndOff, TheLargestTotalsTakeTheSafeNumberOfAdds) {
   rec.expectExact("largest", RecordDigits::kSafeAdds);
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordDigits, DigitsOnAndOff, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Vectors" : "OneByOne"; });
+INSTANTIATE_TEST_SUITE_P(RecordDigits, DigitsOnAndOff, ::testing::Values(true, false), testsupport::vectorsName);
 
 }  // namespace

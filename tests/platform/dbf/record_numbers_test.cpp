@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbf_test_util.h"
+#include "support/digit_vectors.h"
 #include "platform/dbf/number_text.h"
 #include "platform/dbf/record_numbers.h"
 
@@ -19,16 +20,7 @@ using dbf::RecordNumbers;
 using dbftest::sameDouble;
 using dbftest::TempDir;
 
-// Runs a test body with the vector reading allowed and with it refused (the
-// path of processors without it), restoring the default afterwards.
-class VectorsOnAndOff : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override {
-    RecordNumbers::allowVectors(GetParam());
-    if (GetParam() && !RecordNumbers::vectorsUsed()) GTEST_SKIP() << "the processor has no AVX-512 byte permutes";
-  }
-  void TearDown() override { RecordNumbers::allowVectors(true); }
-};
+using VectorsOnAndOff = testsupport::DigitVectorsOnAndOff;
 
 // A record holding the given field texts one after another behind the
 // deletion flag, and the numbers read from it.
@@ -60,25 +52,10 @@ TEST_P(VectorsOnAndOff, EveryTextReadsAsTheFieldReaderReadsIt) {
   // Texts of each width and decimals the engine writes, and every kind of
   // text it does not: a '+', blanks after the number, a point elsewhere or
   // missing, a lone '-', "-0", damaged bytes, GB2312 bytes, all blanks.
-  struct Case {
-    const char* text;
-    int dec;
-  };
-  const Case cases[] = {
-      {"    123.45", 2}, {"   -123.45", 2}, {"      0.00", 2}, {"     -0.00", 2}, {"-999999.99", 2},
-      {"9999999.99", 2}, {"          ", 2}, {"          ", 0}, {"         -", 0}, {"        -.", 2},
-      {"     -.25", 2},  {"      .25", 2},  {"    +12.50", 2}, {"   12.50  ", 2}, {"    1250  ", 0},
-      {"   1.2500", 2},  {"    125000", 2}, {"  --12.50", 2},  {"  - 12.50", 2},  {" -12-3.50", 2},
-      {"  12 3.50", 2},  {"  12a3.50", 2},  {"  12\xb0\xa1" "3.5", 1}, {"\x00\x00\x00\x00\x00\x00\x00\x00\x00\x31", 0},
-      {"1", 0},          {"-", 0},          {"7.5", 1},         {"-7.5", 1},        {"  0012.50", 2},
-      {"123456789012345", 0}, {"-12345678901234", 0}, {"999999999999999", 0}, {"9999999999999.99", 2},
-      {"-999999999999.99", 2}, {"9999999999999999", 0}, {"-999999999999999", 0}, {"  123456789.1234567", 7},
-      {"12345678901234567890", 0}, {"   4503599627370495", 0}, {"0.000000000000001", 15},
-  };
-  for (const Case& c : cases) {
+  for (const dbftest::NumberText& c : dbftest::kNumberTexts) {
     // Alone, between neighbours, and at the very start and end of a record.
     // (The one text that starts with NUL bytes is 10 bytes long.)
-    const std::string text(c.text, std::strlen(c.text) ? std::strlen(c.text) : 10);
+    const std::string text = c.text();
     Record alone;
     alone.add(text, c.dec);
     alone.expectExact("alone");
@@ -121,8 +98,7 @@ TEST_P(VectorsOnAndOff, RandomRecordsReadAsTheFieldReaderReadsThem) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordNumbers, VectorsOnAndOff, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Vectors" : "OneByOne"; });
+INSTANTIATE_TEST_SUITE_P(RecordNumbers, VectorsOnAndOff, ::testing::Values(true, false), testsupport::vectorsName);
 
 // ---- through the engine -----------------------------------------------------
 
@@ -262,7 +238,6 @@ TEST_P(KeptNumbers, WritesThroughAHeldRecordPointerAreNeverMissed) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordNumbers, KeptNumbers, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Vectors" : "OneByOne"; });
+INSTANTIATE_TEST_SUITE_P(RecordNumbers, KeptNumbers, ::testing::Values(true, false), testsupport::vectorsName);
 
 }  // namespace
