@@ -50,10 +50,11 @@ class Code4 {
   int errTagName = 1;    // Tag4::init reports an unknown tag name
   int autoOpen = 0;      // production indexes are never opened by d4open; kept for callers
   int safety = 1;        // d4create refuses to replace an existing file while set
-  // d4create makes a new table file durable (flushed, its name too) before
-  // it is opened; 0 for one that is flushed later anyway before anyone
-  // relies on it (a staged file, flushed when its commit begins). A memo
-  // file is always made durable.
+  // d4create makes a new table file durable (written beside, flushed and
+  // renamed in, its name flushed too) before it is opened; 0 writes it in
+  // place, for a file that is flushed later anyway before anyone relies on
+  // it (a staged file, flushed when its commit begins). A memo file is
+  // always made durable.
   int durableCreate = 1;
   int readOnly = 0;      // d4open opens files for reading only (every change is refused)
   int keepTags = 0;      // tags built by i4create are kept beside their files and taken

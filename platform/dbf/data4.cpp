@@ -284,19 +284,32 @@ Data4* DataImpl::create(Code4& code, const char* pathIn, const FIELD4INFO* info,
   }
   std::vector<unsigned char> head = buildTableHeader(fields, 0);
   head.push_back(0x1A);
-  std::string tmp;
-  int tfd = createTempBeside(target, tmp);
-  if (tfd < 0) {
-    code.error(kErrCreate, "d4create()", target.c_str());
-    return nullptr;
-  }
-  bool ok = writeFully(tfd, 0, head.data(), head.size()) &&
-            (code.durableCreate ? commitTemp(tfd, tmp, target) : os::renameFile(tmp, target));
-  ::close(tfd);
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    code.error(kErrCreate, "d4create()", target.c_str());
-    return nullptr;
+  if (code.durableCreate) {
+    // Written beside the target and renamed in once flushed: a crash leaves
+    // the old file or the new one.
+    std::string tmp;
+    int tfd = createTempBeside(target, tmp);
+    if (tfd < 0) {
+      code.error(kErrCreate, "d4create()", target.c_str());
+      return nullptr;
+    }
+    bool ok = writeFully(tfd, 0, head.data(), head.size()) && commitTemp(tfd, tmp, target);
+    ::close(tfd);
+    if (!ok) {
+      ::unlink(tmp.c_str());
+      code.error(kErrCreate, "d4create()", target.c_str());
+      return nullptr;
+    }
+  } else {
+    // Nobody relies on the file before it is flushed later: written in place.
+    const int tfd = os::openFile(target, O_WRONLY | O_CREAT | O_TRUNC);
+    const bool ok = tfd >= 0 && writeFully(tfd, 0, head.data(), head.size());
+    if (tfd >= 0) ::close(tfd);
+    if (!ok) {
+      ::unlink(target.c_str());
+      code.error(kErrCreate, "d4create()", target.c_str());
+      return nullptr;
+    }
   }
   int savedOpen = code.errOpen;
   code.errOpen = 1;
