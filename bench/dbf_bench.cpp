@@ -133,7 +133,7 @@ void BM_ScanMoving(benchmark::State& state) {
 // fields of a record read together where the processor allows it (see
 // RecordNumbers), or one at a time.
 void scanReading(benchmark::State& state, bool together, int fieldsRead) {
-  dbf::RecordNumbers::allowVectors(together);
+  dbf::allowDigitVectors(together);
   Code4 c;
   quiet(c);
   Data4* d = d4open(c, numbersFile().c_str());
@@ -163,9 +163,9 @@ void scanReading(benchmark::State& state, bool together, int fieldsRead) {
   if (std::fabs(sum - want) > 1e-3 * want) state.SkipWithError("wrong sum");
   state.SetItemsProcessed(state.iterations() * kRecords * fieldsRead);
   bench::reportRatio(state, ref, own);
-  state.counters["together"] = dbf::RecordNumbers::vectorsUsed() ? 1 : 0;
+  state.counters["together"] = dbf::digitVectorsUsed() ? 1 : 0;
   d4close(d);
-  dbf::RecordNumbers::allowVectors(true);
+  dbf::allowDigitVectors(true);
 }
 
 void BM_ScanReadingEveryField(benchmark::State& state) { scanReading(state, true, kNumericFields); }

@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -25,6 +27,22 @@ QWidget* gridPanel(const char* name, QWidget* parent) {
   return p;
 }
 
+QHBoxLayout* labelledSpin(const char* caption, QSpinBox* spin, QWidget* parent) {
+  auto* line = new QHBoxLayout;
+  auto* label = new QLabel(QString::fromUtf8(caption), parent);
+  label->setBuddy(spin);
+  line->addWidget(label);
+  line->addWidget(spin);
+  return line;
+}
+
+QHBoxLayout* buttonAtRight(QPushButton* button) {
+  auto* line = new QHBoxLayout;
+  line->addStretch();
+  line->addWidget(button);
+  return line;
+}
+
 void layoutListForm(QDialog* form, QGroupBox* group, QWidget* panel, std::initializer_list<QPushButton*> buttons,
                     QPushButton* closeButton) {
   auto* side = new QVBoxLayout;
@@ -33,12 +51,9 @@ void layoutListForm(QDialog* form, QGroupBox* group, QWidget* panel, std::initia
   auto* inGroup = new QHBoxLayout(group);
   inGroup->addWidget(panel, 1);
   inGroup->addLayout(side);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(closeButton);
   auto* main = new QVBoxLayout(form);
   main->addWidget(group, 1);
-  main->addLayout(bottom);
+  main->addLayout(buttonAtRight(closeButton));
 }
 
 QGroupBox* sortModeBox(const QString& caption, QWidget* parent, QButtonGroup*& group, QRadioButton* (&items)[3]) {

@@ -7,8 +7,10 @@
 class QButtonGroup;
 class QDialog;
 class QGroupBox;
+class QHBoxLayout;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QWidget;
 
 namespace quelvora {
@@ -17,6 +19,10 @@ namespace quelvora {
 QPushButton* namedButton(const char* caption, const char* name, QWidget* parent);
 // An empty panel with a margin-less layout that a grid is put into.
 QWidget* gridPanel(const char* name, QWidget* parent);
+// A line of a caption (UTF-8) and the spin box it names (its buddy).
+QHBoxLayout* labelledSpin(const char* caption, QSpinBox* spin, QWidget* parent);
+// A dialog's bottom line: the button at the right.
+QHBoxLayout* buttonAtRight(QPushButton* button);
 // The list forms' arrangement: the group holds the list's panel with the
 // buttons stacked at its right; the close button sits below, at the right.
 void layoutListForm(QDialog* form, QGroupBox* group, QWidget* panel, std::initializer_list<QPushButton*> buttons,

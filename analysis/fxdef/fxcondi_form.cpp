@@ -63,12 +63,9 @@ TFXCondiForm::TFXCondiForm(Data4* registry, QWidget* parent) : QDialog(parent), 
   auto* groups = new QHBoxLayout;
   groups->addWidget(LMDGroupBox1, 1);
   groups->addWidget(LMDGroupBox2, 2);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(OKButton);
   auto* main = new QVBoxLayout(this);
   main->addLayout(groups, 1);
-  main->addLayout(bottom);
+  main->addLayout(buttonAtRight(OKButton));
 
   connect(IVAR, &QComboBox::activated, this, &TFXCondiForm::IVARChange);
   connect(NextRank, &QPushButton::clicked, this, &TFXCondiForm::NextRankClick);

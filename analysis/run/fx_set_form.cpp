@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -23,15 +22,11 @@ TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : QDialog(owner), regist
   // A fixed dialog without the title bar's buttons.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("显示行数设置"), this);
-  auto* rowLine = new QHBoxLayout;
-  auto* rowLabel = new QLabel(QStringLiteral("每页表显示的行数:"), LMDGroupBox1);
   rowNumInput = new QSpinBox(LMDGroupBox1);
   rowNumInput->setObjectName("rowNumInput");
   rowNumInput->setRange(1, kMaxPageRows);
   rowNumInput->setValue(30);
-  rowLabel->setBuddy(rowNumInput);
-  rowLine->addWidget(rowLabel);
-  rowLine->addWidget(rowNumInput);
+  QHBoxLayout* rowLine = labelledSpin("每页表显示的行数:", rowNumInput, LMDGroupBox1);
   haveTotalRow = new QCheckBox(QStringLiteral(" 带有总计行"), LMDGroupBox1);
   haveTotalRow->setObjectName("haveTotalRow");
   haveTotalRow->setChecked(true);
@@ -43,13 +38,10 @@ TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : QDialog(owner), regist
 
   OKButton = namedButton("&O.确 定", "OKButton", this);
   OKButton->setDefault(true);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(OKButton);
   auto* main = new QVBoxLayout(this);
   main->addWidget(LMDGroupBox1);
   main->addWidget(codeSort);
-  main->addLayout(bottom);
+  main->addLayout(buttonAtRight(OKButton));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   connect(OKButton, &QPushButton::clicked, this, &TFXSetForm::OKButtonClick);
 }

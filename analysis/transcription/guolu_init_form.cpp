@@ -8,10 +8,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -19,20 +17,7 @@
 
 namespace quelvora {
 
-namespace {
-
-QHBoxLayout* labelled(const char* caption, QSpinBox* spin, QWidget* parent) {
-  auto* line = new QHBoxLayout;
-  auto* label = new QLabel(QString::fromUtf8(caption), parent);
-  label->setBuddy(spin);
-  line->addWidget(label);
-  line->addWidget(spin);
-  return line;
-}
-
-}  // namespace
-
-TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : QDialog(owner) {
+TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : ValuesDialog(owner) {
   setWindowTitle(QStringLiteral("固定过录表初始化"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   // The spin edits take more than the allowed values, so that a wrong one
@@ -65,16 +50,13 @@ TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : QDialog(owner) {
 
   OKButton = namedButton("&O.确 定", "OKButton", this);
   OKButton->setDefault(true);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(OKButton);
   auto* main = new QVBoxLayout(this);
-  main->addLayout(labelled("每页过录表的行数:", rowNumInput, this));
-  main->addLayout(labelled("形成过录表的行号:", whatRowInput, this));
+  main->addLayout(labelledSpin("每页过录表的行数:", rowNumInput, this));
+  main->addLayout(labelledSpin("形成过录表的行号:", whatRowInput, this));
   main->addWidget(comTable);
   main->addWidget(codeSort);
   main->addWidget(haveBaseTotal);
-  main->addLayout(bottom);
+  main->addLayout(buttonAtRight(OKButton));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   connect(OKButton, &QPushButton::clicked, this, &TGuoLuInitForm::OKButtonClick);
 }
@@ -103,20 +85,7 @@ void TGuoLuInitForm::OKButtonClick() {
   const int order = sortGroup_->checkedId();
   settings_.sortMode = (order < 0 ? 2 : order) + 1;
   settings_.totalsFlag = haveBaseTotal->isChecked() ? 1 : 0;
-  accepted_ = true;
-  accept();
-}
-
-void TGuoLuInitForm::closeEvent(QCloseEvent* e) {
-  if (!accepted_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
-void TGuoLuInitForm::reject() {
-  if (accepted_) QDialog::reject();
+  acceptValues();
 }
 
 std::optional<GuoluUnitSettings> ShowGuoLuInitForm() {

@@ -4,13 +4,12 @@
 // the order of the units, whether the base totals are included). OK checks
 // them against the current table definition; the dialog closes only once
 // OK has accepted them.
-#include <QDialog>
+#include "analysis/transcription/values_dialog.h"
 
 #include <optional>
 
 class QButtonGroup;
 class QCheckBox;
-class QCloseEvent;
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
@@ -26,7 +25,7 @@ struct GuoluUnitSettings {
   int totalsFlag = 0;
 };
 
-class TGuoLuInitForm : public QDialog {
+class TGuoLuInitForm : public ValuesDialog {
   Q_OBJECT
 
  public:
@@ -44,17 +43,11 @@ class TGuoLuInitForm : public QDialog {
   // Checks the values (each failed check beeps and shows its message); when
   // all pass, takes them and closes the dialog.
   void OKButtonClick();
-  bool accepted() const { return accepted_; }
   GuoluUnitSettings settings() const { return settings_; }
-
- protected:
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
 
  private:
   QButtonGroup* sourceGroup_;
   QButtonGroup* sortGroup_;
-  bool accepted_ = false;
   GuoluUnitSettings settings_;
 };
 

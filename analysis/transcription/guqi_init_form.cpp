@@ -7,16 +7,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace quelvora {
 
-TGuQIInitForm::TGuQIInitForm(QWidget* owner) : QDialog(owner) {
+TGuQIInitForm::TGuQIInitForm(QWidget* owner) : ValuesDialog(owner) {
   setWindowTitle(QStringLiteral("期别过录表初始化"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   whatRowInput = new QSpinBox(this);
@@ -30,18 +27,10 @@ TGuQIInitForm::TGuQIInitForm(QWidget* owner) : QDialog(owner) {
   haveBaseTotal->setChecked(true);
   OKButton = namedButton("&O.确定", "OKButton", this);
   OKButton->setDefault(true);
-  auto* rowLine = new QHBoxLayout;
-  auto* label = new QLabel(QStringLiteral("形成过录表的行号:"), this);
-  label->setBuddy(whatRowInput);
-  rowLine->addWidget(label);
-  rowLine->addWidget(whatRowInput);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch();
-  bottom->addWidget(OKButton);
   auto* main = new QVBoxLayout(this);
-  main->addLayout(rowLine);
+  main->addLayout(labelledSpin("形成过录表的行号:", whatRowInput, this));
   main->addWidget(haveBaseTotal);
-  main->addLayout(bottom);
+  main->addLayout(buttonAtRight(OKButton));
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   connect(OKButton, &QPushButton::clicked, this, &TGuQIInitForm::OKButtonClick);
 }
@@ -57,20 +46,7 @@ void TGuQIInitForm::OKButtonClick() {
   }
   settings_.rowNumber = row;
   settings_.totalsFlag = haveBaseTotal->isChecked() ? 1 : 0;
-  accepted_ = true;
-  accept();
-}
-
-void TGuQIInitForm::closeEvent(QCloseEvent* e) {
-  if (!accepted_) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
-void TGuQIInitForm::reject() {
-  if (accepted_) QDialog::reject();
+  acceptValues();
 }
 
 std::optional<GuoluPeriodSettings> ShowGuQIInitForm() {

@@ -3,12 +3,11 @@
 // (the table row transcribed and whether a total row is included). OK
 // re-reads the current table row and checks the row number against it; the
 // dialog closes only once OK has accepted the values.
-#include <QDialog>
+#include "analysis/transcription/values_dialog.h"
 
 #include <optional>
 
 class QCheckBox;
-class QCloseEvent;
 class QPushButton;
 class QSpinBox;
 
@@ -19,7 +18,7 @@ struct GuoluPeriodSettings {
   int totalsFlag = 1;
 };
 
-class TGuQIInitForm : public QDialog {
+class TGuQIInitForm : public ValuesDialog {
   Q_OBJECT
 
  public:
@@ -30,15 +29,9 @@ class TGuQIInitForm : public QDialog {
   QPushButton* OKButton;
 
   void OKButtonClick();
-  bool accepted() const { return accepted_; }
   GuoluPeriodSettings settings() const { return settings_; }
 
- protected:
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
  private:
-  bool accepted_ = false;
   GuoluPeriodSettings settings_;
 };
 

@@ -342,7 +342,6 @@ int DataImpl::close() {
   pendingRoom = 0;
   numbers.forget();  // nothing may be read from the cache once it is handed on
   giveBackReadBlock(std::move(cache), cacheRoom);
-  cache.reset();
   cacheRoom = 0;
   cacheFirst = cacheCount = 0;
   selected = nullptr;

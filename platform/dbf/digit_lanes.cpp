@@ -37,7 +37,6 @@ std::size_t quadTake(const std::vector<const DigitField*>& lanes, std::size_t fi
 DigitQuad layQuad(const std::vector<const DigitField*>& lanes, std::size_t first, std::size_t count) {
   DigitQuad q{};
   q.load = lanes[first]->offset;
-  q.count = static_cast<int>(count);
   for (int lane = 0; lane < 4; ++lane) {
     const DigitField& f = *lanes[first + std::min(static_cast<std::size_t>(lane), count - 1)];
     const int start = f.offset - q.load;  // where the text starts in the 64 bytes

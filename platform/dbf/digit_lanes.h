@@ -27,8 +27,8 @@ inline bool laneFits(const DigitField& f) {
 // those the fields use, so nothing past the record is touched); a byte
 // permute puts each field's text right-aligned in its lane, blanks in front
 // of it. Per lane then: a shuffle that drops the point from the digits, and
-// the point's place as one bit per byte of the vector. Lanes past `count`
-// read the last field again.
+// the point's place as one bit per byte of the vector. Lanes past the
+// quad's fields read its last field again.
 struct alignas(64) DigitQuad {
   unsigned char perm[64];
   unsigned char drop[64];
@@ -36,7 +36,6 @@ struct alignas(64) DigitQuad {
   std::uint64_t textMask = 0;  // lane bytes that hold text (the rest are blanks)
   std::uint64_t pointAt = 0;
   int load = 0;
-  int count = 0;
   int offset[4] = {}, len[4] = {}, dec[4] = {};
 };
 

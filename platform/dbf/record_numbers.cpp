@@ -7,10 +7,6 @@
 
 namespace dbf {
 
-void RecordNumbers::allowVectors(bool allow) { allowDigitVectors(allow); }
-
-bool RecordNumbers::vectorsUsed() { return digitVectorsUsed(); }
-
 void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int recordLength) {
   enabled_ = false;
   ++gen_;
@@ -22,7 +18,7 @@ void RecordNumbers::describe(const std::vector<Field>& fields, int slots, int re
   singles_.clear();
   groupGen_.clear();
   askedGen_.clear();
-  if (!vectorsUsed()) return;
+  if (!digitVectorsUsed()) return;
 
   std::vector<Field> list;
   for (const Field& f : fields)

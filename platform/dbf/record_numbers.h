@@ -102,10 +102,6 @@ class RecordNumbers {
     ++gen_;  // nothing kept is fresh from now on
   }
 
-  // Test seam: false keeps nothing in files described from then on, as on a
-  // processor without the vector instructions.
-  static void allowVectors(bool allow);
-  static bool vectorsUsed();
 
  private:
   // Up to four neighbouring fields read in one 64-byte vector (see

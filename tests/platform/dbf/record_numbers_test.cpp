@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(RecordNumbers, VectorsOnAndOff, ::testing::Values(true,
 class KeptNumbers : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    RecordNumbers::allowVectors(GetParam());
+    dbf::allowDigitVectors(GetParam());
     code.safety = 0;
     code.errOpen = 0;
     std::vector<std::string> names;
@@ -136,7 +136,7 @@ class KeptNumbers : public ::testing::TestWithParam<bool> {
   }
   void TearDown() override {
     if (data) d4close(data);
-    RecordNumbers::allowVectors(true);
+    dbf::allowDigitVectors(true);
   }
 
   // Every field read as a number equals its text read by itself, from the
