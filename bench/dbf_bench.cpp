@@ -175,16 +175,18 @@ void BM_ScanReadingOneFieldOneByOne(benchmark::State& state) { scanReading(state
 
 // Appends 1,000,000 records of non-zero values, record by record (range 0)
 // or to a file being built (range 1, d4bulkAppend), each record's fields
-// assigned; or (range 2) to a file being built, each record copied whole
-// into the record buffer, as a file rewritten with one unit replaced copies
-// the others' records (the engine's own cost per appended record, without
-// the fields' formatting). The reference writes the
+// assigned; or to a file being built, each record copied whole, as a file
+// rewritten with one unit replaced copies the others' records (the engine's
+// own cost per appended record, without the fields' formatting): into the
+// record buffer and appended (range 2), or handed over in one call with
+// d4appendRecord (range 3). The reference writes the
 // same number of bytes with plain write() calls of 1 MiB. The two alternate
 // round by round on the same clock (CPU time), each the median of its
 // rounds; the file appended is read back after every round.
 void BM_Append(benchmark::State& state) {
   const bool bulk = state.range(0) != 0;
-  const bool copied = state.range(0) == 2;
+  const bool copied = state.range(0) >= 2;
+  const bool handed = state.range(0) == 3;
   FIELD4INFO fields[] = {{"KEY", 'C', 9, 0}, {"VALUE", 'N', 12, 2}, {nullptr, 0, 0, 0}};
   std::string p = path("APPEND.DBF");
   std::string raw = path("APPEND.RAW");
@@ -234,7 +236,9 @@ void BM_Append(benchmark::State& state) {
     if (bulk) d4bulkAppend(d, 1);
     state.ResumeTiming();
     own.start();
-    if (copied) {
+    if (handed) {
+      for (long r = 0; r < kRecords; ++r) d4appendRecord(d, records.data() + std::size_t(r) * 22);
+    } else if (copied) {
       for (long r = 0; r < kRecords; ++r) {
         d4appendStart(d, 0);
         std::memcpy(d4record(d), records.data() + std::size_t(r) * 22, 22);
@@ -497,7 +501,7 @@ BENCHMARK(BM_ScanReadingEveryFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneField)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanReadingOneFieldOneByOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Append)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Append)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_BuildTag)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomSeek)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyChangeUniqueTag)->Unit(benchmark::kMillisecond)->Iterations(2);

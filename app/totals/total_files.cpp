@@ -87,9 +87,7 @@ bool rewriteWithUnit(StagedFiles& staged, Data4* old, const std::string& code,
       written = true;
       continue;
     }
-    if (d4appendStart(fresh, 0) < 0) return false;
-    std::memcpy(d4record(fresh), d4record(static_cast<const Data4*>(old)), static_cast<std::size_t>(d4recWidth(fresh)));
-    if (d4append(fresh) < 0) return false;
+    if (d4appendRecord(fresh, d4record(static_cast<const Data4*>(old))) < 0) return false;
   }
   return written || writeUnit(fresh, false);
 }

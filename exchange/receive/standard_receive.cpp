@@ -12,7 +12,6 @@
 
 #include <QString>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <set>
@@ -207,9 +206,7 @@ bool rewrite(StagedFiles& staged, const std::string& path, const Fill& fill) {
 }
 
 bool copyRow(Data4* old, Data4* fresh) {
-  if (d4appendStart(fresh, 0) != 0) return false;
-  std::memcpy(d4record(fresh), d4record(old), static_cast<std::size_t>(d4recWidth(old)));
-  return d4append(fresh) == 0;
+  return d4recWidth(old) == d4recWidth(fresh) && d4appendRecord(fresh, d4record(static_cast<const Data4*>(old))) == 0;
 }
 
 bool appendMemberRows(const Merge& merge, Data4* fresh, const std::string& code) {

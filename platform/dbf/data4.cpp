@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kCacheBytes = 1 << 20;
 constexpr std::size_t kFirstReadAhead = 1 << 12;
-constexpr std::size_t kBulkBytes = 1 << 20;
+constexpr std::size_t kBulkBytes = 1024 << 10;
 
 // The memory of the records a file being built gathered, kept when it closes
 // for the next file built on the same thread: fresh memory would be faulted
@@ -70,6 +70,30 @@ inline void copyRecordBytes(char* dst, const char* src, std::size_t n) {
     __builtin_memcpy(dst + n - 32, tail, 32);
   } else {
     std::memcpy(dst, src, n);
+  }
+}
+
+// copyRecordBytes into two places, reading the record once.
+inline void copyRecordBytesTwice(char* dst, char* dst2, const char* src, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    char head[16], tail[16];
+    __builtin_memcpy(head, src, 16);
+    __builtin_memcpy(tail, src + n - 16, 16);
+    for (char* to : {dst, dst2}) {
+      __builtin_memcpy(to, head, 16);
+      __builtin_memcpy(to + n - 16, tail, 16);
+    }
+  } else if (n > 32 && n <= 64) {
+    char head[32], tail[32];
+    __builtin_memcpy(head, src, 32);
+    __builtin_memcpy(tail, src + n - 32, 32);
+    for (char* to : {dst, dst2}) {
+      __builtin_memcpy(to, head, 32);
+      __builtin_memcpy(to + n - 32, tail, 32);
+    }
+  } else {
+    std::memcpy(dst, src, n);
+    std::memcpy(dst2, src, n);
   }
 }
 
@@ -942,9 +966,10 @@ int d4blank(Data4* d) {
   return 0;
 }
 
-int d4append(Data4* d) {
-  if (!d) return dbf::kErrParameter;
-  DataImpl& m = d->impl();
+namespace {
+
+// Every append but the common one of a file being built; see d4append.
+[[gnu::noinline]] int appendRecord(DataImpl& m) {
   if (!m.appending) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "no d4appendStart");
   if (m.count() >= 0x7FFFFFFFL) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "too many records");
   if (m.memo) [[unlikely]] {
@@ -984,6 +1009,57 @@ int d4append(Data4* d) {
   m.recNo = n;
   m.eof = m.bof = false;
   return m.indexes.empty() ? 0 : m.tagsRecordWritten(n);
+}
+
+}  // namespace
+
+// A file being built appends most of its records into a block already begun
+// that they do not fill, with no memo or tag to keep: that case is copied
+// here, in a call small enough to save no registers; every other goes the
+// general way, which does the same for it.
+int d4append(Data4* d) {
+  if (!d) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  const std::size_t rl = m.record.size();
+  if (m.bulk && m.appending && m.pendingBytes != 0 && m.pendingBytes + rl < dbf::kBulkBytes && !m.memo &&
+      m.indexes.empty() && m.header.recordCount < 0x7FFFFFFFu) [[likely]] {
+    dbf::copyRecordBytes(m.pending.get() + m.pendingBytes, m.record.data(), rl);
+    m.pendingBytes += rl;
+    const long n = static_cast<long>(++m.header.recordCount);
+    ++m.changes;
+    m.appending = false;
+    m.changed = false;
+    m.modified = true;
+    m.recNo = n;
+    m.eof = m.bof = false;
+    return 0;
+  }
+  return appendRecord(m);
+}
+
+// The bytes go straight into the gathered block (and the record buffer) when
+// d4append would put them there at once; otherwise the three calls do it.
+int d4appendRecord(Data4* d, const char* bytes) {
+  if (!d || !bytes) return dbf::kErrParameter;
+  DataImpl& m = d->impl();
+  const std::size_t rl = m.record.size();
+  if (m.bulk && !m.changed && !m.readOnly && m.pendingBytes != 0 && m.pendingBytes + rl < dbf::kBulkBytes &&
+      !m.memo && m.indexes.empty() && m.header.recordCount < 0x7FFFFFFFu) [[likely]] {
+    dbf::copyRecordBytesTwice(m.pending.get() + m.pendingBytes, m.record.data(), bytes, rl);
+    m.numbers.forget();
+    m.pendingBytes += rl;
+    const long n = static_cast<long>(++m.header.recordCount);
+    m.changes += 2;  // the record assigned, then appended
+    m.appending = false;
+    m.changed = false;
+    m.modified = true;
+    m.recNo = n;
+    m.eof = m.bof = false;
+    return 0;
+  }
+  int rc = d4appendStart(d, 0);
+  if (rc == 0) rc = d4assignRecord(d, bytes);
+  return rc == 0 ? d4append(d) : rc;
 }
 
 namespace {

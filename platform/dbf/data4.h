@@ -93,6 +93,10 @@ int d4appendStart(Data4* data, int useMemo = 0);
 int d4blank(Data4* data);
 int d4append(Data4* data);
 int d4appendBlank(Data4* data);
+// Appends a record of the given d4recWidth bytes: the same as
+// d4appendStart(data, 0), d4assignRecord(data, bytes) and d4append(data),
+// in one call.
+int d4appendRecord(Data4* data, const char* bytes);
 // For a file being built that nobody reads until it is complete (a staged
 // file renamed in when done, a new file filled before use): on (non-zero),
 // appended records are gathered in memory and written in large pieces, with

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dbf_test_util.h"
 
@@ -122,6 +123,113 @@ TEST(DbfBulkAppend, RecordsOfEveryShortLengthAreCopiedWhole) {
     EXPECT_EQ(plain.substr(first + static_cast<std::size_t>(width), static_cast<std::size_t>(width)),
               " " + std::string(static_cast<std::size_t>(width - 1), 'b'));
   }
+}
+
+// Whole records handed over in one call (d4appendRecord) make the same file
+// as d4appendStart, d4assignRecord and d4append, leave the same current
+// record, and keep a change made to an earlier record before them.
+TEST(DbfBulkAppend, WholeRecordsHandedOverMakeTheSameFileAsTheThreeCalls) {
+  TempDir dir;
+  struct Case {
+    const char* why;
+    int width;
+    bool bulk;
+    bool tagged;
+    bool memo;
+  };
+  const Case cases[] = {
+      {"short records, gathered", 22, true, false, false},
+      {"records of 33 to 64 bytes, gathered", 48, true, false, false},
+      {"long records, gathered past one block", 100, true, false, false},
+      {"record by record", 22, false, false, false},
+      {"a tag kept as records come", 30, true, true, false},
+      {"a memo field", 30, true, false, true},
+  };
+  constexpr int kCount = 12000;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    auto built = [&](bool oneCall) {
+      const std::string path = dir.file(oneCall ? "ONE.DBF" : "THREE.DBF");
+      std::vector<FIELD4INFO> fields = {{"T", 'C', k.width - 1 - (k.memo ? 10 : 0), 0}};
+      if (k.memo) fields.push_back({"M", 'M', 10, 0});
+      fields.push_back({nullptr, 0, 0, 0});
+      const TAG4INFO tags[] = {{"BYT", "T", nullptr, 0, 0}, {nullptr, nullptr, nullptr, 0, 0}};
+      Code4 c;
+      dbftest::quiet(c);
+      Data4* d = d4create(c, path.c_str(), fields.data(), k.tagged ? tags : nullptr);
+      EXPECT_NE(d, nullptr);
+      if (!d) return std::string();
+      EXPECT_EQ(d4recWidth(d), k.width);
+      if (k.bulk) d4bulkAppend(d, 1);
+      // The bytes of a blank record, filled behind the deletion mark.
+      d4appendStart(d, 0);
+      d4blank(d);
+      std::string blank(d4record(static_cast<const Data4*>(d)), static_cast<std::size_t>(k.width));
+      std::string bytes = blank;
+      for (int r = 1; r <= kCount; ++r) {
+        const std::string text = std::to_string((r * 7919) % kCount) + std::string(static_cast<std::size_t>(r % 5), 'x');
+        bytes = blank;
+        bytes.replace(1, text.size(), text);
+        bytes[0] = r % 7 == 0 ? '*' : ' ';
+        if (oneCall) {
+          EXPECT_EQ(d4appendRecord(d, bytes.data()), 0);
+        } else {
+          d4appendStart(d, 0);
+          d4assignRecord(d, bytes.data());
+          d4append(d);
+        }
+        // The record just appended, and an earlier one, changed: each
+        // written before the next record.
+        if (r == 500) d4fieldJ(d, 1)->assign("changed500");
+        if (r == 900) {
+          EXPECT_EQ(d4go(d, 3), 0);
+          d4fieldJ(d, 1)->assign("changed3");
+        }
+      }
+      EXPECT_EQ(d4recNo(d), kCount);
+      EXPECT_EQ(std::string(d4record(static_cast<const Data4*>(d)), static_cast<std::size_t>(k.width)), bytes);
+      if (k.tagged) {
+        d4tagSelect(d, Tag4(*d, "BYT"));
+        EXPECT_EQ(d4seek(d, "changed500"), 0);
+        EXPECT_EQ(d4recNo(d), 500);
+        EXPECT_EQ(d4seek(d, "changed3"), 0);
+        EXPECT_EQ(d4recNo(d), 3);
+      }
+      EXPECT_EQ(d4close(d), 0);
+      EXPECT_GE(c.errorCode, 0);
+      return dbftest::readFile(path);
+    };
+    const std::string three = built(false);
+    ASSERT_GT(three.size(), std::size_t(kCount) * static_cast<std::size_t>(k.width));
+    EXPECT_NE(three.find(" changed500"), std::string::npos);
+    EXPECT_NE(three.find(" changed3"), std::string::npos);
+    EXPECT_TRUE(built(true) == three);
+  }
+}
+
+TEST(DbfBulkAppend, WholeRecordsAreRefusedWhereTheThreeCallsAre) {
+  TempDir dir;
+  const std::string path = dir.file("SHUT.DBF");
+  {
+    Code4 c;
+    dbftest::quiet(c);
+    Data4* d = d4create(c, path.c_str(), kFields);
+    appendOne(d, 1);
+    d4close(d);
+  }
+  const std::string before = dbftest::readFile(path);
+  Code4 c;
+  dbftest::quiet(c);
+  c.readOnly = 1;
+  Data4* d = d4open(c, path.c_str());
+  ASSERT_NE(d, nullptr);
+  const std::string bytes(static_cast<std::size_t>(d4recWidth(d)), 'z');
+  EXPECT_LT(d4appendRecord(d, bytes.data()), 0);
+  EXPECT_EQ(d4appendRecord(d, nullptr), dbf::kErrParameter);
+  EXPECT_EQ(d4appendRecord(nullptr, bytes.data()), dbf::kErrParameter);
+  EXPECT_EQ(d4recCount(d), 1);
+  d4close(d);
+  EXPECT_TRUE(dbftest::readFile(path) == before);
 }
 
 TEST(DbfBulkAppend, FlushPutsTheWaitingRecordsInTheFile) {
