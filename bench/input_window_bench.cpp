@@ -270,18 +270,18 @@ void OpenWindow(benchmark::State& state) {
   letRest();
   secondsToOpen(small);
   secondsToOpen(p);
-  std::vector<double> refs;
-  for (int i = 0; i < 5; ++i) refs.push_back(secondsToOpen(small));
-  std::sort(refs.begin(), refs.end());
-  const double ref = refs[2];
-  // Only the open is timed (OwnTimer's median over the opens' times).
-  std::vector<double> opens;
+  // Only the opens are timed, the reference's and this size's alternating;
+  // each figure is the median of its opens.
+  std::vector<double> refs, opens;
   bool wrong = false;
   for (auto _ : state) {
+    refs.push_back(secondsToOpen(small));
     const double t = secondsToOpen(p);
-    wrong = wrong || t < 0;
+    wrong = wrong || t < 0 || refs.back() < 0;
     opens.push_back(t);
   }
+  std::sort(refs.begin(), refs.end());
+  const double ref = refs[refs.size() / 2];
   std::sort(opens.begin(), opens.end());
   if (wrong) state.SkipWithError("the window did not open over every unit");
   state.counters["units"] = static_cast<double>(state.range(0));
@@ -292,7 +292,7 @@ void OpenWindow(benchmark::State& state) {
 BENCHMARK(ComputeAllUnits)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(CheckAllUnits)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(UnitMove)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OpenWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenWindow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 
