@@ -93,7 +93,7 @@ inline void copyRecordBytesTwice(char* dst, char* dst2, const char* src, std::si
     }
   } else {
     std::memcpy(dst, src, n);
-    std::memcpy(dst2, src, n);
+    std::memmove(dst2, src, n);  // src may be dst2 itself
   }
 }
 
@@ -1138,7 +1138,7 @@ int d4assignRecord(Data4* d, const char* bytes) {
   DataImpl& m = d->impl();
   if (m.readOnly) return m.fail(dbf::kErrWrite, "d4assignRecord()", m.path.c_str(), "file is read only");
   if (!m.hasRecord()) return m.fail(dbf::kErrParameter, "d4assignRecord()", m.path.c_str(), "no current record");
-  std::memcpy(m.record.data(), bytes, m.record.size());
+  std::memmove(m.record.data(), bytes, m.record.size());  // bytes may be the buffer's own
   m.numbers.forget();
   m.changed = true;
   ++m.changes;

@@ -207,6 +207,31 @@ TEST(DbfBulkAppend, WholeRecordsHandedOverMakeTheSameFileAsTheThreeCalls) {
   }
 }
 
+// The current record handed over as the bytes to append: a copy of it.
+TEST(DbfBulkAppend, TheCurrentRecordHandedOverIsAppendedAgain) {
+  TempDir dir;
+  for (bool bulk : {true, false}) {
+    SCOPED_TRACE(bulk ? "gathered" : "record by record");
+    const std::string path = dir.file(bulk ? "AGAINB.DBF" : "AGAINP.DBF");
+    Code4 c;
+    dbftest::quiet(c);
+    Data4* d = d4create(c, path.c_str(), kFields);
+    ASSERT_NE(d, nullptr);
+    if (bulk) d4bulkAppend(d, 1);
+    for (long r = 1; r <= 3; ++r) appendOne(d, r);
+    for (int again = 0; again < 3; ++again) ASSERT_EQ(d4appendRecord(d, d4record(static_cast<const Data4*>(d))), 0);
+    ASSERT_EQ(d4go(d, 2), 0);
+    ASSERT_EQ(d4appendRecord(d, d4record(static_cast<const Data4*>(d))), 0);
+    EXPECT_EQ(d4recCount(d), 7);
+    const char* expected[] = {"U1", "U2", "U3", "U3", "U3", "U3", "U2"};
+    for (long r = 1; r <= 7; ++r) {
+      ASSERT_EQ(d4go(d, r), 0);
+      EXPECT_EQ(text::trim(d4fieldJ(d, 1)->str()), expected[r - 1]) << "record " << r;
+    }
+    EXPECT_EQ(d4close(d), 0);
+  }
+}
+
 TEST(DbfBulkAppend, WholeRecordsAreRefusedWhereTheThreeCallsAre) {
   TempDir dir;
   const std::string path = dir.file("SHUT.DBF");
