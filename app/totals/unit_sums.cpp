@@ -204,9 +204,7 @@ std::vector<std::string> scanUnitRows(Data4* data, const UnitSet& units, int row
       const std::string_view code(record + codeAt, codeLen);
       if (code != lastRaw) {
         lastRaw.assign(code);
-        std::string_view trimmed = code;
-        while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-        while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+        const std::string_view trimmed = text::trimmedView(code);
         lastUnit = next < units.codes.size() && units.codes[next] == trimmed ? static_cast<int>(next) : units.find(trimmed);
         if (lastUnit >= 0) next = static_cast<std::size_t>(lastUnit) + 1;
       }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t kCacheBytes = 1 << 20;
 constexpr std::size_t kFirstReadAhead = 1 << 12;
-constexpr std::size_t kBulkBytes = 1024 << 10;
+constexpr std::size_t kBulkBytes = 1 << 20;
 
 // The memory of the records a file being built gathered, kept when it closes
 // for the next file built on the same thread: fresh memory would be faulted
@@ -54,7 +54,8 @@ void giveBackReadBlock(std::unique_ptr<char[]> block, std::size_t room) {
 
 // Copies a record's n bytes. Records are mostly short, and a call to memcpy
 // with a size known only at run time costs more than copying them: up to 64
-// bytes are copied as two overlapping fixed-size pieces.
+// bytes are copied as two overlapping fixed-size pieces, read before either
+// is written, so src may be dst itself.
 inline void copyRecordBytes(char* dst, const char* src, std::size_t n) {
   if (n >= 16 && n <= 32) {
     char head[16], tail[16];
@@ -69,31 +70,7 @@ inline void copyRecordBytes(char* dst, const char* src, std::size_t n) {
     __builtin_memcpy(dst, head, 32);
     __builtin_memcpy(dst + n - 32, tail, 32);
   } else {
-    std::memcpy(dst, src, n);
-  }
-}
-
-// copyRecordBytes into two places, reading the record once.
-inline void copyRecordBytesTwice(char* dst, char* dst2, const char* src, std::size_t n) {
-  if (n >= 16 && n <= 32) {
-    char head[16], tail[16];
-    __builtin_memcpy(head, src, 16);
-    __builtin_memcpy(tail, src + n - 16, 16);
-    for (char* to : {dst, dst2}) {
-      __builtin_memcpy(to, head, 16);
-      __builtin_memcpy(to + n - 16, tail, 16);
-    }
-  } else if (n > 32 && n <= 64) {
-    char head[32], tail[32];
-    __builtin_memcpy(head, src, 32);
-    __builtin_memcpy(tail, src + n - 32, 32);
-    for (char* to : {dst, dst2}) {
-      __builtin_memcpy(to, head, 32);
-      __builtin_memcpy(to + n - 32, tail, 32);
-    }
-  } else {
-    std::memcpy(dst, src, n);
-    std::memmove(dst2, src, n);  // src may be dst2 itself
+    std::memmove(dst, src, n);
   }
 }
 
@@ -968,8 +945,8 @@ int d4blank(Data4* d) {
 
 namespace {
 
-// Every append but the common one of a file being built; see d4append.
-[[gnu::noinline]] int appendRecord(DataImpl& m) {
+// Every append but the common one of a file being built; see gathersAtOnce.
+[[gnu::noinline]] int appendTheGeneralWay(DataImpl& m) {
   if (!m.appending) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "no d4appendStart");
   if (m.count() >= 0x7FFFFFFFL) return m.fail(dbf::kErrParameter, "d4append()", m.path.c_str(), "too many records");
   if (m.memo) [[unlikely]] {
@@ -1011,30 +988,39 @@ namespace {
   return m.indexes.empty() ? 0 : m.tagsRecordWritten(n);
 }
 
+// A file being built appends most of its records into a block already begun
+// that they do not fill, with no memo or tag to keep: whether the next one
+// is such a record, which is then copied in a call small enough to save no
+// registers; every other goes the general way, which does the same for it.
+bool gathersAtOnce(const DataImpl& m) {
+  return m.bulk && m.pendingBytes != 0 && m.pendingBytes + m.record.size() < dbf::kBulkBytes && !m.memo &&
+         m.indexes.empty() && m.header.recordCount < 0x7FFFFFFFu;
+}
+
+// The record just copied into the gathered block is appended and current.
+// `changes`: the changes it counts for (the append, and an assignment).
+int gathered(DataImpl& m, int changes) {
+  m.pendingBytes += m.record.size();
+  const long n = static_cast<long>(++m.header.recordCount);
+  m.changes += static_cast<std::uint64_t>(changes);
+  m.appending = false;
+  m.changed = false;
+  m.modified = true;
+  m.recNo = n;
+  m.eof = m.bof = false;
+  return 0;
+}
+
 }  // namespace
 
-// A file being built appends most of its records into a block already begun
-// that they do not fill, with no memo or tag to keep: that case is copied
-// here, in a call small enough to save no registers; every other goes the
-// general way, which does the same for it.
 int d4append(Data4* d) {
   if (!d) return dbf::kErrParameter;
   DataImpl& m = d->impl();
-  const std::size_t rl = m.record.size();
-  if (m.bulk && m.appending && m.pendingBytes != 0 && m.pendingBytes + rl < dbf::kBulkBytes && !m.memo &&
-      m.indexes.empty() && m.header.recordCount < 0x7FFFFFFFu) [[likely]] {
-    dbf::copyRecordBytes(m.pending.get() + m.pendingBytes, m.record.data(), rl);
-    m.pendingBytes += rl;
-    const long n = static_cast<long>(++m.header.recordCount);
-    ++m.changes;
-    m.appending = false;
-    m.changed = false;
-    m.modified = true;
-    m.recNo = n;
-    m.eof = m.bof = false;
-    return 0;
+  if (m.appending && gathersAtOnce(m)) [[likely]] {
+    dbf::copyRecordBytes(m.pending.get() + m.pendingBytes, m.record.data(), m.record.size());
+    return gathered(m, 1);
   }
-  return appendRecord(m);
+  return appendTheGeneralWay(m);
 }
 
 // The bytes go straight into the gathered block (and the record buffer) when
@@ -1042,20 +1028,11 @@ int d4append(Data4* d) {
 int d4appendRecord(Data4* d, const char* bytes) {
   if (!d || !bytes) return dbf::kErrParameter;
   DataImpl& m = d->impl();
-  const std::size_t rl = m.record.size();
-  if (m.bulk && !m.changed && !m.readOnly && m.pendingBytes != 0 && m.pendingBytes + rl < dbf::kBulkBytes &&
-      !m.memo && m.indexes.empty() && m.header.recordCount < 0x7FFFFFFFu) [[likely]] {
-    dbf::copyRecordBytesTwice(m.pending.get() + m.pendingBytes, m.record.data(), bytes, rl);
+  if (!m.changed && !m.readOnly && gathersAtOnce(m)) [[likely]] {
+    dbf::copyRecordBytes(m.pending.get() + m.pendingBytes, bytes, m.record.size());
+    dbf::copyRecordBytes(m.record.data(), bytes, m.record.size());
     m.numbers.forget();
-    m.pendingBytes += rl;
-    const long n = static_cast<long>(++m.header.recordCount);
-    m.changes += 2;  // the record assigned, then appended
-    m.appending = false;
-    m.changed = false;
-    m.modified = true;
-    m.recNo = n;
-    m.eof = m.bof = false;
-    return 0;
+    return gathered(m, 2);
   }
   int rc = d4appendStart(d, 0);
   if (rc == 0) rc = d4assignRecord(d, bytes);

@@ -130,7 +130,13 @@ std::string trimLeft(std::string_view s) {
   return std::string(s.substr(begin));
 }
 
-std::string trim(std::string_view s) { return trimLeft(trimRight(s)); }
+std::string_view trimmedView(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string trim(std::string_view s) { return std::string(trimmedView(s)); }
 
 std::string padRight(std::string_view s, std::size_t width) {
   std::string r = cut(s, width);

@@ -44,6 +44,8 @@ std::string cut(std::string_view s, std::size_t maxBytes);
 std::string trimRight(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trim(std::string_view s);
+// s without its leading and trailing spaces, as a view into it.
+std::string_view trimmedView(std::string_view s);
 
 // s cut to width (as cut()) and padded with blanks to exactly width bytes,
 // on the right (left-aligned text) or on the left (right-aligned text).
