@@ -7,11 +7,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libzip-dev
+  qt6-base-dev qt6-charts-dev qt6-datavisualization-dev qt6-translations-l10n
+  libqt6opengl6-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf lhasa
   fonts-unifont fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
-  zlib1g-dev xvfb x11-apps netpbm poppler-utils xdotool scrot
+  zlib1g-dev xvfb openbox x11-apps netpbm poppler-utils xdotool scrot
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
