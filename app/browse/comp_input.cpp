@@ -61,14 +61,16 @@ std::string unitName(INPUTKnl& k) {
 }
 
 // The comprehensive entry of one period, shown modally; the table status
-// follows. readOnly: the yearly report.
+// follows. readOnly: the yearly report, which neither computes nor writes
+// anything: it shows the folded values as they are.
 void runComp(diskTab& def, int period, bool readOnly) {
   compInput window(QApplication::activeWindow(), 0);
   window.period = period;
+  window.readOnly = readOnly;
   if (window.prepare() != 1) return;
   if (readOnly) window.makeYearlyReadOnly();
   window.execFitted();
-  window.updateTableStat();
+  if (!readOnly) window.updateTableStat();
   CurDiskTab = &def;
 }
 
@@ -109,7 +111,7 @@ int compInput::prepare() {
     knl->seekOther();
   }
   unitInput->setText(text::decode(unitName(*knl)));
-  computeCurrent();
+  if (!readOnly) computeCurrent();
   tab->draw();
   return 1;
 }

@@ -37,7 +37,8 @@ bool compUnitsBalanced(Data4* unitList, bool baseUnitsChosen);
 // The launcher of "&T.综合表处理" on the current table: the refusals, the
 // period, the window, the table status after it closed.
 void runCompInput();
-// The same for the yearly report (period 0, no question), read-only.
+// The same for the yearly report (period 0, no question), read-only: the
+// folded values are shown as they are, nothing is computed or written.
 void runYearCompInput();
 // Shows the base-aggregation result of the period with the description as
 // a condition text (GB2312) over the table; the caller holds the table row.

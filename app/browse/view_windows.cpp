@@ -82,7 +82,9 @@ int prepareView(TInputWindow& w, bool upward, ViewFiles& files) {
 
   const auto paths = periodPathsOf(dataDir(), def.code, w.period);
   if (!paths) return 0;
-  files.dir = paths->dir;
+  // A read-only view (the yearly report) keeps its copies out of the period
+  // directory: it writes nothing there.
+  files.dir = w.readOnly ? makeYearPath("TEMP/") : paths->dir;
   files.source = upward ? paths->report : paths->total;
   const std::string items = upward ? paths->report1 : paths->total1;
   files.itemSource = def.itemCount > 0 && os::fileExists(items) ? items : std::string();
@@ -168,7 +170,7 @@ viewInput::viewInput(QWidget* owner) : TInputWindow(owner) {}
 
 int viewInput::prepare() {
   if (!prepareView(*this, false, files)) return 0;
-  TInputWindow::compute();
+  if (!readOnly) TInputWindow::compute();
   if (grid) grid->masterTop();
   showViewUnit(*this);
   tab->draw();
@@ -205,10 +207,12 @@ void runTotals(int period, const std::optional<std::string>& description, bool r
   {
     viewInput window(QApplication::activeWindow());
     window.period = period;
+    // The yearly totals are shown as folded: no computation, nothing stored.
+    window.readOnly = readOnly;
     if (window.prepare() == 1) {
       if (readOnly) window.makeYearlyReadOnly();
       window.execWithCondition(text);
-      window.storeTotals();
+      if (!readOnly) window.storeTotals();
     }
   }
   CurDiskTab = def;

@@ -56,7 +56,8 @@ void runUpReportView(int period);
 // Shows the comprehensive totals of the period; a description (GB2312; none
 // from a plain browse) gets the period appended and shows over the table.
 void runTotalView(int period, const std::optional<std::string>& description);
-// The same read-only (the yearly report): the unit controls disabled.
+// The same read-only (the yearly report): the unit controls disabled, the
+// totals shown as they are (nothing computed or stored back).
 void runYearTotalView(int period, const std::optional<std::string>& description);
 
 }  // namespace zemb

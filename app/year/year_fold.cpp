@@ -250,8 +250,12 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
       }
     }
     d4close(data);
+  }
 
-    if (!withItems) continue;
+  // The items of each period, summed on their own: a period whose data
+  // file is missing still brings its item file.
+  for (int pi = 0; withItems && pi < periodCount_; ++pi) {
+    const int period = periods_[static_cast<std::size_t>(pi)];
     const std::optional<std::string> itemSource = periodFileOf(root, t.code, period, itemName);
     if (!itemSource || !os::fileExists(*itemSource)) continue;
     Data4* itemData = d4open(settings_, itemSource->c_str());

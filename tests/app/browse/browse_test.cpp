@@ -300,7 +300,7 @@ TEST(ViewCopies, OnlyTheViewUnitsRowsAreStoredAndAFailureKeepsTheOld) {
   std::filesystem::remove(os::FileCommit::stagedNameFor(files.source));
 }
 
-TEST(YearViews, AreReadOnlyAndStoreTheComputedTotals) {
+TEST(YearViews, AreReadOnlyAndShowTheTotalsAsFolded) {
   Browse t;
   baseTotalsMade(t);
   ASSERT_EQ(zemb::compTotalRun(t.compJob()), zemb::TotalOutcome::Written);
@@ -315,6 +315,7 @@ TEST(YearViews, AreReadOnlyAndStoreTheComputedTotals) {
     d4field(d, "A3")->assign("1");
     d4close(d);
   }
+  const std::string folded = bytesOf(total);
   bool shown = false;
   whenModal<zemb::compInput>([&shown](zemb::compInput* w) {
     shown = true;
@@ -334,7 +335,9 @@ TEST(YearViews, AreReadOnlyAndStoreTheComputedTotals) {
     w->close();
   });
   zemb::runYearTotalView(0, std::nullopt);
-  EXPECT_EQ(rows(total).at(0).at(3), "33.00");
+  // Nothing computed, nothing stored back.
+  EXPECT_TRUE(bytesOf(total) == folded);
+  EXPECT_FALSE(t.seam.shownTexts().contains(QStringLiteral("计算所有填报单位的数据吗?")));
 }
 
 }  // namespace

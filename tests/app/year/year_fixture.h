@@ -3,6 +3,7 @@
 // installation around it, and the unit data of its periods written directly.
 #include "data/kernel/input_knl.h"
 // (the kernel headers first: they must precede Qt's keyword macros)
+#include "app/browse/comp_input.h"
 #include "app/browse/view_windows.h"
 #include "app/input/input_window.h"
 #include "app/year/year_fold.h"

@@ -102,6 +102,21 @@ TEST(YearFold, ItemsAreSummedWhateverTheColumnsKind) {
   EXPECT_EQ(testsupport::peerRecords(y.file(0, "TOTAL1.DBF")), (Rows{{"5", "Wang"}}));
 }
 
+// A period whose data file is missing while its item file is there still
+// brings its items: quarter 2 has only SDATA1.DBF.
+TEST(YearFold, ItemsOfAPeriodWithoutItsDataFileAreFolded) {
+  Year y;
+  for (int q = 1; q <= 4; ++q) {
+    if (q != 2) y.data(q, "SDATA.DBF", "SA01", {{U1, same("1")}});
+    testsupport::writeDbf(y.file(q, "SDATA1.DBF"), {{"SA01", 'C', 9, 0}, {"RS", 'N', 10, 2}, {"BZ", 'C', 10, 0}},
+                          Rows{{U1, std::to_string(q) + ".25", ""}});
+  }
+  ASSERT_EQ(y.fold(0, {1, 2, 3, 4}), 1);
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "SDATA1.DBF")), (Rows{{U1, "11", ""}}));
+  EXPECT_EQ(testsupport::peerRecords(y.file(0, "SDATA.DBF")),
+            (Rows{{U1, "1", "1", "0.75", "3"}, {U1, "2", "1", "0.75", "3"}}));
+}
+
 // Puts text, right-justified, into a field of a record as another program
 // may have written it.
 void writeCell(const std::string& path, long rec, const char* field, const std::string& text) {
@@ -265,3 +280,95 @@ TEST(YearWindows, NoCheckedPeriodOrCancelFoldsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Puts a value into every numeric field from field `first` on of every row.
+void fillNumbers(const std::string& path, int first, double value) {
+  Code4 s;
+  Data4* d = d4open(s, path.c_str());
+  ASSERT_TRUE(d) << path;
+  for (int rc = d4top(d); rc == 0; rc = d4skip(d, 1))
+    for (int j = first; j <= d4numFields(d); ++j)
+      if (d4fieldJ(d, j)->type() == 'N') d4fieldJ(d, j)->assignDouble(value);
+  d4close(d);
+}
+
+// The totals of a period, made from the unit data file's rows of its first
+// unit (the unit code left out).
+void writeTotals(const std::string& mdata, const std::string& total) {
+  Code4 s;
+  s.safety = 0;
+  Data4* from = d4open(s, mdata.c_str());
+  ASSERT_TRUE(from);
+  Field4info fields;
+  for (int j = 2; j <= d4numFields(from); ++j) fields.add(*d4fieldJ(from, j));
+  Data4* to = d4create(s, total.c_str(), fields);
+  ASSERT_TRUE(to);
+  const std::string first = d4top(from) == 0 ? d4fieldJ(from, 1)->str() : std::string();
+  for (int rc = d4top(from); rc == 0 && d4fieldJ(from, 1)->str() == first; rc = d4skip(from, 1)) {
+    d4appendStart(to, 0);
+    d4blank(to);
+    for (int j = 2; j <= d4numFields(from); ++j) d4fieldJ(to, j - 1)->assignField(*d4fieldJ(from, j));
+    d4append(to);
+  }
+  d4close(to);
+  d4close(from);
+}
+
+std::map<std::string, std::string> filesOf(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    out[e.path().filename().string()] = bytesOf(e.path().string());
+  return out;
+}
+
+}  // namespace
+
+// The yearly windows show the folded values and write nothing: after each
+// one was opened and closed (its unit moves tried), the yearly directory
+// holds the same files, byte for byte, although the demo's table has
+// calculation formulas whose results differ from the folded values.
+TEST(YearWindows, OpeningAndClosingAYearlyWindowWritesNothing) {
+  Demo d;
+  zemb::TYearReportForm form;
+  ASSERT_TRUE(form.prepare());
+  ASSERT_TRUE(CurDiskTab);
+  const std::string p1 = d.root + "/2002/C10101/01/";
+  fillNumbers(p1 + "SDATA.DBF", 3, 1.25);
+  fillNumbers(p1 + "MDATA.DBF", 3, 1.25);
+  writeTotals(p1 + "MDATA.DBF", p1 + "TOTAL.DBF");
+  struct Case {
+    int source;
+    void (*open)();
+  } cases[] = {{0, [] { zemb::runYearBaseInput(); }},
+               {1, [] { zemb::runYearCompInput(); }},
+               {2, [] { zemb::runYearTotalView(0, std::nullopt); }}};
+  for (const Case& c : cases) {
+    {
+      CurDiskTab->readTableRow();
+      zemb::makeTotalNianBao fold(*CurDiskTab, {1, 2, 3, 4});
+      ASSERT_EQ(fold.fold(zemb::yearSources()[static_cast<std::size_t>(c.source)]), 1)
+          << c.source << " " << d.seam.lastText().toStdString();
+    }
+    const std::string year = d.root + "/2002/C10101/00/";
+    const auto before = filesOf(year);
+    bool shown = false;
+    testsupport::whenModal<zemb::TInputWindow>([&shown](zemb::TInputWindow* w) {
+      shown = true;
+      w->NextButtonClick();
+      w->TopButtonClick();
+      w->close();
+    });
+    c.open();
+    EXPECT_TRUE(shown) << c.source;
+    const auto after = filesOf(year);
+    EXPECT_EQ(after.size(), before.size()) << c.source;
+    for (const auto& [name, bytes] : before) {
+      const auto found = after.find(name);
+      ASSERT_NE(found, after.end()) << c.source << " " << name;
+      EXPECT_TRUE(found->second == bytes) << c.source << " " << name << " changed";
+    }
+  }
+  EXPECT_EQ(d.seam.count(testsupport::SeamEvent::Question), 0);
+}
