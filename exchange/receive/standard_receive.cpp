@@ -156,23 +156,39 @@ bool checkSendingUnit(Plan& plan, const StandardReceive& job, const packEntry& e
   return true;
 }
 
+// Why a member cannot be merged.
+enum class MergeProblem {
+  none,
+  damaged,      // the member cannot be extracted or read
+  misfit,       // its fields do not fit the target's structure
+  noTarget,     // this installation has no such period file
+  targetUnread  // the period file cannot be read
+};
+
 // Extracts the member and maps its fields onto the target's by name.
-bool prepareMerge(package::PackageReader& reader, std::size_t index, const std::string& target,
-                  const std::string& workDir, Merge& merge, std::string& why) {
+MergeProblem prepareMerge(package::PackageReader& reader, std::size_t index, const std::string& target,
+                          const std::string& workDir, Merge& merge, std::string& why) {
   merge.member = package::WorkFile::create(workDir, "FCOL", ".DBF");
   if (!merge.member || !reader.extract(index, merge.member->path())) {
     why = "cannot extract " + reader.entries()[index].memberName;
-    return false;
+    return MergeProblem::damaged;
   }
   ReadFile member(merge.member->path());
   ReadFile into(target);
   if (!member.data) {
     why = "member " + reader.entries()[index].memberName + " is no readable table";
-    return false;
+    return MergeProblem::damaged;
   }
   if (!into.data || d4numFields(into.data) < 2) {
     why = "target " + target + " cannot be read";
-    return false;
+    return os::fileExists(target) ? MergeProblem::targetUnread : MergeProblem::noTarget;
+  }
+  // A member must be a whole table: every record readable.
+  for (int rc = d4top(member.data); rc != r4eof; rc = d4skip(member.data, 1)) {
+    if (rc != 0) {
+      why = "member records cannot be read";
+      return MergeProblem::damaged;
+    }
   }
   const std::string key = d4fieldJ(into.data, 1)->name();
   for (int j = 1; j <= d4numFields(member.data); ++j) {
@@ -181,18 +197,11 @@ bool prepareMerge(package::PackageReader& reader, std::size_t index, const std::
     if (to < 1 || !typesFit(from->type(), d4fieldJ(into.data, to)->type()) ||
         (to == 1 && key != from->name())) {
       why = "member field " + std::string(from->name()) + " does not fit " + target;
-      return false;
+      return MergeProblem::misfit;
     }
     merge.targetField.push_back(to);
   }
-  // A member must be a whole table: every record readable.
-  for (int rc = d4top(member.data); rc != r4eof; rc = d4skip(member.data, 1)) {
-    if (rc != 0) {
-      why = "member records cannot be read";
-      return false;
-    }
-  }
-  return true;
+  return MergeProblem::none;
 }
 
 // Writes the new content of path beside it through staged: old rows copied
@@ -311,7 +320,17 @@ ReceiveOutcome receiveStandard(const StandardReceive& job) {
     return out;
   };
 
-  Plan plan;
+  // Every chosen member is checked against its period file first: a
+  // package that cannot be received whole is refused before any question.
+  struct Chosen {
+    std::size_t index;
+    std::string yearDir;
+    std::string periodDir;
+    std::string target;
+    Merge merge;
+  };
+  std::vector<Chosen> chosen;
+  std::set<std::string> targets;
   const auto& entries = reader.entries();
   for (std::size_t i = static_cast<std::size_t>(info.firstDataEntry); i < entries.size(); ++i) {
     const packEntry& e = entries[i];
@@ -325,26 +344,46 @@ ReceiveOutcome receiveStandard(const StandardReceive& job) {
     const auto periodDir = os::joinInside(job.installDir, e.year + "/" + e.tableCode + "/" + e.period);
     if (!yearDir || !periodDir) return badMember("entry " + std::to_string(i) + " leaves the installation");
     const std::string target = os::resolveCase(os::joinPath(*periodDir, e.memberName));
-    if (plan.merges.count(target)) return badMember("member " + e.memberName + " given twice");
+    if (!targets.insert(target).second) return badMember("member " + e.memberName + " given twice");
 
-    bool failed = false;
-    if (!checkSendingUnit(plan, edited, e, *yearDir, *periodDir, unitA ? unitA->path() : std::string(), failed)) {
-      if (failed) return badMember("unit list of " + e.tableCode + " cannot take units");
-      continue;
-    }
-    Merge merge;
+    Chosen c{i, *yearDir, *periodDir, target, Merge{}};
     std::string why;
-    if (!prepareMerge(reader, i, target, job.workDir, merge, why)) {
-      if (!os::fileExists(target)) {
-        refuse(QStringLiteral("本单位没有表%1第%2期的数据文件,不能解包!")
-                   .arg(QString::fromStdString(e.tableCode), QString::fromStdString(e.period)));
+    const QString table = QString::fromStdString(e.tableCode);
+    const QString period = QString::fromStdString(e.period);
+    const QString member = QString::fromStdString(e.memberName);
+    switch (prepareMerge(reader, i, target, job.workDir, c.merge, why)) {
+      case MergeProblem::none:
+        break;
+      case MergeProblem::damaged:
+        return badMember(why);
+      case MergeProblem::misfit:
+        refuse(QStringLiteral("数据包中表%1第%2期的%3与本单位的表结构不同,不能解包!").arg(table, period, member));
+        out.result = ReceiveResult::badMember;
+        out.why = why;
+        return out;
+      case MergeProblem::noTarget:
+      case MergeProblem::targetUnread:
+        refuse(os::fileExists(target)
+                   ? QStringLiteral("本单位表%1第%2期的%3不能读取,不能解包!").arg(table, period, member)
+                   : QStringLiteral("本单位没有表%1第%2期的数据文件,不能解包!").arg(table, period));
         out.result = ReceiveResult::failed;
         out.why = why;
         return out;
-      }
-      return badMember(why);
     }
-    plan.merges.emplace(target, std::move(merge));
+    chosen.push_back(std::move(c));
+  }
+
+  // Then the register questions, member by member; a declined unit's
+  // member is left out.
+  Plan plan;
+  for (Chosen& c : chosen) {
+    const packEntry& e = entries[c.index];
+    bool failed = false;
+    if (!checkSendingUnit(plan, edited, e, c.yearDir, c.periodDir, unitA ? unitA->path() : std::string(), failed)) {
+      if (failed) return badMember("unit list of " + e.tableCode + " cannot take units");
+      continue;
+    }
+    plan.merges.emplace(c.target, std::move(c.merge));
   }
 
   // Nothing has changed so far. Now every new content beside its place,

@@ -4,7 +4,9 @@
 // period's unit list, and its rows replace its earlier rows in the period's
 // data files (appended when it has none). Receiving is all or nothing: every
 // chosen member is extracted and checked (entry, member name, structure,
-// fields) and every question is answered before any file changes; the new
+// fields) before any question is asked, so a member that does not fit its
+// period file is refused (naming the table and period) with nothing asked,
+// and every question is answered before any file changes; the new
 // contents are written beside their places and swapped in together. The
 // same package received twice leaves the files as received once.
 #include "exchange/package/pack_entry.h"

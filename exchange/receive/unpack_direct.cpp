@@ -181,17 +181,22 @@ TUnpackBase::TUnpackBase(bool comprehensive, QWidget* owner)
     : TUnpackReportForm(owner), comprehensive_(comprehensive) {}
 
 int TUnpackBase::ShowPackage() {
-  if (!expandPackage()) return 0;
+  auto fresh = expandPackage();
+  if (!fresh) return 0;
   package::PackageReader reader;
-  if (!reader.open(image_->path())) return 0;
+  if (!reader.open(fresh->path())) return 0;
   const DirectNames& n = namesOf(comprehensive_);
   if (package::kindOfText(reader.trailer().kind) != n.kind) {
     beepAndShow(QString::fromUtf8(n.refusal));
     return 0;
   }
+  if (!loadContents(reader)) {
+    dropShown();
+    return 0;
+  }
+  image_ = std::move(fresh);
   trailer = reader.trailer();
   ShowTrailer();
-  if (!loadContents(reader)) return 0;
   unitCode->setEnabled(true);  // the name is not used here
   return 1;
 }

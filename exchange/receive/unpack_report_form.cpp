@@ -142,21 +142,25 @@ int TUnpackReportForm::Init(int kind) {
   return 1;
 }
 
-bool TUnpackReportForm::expandPackage() {
+std::unique_ptr<package::WorkFile> TUnpackReportForm::expandPackage() {
   auto fresh = package::WorkFile::create(tempDir(), "LZ", ".TMP");
   auto joined = package::WorkFile::create(tempDir(), "PK", ".PAK");
   if (!fresh || !joined) {
     beepAndShow(QStringLiteral("数据包文件不存在!"));
-    return false;
+    return nullptr;
   }
   const std::string source = package::packageSource(inputPath->text().toStdString(), joined->path());
   if (source.empty() || !os::fileExists(source)) {
     beepAndShow(QStringLiteral("数据包文件不存在!"));
-    return false;
+    return nullptr;
   }
-  if (lzhCodeFile(source, fresh->path(), 'D') != 1) return false;
-  image_ = std::move(fresh);
-  return true;
+  if (lzhCodeFile(source, fresh->path(), 'D') != 1) return nullptr;
+  return fresh;
+}
+
+void TUnpackReportForm::dropShown() {
+  image_.reset();
+  Reset();
 }
 
 bool TUnpackReportForm::loadContents(package::PackageReader& reader) {
@@ -182,16 +186,21 @@ bool TUnpackReportForm::loadContents(package::PackageReader& reader) {
 }
 
 int TUnpackReportForm::ShowPackage() {
-  if (!expandPackage()) return 0;
+  auto fresh = expandPackage();
+  if (!fresh) return 0;
   package::PackageReader reader;
-  if (!reader.open(image_->path())) return 0;
+  if (!reader.open(fresh->path())) return 0;
   if (!standardKindOf(reader.trailer())) {
     beepAndShow(QStringLiteral("不是数据包,不能接收数据!"));
     return 0;
   }
+  if (!loadContents(reader)) {
+    dropShown();
+    return 0;
+  }
+  image_ = std::move(fresh);
   trailer = reader.trailer();
   ShowTrailer();
-  if (!loadContents(reader)) return 0;
   nameInput->setEnabled(true);
   unitCode->setEnabled(true);
   return 1;

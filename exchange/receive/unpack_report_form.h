@@ -90,8 +90,13 @@ class TUnpackReportForm : public QDialog {
   void nameInputExit();
 
  protected:
-  // The expanded image, made anew for every showing.
-  bool expandPackage();
+  // The package named in inputPath expanded into a new image; null after
+  // the operator was told why. The image becomes the window's (image_) only
+  // when its content is shown, so that the unpack always takes the package
+  // the list shows.
+  std::unique_ptr<package::WorkFile> expandPackage();
+  // After a failed showing that emptied the list: nothing shown, no image.
+  void dropShown();
   // Fills the content list from the package's table list (its first
   // member), extracted into TEMP; tells the operator when that cannot be
   // written or read.

@@ -120,7 +120,7 @@ TEST(PackageReceive, DamagedPackagesChangeNothing) {
        -1, QStringLiteral("数据包已损坏,不能解包!")},
       {"member of other fields",
        [&](const std::string& p) { craft(p, work, Lower, {{"MDATA.DBF", shared.path("WRONG.DBF")}, {"MDATA1.DBF", shared.path("REPORT1.DBF")}}); },
-       0, QStringLiteral("数据包已损坏,不能解包!")},
+       0, QStringLiteral("数据包中表C10201第02期的MDATA.DBF与本单位的表结构不同,不能解包!")},
       {"unit code not a code",
        [&](const std::string& p) { craft(p, work, "../../ETC", {{"MDATA.DBF", shared.path("REPORT.DBF")}}); },
        0, QStringLiteral("单位代码不合法,不能接收数据!")},
@@ -136,6 +136,8 @@ TEST(PackageReceive, DamagedPackagesChangeNothing) {
       EXPECT_EQ(high.seam.lastText(), c.message);
     }
     EXPECT_FALSE(high.seam.shownTexts().contains(QStringLiteral("解包成功!")));
+    // Refused before the sender's registration is asked about.
+    EXPECT_EQ(high.seam.count(SeamEvent::Question), 0);
     EXPECT_EQ(snapshot(high.inst.root), before);
   }
   // A code of fewer than 9 characters is refused too.
@@ -146,6 +148,33 @@ TEST(PackageReceive, DamagedPackagesChangeNothing) {
   EXPECT_EQ(high.receive(good, QStringLiteral("110000009")), 1);
   EXPECT_EQ(rowsOf(high.file("MDATA1.DBF"), "110000009"), (Rows{{"3.75", ""}}));
   EXPECT_TRUE(rowsOf(high.file("MDATA.DBF"), Lower).empty());
+}
+
+// A showing that fails keeps the list of the package shown before, and the
+// unpack takes that package, not the one that failed.
+TEST(PackageReceive, UnpackAfterAFailedShowingTakesThePackageShown) {
+  Shared shared;
+  const std::string good = shared.path("GOOD.pak");
+  { LowerSite().packTo(good); }
+  HigherSite high;
+  // Compressed, but no package inside.
+  writeBytes(shared.path("JUNK.TXT"), std::string(300, 'x'));
+  const std::string junk = shared.path("JUNK.pak");
+  ASSERT_EQ(lzhCodeFile(shared.path("JUNK.TXT"), junk, 'E'), 1);
+  receive::TUnpackReportForm form;
+  ASSERT_EQ(form.Init(0), 1);
+  form.inputPath->setText(QString::fromStdString(good));
+  ASSERT_EQ(form.ShowPackage(), 1);
+  const long listed = d4recCount(form.contentList());
+  form.inputPath->setText(QString::fromStdString(junk));
+  EXPECT_EQ(form.ShowPackage(), 0);
+  EXPECT_EQ(d4recCount(form.contentList()), listed);
+  EXPECT_EQ(form.unitCode->text(), QString::fromLatin1(Lower));
+  high.seam.events.clear();
+  form.UnpackButton->click();
+  EXPECT_EQ(form.unpackDone, 1);
+  EXPECT_EQ(high.seam.lastText(), QStringLiteral("解包成功!"));
+  EXPECT_EQ(rowsOf(high.file("MDATA.DBF"), Lower).size(), 3u);
 }
 
 }  // namespace
