@@ -13,7 +13,6 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/atomic_file.h"
 #include "platform/os/file_ops.h"
-#include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
@@ -282,10 +281,10 @@ void TRemotePackForm::AppSrvClient1RequestDone(exchange::TAppSrvClient&, int err
     showInfo(QString::fromUtf8(req::kMailboxLinkFailedText));
   } else if (kind == GetInfo) {
     std::vector<req::MailboxEntry> entries;
-    req::Verdict v = req::judgeGetInfo(MWBuffer1, entries);
-    // Every listed package must name its sending unit by a proper code.
-    for (const auto& e : entries)
-      if (v.ok() && !os::isUnitCode(text::trim(e.fields[0]))) v = req::Verdict{};
+    // Every package is listed whatever its unit code looks like: the code
+    // only goes back to the server as part of the package's key (a fetched
+    // package is stored under the row's number), never into a path.
+    const req::Verdict v = req::judgeGetInfo(MWBuffer1, entries);
     if (!v.ok()) {
       showInfo(v.message());
     } else {

@@ -191,6 +191,33 @@ TEST(Mailbox, DirectPackageRoutedByKindAndBadFetchesReachNoWindow) {
   EXPECT_FALSE(std::filesystem::exists(high.inst.yearDir + "TEMP/1"));
 }
 
+// A package whose unit code is not nine plain characters is listed with the
+// others; its code goes back to the server as listed and names no file (the
+// fetched package lies under the row's number).
+TEST(Mailbox, AnOddUnitCodeIsListedWithTheOthers) {
+  Shared shared;
+  HigherSite high;
+  Mailbox m(high.inst.root);
+  m.logOn({entry(Lower, kStandard), entry("../../x", kStandard), entry("12345", kBaseDirect)});
+  EXPECT_EQ(m.listed(), (std::vector<std::vector<std::string>>{
+                            {Lower, "下级统计站", "综合汇总数据", kSent, "王", "6601234", ""},
+                            {"../../x", "下级统计站", "综合汇总数据", kSent, "王", "6601234", ""},
+                            {"12345", "下级统计站", "基层数据直报", kSent, "王", "6601234", ""}}));
+  EXPECT_TRUE(high.seam.shownTexts().isEmpty()) << high.seam.lastText().toStdString();
+  EXPECT_FALSE(m.form.LinkButton->isEnabled());
+  EXPECT_TRUE(m.form.UnPackButton->isEnabled());
+
+  const std::string junk = "not a package";
+  m.server.answer("1", answerData({{"1"}}, &junk));
+  m.form.grid->First();
+  m.form.grid->MoveBy(1);
+  m.form.UnPackButton->click();
+  m.waitIdle();
+  EXPECT_EQ(m.server.requests().last(), line({"GETDATA", "BOX01", pad("../../x", 9), pad(kStandard, 30), pad(kSent, 24)}));
+  EXPECT_FALSE(std::filesystem::exists(high.inst.yearDir + "TEMP/2"));
+  EXPECT_FALSE(std::filesystem::exists(high.inst.yearDir + "x"));
+}
+
 TEST(Mailbox, ReceiveWindowChosenByKindText) {
   auto w = receive::makeReceiveWindow(exchange::requests::uploadKindIndex(pad(kBaseDirect, 30)));
   ASSERT_TRUE(w);
@@ -210,11 +237,6 @@ TEST(Mailbox, RefusalsAndLostConnection) {
   m.form.LinkButton->click();
   m.waitIdle();
   EXPECT_EQ(high.seam.lastText(), QStringLiteral("密码错"));
-  EXPECT_TRUE(m.form.LinkButton->isEnabled());
-  // A listing naming a unit by no proper code is refused whole.
-  m.logOn({entry("../../x", kStandard)});
-  EXPECT_EQ(high.seam.lastText(), QString::fromUtf8(exchange::requests::kMalformedAnswerText));
-  EXPECT_TRUE(m.listed().empty());
   EXPECT_TRUE(m.form.LinkButton->isEnabled());
 
   // The server closes in the middle of its answer: the link failed, the
