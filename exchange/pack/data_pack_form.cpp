@@ -145,6 +145,12 @@ int TDataPackForm::InitBaseDirectPack() { return init(PackMode::baseDirect); }
 int TDataPackForm::InitCompDirectPack() { return init(PackMode::compDirect); }
 
 void TDataPackForm::PackButtonClick() {
+  // While an upload waits for its answer nothing builds or sends another
+  // package: the one on its way is read from the path.
+  if (closeAllowed == 0) {
+    ui::errorBeep();
+    return;
+  }
   if (!dirExist(inputPath->text().toStdString())) {
     beepAndShow("文件名不合法!");
     return;
@@ -252,17 +258,26 @@ int TDataPackForm::UploadPackage(int mode) {
   d4close(reg);
   if (!exchange::requests::prepareUpload(*AppSrvClient1, in)) return 0;
   AppSrvClient1->SetServer(IPAddrEdit->text());
-  closeAllowed = 0;
+  setWaiting(true);
   if (!AppSrvClient1->Send()) {
-    closeAllowed = 1;
+    setWaiting(false);
     showInfo(QString::fromUtf8(exchange::requests::kUploadFailedText));
     return 0;
   }
   return 1;
 }
 
+void TDataPackForm::setWaiting(bool waiting) {
+  closeAllowed = waiting ? 0 : 1;
+  for (QWidget* w : std::initializer_list<QWidget*>{PackButton, CloseButton, PathButton, inputPath, UseNetCheckBox,
+                                                     packAllItem, packChosenItem})
+    w->setEnabled(!waiting);
+  IPAddrEdit->setEnabled(!waiting && UseNetCheckBox->isChecked());
+  MailEdit->setEnabled(!waiting && UseNetCheckBox->isChecked());
+}
+
 void TDataPackForm::AppSrvClient1RequestDone(TAppSrvClient&, int error) {
-  closeAllowed = 1;
+  setWaiting(false);
   if (error != 0) {
     showInfo(QString::fromUtf8(exchange::requests::kUploadFailedText));
   } else {

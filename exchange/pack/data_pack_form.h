@@ -102,6 +102,9 @@ class TDataPackForm : public QDialog {
   void buildControls();
   void pack(PackMode mode);
   void resumeGrid();
+  // Between an upload's request and its answer: closeAllowed 0, and the
+  // controls that would build, send or close disabled.
+  void setWaiting(bool waiting);
 
   TCBGrid* tableGrid_ = nullptr;
   Data4* choiceList_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QTest>
+#include <QTimer>
 
 namespace packagestest {
 namespace {
@@ -129,6 +130,57 @@ TEST(Packages, UploadToTheMailboxServer) {
   EXPECT_TRUE(line.startsWith(head)) << line.left(60).toStdString();
   EXPECT_TRUE(line.contains(QByteArray::fromStdString(gb("综合汇总数据"))));
   EXPECT_TRUE(line.endsWith("\r\n"));
+}
+
+// Between the upload's request and its answer nothing in the window builds
+// or sends another package (the button, its key or the handler itself) and
+// the window stays; the accepted answer alone closes it, with success.
+TEST(Packages, NothingIsPackedOrSentAgainWhileAnUploadWaits) {
+  Shared shared;
+  testsupport::FakeAppServer server;
+  LowerSite low;
+  server.silence();  // the answer comes when the test sends it
+  int views = 0;
+  QTimer viewCloser;
+  QObject::connect(&viewCloser, &QTimer::timeout, [&views] {
+    if (auto* v = qobject_cast<package::TViewPackForm*>(QApplication::activeModalWidget()); v && v->isVisible()) {
+      ++views;
+      v->OKButton->click();
+    }
+  });
+  viewCloser.start(20);
+  bool closedByAnswer = false;
+  low.pack(
+      [&](package::TDataPackForm* f) {
+        f->AppSrvClient1->SetPort(QString::number(server.port()));
+        f->UseNetCheckBox->click();
+        f->IPAddrEdit->setText(server.host());
+        f->MailEdit->setText(QStringLiteral("BOX01"));
+        f->PackButton->click();
+        ASSERT_EQ(f->closeAllowed, 0);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return server.requests().size() == 1; }));
+        const std::string pak = low.inst.yearDir + "TEMP/TEMP.PAK";
+        const std::string sent = readBytes(pak);
+        EXPECT_FALSE(f->PackButton->isEnabled());
+        EXPECT_FALSE(f->UseNetCheckBox->isEnabled());
+        f->activateWindow();
+        QTest::keyClick(f, Qt::Key_P, Qt::AltModifier);
+        f->PackButtonClick();
+        QTest::keyClick(f, Qt::Key_Escape);
+        f->close();
+        testsupport::spinEvents(300);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(readBytes(pak), sent);
+        EXPECT_FALSE(low.seam.shownTexts().contains(QStringLiteral("网上数据上报失败!")));
+        server.sendNow(QByteArray("1 \x7F\x12\x14" "1\x12\x14\x14\r\n", 11));
+        closedByAnswer = testsupport::waitUntil([&] { return !f->isVisible(); });
+      },
+      false);
+  EXPECT_TRUE(closedByAnswer);
+  EXPECT_EQ(views, 1);
+  EXPECT_EQ(low.seam.shownTexts(), QStringList{QStringLiteral("网上数据上报成功!")});
+  EXPECT_EQ(os::loadNetSettings(os::NetSection::DataReport).dataMailBox, QStringLiteral("BOX01"));
 }
 
 }  // namespace
