@@ -1,5 +1,6 @@
 #include "app/direct_report/slist_form.h"
 
+#include "app/direct_report/direct_stores.h"
 #include "app/direct_report/slist_edit_form.h"
 #include "data/classify/ivar_construction.h"
 #include "data/dialogs/locate_form.h"
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <cctype>
+#include <cstring>
+#include <map>
 
 namespace {
 
@@ -159,6 +162,10 @@ int TSlistForm::buildList() {
         if (const int k = from[static_cast<std::size_t>(j)]) ok = d4fieldJ(list, j)->assignField(*d4fieldJ(store, k)) >= 0;
       // The store carries no full name: the short name stands for it.
       if (ok && d4numFields(list) >= 3) ok = d4fieldJ(list, 3)->assign(d4fieldJ(list, 2)->str()) >= 0;
+      if (ok) {
+        parents_.push_back(text::trim(d4fieldJ(store, 1)->str()));
+        builtRecords_.emplace_back(d4record(static_cast<const Data4*>(list)), static_cast<std::size_t>(d4recWidth(list)));
+      }
       ok = ok && d4append(list) == 0;
     }
   }
@@ -315,6 +322,7 @@ bool TSlistForm::writeBack() {
       if (ok && d4deleted(store)) d4delete(fresh);
     }
   }
+  if (ok) ok = correctRegister(s, staged, list);
   d4close(list);
   d4close(store);
   if (ok && staged.commit()) return true;
@@ -322,6 +330,47 @@ bool TSlistForm::writeBack() {
   ui::errorBeep();
   showInfo(QStringLiteral("直报单位属性不能回写,原有数据未改变!"));
   return false;
+}
+
+bool TSlistForm::correctRegister(Code4& s, StagedFiles& staged, Data4* list) {
+  const std::string own = zemb::ownUnitCode();
+  if (own.empty()) return true;
+  // The classification codes the operator changed, per own unit: list
+  // field -> new text. The code and the names are not edited here.
+  std::map<std::string, std::vector<std::pair<int, std::string>>> changed;
+  long rec = 0;
+  for (int rc = d4top(list); rc == 0; rc = d4skip(list, 1), ++rec) {
+    const auto r = static_cast<std::size_t>(rec);
+    if (r >= parents_.size() || parents_[r] != own) continue;
+    const std::string& built = builtRecords_[r];
+    for (int j = 4; j <= d4numFields(list); ++j) {
+      Field4* f = d4fieldJ(list, j);
+      const std::string now = f->str();
+      if (built.size() >= static_cast<std::size_t>(f->offset() + f->len()) &&
+          built.compare(static_cast<std::size_t>(f->offset()), static_cast<std::size_t>(f->len()), now) != 0)
+        changed[text::trim(d4fieldJ(list, 1)->str())].emplace_back(j, now);
+    }
+  }
+  if (changed.empty()) return true;
+  const std::string regPath = makeYearPath(fileNameTable[fnSlist]);
+  Data4* reg = StagedFiles::writable(regPath) ? openQuietly(s, regPath) : nullptr;
+  Data4* fresh = reg ? staged.stage(regPath, Field4info(*reg)) : nullptr;
+  bool ok = fresh != nullptr;
+  if (ok) {
+    const std::vector<int> into = pairFields(list, reg);
+    for (int rc = d4top(reg); ok && rc == 0; rc = d4skip(reg, 1)) {
+      ok = d4appendStart(fresh, 0) == 0;
+      if (!ok) break;
+      std::memcpy(d4record(fresh), d4record(static_cast<const Data4*>(reg)), static_cast<std::size_t>(d4recWidth(fresh)));
+      const auto unit = changed.find(text::trim(d4fieldJ(reg, 1)->str()));
+      if (unit != changed.end())
+        for (const auto& [j, value] : unit->second)
+          if (const int k = into[static_cast<std::size_t>(j)]) ok = ok && d4fieldJ(fresh, k)->assign(value) >= 0;
+      ok = ok && d4append(fresh) == 0;
+    }
+  }
+  d4close(reg);
+  return ok;
 }
 
 void TSlistForm::EditButtonClick() {

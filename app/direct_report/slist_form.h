@@ -10,10 +10,12 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class StagedFiles;
 class TCBGrid;
 
 class TSlistForm : public QDialog {
@@ -31,8 +33,12 @@ class TSlistForm : public QDialog {
   // cannot be opened or the code lists are empty.
   int openList();
   // The work list's attributes into the first row of each unit of SDC.DBF,
-  // through a file beside it; false (told) when it cannot be written, SDC
-  // then unchanged.
+  // through a file beside it. The codes corrected for this installation's
+  // own units (store rows under its own PARENT) also go into its register
+  // SLIST.DBF, from which every refresh of the store rebuilds those rows,
+  // so a package built later carries them. Both files are replaced
+  // together; false (told) when they cannot be written, both then
+  // unchanged.
   bool writeBack();
   // Whether the window may close: asks when any attribute is blank.
   bool checkComplete();
@@ -71,8 +77,15 @@ class TSlistForm : public QDialog {
   int variableOfColumn(int column) const;
   // Runs the picker for the column's variable; 1 with the code after OK.
   int runPicker(int column, std::string& chosen);
+  // Stages the register with the codes changed for the own units; false
+  // when it cannot be read or written.
+  bool correctRegister(Code4& settings, StagedFiles& staged, Data4* list);
 
   int period_;
+  // Per work-list record, in order: the PARENT of its store rows and the
+  // record as built (what the operator changed is what differs from it).
+  std::vector<std::string> parents_;
+  std::vector<std::string> builtRecords_;
   std::string storePath_;
   std::string listPath_;
   int rowsPerUnit_ = 1;

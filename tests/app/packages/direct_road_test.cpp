@@ -149,9 +149,15 @@ TEST(DirectRoad, BaseStoreFilledCorrectedAggregatedPackedReceivedAndMovedBack) {
       EXPECT_EQ(hq(3), "13/110100");
       EXPECT_EQ(hq(4), "1302000/110200");
       EXPECT_EQ(hq(5), "1302000/110200");
+      // The corrections of the own units reached the register too.
+      const PeerTable reg = peerRead(makeYearPath("SLIST.DBF"));
+      ASSERT_EQ(reg.records.size(), 2u);
+      EXPECT_EQ(reg.records[0][3] + "/" + reg.records[0][4], "1302000/110100");
+      EXPECT_EQ(reg.records[1][3] + "/" + reg.records[1][4], "13/110100");
+      EXPECT_EQ(reg.records[1][2], "第二工厂");  // the full name stays
 
-      // Without the own data refreshed (which would undo the corrections)
-      // and without filters; the totals are shown.
+      // Without the own data refreshed and without filters; the totals are
+      // shown.
       low.seam.answers = {false, false};
       periodP();
       whenModal<zemb::viewInput>([](zemb::viewInput* w) { w->CloseButton->click(); });
@@ -212,11 +218,16 @@ TEST(DirectRoad, BaseStoreFilledCorrectedAggregatedPackedReceivedAndMovedBack) {
   ASSERT_EQ(after.size(), 13u);
   for (std::size_t r = 0; r < 7; ++r) EXPECT_EQ(after[r][0], Other) << r;
   for (std::size_t r = 7; r < 13; ++r) EXPECT_EQ(after[r][0], Lower) << r;
-  // The package carries the store as refreshed from the base data.
+  // The package carries the store as refreshed from the base data and the
+  // register: every row of the own units with the codes corrected in the
+  // unit list, as the independent reader sees them.
   EXPECT_EQ(after[7][1], U1);
   EXPECT_EQ(after[10][1], U2);
-  EXPECT_EQ(after[10][3], "1302000");
   EXPECT_EQ(after[12][8], "110.00");
+  const PeerTable received = peerRead(sdc);
+  ASSERT_EQ(received.records.size(), 13u);
+  for (std::size_t r = 7; r < 13; ++r)
+    EXPECT_EQ(received.records[r][3] + "/" + received.records[r][4], r < 10 ? "1302000/110100" : "13/110100") << r;
 }
 
 }  // namespace
