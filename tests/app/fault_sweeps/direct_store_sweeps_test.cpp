@@ -61,6 +61,9 @@ TEST(FaultSweeps, UnitListWrittenBack) {
   int changed = 0;
   for (const auto& r : rows(t.file("SDC.DBF"))) changed += r[3] == "1302001";
   EXPECT_EQ(changed, 1);
+  // The own unit's register row took the code with the store, in the same
+  // commit.
+  EXPECT_EQ(rows(makeYearPath("SLIST.DBF")).at(1).at(3), "1302001");
 }
 
 }  // namespace
