@@ -179,6 +179,8 @@ TEST_F(Preview, FitToPaperKeepsATableThatFitsOnOnePage) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
       return t.starts_with(text::trim(item->itemName));
     })) << item->itemName;
+  const QString pictures = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES");
+  if (!pictures.isEmpty()) form->grab().save(QDir(pictures).filePath(QStringLiteral("A20101.fit.preview.png")));
 }
 
 // The page set-up form shows the paper the preview prints on, and the paper
