@@ -183,6 +183,26 @@ TEST_F(Preview, FitToPaperKeepsATableThatFitsOnOnePage) {
   if (!pictures.isEmpty()) form->grab().save(QDir(pictures).filePath(QStringLiteral("A20101.fit.preview.png")));
 }
 
+// A layout 1000 x 500 pixels, printer pixels 6.25 times screen pixels and a
+// usable area of 6000 x 4500: zoom 96, the smaller of 96 and 144.
+TEST(FitToPaper, TakesTheSmallerOfTheWidthAndHeightZooms) {
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  resetPageSetup();
+  TCBETAB tab(nullptr, false);
+  ASSERT_TRUE(tab.InitTable(0, 0, 1000, 500, 4, 4));
+  tab.GetRect();
+  TPrintTabForm form(&tab, nullptr);
+  form.setPageGeometry(6000 * 25.4 / 600, 4500 * 25.4 / 600, 0, 0, 0, 0, 600, 96, 100);
+  form.FitPaperButtonClick();
+  EXPECT_NEAR(pageSetup.zoom, 96, 1e-9);
+  EXPECT_NEAR(form.pagePrinter.zoom, 96, 1e-9);
+  EXPECT_NEAR(printScale, 6, 1e-9);
+  EXPECT_EQ(form.Prn.pageCount(), 1);
+  resetPageSetup();
+  printScale = 1;
+}
+
 // The page set-up form shows the paper the preview prints on, and the paper
 // it sets is the one the next print comes out on. The printed page's size is
 // read from the PDF file.
