@@ -8,6 +8,7 @@
 #include "support/layout_edits.h"
 #include "support/modal.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/layout/layout_data_area.h"
 #include "tables/print/page_setup.h"
 #include "tables/print/print_tab_form.h"
 
@@ -149,6 +150,38 @@ TEST_F(EditedLayouts, ThePrintedPageHoldsEveryCellTextAndBox) {
       ASSERT_EQ(pages.Prn.pageCount(), 1);
       expectPageHoldsTheLayout(t, pages.Prn.page(1));
       EXPECT_EQ(seam_.events.size(), 0u);
+    });
+  }
+}
+
+// Paper that takes the stub and one column: a page per column, each with
+// the stub, the label row's 甲 and 序号, and its own column's head, for the
+// issue's two printed cases.
+TEST_F(EditedLayouts, NarrowPaperGivesEachColumnItsPageWithTheStub) {
+  for (int e : {0, 1}) {
+    SCOPED_TRACE(layoutEdits()[static_cast<std::size_t>(e)].name);
+    fs::remove(formTab());
+    withEditor([&](TTableForm* form) {
+      TCBETAB& t = *form->tab;
+      applyEdit(layoutEdits()[static_cast<std::size_t>(e)], t);
+      const LayoutDataArea area = locateDataArea(t);
+      ASSERT_EQ(area.columns.size(), 2u);
+      const int widest = std::max(area.columns[0].to - area.columns[0].from, area.columns[1].to - area.columns[1].from);
+      const double widthMm = (area.left - area.tableLeft + widest + 0.5) * 25.4 / 96;
+      TPrintTabPages pages(&t, CurDiskTab);
+      pages.setPageGeometry(widthMm, 1000, 0, 0, 0, 0, 96, 96, 100);
+      ASSERT_TRUE(pages.makePages());
+      ASSERT_EQ(pages.Prn.pageCount(), 2);
+      const char* heads[2][2] = {{"产值", "千万元"}, {"人数", "元"}};
+      for (int n = 1; n <= 2; ++n) {
+        std::vector<std::string> texts;
+        for (const PageOp& op : pages.Prn.page(n).ops)
+          if (op.kind == PageOp::Text) texts.push_back(op.text);
+        auto has = [&](const char* utf8) { return std::count(texts.begin(), texts.end(), gb(utf8)) == 1; };
+        EXPECT_TRUE(has("甲") && has("序号")) << "page " << n;
+        EXPECT_TRUE(has(heads[n - 1][0]) && has(heads[n - 1][1])) << "page " << n;
+        EXPECT_FALSE(has(heads[2 - n][0])) << "page " << n;
+      }
     });
   }
 }
