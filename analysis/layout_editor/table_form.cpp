@@ -25,6 +25,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string>
+
 namespace quelvora {
 
 namespace {
@@ -226,17 +229,46 @@ int TTableForm::InitTable() {
 }
 
 void TTableForm::refreshUnits() {
-  if (!tab->firstLine || !tab->firstLine->next) return;
+  if (!tab->firstLine) return;
   std::vector<std::int32_t> cells;
-  tab->walkTopChain(tab->firstLine->next->firstBelow, [&](std::int32_t s) { cells.push_back(s); });
-  int rc = d4top(col_);
-  for (std::int32_t slot : cells) {
-    bx c;
-    if (!tab->readVMMCell(slot, c)) continue;
-    c.text = rc == 0 ? TCBETAB::fxUnitText(col_) : std::string();
-    c.align = alignCentre | alignVCentre;
-    tab->saveVMMCell(slot, c);
-    if (rc == 0) rc = d4skip(col_, 1);
+  const int guard = tab->pool().slotCount();
+  int lines = 0;
+  for (const hx* l = tab->firstLine; l && lines <= guard; l = l->next, ++lines)
+    tab->walkTopChain(l->firstBelow, [&](std::int32_t s) { cells.push_back(s); });
+  auto at = [&](std::int32_t s) { return tab->pool().at(s); };
+  // The label row: the cells hanging beside "甲", right of it, left to right.
+  const bx* marker = nullptr;
+  for (std::int32_t s : cells)
+    if (text::trim(at(s)->text) == text::gbLiteral("甲")) {
+      marker = at(s);
+      break;
+    }
+  if (!marker) return;
+  std::vector<const bx*> labels;
+  for (std::int32_t s : cells)
+    if (at(s)->top == marker->top && at(s)->left >= marker->right) labels.push_back(at(s));
+  std::sort(labels.begin(), labels.end(), [](const bx* a, const bx* b) { return a->left < b->left; });
+  int i = 1;
+  for (int rc = d4top(col_); rc == 0; rc = d4skip(col_, 1), ++i) {
+    const bx* label = nullptr;
+    for (const bx* l : labels)
+      if (text::trim(l->text) == std::to_string(i)) {
+        label = l;
+        break;
+      }
+    if (!label && static_cast<std::size_t>(i) < labels.size()) label = labels[static_cast<std::size_t>(i)];
+    if (!label) continue;
+    for (std::int32_t s : cells) {
+      bx c;
+      // A cell reaching up to the table's top is the caption (merged with
+      // the unit below it), not a unit cell.
+      if (!tab->readVMMCell(s, c) || c.bottom != label->top || c.left != label->left || c.top <= tab->firstLine->y)
+        continue;
+      c.text = TCBETAB::fxUnitText(col_);
+      c.align = alignCentre | alignVCentre;
+      tab->saveVMMCell(s, c);
+      break;
+    }
   }
 }
 

@@ -133,7 +133,12 @@ class TTableForm : public QDialog {
  private:
   void buildToolBars();
   void buildMenu();
-  // Rewrites the unit row from the column items (a loaded FORM.TAB).
+  // Rewrites the unit captions from the column items (a loaded FORM.TAB):
+  // column item i's unit cell is the cell directly above its label-row cell
+  // (the one reading i, else the i-th right of "序号"), starting where that
+  // label starts, below the caption row. So the captions land in their
+  // columns whatever lines the operator added to the head or the stub; a
+  // cell that is no item's unit cell keeps its text.
   void refreshUnits();
   Code4 code4_;
   Data4* col_ = nullptr;

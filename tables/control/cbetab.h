@@ -439,8 +439,9 @@ class TCBETAB : public QWidget, public TCBETABModel {
   // rows; nothing in other modes.
   void changeGuoLuText();
   // Edit mode only: sorts every cell into headCells, stubCells, dataCells
-  // and fixedCells around the third cell of the third row (which becomes
-  // gridCell) / empties the four lists. Nothing in display mode.
+  // and fixedCells around the data area's top-left corner (locateDataArea;
+  // the data cell at the corner becomes gridCell, -1 when none) / empties
+  // the four lists. Nothing in display mode.
   void getFix();
   void clearFix();
   // The first data row's cells merged into one grid cell, deepened by 18

@@ -12,6 +12,7 @@
 #include "data/system/text_helpers.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/cbetab.h"
+#include "tables/layout/layout_data_area.h"
 #include "tables/definition/disk_tab.h"
 #include "tables/layout/layout_reader.h"
 
@@ -478,28 +479,28 @@ void TCBETAB::changeGuoLuText() {
 
 void TCBETAB::getFix() {
   if (displayMode || !firstLine) return;
-  bx c;
-  if (!readVMMCell(firstLine->firstBelow, c) || !c.bottomLine) return;
-  if (!readVMMCell(c.bottomLine->firstBelow, c) || !c.bottomLine) return;
-  std::int32_t anchor = c.bottomLine->firstBelow;
-  for (int step = 0; step < 2 && readVMMCell(anchor, c); ++step) anchor = c.nextTop;
-  if (!readVMMCell(anchor, c)) return;
-  gridCell = anchor;
-  const std::int32_t x0 = c.left, y0 = c.top;
+  // The corner is found from the cells' shape, so that a layout the editing
+  // operations changed (a stub cell split, the stub head split at the unit
+  // row) is still sorted the way it is drawn.
+  const LayoutDataArea area = locateDataArea(*this);
+  const std::int32_t x0 = area.left, y0 = area.top;
+  gridCell = noSlot;
   std::vector<std::int32_t> head, stub, data, fixed;
   const int guard = pool().slotCount();
   int lines = 0;
   for (const hx* l = firstLine; l && lines <= guard; l = l->next, ++lines)
     walkTopChain(l->firstBelow, [&](std::int32_t s) {
       const bx* e = pool().at(s);
-      if (e->left >= x0 && e->bottom <= y0)
+      if (e->left >= x0 && e->bottom <= y0) {
         head.push_back(s);
-      else if (e->top >= y0 && e->right <= x0)
+      } else if (e->top >= y0 && e->right <= x0) {
         stub.push_back(s);
-      else if (e->left >= x0 && e->top >= y0)
+      } else if (e->left >= x0 && e->top >= y0) {
         data.push_back(s);
-      else
+        if (e->left == x0 && e->top == y0) gridCell = s;
+      } else {
         fixed.push_back(s);
+      }
     });
   headCells = std::move(head);
   stubCells = std::move(stub);
@@ -553,7 +554,9 @@ void TCBETAB::getStart(unsigned& left, unsigned& top, unsigned& right, unsigned&
     if (0 < t && t < top) top = t;
     if (bo > bottom && bo > 0) bottom = bo;
   }
-  for (const auto& b : itemBoxes) bottom = std::max(bottom, static_cast<unsigned>(b->top + 20));
+  // An item box is printed whole (and never less than the line its text
+  // takes), so fitting the layout to the paper keeps it on the page.
+  for (const auto& b : itemBoxes) bottom = std::max(bottom, static_cast<unsigned>(std::max(b->bottom, b->top + 20)));
   top = std::min(top, y0);
   bottom = std::max(bottom, yl);
   left = 60000;

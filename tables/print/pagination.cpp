@@ -48,6 +48,10 @@ void tuvo4_tabInfo::clear() {
   columnCount = 0;
   rowsToPaginate = 0;
   labelStubCell = -1;
+  columnSpans.clear();
+  rowSpans.clear();
+  dataLeft = 0;
+  pageDx = pageDy = 0;
   textBoxBelow.clear();
   itemBoxBelow.clear();
   boxesBelowRows = 0;
@@ -73,29 +77,47 @@ int tuvo4_tabInfo::init() {
   else
     rowsToPaginate = definedRows;
 
-  // The top-left cell, the label row's stub cell below it, the sequence
-  // cell beside that, and the data columns' label cells after it.
-  bx topLeft, label, c;
-  if (!t.readVMMCell(t.firstLine->firstBelow, topLeft) || !topLeft.bottomLine) return 0;
-  labelStubCell = topLeft.bottomLine->firstBelow;
-  if (!t.readVMMCell(labelStubCell, label) || !label.bottomLine) return 0;
   const int guard = t.pool().slotCount();
-  std::int32_t slot = label.nextBottom;
-  if (t.readVMMCell(slot, c)) slot = c.nextBottom;
-  for (int n = 0; slot != noSlot && n < guard && t.readVMMCell(slot, c); ++n) {
-    columnCells.push_back(slot);
-    slot = c.nextBottom;
+  if (t.displayMode) {
+    // The top-left cell, the label row's stub cell below it, the sequence
+    // cell beside that, and the data columns' label cells after it.
+    bx topLeft, label, c;
+    if (!t.readVMMCell(t.firstLine->firstBelow, topLeft) || !topLeft.bottomLine) return 0;
+    labelStubCell = topLeft.bottomLine->firstBelow;
+    if (!t.readVMMCell(labelStubCell, label) || !label.bottomLine) return 0;
+    std::int32_t slot = label.nextBottom;
+    if (t.readVMMCell(slot, c)) slot = c.nextBottom;
+    for (int n = 0; slot != noSlot && n < guard && t.readVMMCell(slot, c); ++n) {
+      columnCells.push_back(slot);
+      columnSpans.push_back({c.left, c.right});
+      slot = c.nextBottom;
+    }
+    // A definition without columns takes the label row.
+    columnCount = definedColumns > 0
+                      ? std::min<std::int32_t>(definedColumns, static_cast<std::int32_t>(columnCells.size()))
+                      : static_cast<std::int32_t>(columnCells.size());
+    columnSpans.resize(static_cast<std::size_t>(columnCount));
+    stubWidth = topLeft.right - topLeft.left;
+    dataTop = label.bottomLine->y;
+    int n = 0;
+    for (const hx* l = label.bottomLine; l && l->next && n < guard; l = l->next, ++n) {
+      rowCells.push_back(l->firstBelow);
+      rowSpans.push_back(t.readVMMCell(l->firstBelow, c) ? LayoutSpan{c.top, c.bottom} : LayoutSpan{l->y, l->y});
+    }
+    if (rowsToPaginate <= 0) rowsToPaginate = static_cast<std::int32_t>(rowCells.size());
+    rowsToPaginate = std::min<std::int32_t>(rowsToPaginate, static_cast<std::int32_t>(rowCells.size()));
+  } else {
+    // A layout being edited holds what the editing made of it: every column
+    // and row of its data area is printed.
+    const LayoutDataArea area = locateDataArea(t);
+    columnSpans = area.columns;
+    rowSpans = area.rows;
+    columnCount = static_cast<std::int32_t>(columnSpans.size());
+    rowsToPaginate = static_cast<std::int32_t>(rowSpans.size());
+    stubWidth = area.left - t.firstLine->left;
+    dataTop = area.top;
   }
-  // A definition without columns (the layout editor) takes the label row.
-  columnCount = definedColumns > 0 ? std::min<std::int32_t>(definedColumns, static_cast<std::int32_t>(columnCells.size()))
-                                   : static_cast<std::int32_t>(columnCells.size());
-  stubWidth = topLeft.right - topLeft.left;
-
-  dataTop = label.bottomLine->y;
-  int n = 0;
-  for (const hx* l = label.bottomLine; l && l->next && n < guard; l = l->next, ++n) rowCells.push_back(l->firstBelow);
-  if (rowsToPaginate <= 0) rowsToPaginate = static_cast<std::int32_t>(rowCells.size());
-  rowsToPaginate = std::min<std::int32_t>(rowsToPaginate, static_cast<std::int32_t>(rowCells.size()));
+  dataLeft = columnSpans.empty() ? 0 : columnSpans.front().from;
 
   unsigned L = 0, T = 0, R = 0, B = 0;
   t.getStart(L, T, R, B);
@@ -123,9 +145,8 @@ int tuvo4_tabInfo::init() {
     itemBoxBelow.push_back(b->top > lastY);
     if (b->top > lastY) lowest = std::max(lowest, itemBottom(*b));
   }
-  bx lastRow;
-  if (rowsToPaginate > 0 && t.readVMMCell(rowCells[static_cast<std::size_t>(rowsToPaginate) - 1], lastRow))
-    boxesBelowRows = std::max(0, lowest - lastRow.bottom);
+  if (rowsToPaginate > 0)
+    boxesBelowRows = std::max(0, lowest - rowSpans[static_cast<std::size_t>(rowsToPaginate) - 1].to);
   return columnCount > 0 && rowsToPaginate > 0 ? 1 : 0;
 }
 
@@ -173,13 +194,9 @@ int tuvo4_tabInfo::paginate() {
     showInfo(QString::fromUtf8("分页失败!"));
     return 0;
   }
-  TCBETAB& t = *tab_;
   std::vector<std::int32_t> heights, widths, rowEnds, colEnds;
-  bx c;
-  for (std::int32_t i = 0; i < rowsToPaginate; ++i)
-    heights.push_back(t.readVMMCell(rowCells[i], c) ? c.bottom - c.top : 0);
-  for (std::int32_t j = 0; j < columnCount; ++j)
-    widths.push_back(t.readVMMCell(columnCells[j], c) ? c.right - c.left : 0);
+  for (std::int32_t i = 0; i < rowsToPaginate; ++i) heights.push_back(rowSpans[i].to - rowSpans[i].from);
+  for (std::int32_t j = 0; j < columnCount; ++j) widths.push_back(columnSpans[j].to - columnSpans[j].from);
   // The last row band leaves room for the boxes below the table, which are
   // printed under its last row.
   if (!cutBands(dataTop - layoutTop, heights, usableHeight, boxesBelowRows, rowEnds) ||
@@ -205,19 +222,17 @@ int tuvo4_tabInfo::paginate() {
 void tuvo4_tabInfo::collectPageCells() {
   if (!tab_) return;
   TCBETAB& t = *tab_;
-  bx a, b, c;
+  bx c;
   for (pageEntry& e : pageEntries) {
     e.pageCells.clear();
-    t.readVMMCell(columnCells[e.colFrom], a);
-    t.readVMMCell(columnCells[e.colTo], b);
-    const std::int32_t bandLeft = a.left, bandRight = b.left;
+    // The head cells over the page's columns and the stub cells beside its
+    // rows, each cell that reaches into the band.
+    const std::int32_t bandLeft = columnSpans[e.colFrom].from, bandRight = columnSpans[e.colTo].to;
     for (std::int32_t s : t.headCells)
-      if (t.readVMMCell(s, c) && c.right > bandLeft && c.left <= bandRight) e.pageCells.push_back(s);
-    t.readVMMCell(rowCells[e.rowFrom], a);
-    t.readVMMCell(rowCells[e.rowTo], b);
-    const std::int32_t bandTop = a.top, bandBottom = b.top;
+      if (t.readVMMCell(s, c) && c.right > bandLeft && c.left < bandRight) e.pageCells.push_back(s);
+    const std::int32_t bandTop = rowSpans[e.rowFrom].from, bandBottom = rowSpans[e.rowTo].to;
     for (std::int32_t s : t.stubCells)
-      if (t.readVMMCell(s, c) && c.bottom > bandTop && c.top <= bandBottom) e.pageCells.push_back(s);
+      if (t.readVMMCell(s, c) && c.bottom > bandTop && c.top < bandBottom) e.pageCells.push_back(s);
     for (std::int32_t s : t.fixedCells) e.pageCells.push_back(s);
     e.pageCellCount = static_cast<std::int32_t>(e.pageCells.size());
   }
@@ -239,6 +254,7 @@ void tuvo4_tabInfo::saveRects() {
 }
 
 void tuvo4_tabInfo::restoreRects() {
+  pageDx = pageDy = 0;
   if (!tab_) return;
   TCBETAB& t = *tab_;
   std::size_t i = 0;
@@ -280,29 +296,33 @@ bool tuvo4_tabInfo::itemBoxOnPage(std::size_t i, const pageEntry& page) const {
   return showsLastRow(page) || i >= itemBoxBelow.size() || !itemBoxBelow[i];
 }
 
-std::int32_t tuvo4_tabInfo::dataTopY() const {
-  bx label;
-  return tab_ && tab_->readVMMCell(labelStubCell, label) ? label.bottom : dataTop;
+LayoutSpan tuvo4_tabInfo::columnOnPage(std::int32_t c) const {
+  const LayoutSpan& s = columnSpans[static_cast<std::size_t>(c)];
+  return {s.from - pageDx, s.to - pageDx};
+}
+
+LayoutSpan tuvo4_tabInfo::rowOnPage(std::int32_t r) const {
+  const LayoutSpan& s = rowSpans[static_cast<std::size_t>(r)];
+  return {s.from - pageDy, s.to - pageDy};
 }
 
 void tuvo4_tabInfo::shiftForPage(int p) {
   if (!tab_ || p < 0 || p >= static_cast<int>(pageEntries.size())) return;
   TCBETAB& t = *tab_;
   const pageEntry& e = pageEntries[static_cast<std::size_t>(p)];
-  bx first, from, to, rowFirst;
-  t.readVMMCell(columnCells[0], first);
-  t.readVMMCell(columnCells[e.colFrom], from);
-  t.readVMMCell(columnCells[e.colTo], to);
-  t.readVMMCell(rowCells[e.rowFrom], rowFirst);
-  const std::int32_t x0 = first.left, y0 = first.top;
-  const std::int32_t dx = from.left - x0;
-  const std::int32_t xLimit = to.right - dx;
+  const std::int32_t x0 = dataLeft;
+  const std::int32_t dx = columnSpans[e.colFrom].from - x0;
+  const std::int32_t xLimit = columnSpans[e.colTo].to - dx;
   const std::int32_t topY = dataTopY();
-  const std::int32_t dy = rowFirst.top - topY;
+  const std::int32_t dy = rowSpans[e.rowFrom].from - topY;
+  pageDx = dx;
+  pageDy = dy;
   bx c;
   for (std::int32_t s : e.pageCells) {
     if (!t.readVMMCell(s, c)) continue;
-    if (c.top <= y0 && c.left >= x0) {
+    // A head cell moves left with the page's columns, cut at the band's
+    // edges; a stub cell moves up with its rows.
+    if (c.bottom <= topY && c.left >= x0) {
       c.left = std::max(c.left - dx, x0);
       c.right = std::min(c.right - dx, xLimit);
     }
@@ -326,12 +346,9 @@ void tuvo4_tabInfo::pageExtent(std::int32_t& x, std::int32_t& y, std::int32_t& w
   if (!tab_ || !tab_->firstLine || p < 0 || p >= static_cast<int>(pageEntries.size())) return;
   TCBETAB& t = *tab_;
   const pageEntry& e = pageEntries[static_cast<std::size_t>(p)];
-  bx col, row;
-  t.readVMMCell(columnCells[e.colTo], col);
-  t.readVMMCell(rowCells[e.rowTo], row);
-  width = col.right - t.firstLine->left;
+  width = columnOnPage(e.colTo).to - t.firstLine->left;
   // The boxes the page shows, each whole.
-  std::int32_t top = t.firstLine->y, bottom = row.bottom;
+  std::int32_t top = t.firstLine->y, bottom = rowOnPage(e.rowTo).to;
   for (std::size_t i = 0; i < t.textBoxes.size(); ++i) {
     if (!textBoxOnPage(i, e)) continue;
     top = std::min(top, t.textBoxes[i]->top);

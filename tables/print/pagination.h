@@ -4,6 +4,8 @@
 // scale; every page repeats the head above its columns and the stub left of
 // its rows. The model also moves the layout's cells for one page (and puts
 // them back), and works out each page's size in printer pixels.
+#include "tables/layout/layout_data_area.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,7 +59,10 @@ class tuvo4_tabInfo : public computePages {
   void bind(TCBETAB* tab, diskTab* def);
   void clear();
   // Reads the table's columns and rows out of the layout: 1, or 0 when the
-  // layout has no head, label row or data rows to cut.
+  // layout has no head, label row or data rows to cut. A data-entry face
+  // (display mode) takes them from its label row and stub rows; a layout
+  // being edited from the shape of its cells (locateDataArea), every column
+  // and row of it, so that whatever the editing made is printed whole.
   int init();
   // Builds the page table; 0 after "分页失败!" (a row or column that does not
   // fit on a page of its own), the old pages then kept.
@@ -69,9 +74,12 @@ class tuvo4_tabInfo : public computePages {
   void pageExtent(std::int32_t& x, std::int32_t& y, std::int32_t& width, std::int32_t& height, int p);
   int computeSizes() override;
 
-  // The label-row stub cell's bottom (the top of the data rows) and the
-  // right of the page's last column after shiftForPage; used by the drawing.
-  std::int32_t dataTopY() const;
+  // The top of the data rows.
+  std::int32_t dataTopY() const { return dataTop; }
+  // Column c and row r where the page being drawn shows them: moved by the
+  // last shiftForPage, unmoved after restoreRects.
+  LayoutSpan columnOnPage(std::int32_t c) const;
+  LayoutSpan rowOnPage(std::int32_t r) const;
   // Whether a page shows the last paginated row. The text and item boxes
   // below the table follow that row: they are printed on the pages of the
   // last row band only, since on an earlier band they would stand below
@@ -83,6 +91,10 @@ class tuvo4_tabInfo : public computePages {
   bool itemBoxOnPage(std::size_t i, const pageEntry& page) const;
 
   std::int32_t columnCount = 0;
+  // Display mode: the label-row cell of each data column and the stub cell
+  // of each row (empty in edit mode). What pagination and drawing go by are
+  // the extents: columnSpans (left, right) and rowSpans (top, bottom) of the
+  // unmoved layout, in both modes.
   std::vector<std::int32_t> columnCells;
   std::int32_t stubWidth = 0;
   std::vector<std::int32_t> rowCells;
@@ -97,7 +109,12 @@ class tuvo4_tabInfo : public computePages {
   };
   std::vector<savedRect> savedRects;
   std::int32_t savedRectCount = 0;
-  std::int32_t labelStubCell = -1;  // the label row's stub cell ("甲")
+  std::vector<LayoutSpan> columnSpans, rowSpans;
+  std::int32_t dataLeft = 0;  // the left of the first data column
+  // How far the last shiftForPage moved the page's columns left and its
+  // rows up (0 after restoreRects).
+  std::int32_t pageDx = 0, pageDy = 0;
+  std::int32_t labelStubCell = -1;  // the label row's stub cell ("甲"), display mode
   // Found by init on the unmoved layout: which text and item boxes lie below
   // the table's last line, and how far below the last paginated row the
   // lowest of them reaches (layout pixels, 0 without such boxes).

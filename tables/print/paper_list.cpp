@@ -52,6 +52,19 @@ std::vector<PaperInfo> paperList(const QList<QPageSize>& offered, bool customSup
   return out;
 }
 
+void startOnPaper(PrinterPapers& papers, std::int32_t code, double customWidthCm, double customHeightCm) {
+  if (!papers.available) return;
+  papers.currentCode = code;
+  for (const PaperInfo& p : papers.papers)
+    if (p.code == code) return;
+  const QPageSize size = pageSizeForPaperCode(code, customWidthCm, customHeightCm);
+  if (!size.isValid()) return;
+  PaperInfo p = infoOf(size);
+  p.code = code;
+  if (code == paperCustom) p.name = QStringLiteral("自定义纸张");
+  papers.papers.push_back(p);
+}
+
 PrinterPapers printerPapers(const QPrinter& printer) {
   PrinterPapers pp;
   pp.currentCode = paperCodeOf(printer.pageLayout().pageSize());

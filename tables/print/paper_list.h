@@ -40,6 +40,11 @@ std::int32_t paperCodeOf(const QPageSize& size);
 // left out), followed by the custom size when the printer takes one.
 std::vector<PaperInfo> paperList(const QList<QPageSize>& offered, bool customSupported);
 
+// The papers listed with `code` the current one: a printer that does not
+// offer it gets it added to its list (the page set-up's paper is what the
+// preview lays out and prints on, whatever the printer lists).
+void startOnPaper(PrinterPapers& papers, std::int32_t code, double customWidthCm, double customHeightCm);
+
 // The papers of the printer: its own list when it is a real printer; for a
 // printer writing PDF files (no printer installed) the usual sizes and the
 // custom size.

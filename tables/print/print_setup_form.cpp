@@ -196,7 +196,12 @@ void TPrintSetupForm::CancelButtonClick() {
 
 int showPrintSetupForm(PagePrinterValues& pagePrinter, QPrinter* printer) {
   PrinterPapers papers;
-  if (printer) papers = printerPapers(*printer);
+  if (printer) {
+    papers = printerPapers(*printer);
+    // The form starts on the paper the preview lays its pages out on and
+    // prints on: the page set-up's.
+    startOnPaper(papers, pageSetup.paperCode, pageSetup.customWidth, pageSetup.customHeight);
+  }
   TPrintSetupForm form(pagePrinter, printer, std::move(papers), QApplication::activeWindow());
   if (form.prepare()) form.exec();
   return form.okFlag;

@@ -118,6 +118,10 @@ TPrintTabForm::TPrintTabForm(TCBETAB* t, diskTab* d, QWidget* owner) : QDialog(o
       printer.setOutputFormat(QPrinter::PdfFormat);
     else
       printer.setPrinterName(info.printerName());
+    // The printer holds the paper and orientation the preview uses.
+    const QPageSize size = pageSizeForPaperCode(pageSetup.paperCode, pageSetup.customWidth, pageSetup.customHeight);
+    if (size.isValid()) printer.setPageSize(size);
+    printer.setPageOrientation(pageSetup.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
     return showPrintSetupForm(values, &printer);
   };
   runSetPage = [this](int pages, bool displayMode, int units) { return showSetPageForm(pages, displayMode, units, this); };

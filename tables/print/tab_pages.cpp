@@ -171,15 +171,14 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
   t.getStart(uL, uT, uR, uB);
   const std::int32_t L = static_cast<std::int32_t>(uL), T = static_cast<std::int32_t>(uT);
   if (def && def->tableList) def->readTableRow();
-  bx colFrom, colTo, rowFrom, rowTo, gridCellBox, c;
-  t.readVMMCell(tabInfo.columnCells[page.colFrom], colFrom);
-  t.readVMMCell(tabInfo.columnCells[page.colTo], colTo);
-  t.readVMMCell(tabInfo.rowCells[page.rowFrom], rowFrom);
-  t.readVMMCell(tabInfo.rowCells[page.rowTo], rowTo);
-  const std::int32_t lastRowBottom = rowTo.bottom;
+  bx gridCellBox, c;
+  // The page's columns and rows where the shift put them.
+  const LayoutSpan colFrom = tabInfo.columnOnPage(page.colFrom), colTo = tabInfo.columnOnPage(page.colTo);
+  const LayoutSpan rowFrom = tabInfo.rowOnPage(page.rowFrom), rowTo = tabInfo.rowOnPage(page.rowTo);
+  const std::int32_t lastRowBottom = rowTo.to;
   // The page's right edge: every page is closed there (the table's own
   // right edge on the last column band).
-  const std::int32_t pageRight = colTo.right;
+  const std::int32_t pageRight = colTo.to;
   const bool display = t.displayMode;
   TCBGrid* grid = display ? t.embeddedGrid() : nullptr;
   const int showRowLines = grid ? grid->showRowLines : 1;
@@ -203,19 +202,20 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
   }
 
   if (display) {
-    const std::int32_t xa = colFrom.left - L, xb = colTo.right - L;
-    const std::int32_t ya = rowFrom.top - T, yb = rowTo.bottom - T;
+    const std::int32_t xa = colFrom.from - L, xb = colTo.to - L;
+    const std::int32_t ya = rowFrom.from - T, yb = rowTo.to - T;
     drawLine(xa, ya, xa, yb, borderThin, ox, oy);
     for (std::int32_t col = page.colFrom; col <= page.colTo; ++col) {
-      t.readVMMCell(tabInfo.columnCells[col], c);
-      const int type = col == page.colTo ? static_cast<int>(c.rightType) : static_cast<int>(borderThin);
-      drawLine(c.right - L, ya, c.right - L, yb, type, ox, oy);
+      int type = borderThin;
+      if (col == page.colTo && t.readVMMCell(tabInfo.columnCells[col], c)) type = c.rightType;
+      const std::int32_t right = tabInfo.columnOnPage(col).to;
+      drawLine(right - L, ya, right - L, yb, type, ox, oy);
     }
     drawLine(xa, ya, xb, ya, borderThin, ox, oy);
     for (std::int32_t r = page.rowFrom; r <= page.rowTo; ++r) {
       if (showRowLines != 1 && r != page.rowTo) continue;
-      t.readVMMCell(tabInfo.rowCells[r], c);
-      drawLine(xa, c.bottom - T, xb, c.bottom - T, r == page.rowTo ? borderThick : borderThin, ox, oy);
+      const std::int32_t bottom = tabInfo.rowOnPage(r).to;
+      drawLine(xa, bottom - T, xb, bottom - T, r == page.rowTo ? borderThick : borderThin, ox, oy);
     }
     if (k && k->dataFile) {
       Data4* d = k->dataFile;
@@ -226,8 +226,7 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
       if (def) def->readColumns();
       const int n = d4numFields(d) - k->firstDataField + 1;
       for (std::int32_t r = page.rowFrom; r <= page.rowTo; ++r) {
-        bx rowCell;
-        t.readVMMCell(tabInfo.rowCells[r], rowCell);
+        const LayoutSpan row = tabInfo.rowOnPage(r);
         for (std::int32_t col = page.colFrom; col <= page.colTo; ++col) {
           std::string text;
           const std::size_t fixAt = static_cast<std::size_t>(k->row) * static_cast<std::size_t>(std::max(n, 0)) +
@@ -252,8 +251,8 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
               text = buf;
             }
           }
-          t.readVMMCell(tabInfo.columnCells[col], c);
-          drawValue(c.left - L, rowCell.top - T, c.right - L, rowCell.bottom - T, ox, oy, text);
+          const LayoutSpan column = tabInfo.columnOnPage(col);
+          drawValue(column.from - L, row.from - T, column.to - L, row.to - T, ox, oy, text);
         }
         if (r < page.rowTo) onRow = onRow && k->skipRow(1) == 0;
       }
@@ -261,22 +260,22 @@ void TPrintTabPages::drawPageContent(std::int32_t ox, std::int32_t oy, const pag
       k->row = rowBefore;
       if (def) def->releaseAll();
     }
-  } else if (hasGridCell) {
-    const std::size_t firstAt =
-        static_cast<std::size_t>(tabInfo.columnCount) * static_cast<std::size_t>(page.rowFrom) + page.colFrom;
-    bx first;
-    if (firstAt < t.dataCells.size() && t.readVMMCell(t.dataCells[firstAt], first)) {
-      const std::int32_t mx = first.left - gridCellBox.left, my = first.top - gridCellBox.top;
-      for (std::int32_t r = page.rowFrom; r <= page.rowTo; ++r)
-        for (std::int32_t col = page.colFrom; col <= page.colTo; ++col) {
-          const std::size_t at = static_cast<std::size_t>(tabInfo.columnCount) * r + col;
-          if (at >= t.dataCells.size() || !t.readVMMCell(t.dataCells[at], c)) continue;
-          c.left -= mx;
-          c.right -= mx;
-          c.top -= my;
-          c.bottom -= my;
-          drawCell(c, true, r == page.rowTo);
-        }
+  } else {
+    // Edit mode: the data cells of the page's columns and rows, each moved
+    // as the page's head and stub were (the pool is not changed).
+    const LayoutSpan& left = tabInfo.columnSpans[static_cast<std::size_t>(page.colFrom)];
+    const LayoutSpan& right = tabInfo.columnSpans[static_cast<std::size_t>(page.colTo)];
+    const LayoutSpan& top = tabInfo.rowSpans[static_cast<std::size_t>(page.rowFrom)];
+    const LayoutSpan& bottom = tabInfo.rowSpans[static_cast<std::size_t>(page.rowTo)];
+    for (std::int32_t s : t.dataCells) {
+      if (!t.readVMMCell(s, c) || c.left < left.from || c.right > right.to || c.top < top.from ||
+          c.bottom > bottom.to)
+        continue;
+      c.left -= tabInfo.pageDx;
+      c.right -= tabInfo.pageDx;
+      c.top -= tabInfo.pageDy;
+      c.bottom -= tabInfo.pageDy;
+      drawCell(c, true, c.bottom == lastRowBottom);
     }
   }
 

@@ -4,12 +4,17 @@
 #include "tables/print/print_tab_form.h"
 #include "tables/print/set_page_form.h"
 
+#include "platform/text/gb2312.h"
+#include "support/modal.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -149,6 +154,112 @@ TEST_F(Preview, FitToPaperAndCentring) {
   EXPECT_EQ(pageSetup.centring, 1);
   form->CheckUD->click();
   EXPECT_EQ(pageSetup.centring, 0);
+}
+
+// The table fits the paper at the page set-up's zoom: fitting it to the
+// paper keeps it on one page, all rows and the item boxes below them, and
+// the page fills the usable height or width.
+TEST_F(Preview, FitToPaperKeepsATableThatFitsOnOnePage) {
+  auto form = open();
+  ASSERT_EQ(form->Prn.pageCount(), 1);
+  form->FitPaperButton->click();
+  EXPECT_NE(pageSetup.zoom, 100);
+  ASSERT_EQ(form->Prn.pageCount(), 1);
+  const pageEntry& page = form->tabInfo.pageEntries[0];
+  EXPECT_EQ(page.rowFrom, 0);
+  EXPECT_EQ(page.rowTo, def->rowCount - 1);
+  const pageSize s = form->tabInfo.pageSizes[0];
+  EXPECT_LE(s.pageHeight, form->tabInfo.usableHeight);
+  EXPECT_LE(s.pageWidth, form->tabInfo.usableWidth);
+  EXPECT_TRUE(form->printWidth - s.pageWidth < 8 || form->printHeight - s.pageHeight < 8);
+  std::vector<std::string> texts;
+  for (const PageOp& op : form->Prn.page(1).ops)
+    if (op.kind == PageOp::Text) texts.push_back(op.text);
+  for (const auto& item : tab->itemBoxes)
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const std::string& t) {
+      return t.starts_with(text::trim(item->itemName));
+    })) << item->itemName;
+  const QString pictures = qEnvironmentVariable("ZEMB_LAYOUT_PICTURES");
+  if (!pictures.isEmpty()) form->grab().save(QDir(pictures).filePath(QStringLiteral("A20101.fit.preview.png")));
+}
+
+// A layout 1000 x 500 pixels, printer pixels 6.25 times screen pixels and a
+// usable area of 6000 x 4500: zoom 96, the smaller of 96 and 144.
+TEST(FitToPaper, TakesTheSmallerOfTheWidthAndHeightZooms) {
+  testsupport::ScriptedSeam seam;
+  ui::ScopedSeam scoped{seam};
+  resetPageSetup();
+  TCBETAB tab(nullptr, false);
+  ASSERT_TRUE(tab.InitTable(0, 0, 1000, 500, 4, 4));
+  tab.GetRect();
+  TPrintTabForm form(&tab, nullptr);
+  form.setPageGeometry(6000 * 25.4 / 600, 4500 * 25.4 / 600, 0, 0, 0, 0, 600, 96, 100);
+  form.FitPaperButtonClick();
+  EXPECT_NEAR(pageSetup.zoom, 96, 1e-9);
+  EXPECT_NEAR(form.pagePrinter.zoom, 96, 1e-9);
+  EXPECT_NEAR(printScale, 6, 1e-9);
+  EXPECT_EQ(form.Prn.pageCount(), 1);
+  resetPageSetup();
+  printScale = 1;
+}
+
+// The page set-up form shows the paper the preview prints on, and the paper
+// it sets is the one the next print comes out on. The printed page's size is
+// read from the PDF file.
+TEST_F(Preview, TheSetUpFormShowsThePaperThatPrints) {
+  auto form = open();
+  QTemporaryDir out;
+  form->pdfPath = out.filePath(QStringLiteral("page.pdf"));
+  form->runSetPage = [](int, bool, int) {
+    printRange = PrintRange{1, 1, 3, 0, 0, 0, 0};
+    return 1;
+  };
+  // The centimetres a panel shows ("37.78厘米"), and those of a PDF page's
+  // points (a PDF writer keeps sizes to about a point).
+  auto shownCm = [](const QString& t) {
+    return t.endsWith(QStringLiteral("厘米")) ? t.chopped(2).toDouble() : -1.0;
+  };
+  auto cm = [](double pt) { return pt / 72 * 2.54; };
+  struct Shown {
+    QString paper, width, height;
+    bool landscape = false;
+  };
+  auto setUp = [&](const std::function<void(TPrintSetupForm*)>& act) {
+    Shown shown;
+    testsupport::whenModal<TPrintSetupForm>([&](TPrintSetupForm* f) {
+      shown = {f->PaperComboBox->currentText(), f->PanelWidth->text(), f->PanelHeight->text(),
+               f->landscapeItem->isChecked()};
+      act(f);
+    });
+    form->Setup->click();
+    return shown;
+  };
+
+  form->Print->click();
+  auto [w, h] = testsupport::pdfPageSize(form->pdfPath);
+  ASSERT_GT(w, 0);
+  EXPECT_NEAR(w, 1071, 1);
+  EXPECT_NEAR(h, 792, 1);
+  Shown shown = setUp([](TPrintSetupForm* f) {
+    f->PaperComboBox->setCurrentIndex(f->PaperComboBox->findText(QStringLiteral("A4")));
+    f->PaperComboBoxClick();
+    f->landscapeItem->click();
+    f->OKButton->click();
+  });
+  EXPECT_EQ(shown.paper, QStringLiteral("宽行打印纸(宽37.78厘米 x 高27.94厘米)"));
+  EXPECT_NEAR(shownCm(shown.width), cm(w), 0.04);
+  EXPECT_NEAR(shownCm(shown.height), cm(h), 0.04);
+  EXPECT_FALSE(shown.landscape);
+
+  form->Print->click();
+  std::tie(w, h) = testsupport::pdfPageSize(form->pdfPath);
+  EXPECT_NEAR(w, 842, 1);
+  EXPECT_NEAR(h, 595, 1);
+  shown = setUp([](TPrintSetupForm* f) { f->CancelButton->click(); });
+  EXPECT_EQ(shown.paper, QStringLiteral("A4"));
+  EXPECT_TRUE(shown.landscape);
+  EXPECT_NEAR(shownCm(shown.width), cm(w), 0.04);
+  EXPECT_NEAR(shownCm(shown.height), cm(h), 0.04);
 }
 
 TEST_F(Preview, PrintsAPageRangeForARangeOfUnitsToPdf) {
