@@ -8,20 +8,6 @@ namespace exchange::requests {
 
 namespace {
 QString missing(const std::string& path) { return QStringLiteral("找不到文件 ") + text::decode(path); }
-
-// A status other than "1" on a first record that ends before field 1.
-bool refusedWithoutText(TMWBuffer& answer) {
-  try {
-    if (!answer.HasData()) return false;
-    answer.First();
-    if (answer.GetEof()) return false;
-    const std::string status = answer.GetFields(0);
-    return !status.empty() && status != "1" && !answer.IsValidFields(1);
-  } catch (const MWBufferException&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 Prepared prepareRemoteGetFxData(TAppSrvClient& client, const RemoteFxRequest& in) {
@@ -47,8 +33,6 @@ Prepared prepareRemoteGetFxData(TAppSrvClient& client, const RemoteFxRequest& in
 Verdict judgeRemoteGetFxData(TMWBuffer& answer, std::string& total) {
   total.clear();
   Verdict v = judgeStatus(answer, StatusRule::OneIsSuccess);
-  // A refusal without the server's text shows an empty text.
-  if (v.kind == Verdict::Malformed && refusedWithoutText(answer)) v.kind = Verdict::Refused;
   if (!v.ok()) return v;
   try {
     if (!answer.IsValidFields(1)) return Verdict{};

@@ -4,8 +4,7 @@
 // characters), data box, then the whole files <work>/<box>/FXREG.DBF,
 // <work>/<box>/<TABNO>/COL.DBF and, only when it exists, ROW.DBF beside it.
 // It goes out through the control's client and leaves Server as LOGON set it.
-// Status "1" is success; field 1 is then the result table. Any other status
-// is a refusal whose field 1, when there is one, is the server's text.
+// Status "1" is success; field 1 is then the result table.
 #include "exchange/requests/request_support.h"
 
 namespace exchange::requests {
