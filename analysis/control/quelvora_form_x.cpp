@@ -241,6 +241,7 @@ bool TQuelvoraFormX::editText(QLineEdit* edit, std::string& out) {
   QString bad;
   const auto bytes = text::encode(edit->text(), &bad);
   if (!bytes) {
+    ui::errorBeep();
     showInfo(QString::fromUtf8("字符“%1”不能使用!").arg(bad));
     return false;
   }
@@ -250,30 +251,43 @@ bool TQuelvoraFormX::editText(QLineEdit* edit, std::string& out) {
 
 // --- Requests ----------------------------------------------------------------
 
+void TQuelvoraFormX::reportLinkFailed() {
+  ui::errorBeep();
+  showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+}
+
+bool TQuelvoraFormX::dataBoxToSend(std::string& box) {
+  if (!editText(DataBoxEdit, box)) return false;
+  // The data box names a directory of the work tree.
+  if (isDataBoxName(box)) return true;
+  ui::errorBeep();
+  showInfo(QString::fromUtf8("数据存储区名称不能作为目录名!"));
+  return false;
+}
+
 void TQuelvoraFormX::LogOnButtonClick() {
   exchange::requests::LogonRequest in;
-  if (!editText(UserEdit, in.user) || !editText(UserPassEdit, in.password) || !editText(DataBoxEdit, in.dataBox))
-    return;
-  // The data box names a directory of the work tree.
-  if (!isDataBoxName(in.dataBox)) {
-    ui::errorBeep();
-    showInfo(QString::fromUtf8("数据存储区名称不能作为目录名!"));
-    return;
-  }
+  if (!editText(UserEdit, in.user) || !editText(UserPassEdit, in.password) || !dataBoxToSend(in.dataBox)) return;
   exchange::requests::prepareLogon(*AppSrvClient1, in);
   applyServerAddress(*AppSrvClient1, HTTPEdit->text());
-  if (!AppSrvClient1->Send()) showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+  if (!AppSrvClient1->Send()) {
+    reportLinkFailed();
+    return;
+  }
+  sentBox_ = in.dataBox;
 }
 
 void TQuelvoraFormX::FxInitButtonClick() {
   std::string user, box;
-  if (!editText(UserEdit, user) || !editText(DataBoxEdit, box)) return;
+  if (!editText(UserEdit, user) || !dataBoxToSend(box)) return;
   exchange::requests::prepareFxInitAnalysis(*AppSrvClient1, user, box);
   applyServerAddress(*AppSrvClient1, HTTPEdit->text());
   if (!AppSrvClient1->Send()) {
-    showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+    reportLinkFailed();
     return;
   }
+  // The answer is the archive of this box, whatever the edit holds by then.
+  sentBox_ = box;
   FInitMode = 1;
   FxInitButton->setEnabled(false);
   setAnalysisButtons(false);
@@ -297,7 +311,7 @@ void TQuelvoraFormX::GuoLuButtonClick() {
   setYearDir();
   applyServerAddress(*AppSrvClient1, HTTPEdit->text());
   if (!AppSrvClient1->Send()) {
-    showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+    reportLinkFailed();
     return;
   }
   FInitMode = 2;
@@ -343,6 +357,7 @@ bool TQuelvoraFormX::unpackArchive(const std::string& archive, const std::string
     r = extractArchive(scratch.fileName().toStdString(), target);
   }
   if (!r.ok) {
+    ui::errorBeep();
     showInfo(QString::fromUtf8(kExtractFailedText));
     return false;
   }
@@ -351,22 +366,27 @@ bool TQuelvoraFormX::unpackArchive(const std::string& archive, const std::string
 
 void TQuelvoraFormX::analysisInitDone(exchange::TMWBuffer& answer) {
   std::string year, archive;
+  // A refused or unusable answer leaves log-out as the way on.
+  const auto refused = [this] {
+    LogOutButton->setEnabled(true);
+    LogOnButton->setEnabled(false);
+    if (holdsFocus()) LogOutButton->setFocus();  // the only way on
+  };
   const auto verdict = exchange::requests::judgeFxInitAnalysis(answer, year, archive);
   if (!verdict.ok()) {
     ui::errorBeep();
     showInfo(verdict.message());
-    LogOutButton->setEnabled(true);
-    LogOnButton->setEnabled(false);
-    if (holdsFocus()) LogOutButton->setFocus();  // the only way on
+    refused();
     return;
   }
   BaseDir = fixedBaseDir();
   initRemoteSysInfo();
-  std::string box;
-  if (!editText(DataBoxEdit, box) || !isDataBoxName(box)) return;
+  // The box the request was sent for (its name was checked then).
+  const std::string box = sentBox_;
   const std::string target = makeWorkPath(box);
   if (!unpackArchive(archive, target)) {
     FInitMode = -FInitMode;  // kept as it was: the caller does not reset it
+    refused();
     return;
   }
   setYear(year);
@@ -425,7 +445,7 @@ void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
 
 void TQuelvoraFormX::AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, int error) {
   if (error != 0) {
-    showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+    reportLinkFailed();
     FInitMode = 0;
     return;
   }
@@ -434,10 +454,9 @@ void TQuelvoraFormX::AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, i
   if (code == exchange::requests::kLogon) {
     const auto verdict = exchange::requests::judgeLogon(answer);
     if (verdict.ok()) {
-      std::string box;
-      editText(DataBoxEdit, box);
+      // The box logged on to is the one sent.
       BaseDir = fixedBaseDir();
-      CurDataBox = box;
+      CurDataBox = sentBox_;
       FxInitButton->setEnabled(true);
       if (checkRemoteEnv() == 1) setAnalysisButtons(true);
       LogOutButton->setEnabled(true);

@@ -110,6 +110,11 @@ class TQuelvoraFormX : public QWidget {
   // An edit's text as GB2312; shows a message and answers false when it
   // cannot be held.
   bool editText(QLineEdit* edit, std::string& out);
+  // The data box edit's text for a request; false after a message when it
+  // cannot be held or cannot name a directory of the work tree.
+  bool dataBoxToSend(std::string& box);
+  // The default beep and "服务器连接失败!".
+  void reportLinkFailed();
   // Writes the archive to a private scratch file under the base directory,
   // unpacks it into target and removes the scratch file. False after the
   // extraction message.
@@ -117,6 +122,9 @@ class TQuelvoraFormX : public QWidget {
   void analysisInitDone(exchange::TMWBuffer& answer);
   void transcriptionInitDone(exchange::TMWBuffer& answer);
 
+  // The data box of the last LOGON or analysis FXINIT sent: its answer
+  // belongs to that box.
+  std::string sentBox_;
   bool active_ = false;
   std::int32_t axBorderStyle_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/os/base_dir.h"
 #include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
+#include "platform/ui/message_seam.h"
 
 #include <sys/stat.h>
 
@@ -45,6 +46,7 @@ int checkRemoteEnv() {
   const bool loaded = isDataBoxName(CurDataBox) && vars.openFile(os::joinPath(boxDir(), "IVAR.DBF")) == 1;
   if (!loaded) {
     vars.release();
+    ui::errorBeep();
     showInfo(QString::fromUtf8(kEnvNotReadyText));
     return 0;
   }

@@ -11,8 +11,8 @@
 
 namespace quelvora {
 
-// The most rows a result page may have: the settings dialog takes no more,
-// and the browser refuses a stored value outside 1 to this.
+// The most rows per page the settings dialog offers. The browser pages any
+// stored value from 1 up (the registry's field holds five digits).
 inline constexpr int kMaxPageRows = 40;
 
 // The page key of page p (from 1).

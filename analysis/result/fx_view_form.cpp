@@ -147,9 +147,10 @@ int TFXViewForm::PrepareView() {
       showInfo(QStringLiteral("请先提取数据!"));
       return 0;
     }
-    if (rowsPerPage < 1 || rowsPerPage > kMaxPageRows) {
+    // Pages need at least one row; any larger stored value is browsed.
+    if (rowsPerPage < 1) {
       ui::errorBeep();
-      showInfo(QStringLiteral("每页显示的行数(%1)必须在1到%2之间,请重新提取数据!").arg(rowsPerPage).arg(kMaxPageRows));
+      showInfo(QStringLiteral("每页显示的行数(%1)必须至少为1,请重新提取数据!").arg(rowsPerPage));
       return 0;
     }
     if (BuildPages() == 0) return 0;

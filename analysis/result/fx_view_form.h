@@ -63,7 +63,9 @@ class TFXViewForm : public QDialog {
   void NextButtonClick() { StepPage(1); }
   void BottomButtnClick() { LastPage(); }
   void ToolbarButton971Click();
-  void ToolbarButton972Click();
+  // The statistics of the result shown; a transcription view chooses the
+  // rows that count.
+  virtual void ToolbarButton972Click();
   void ToolbarButton973Click();
   void PrintButtonClick();
   void CloseButtonClick();

@@ -28,10 +28,11 @@ QString checkResultTable(const std::string& path, int columnItems) {
       why = QStringLiteral("第1个字段不是宽度至少为9的字符字段");
     else if (d4fieldNumber(data, "LN") < 1)
       why = QStringLiteral("缺少字段LN");
-    else if (fields != 4 + columnItems)
+    else if (fields < 4 + columnItems)
       why = QStringLiteral("从第5个字段起应有%1个数值字段(宾栏项目数),实有%2个").arg(columnItems).arg(fields - 4 > 0 ? fields - 4 : 0);
     else
-      for (int j = 5; j <= fields && why.isEmpty(); ++j)
+      // Fields after the column items' are the server's own business.
+      for (int j = 5; j <= 4 + columnItems && why.isEmpty(); ++j)
         if (!isNumeric(d4fieldJ(data, j))) why = QStringLiteral("第%1个字段不是数值字段").arg(j);
   }
   d4close(data);

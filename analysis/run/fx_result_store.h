@@ -13,7 +13,8 @@ namespace quelvora {
 // Why bytes are not a usable result table for columnItems column items, or
 // an empty text when they are: they open as a DBF; field 1 is a character
 // field at least 9 wide (the page key); a field LN exists; from field 5 on
-// there is exactly one numeric field per column item.
+// there is one numeric field per column item (any fields after those are
+// not looked at).
 QString checkResultTable(const std::string& path, int columnItems);
 
 // Writes bytes as <tableDir>/Total.dbf (an existing file of that name found

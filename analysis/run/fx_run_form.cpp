@@ -93,8 +93,10 @@ void TFXRunForm::GetRemoteDataClick() {
   code4close(&counting);
   enableButtons(false);
   if (!client_->Send()) {
+    // As a connection lost while waiting: the run form closes.
     enableButtons(true);
     showInfo(QString::fromUtf8(req::kFxDataTimeoutText));
+    done(QDialog::Rejected);
     return;
   }
   sent_ = sent;

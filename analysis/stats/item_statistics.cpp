@@ -24,6 +24,22 @@ ItemValues readItemValues(Data4* data, const DataRows& rows, int items) {
   return out;
 }
 
+ItemValues readItemValues(Data4* data, const std::vector<long>& records, int items) {
+  ItemValues out;
+  out.items = std::max(items, 0);
+  if (!data || records.empty() || items <= 0) return out;
+  const long saved = d4recNo(data);
+  std::vector<Field4*> fields;
+  for (int c = 0; c < items; ++c) fields.push_back(d4fieldJ(data, kFirstItemField + c));
+  for (const long rec : records) {
+    if (rec < 1 || rec > d4recCount(data) || d4go(data, rec) != 0) continue;
+    for (const Field4* f : fields) out.cells.push_back(f ? f->getDouble() : 0.0);
+    ++out.rows;
+  }
+  if (saved >= 1 && saved <= d4recCount(data)) d4go(data, saved);
+  return out;
+}
+
 namespace {
 
 // Sum, largest and smallest value of every item, in one pass over the rows.

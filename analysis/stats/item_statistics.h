@@ -21,6 +21,9 @@ struct ItemValues {
 // Reads `items` items of the data rows (each field read as a number; a
 // blank or missing field reads 0). The current record is kept.
 ItemValues readItemValues(Data4* data, const DataRows& rows, int items);
+// The same over the given records (numbers from 1), in the order given; a
+// record beyond the file is left out.
+ItemValues readItemValues(Data4* data, const std::vector<long>& records, int items);
 
 struct ItemStatistics {
   double sum = 0, mean = 0, deviation = 0, maximum = 0, minimum = 0;

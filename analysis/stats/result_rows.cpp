@@ -50,6 +50,31 @@ DataRows CountDataRows(Data4* data, bool haveTotal) {
   return rows;
 }
 
+std::vector<long> transcriptionDataRows(Data4* data, const std::string& pageKey, bool periodTotals) {
+  std::vector<long> rows;
+  if (!data || d4numFields(data) < 1) return rows;
+  const int ln = d4fieldNumber(data, "LN");
+  if (ln < 1) return rows;
+  KeepRecord keep(data);
+  Field4* key = d4fieldJ(data, 1);
+  Field4* carries = d4fieldJ(data, ln);
+  const std::string page = text::trim(pageKey);
+  const bool byPeriod = !page.empty();
+  long total = 0;  // the page's 全年总计 row
+  for (long rec = 1; rec <= d4recCount(data); ++rec) {
+    if (d4go(data, rec) != 0) break;
+    if (carries->getDouble() == 0) continue;
+    if (byPeriod && text::trim(key->str()) != page) continue;
+    if (byPeriod && periodTotals && total == 0 && rowLabel(data) == text::gbLiteral("全年总计")) {
+      total = rec;
+      continue;
+    }
+    rows.push_back(rec);
+  }
+  if (byPeriod && periodTotals && total == 0 && !rows.empty()) rows.erase(rows.begin());
+  return rows;
+}
+
 int goRecord(Data4* data, long rec) {
   if (rec < 1 || rec > d4recCount(data)) return r4eof;
   return d4go(data, rec);

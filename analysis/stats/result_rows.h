@@ -31,6 +31,17 @@ struct DataRows {
 // no data row). The current record is kept.
 DataRows CountDataRows(Data4* data, bool haveTotal);
 
+// The records (numbers from 1, in record order) of the data rows a
+// transcription view shows, over its rows file (VTTAL.DBF): every record
+// whose LN is not 0 carries data. By unit (pageKey empty) that is every such
+// record of every page: the units listed, the base data's summary unit
+// among them when it was asked for, and no total row. By period (pageKey the
+// key, field 1, of the unit shown) only the records of that page count;
+// with periodTotals its 全年总计 row, which sums the periods beside it, is
+// left out: the row labelled so, else the page's first data row, where the
+// server puts it. The current record is kept.
+std::vector<long> transcriptionDataRows(Data4* data, const std::string& pageKey, bool periodTotals);
+
 // Moves to record rec (from 1); a record beyond the file is the end of the
 // file (r4eof), not an error.
 int goRecord(Data4* data, long rec);

@@ -151,8 +151,8 @@ int TStatViewForm::BuildStatistics() {
 
 void TStatViewForm::ComputeStatistics() {
   if (!tjl_ || !result_) return;
-  const DataRows rows = CountDataRows();
-  values_ = readItemValues(result_, rows, static_cast<int>(names_.size()));
+  const int items = static_cast<int>(names_.size());
+  values_ = records_ ? readItemValues(result_, *records_, items) : readItemValues(result_, CountDataRows(), items);
   stats_ = computeItemStatistics(values_);
   long rec = 1;
   for (const ItemStatistics& s : stats_) {
@@ -232,6 +232,12 @@ void TStatViewForm::reportTooWide() {
 
 void ShowStatViewForm(Data4* registry) {
   TStatViewForm form(QApplication::activeWindow(), registry);
+  if (form.BuildStatistics() == 1) form.exec();
+}
+
+void ShowStatViewForm(const std::vector<long>& dataRecords) {
+  TStatViewForm form(QApplication::activeWindow(), nullptr);
+  form.useRecords(dataRecords);
   if (form.BuildStatistics() == 1) form.exec();
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ class TStatViewForm : public QDialog {
  public:
   // registry: the analysis-table registry on the table shown (its HAVETOTAL
   // tells whether the first record is a total row), or null outside the
-  // analysis tables (transcription views), where the first record always is.
+  // analysis tables, where the first record counts as one unless the view
+  // chose the data rows itself (useRecords).
   TStatViewForm(QWidget* owner, Data4* registry);
   ~TStatViewForm() override;
 
@@ -39,6 +41,9 @@ class TStatViewForm : public QDialog {
   // matrix the first time.
   void BuildCorrelation();
   DataRows CountDataRows() const;
+  // The data rows are these records of the result (numbers from 1) instead
+  // of those CountDataRows finds; set before BuildStatistics.
+  void useRecords(std::vector<long> records) { records_ = std::move(records); }
 
   QWidget* Panel1 = nullptr;
   QPushButton* XGXSH = nullptr;
@@ -74,12 +79,16 @@ class TStatViewForm : public QDialog {
   ItemValues values_;  // the data rows as read for the statistics, kept for the matrix
   std::vector<ItemStatistics> stats_;
   std::vector<double> matrix_;
+  std::optional<std::vector<long>> records_;  // the data rows chosen by the view, when it chose them
   std::vector<std::string> tooWide_;  // "name: quantity" of the values that did not fit
 };
 
 // Shows the statistics of the current kernel's result table. `registry` is
-// the analysis-table registry positioned on the table shown, or null for a
-// transcription view (whose first record always counts as a total row).
+// the analysis-table registry positioned on the table shown (its HAVETOTAL
+// says whether the first record is a total row).
 void ShowStatViewForm(Data4* registry);
+// Shows the statistics over the given records of the current kernel's data
+// file: a transcription view says which rows it shows as data.
+void ShowStatViewForm(const std::vector<long>& dataRecords);
 
 }  // namespace quelvora

@@ -3,6 +3,8 @@
 #include "data/kernel/input_knl.h"
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "analysis/environment/remote_env.h"
+#include "analysis/stats/result_rows.h"
+#include "analysis/stats/stat_view_form.h"
 #include "analysis/transcription/guolu_layout.h"
 #include "data/grid/cb_grid.h"
 #include "data/kernel/cur_knl.h"
@@ -10,6 +12,7 @@
 #include "data/system/process_values.h"
 #include "platform/os/file_ops.h"
 #include "platform/os/paths.h"
+#include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
@@ -35,7 +38,18 @@ int guoluPeriodRows(const std::string& tableCode, int totalsFlag) {
 TGuoluViewBase::TGuoluViewBase(QWidget* owner, int rows, int row, int totals)
     : TFXViewForm(owner, nullptr, rows), rowNumber(row), totalsFlag(totals) {}
 
+void TGuoluViewBase::ToolbarButton972Click() {
+  if (!knl || !knl->dataFile) return;
+  // By period every page is one unit: its key picks the page's rows.
+  std::string page;
+  if (byPeriod_ && knl->unitList && d4recNo(knl->unitList) >= 1 && d4recNo(knl->unitList) <= d4recCount(knl->unitList))
+    page = text::trim(d4fieldJ(knl->unitList, 1)->str());
+  if (byPeriod_ && page.empty()) return;
+  ShowStatViewForm(transcriptionDataRows(knl->dataFile, page, byPeriod_ && totalsFlag != 0));
+}
+
 int TGuoluViewBase::prepareTranscription(bool byPeriod) {
+  byPeriod_ = byPeriod;
   try {
     if (!CurDiskTab) return 0;
     tab = new TCBETAB(Panel, true);

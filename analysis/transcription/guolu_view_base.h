@@ -16,6 +16,10 @@ class TGuoluViewBase : public TFXViewForm {
   int rowNumber;
   int totalsFlag;
 
+  // The statistics over the data rows shown: by unit every unit of every
+  // page, by period the periods of the unit shown without its 全年总计 row.
+  void ToolbarButton972Click() override;
+
  protected:
   TGuoluViewBase(QWidget* owner, int rowsPerPage, int rowNumber, int totalsFlag);
   // Loads the layout and the two tables and shows the first page: 1 when
@@ -23,6 +27,9 @@ class TGuoluViewBase : public TFXViewForm {
   // the table's frequency, the text boxes below the table are removed rather
   // than emptied, and the kernel already stands on its first page.
   int prepareTranscription(bool byPeriod);
+
+ private:
+  bool byPeriod_ = false;
 };
 
 // Rows of a transcription by period of the table: its periods in the year

@@ -6,6 +6,7 @@
 #include "exchange/requests/user_reg.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/message_seam.h"
 #include "platform/ui/star_mask.h"
 
 #include <QApplication>
@@ -18,6 +19,16 @@
 #include <QVBoxLayout>
 
 namespace quelvora {
+
+namespace {
+
+// Every message of the form comes with the default beep.
+void tell(const QString& text) {
+  ui::errorBeep();
+  showInfo(text);
+}
+
+}  // namespace
 
 TUSERREGForm::TUSERREGForm(const QString& server, QWidget* parent) : QDialog(parent), server_(server) {
   setWindowTitle(QString::fromUtf8("分析用户注册"));
@@ -73,11 +84,11 @@ TUSERREGForm::~TUSERREGForm() {
 
 void TUSERREGForm::OKButtonClick() {
   if (UserEdit->text().isEmpty()) {
-    showInfo(QString::fromUtf8("用户名不能为空!"));
+    tell(QString::fromUtf8("用户名不能为空!"));
     return;
   }
   if (PassEdit->text() != PassOKEdit->text()) {
-    showInfo(QString::fromUtf8("口令不匹配!"));
+    tell(QString::fromUtf8("口令不匹配!"));
     return;
   }
   exchange::requests::UserRegistration in;
@@ -90,14 +101,14 @@ void TUSERREGForm::OKButtonClick() {
     QString bad;
     const auto bytes = text::encode(f.edit->text(), &bad);
     if (!bytes) {
-      showInfo(QString::fromUtf8("字符“%1”不能使用!").arg(bad));
+      tell(QString::fromUtf8("字符“%1”不能使用!").arg(bad));
       return;
     }
     *f.out = *bytes;
   }
   exchange::requests::prepareUserReg(*AppSrvClient1, in);
   applyServerAddress(*AppSrvClient1, server_);
-  if (!AppSrvClient1->Send()) showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+  if (!AppSrvClient1->Send()) tell(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
 }
 
 void TUSERREGForm::CancelButtonClick() {
@@ -107,16 +118,16 @@ void TUSERREGForm::CancelButtonClick() {
 
 void TUSERREGForm::AppSrvClient1RequestDone(exchange::TAppSrvClient& sender, int error) {
   if (error != 0) {
-    showInfo(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
+    tell(QString::fromUtf8(exchange::requests::kServerLinkFailedText));
     return;
   }
   const auto verdict = exchange::requests::judgeUserReg(*sender.Answer());
   if (verdict.ok()) {
-    showInfo(QString::fromUtf8(exchange::requests::kUserRegisteredText));
+    tell(QString::fromUtf8(exchange::requests::kUserRegisteredText));
     AppSrvClient1->Close();
     accept();
   } else {
-    showInfo(verdict.message());
+    tell(verdict.message());
   }
 }
 

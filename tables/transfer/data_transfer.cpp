@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,8 +37,12 @@ void report(const QString& text) {
   showInfo(text);
 }
 
-void reportCreateFailed(const std::string& path) {
-  report(QStringLiteral("不能建立文件%1").arg(QString::fromStdString(path)));
+// Says which file could not be made and why (the system's reason for the
+// failure that errno holds).
+void reportCreateFailed(const std::string& path, int error) {
+  QString text = QStringLiteral("不能建立文件%1").arg(QString::fromStdString(path));
+  if (error != 0) text += QStringLiteral(":") + QString::fromLocal8Bit(std::strerror(error));
+  report(text);
 }
 
 // Creates a DBF with `fields` beside `path`, lets fill() write its records,
@@ -46,7 +52,7 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
   std::string temp;
   const int fd = dbf::createTempBeside(target, temp);
   if (fd < 0) {
-    reportCreateFailed(path);
+    reportCreateFailed(path, errno);
     return false;
   }
   ::close(fd);
@@ -58,28 +64,34 @@ bool createWhole(const std::string& path, const Field4info& fields, const std::f
   Code4 settings;
   settings.safety = 0;
   settings.errOff = 1;
+  errno = 0;
   Data4* out = d4create(settings, temp.c_str(), fields);
   if (!out) {
+    const int error = errno;
     discard();
-    reportCreateFailed(path);
+    reportCreateFailed(path, error);
     return false;
   }
   d4bulkAppend(out, 1);  // renamed in only when complete
+  errno = 0;
   const bool filled = fill(out);
   const bool closed = d4close(out) == 0 && settings.errorCode >= 0;
   bool placed = filled && closed;
+  int error = placed ? 0 : errno;
   if (placed && os::fileExists(tempMemo)) {
     // A table and its memo file go in together.
     os::FileCommit commit(os::directoryOf(target));
     commit.replace(tempMemo, dbf::replaceExtension(target, ".FPT"));
     commit.replace(temp, target);
     placed = commit.commit();
+    if (!placed) error = errno;
   } else if (placed) {
     placed = dbf::commitTempFile(temp, target);
+    if (!placed) error = errno;
   }
   if (!placed) {
     discard();
-    reportCreateFailed(path);
+    reportCreateFailed(path, error);
     return false;
   }
   return true;
@@ -132,18 +144,6 @@ bool isPlainCopyFile(const std::string& dataFileName) {
   const std::string name = upper(std::filesystem::path(dataFileName).filename().string());
   return name.find("SDC") != std::string::npos || name.find("VTTAL.DBF") != std::string::npos ||
          name.find("MDC") != std::string::npos;
-}
-
-bool exportAnalysisData(const std::string& dataFileName, const std::string& path) {
-  // Only the file's own name is searched, never its directories.
-  const std::size_t slash = dataFileName.find_last_of('/');
-  const std::size_t at = dataFileName.find("TOTAL", slash == std::string::npos ? 0 : slash + 1);
-  if (at == std::string::npos) return false;
-  if (fileCopy(path, dataFileName.substr(0, at) + "DATA.DBF") != 0) {
-    reportCreateFailed(path);
-    return false;
-  }
-  return true;
 }
 
 bool exportPlainData(INPUTKnl& kernel, const std::string& path) {

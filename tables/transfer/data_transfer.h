@@ -22,15 +22,12 @@ struct TransferContext {
 };
 
 // Every export writes the new file beside the chosen one and puts it in place
-// only when it is complete; a file that cannot be made is reported and the
-// old one stays. True when written.
+// only when it is complete; a file that cannot be made is reported with the
+// reason and the old one stays. True when written.
 
-// The analysis data behind a result file: the data file's path up to the
-// first "TOTAL" of its file name, followed by "DATA.DBF", copied byte for
-// byte. False (nothing copied) for a name without "TOTAL" or when the copy
-// fails.
-bool exportAnalysisData(const std::string& dataFileName, const std::string& path);
-// The data file's records with its own fields, in the kernel's order.
+// The data file's records with its own fields, in the kernel's order: the
+// direct-report stores, the view copies, and the results of the analysis
+// and transcription views as they are shown.
 bool exportPlainData(INPUTKnl& kernel, const std::string& path);
 // The transfer file of every record of the data file.
 bool exportUnitData(const TransferContext& context, const std::string& path);

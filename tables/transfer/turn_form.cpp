@@ -119,7 +119,7 @@ void TTurnForm::recieveOtherMachineClick() {
 
 bool TTurnForm::exportData(const std::string& path) {
   if (!knl || !knl->dataFile) return false;
-  if (AnalysisMode) return exportAnalysisData(d4fileName(knl->dataFile), path);
+  // An analysis or transcription view writes the result it shows.
   if (plainCopy()) return exportPlainData(*knl, path);
   return exportUnitData(contextOf(knl), path);
 }

@@ -149,6 +149,53 @@ TEST_F(ControlForm, ArchivesWithEntriesOutsideTheBoxAreRefusedAndLeaveTheTreeAsI
   EXPECT_FALSE(fs::exists(dir_.path().toStdString() + "/escaped.txt"));
   EXPECT_FALSE(fs::exists(work() + "/escaped.txt"));
   EXPECT_EQ(form_.FInitMode, 1);  // the handler ended at once
+  EXPECT_EQ(seam_.beeps, 2);         // the environment message of the log-on, and this one
+  // Log-out stays open as after a refusal: the form is never stuck.
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, false, false, false, false, true}));
+  form_.LogOutButton->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.LogOnButton->isEnabled(); }));
+}
+
+// A data box the container puts after log-on that cannot name a directory
+// is refused before anything is sent; the form stays as it was.
+TEST_F(ControlForm, AnUnusableBoxNameIsRefusedBeforeTheAnalysisInitialisation) {
+  logOn();
+  seam_.events.clear();
+  seam_.beeps = 0;
+  const std::vector<bool> before = enabled();
+  form_.DataBoxEdit->setText(QStringLiteral("../x"));  // what putting MailAddr does
+  form_.FxInitButton->click();
+  testsupport::spinEvents(50);
+  EXPECT_EQ(server_.requests().size(), 1);
+  EXPECT_EQ(boxes(), QStringList{QStringLiteral("数据存储区名称不能作为目录名!")});
+  EXPECT_EQ(seam_.beeps, 1);
+  EXPECT_EQ(enabled(), before);
+  EXPECT_EQ(form_.FInitMode, 0);
+
+  // A box put while the request is outstanding: the answer belongs to the box sent.
+  form_.DataBoxEdit->setText(QStringLiteral("BOX1"));
+  const std::string zip = analysisArchive();
+  server_.answer("OK", records({"1", "2002"}, &zip));
+  form_.FxInitButton->click();
+  form_.DataBoxEdit->setText(QStringLiteral("../x"));
+  ASSERT_TRUE(replied(2));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.FInitMode == 0; }));
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false, true, true, true, true, true}));
+  EXPECT_EQ(CurDataBox, "BOX1");
+  EXPECT_TRUE(fs::exists(work() + "/BOX1/SLIST.DBF"));
+}
+
+// The form's messages come with the default beep: a failed link and the
+// environment check as well as the server's refusals.
+TEST_F(ControlForm, EveryMessageComesWithTheBeep) {
+  logOn();  // the box is not initialised yet: the environment message
+  EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(kEnvNotReadyText)});
+  EXPECT_EQ(seam_.beeps, 1);
+  server_.closeConnection();
+  form_.FxInitButton->click();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return boxes().size() == 2; }));
+  EXPECT_EQ(boxes().back(), QStringLiteral("服务器连接失败!"));
+  EXPECT_EQ(seam_.beeps, 2);
 }
 
 TEST_F(ControlForm, TranscriptionInitialisationUnpacksIntoTheWorkDirectory) {

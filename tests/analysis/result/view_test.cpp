@@ -12,6 +12,7 @@
 #include "support/fault_runs.h"
 #include "support/fx_tables.h"
 #include "support/kernel_globals.h"
+#include "support/modal.h"
 #include "support/scripted_seam.h"
 #include "support/tables/layout_builders.h"
 #include "tables/control/cbetab.h"
@@ -19,6 +20,7 @@
 #include "tables/print/page_printer.h"
 #include "tables/print/page_setup.h"
 #include "tables/print/tab_pages.h"
+#include "tables/transfer/turn_form.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -258,6 +262,78 @@ TEST_F(Browser, ThePrintedLastPageShowsItsRowsAndBlankPadding) {
             10);
 }
 
+// The registry's field holds five digits: pages larger than the settings
+// dialog offers are browsed too.
+TEST_F(Browser, BrowsesPagesLargerThanTheDialogOffers) {
+  for (int rows : {41, 1000}) {
+    SCOPED_TRACE(rows);
+    setPageRows(rows);
+    bool shown = false;
+    testsupport::whenModal<TFXViewForm>([&](TFXViewForm* form) {
+      shown = true;
+      EXPECT_EQ(curKnl->unitCount, 1);
+      EXPECT_EQ(curKnl->rowsPerUnit, rows);
+      EXPECT_EQ(form->unitInput->text(), QStringLiteral("第1分页"));
+      EXPECT_EQ(firstRowShown(), 1);
+      form->NextButton->click();  // the only page: a beep
+      form->CloseButton->click();
+    });
+    ShowFXViewForm(reg_);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(seam_.beeps, 1);
+    seam_.beeps = 0;
+    EXPECT_EQ(seam_.shownTexts(), QStringList());
+    const Paged p = paged();
+    EXPECT_EQ(static_cast<long>(p.keys.size()), rows);
+    EXPECT_EQ(p.dataRows, 25);
+  }
+}
+
+// 数据转出 -> 转成DBF格式的文件 writes the result the browser shows; a file
+// that cannot be made is refused with the reason.
+TEST_F(Browser, TheDbfExportWritesTheResultShownOrSaysWhyNot) {
+  ViewRowCount = 10;
+  TFXViewForm form(nullptr, reg_, 10);
+  ASSERT_EQ(form.PrepareView(), 1);
+  ResultViewMode = 1;
+  form.NextButton->click();
+  const long shownRecord = d4recNo(curKnl->dataFile);
+  std::string chosen;
+  TTurnForm::setFileChooser([&](QWidget*, TTurnForm::FileKind) { return std::optional<std::string>(chosen); });
+  const auto exportTo = [&](const std::string& path) {
+    chosen = path;
+    testsupport::whenModal<QDialog>([](QDialog* d) {
+      auto* t = dynamic_cast<TTurnForm*>(d);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->turnToOtherMachine->text(), QStringLiteral("&O.转成DBF格式的文件"));
+      EXPECT_FALSE(t->recieveOtherMachine->isVisible());
+      t->turnToOtherMachine->click();
+      t->OKButton->click();
+    });
+    form.ToolbarButton973->click();
+  };
+  const std::string out = dir_.path().toStdString() + "/OUT.DBF";
+  exportTo(out);
+  EXPECT_EQ(seam_.shownTexts(), QStringList());
+  const auto written = testsupport::peerRead(out);
+  const auto result = testsupport::peerRead(total());
+  EXPECT_EQ(written.fields, result.fields);
+  EXPECT_EQ(written.records, result.records);
+  ASSERT_EQ(written.records.size(), 30u);
+  EXPECT_EQ(written.records[0][1], "ROW1");
+  EXPECT_EQ(d4recNo(curKnl->dataFile), shownRecord);
+  EXPECT_EQ(form.unitInput->text(), QStringLiteral("第2分页"));
+
+  // Into a directory that does not exist: the reason, and nothing written.
+  exportTo(dir_.path().toStdString() + "/missing/OUT.DBF");
+  EXPECT_EQ(seam_.beeps, 1);
+  EXPECT_TRUE(seam_.lastText().startsWith(QStringLiteral("不能建立文件"))) << seam_.lastText().toStdString();
+  EXPECT_TRUE(seam_.lastText().contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << seam_.lastText().toStdString();
+  EXPECT_FALSE(fs::exists(dir_.path().toStdString() + "/missing"));
+  TTurnForm::setFileChooser(nullptr);
+  ResultViewMode = 0;
+}
+
 TEST_F(Browser, RefusesWithoutResultLayoutOrAUsablePageSize) {
   struct Case {
     const char* name;
@@ -265,8 +341,7 @@ TEST_F(Browser, RefusesWithoutResultLayoutOrAUsablePageSize) {
     std::function<void()> arrange;
     QString shown;
   } cases[] = {
-      {"0 rows", 0, [] {}, QStringLiteral("必须在1到40之间")},
-      {"41 rows", 41, [] {}, QStringLiteral("必须在1到40之间")},
+      {"0 rows", 0, [] {}, QStringLiteral("必须至少为1")},
       {"no layout", 10, [&] { fs::remove(table() + "FORM.TAB"); }, QStringLiteral("报表结构文件不存在!")},
       {"no result", 10, [&] { fs::remove(total()); }, QStringLiteral("请先提取数据!")},
   };

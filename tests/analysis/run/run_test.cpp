@@ -165,12 +165,20 @@ TEST_F(Run, RefusedOrDamagedAnswersKeepTheEarlierResult) {
       {testsupport::mwRecords({"1"}, &notDbf), QStringLiteral("它不是可以打开的数据库文件")},
       {testsupport::mwRecords({"1"}, &wrongItems), QStringLiteral("3个数值字段")},
       {testsupport::mwRecords({"1"}), QString::fromUtf8(exchange::requests::kMalformedAnswerText)},
+      // A refusal without the server's text shows the empty text.
+      {testsupport::mwRecords({"0"}), QString()},
   };
   withRunForm([&](TFXRunForm* f) {
     for (const auto& c : cases) {
       server_.answer("OK", c.answer);
+      const std::size_t shownBefore = seam_.events.size();
       fetch(f, 1);
-      EXPECT_TRUE(seam_.lastText().contains(c.shown)) << seam_.lastText().toStdString();
+      ASSERT_EQ(seam_.events.size(), shownBefore + 1);
+      if (c.shown.isEmpty()) {
+        EXPECT_EQ(seam_.lastText(), QString());
+      } else {
+        EXPECT_TRUE(seam_.lastText().contains(c.shown)) << seam_.lastText().toStdString();
+      }
       EXPECT_TRUE(f->ViewReport->isEnabled());
     }
   });
@@ -222,6 +230,36 @@ TEST_F(Run, ALostConnectionClosesTheForm) {
   EXPECT_FALSE(fs::exists(table("ZH0001") + "Total.dbf"));
   // The control form's own handler is back.
   EXPECT_TRUE(form_.AppSrvClient1->OnRequestDone != nullptr);
+}
+
+// What follows the column items' fields is the server's: a result with more
+// fields is stored as it came.
+TEST_F(Run, FieldsAfterTheColumnItemsAreAccepted) {
+  const std::string path = dir_.path().toStdString() + "/wider.dbf";
+  auto fields = testsupport::resultFields(3);
+  fields.push_back({"NOTE", 'C', 20});
+  fields.push_back({"A4", 'N', 14, 2});
+  testsupport::writeDbf(path, fields, Rows{{"", "ROW1", "1", "1", "11", "12", "13", "x", "14"}});
+  const std::string total = fileBytes(path);
+  answerWith(total);
+  withRunForm([&](TFXRunForm* f) { fetch(f, 1); });
+  EXPECT_EQ(seam_.lastText(), QStringLiteral("您可以浏览分析数据了!"));
+  EXPECT_EQ(fileBytes(table("ZH0001") + "Total.dbf"), total);
+  EXPECT_EQ(registry()[0][5], "1");
+}
+
+// A request that cannot even be sent is a lost connection: the form closes.
+TEST_F(Run, ASendThatFailsAtOnceClosesTheForm) {
+  withRunForm([&](TFXRunForm* f) {
+    form_.AppSrvClient1->SetPort(QStringLiteral("0"));
+    testsupport::whenModal<TFXSetForm>([](TFXSetForm* d) { d->OKButton->click(); });
+    f->GetRemoteData->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !f->isVisible(); }));
+    EXPECT_TRUE(f->GetRemoteData->isEnabled());
+  });
+  EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("与服务器连接超时!")});
+  EXPECT_EQ(server_.requests().size(), 2);  // the log-on and the initialisation only
+  EXPECT_FALSE(fs::exists(table("ZH0001") + "Total.dbf"));
 }
 
 // "&V.结果浏览" refuses a table never fetched and shows a fetched one.

@@ -114,6 +114,54 @@ TEST_F(DataRowsTest, CountsTheRowsUpToTheLastWithLn) {
   }
 }
 
+// The rows a transcription view counts: by unit every row with data on any
+// page; by period the periods of the page shown, without its 全年总计 row
+// wherever it stands (or the page's first row when none is labelled so).
+TEST(TranscriptionRows, ByUnitEveryUnitByPeriodThePeriodsOfThePage) {
+  QTemporaryDir dir;
+  const std::string path = dir.path().toStdString() + "/VTTAL.DBF";
+  const std::string total = text::gbLiteral("全年总计");
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> records;  // MA01, label, LN
+    std::string page;
+    bool periodTotals;
+    std::vector<long> want;
+  };
+  const Case cases[] = {
+      {"by unit over pages, padding left out",
+       {{"P1", "U1", "1"}, {"P1", "U2", "2"}, {"P2", "U3", "1"}, {"P2", "", ""}},
+       "",
+       false,
+       {1, 2, 3}},
+      {"by unit, a unit with blank LN", {{"P1", "U1", "1"}, {"P1", "U2", ""}, {"P1", "U3", "3"}}, "", true, {1, 3}},
+      {"by period, total first",
+       {{"A", total, "1"}, {"A", "Q1", "2"}, {"A", "Q2", "3"}, {"B", total, "1"}, {"B", "Q1", "2"}},
+       "B",
+       true,
+       {5}},
+      {"by period, total last", {{"A", "Q1", "1"}, {"A", "Q2", "2"}, {"A", total, "3"}}, "A", true, {1, 2}},
+      {"by period, total unlabelled", {{"A", "T", "1"}, {"A", "Q1", "2"}, {"A", "Q2", "3"}}, "A", true, {2, 3}},
+      {"by period without totals", {{"A", "Q1", "1"}, {"A", "Q2", "2"}, {"B", "Q1", "1"}}, "A", false, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> rows;
+    for (auto r : c.records) {
+      r.push_back("7");
+      rows.push_back(r);
+    }
+    testsupport::writeDbf(path, {{"MA01", 'C', 9}, {"MA02", 'C', 40}, {"LN", 'N', 6}, {"A1", 'N', 10, 2}}, rows);
+    Code4 settings;
+    Data4* data = d4open(settings, path.c_str());
+    ASSERT_NE(data, nullptr);
+    d4go(data, 1);
+    EXPECT_EQ(transcriptionDataRows(data, c.page, c.periodTotals), c.want) << c.what;
+    EXPECT_EQ(d4recNo(data), 1) << c.what << ": current record kept";
+    d4close(data);
+    code4close(&settings);
+  }
+}
+
 class StatView : public ResultFixture {
  protected:
   // A result of 40 data rows and a total row with values that would spoil

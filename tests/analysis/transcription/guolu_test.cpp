@@ -3,6 +3,7 @@
 // to the fake server (answered from the demo installation by the stand-in's
 // builder), its VTTAL.DBF and VMSELE.DBF are stored and shown in the
 // table's own layout; unusable answers leave the earlier pair.
+#include "analysis/stats/stat_view_form.h"
 #include "analysis/transcription/guolu_form.h"
 #include "analysis/transcription/guolu_init_form.h"
 #include "analysis/transcription/guolu_period.h"
@@ -23,11 +24,17 @@
 #include "tables/definition/disk_tab.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+
+#include <tuple>
 
 namespace {
 
@@ -396,6 +403,182 @@ TEST_F(Guolu, OnlyOneRequestIsOutstanding) {
     answered(f);
   });
   EXPECT_TRUE(viewed);
+}
+
+// --- Statistics of the views ------------------------------------------------------
+
+// One row of a transcription: its page key, label, LN ("" for padding) and
+// the values of C10101's four columns.
+struct TransRow {
+  std::string page, label, ln;
+  std::vector<double> values;
+};
+
+// The answer of a transcription: VTTAL.DBF of these rows (fields as the
+// stand-in writes them) and VMSELE.DBF of these pages (key, title).
+QByteArray transcriptionAnswer(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& pages,
+                               const std::vector<TransRow>& rows) {
+  fs::create_directories(dir);
+  std::vector<std::vector<std::string>> pageRecords, rowRecords;
+  for (const auto& [key, title] : pages) pageRecords.push_back({key, text::gbLiteral(title.c_str())});
+  for (const auto& r : rows) {
+    std::vector<std::string> rec{r.page, text::gbLiteral(r.label.c_str()), r.ln, ""};
+    const int decimals[] = {2, 2, 0, 2};
+    for (std::size_t k = 0; k < r.values.size() && k < 4; ++k)
+      rec.push_back(QString::number(r.values[k], 'f', decimals[k]).toStdString());
+    rec.resize(8);
+    rowRecords.push_back(rec);
+  }
+  testsupport::writeDbf(dir + "VMSELE.DBF", {{"MA01", 'C', 9}, {"MA02", 'C', 40}}, pageRecords);
+  testsupport::writeDbf(dir + "VTTAL.DBF",
+                        {{"MA01", 'C', 9}, {"MA02", 'C', 40}, {"LN", 'N', 6}, {"UNIT", 'C', 9}, {"A1", 'N', 14, 2},
+                         {"A2", 'N', 14, 2}, {"A3", 'N', 10, 0}, {"A4", 'N', 8, 2}},
+                        rowRecords);
+  exchange::TMWBuffer b;
+  b.SetDataBufferSize(256);
+  b.SetAutoExpand(256);
+  b.Rewrite();
+  b.WriteFields(true, std::vector<exchange::MWValue>{exchange::MWValue(std::string("1"))});
+  b.AppendBinaryField(exchange::mwBlob, fileBytes(dir + "VTTAL.DBF"));
+  b.AppendBinaryField(exchange::mwBlob, fileBytes(dir + "VMSELE.DBF"));
+  return QByteArray::fromStdString(std::string(b.Payload()));
+}
+
+// Sum, mean, population standard deviation, maximum and minimum of every
+// item over these rows, computed by Python's statistics module.
+std::vector<std::vector<double>> pythonStatistics(const std::vector<TransRow>& rows) {
+  QJsonArray columns;
+  for (std::size_t c = 0; c < 4; ++c) {
+    QJsonArray column;
+    for (const auto& r : rows) column.append(r.values[c]);
+    columns.append(column);
+  }
+  QProcess p;
+  p.start("/usr/bin/python3",
+          {"-c",
+           "import json, math, statistics, sys\n"
+           "cols = json.loads(sys.argv[1])\n"
+           "print(json.dumps([[math.fsum(x), statistics.fmean(x), statistics.pstdev(x), max(x), min(x)] for x in cols]))\n",
+           QString::fromUtf8(QJsonDocument(columns).toJson(QJsonDocument::Compact))});
+  EXPECT_TRUE(p.waitForFinished(30000));
+  std::vector<std::vector<double>> out;
+  for (const auto& item : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
+    std::vector<double> five;
+    for (const auto& v : item.toArray()) five.push_back(v.toDouble());
+    out.push_back(five);
+  }
+  EXPECT_EQ(out.size(), 4u) << p.readAllStandardError().toStdString();
+  return out;
+}
+
+// The statistics the view's 统计量 button shows.
+std::vector<ItemStatistics> statisticsShown(TFXViewForm* view) {
+  std::vector<ItemStatistics> shown;
+  bool opened = false;
+  testsupport::whenModal<TStatViewForm>([&](TStatViewForm* s) {
+    opened = true;
+    shown = s->statistics();
+    s->LMDButton2->click();
+  });
+  view->ToolbarButton972->click();
+  EXPECT_TRUE(opened);
+  return shown;
+}
+
+void expectStatistics(const std::vector<ItemStatistics>& shown, const std::vector<TransRow>& rows) {
+  const auto want = pythonStatistics(rows);
+  ASSERT_EQ(shown.size(), want.size());
+  for (std::size_t c = 0; c < want.size(); ++c) {
+    const auto& s = shown[c];
+    const std::vector<double> got{s.sum, s.mean, s.deviation, s.maximum, s.minimum};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_NEAR(got[k], want[c][k], 1e-9) << "item " << c + 1 << " statistic " << k;
+  }
+}
+
+TransRow unitRow(const std::string& page, const char* name, int ln, std::vector<double> v) {
+  return {page, name, std::to_string(ln), std::move(v)};
+}
+
+// By unit the statistics run over every unit of every page; none of them is
+// a total row, also not the base data's summary unit when it is asked for.
+TEST_F(Guolu, ByUnitTheStatisticsCountEveryUnitShown) {
+  const std::string p1 = "100000001", p2 = "100000002";
+  const std::vector<TransRow> baseUnits{unitRow(p1, "第一食品厂", 1, {1250.50, 310.20, 120, 98.50}),
+                                        unitRow(p1, "饮料厂", 2, {2210.25, 450.75, 86, 101.20}),
+                                        unitRow(p1, "化工一厂", 3, {1875.30, 120.00, 240, 95.00}),
+                                        unitRow(p2, "化肥厂", 1, {2300.50, 0, 155, 99.75})};
+  std::vector<TransRow> baseAnswer = baseUnits;
+  for (int i = 0; i < 2; ++i) baseAnswer.push_back({p2, "", "", {}});
+  const std::vector<TransRow> compUnits{unitRow(p1, "东城区", 1, {3000.00, 500.00, 400, 97.00}),
+                                        unitRow(p1, "西城区", 2, {2500.00, 420.00, 310, 99.00}),
+                                        unitRow(p1, "基层汇总数据", 3, {7636.55, 880.95, 601, 98.61})};
+  struct Case {
+    const char* what;
+    UnitChoice choice;
+    std::vector<std::pair<std::string, std::string>> pages;
+    std::vector<TransRow> answer, counted;
+  } cases[] = {
+      {"base units on two pages", UnitChoice{3, 1, true, false}, {{p1, "第1页"}, {p2, "第2页"}}, baseAnswer, baseUnits},
+      {"with the summary unit", UnitChoice{3, 1, false, true}, {{p1, "第1页"}}, compUnits, compUnits},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ItemStatistics> shown;
+    withGuoluForm([&](TGuoluForm* f) {
+      testsupport::whenModal<TGuoluViewForm>([&](TGuoluViewForm* v) {
+        shown = statisticsShown(v);
+        v->CloseButton->click();
+      });
+      server_.answer("OK", transcriptionAnswer(dir_.path().toStdString() + "/u/", c.pages, c.answer));
+      byUnit(f, 1, c.choice, 1);
+      answered(f);
+    });
+    expectStatistics(shown, c.counted);
+  }
+  // The four base units give 7636.55, the first unit included.
+  EXPECT_NEAR(pythonStatistics(baseUnits)[0][0], 7636.55, 1e-9);
+}
+
+// By period a page is one unit: the statistics run over its periods, never
+// over another unit's, and never count its 全年总计 row beside them.
+TEST_F(Guolu, ByPeriodTheStatisticsCountThePeriodsOfTheUnitShown) {
+  const std::vector<std::vector<double>> quarters1{
+      {300.10, 80.00, 118, 98.00}, {310.20, 75.20, 120, 98.40}, {320.15, 80.00, 121, 98.60}, {320.05, 75.00, 122, 99.00}};
+  const std::vector<std::vector<double>> quarters2{
+      {500.00, 100.00, 80, 100.00}, {550.25, 110.75, 84, 101.00}, {560.00, 120.00, 88, 101.50}, {600.00, 120.00, 92, 102.30}};
+  const char* names[] = {"一季度", "二季度", "三季度", "四季度"};
+  for (const bool totals : {true, false}) {
+    SCOPED_TRACE(totals ? "with 全年总计" : "without 全年总计");
+    std::vector<TransRow> answer, unit1, unit2;
+    for (const auto& [key, quarters, counted] :
+         {std::tuple{"110100001", &quarters1, &unit1}, std::tuple{"110100002", &quarters2, &unit2}}) {
+      std::vector<double> sum(4, 0.0);
+      for (std::size_t q = 0; q < 4; ++q)
+        for (std::size_t k = 0; k < 4; ++k) sum[k] += (*quarters)[q][k];
+      int ln = 0;
+      if (totals) answer.push_back({key, "全年总计", std::to_string(++ln), sum});
+      for (std::size_t q = 0; q < 4; ++q) {
+        counted->push_back({key, names[q], std::to_string(++ln), (*quarters)[q]});
+        answer.push_back(counted->back());
+      }
+    }
+    std::vector<ItemStatistics> first, second;
+    withGuoluForm([&](TGuoluForm* f) {
+      testsupport::whenModal<TGuoluQIViewForm>([&](TGuoluQIViewForm* v) {
+        first = statisticsShown(v);
+        v->NextButton->click();
+        EXPECT_EQ(v->unitInput->text(), QStringLiteral("饮料厂"));
+        second = statisticsShown(v);
+        v->CloseButton->click();
+      });
+      server_.answer("OK", transcriptionAnswer(dir_.path().toStdString() + "/q/",
+                                               {{"110100001", "第一食品厂"}, {"110100002", "饮料厂"}}, answer));
+      byPeriod(f, 1, 1, totals);
+      answered(f);
+    });
+    expectStatistics(first, unit1);
+    expectStatistics(second, unit2);
+  }
 }
 
 // --- The set-up dialogs -----------------------------------------------------------

@@ -91,6 +91,7 @@ TEST_F(UserRegistration, SendsTheFiveTextsAsTypedAndClosesWhenAccepted) {
   ASSERT_EQ(server_.requests().size(), 1);
   EXPECT_EQ(server_.requests().at(0), expected);
   EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("注册成功!")});
+  EXPECT_EQ(seam_.beeps, 1);  // every message of the form comes with the beep
   EXPECT_EQ(form_.result(), QDialog::Accepted);
   EXPECT_FALSE(form_.isVisible());
   EXPECT_FALSE(form_.AppSrvClient1->GetConnected());
@@ -104,6 +105,7 @@ TEST_F(UserRegistration, ARefusalShowsTheServersReasonAndKeepsFormTextsAndConnec
   server_.answer("OK", answer("0", "\xD3\xC3\xBB\xA7\xD2\xD1\xB4\xE6\xD4\xDA"));  // 用户已存在
   send(1);
   EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("用户已存在")});
+  EXPECT_EQ(seam_.beeps, 1);
   EXPECT_TRUE(form_.isVisible());
   EXPECT_EQ(form_.UserEdit->text(), QStringLiteral("wang"));
   EXPECT_TRUE(form_.AppSrvClient1->GetConnected());
@@ -122,6 +124,7 @@ TEST_F(UserRegistration, AConnectionClosedByTheServerIsALinkFailureAndTheFormSta
   server_.closeConnection();
   send(1);
   EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("服务器连接失败!")});
+  EXPECT_EQ(seam_.beeps, 1);
   EXPECT_TRUE(form_.isVisible());
 
   server_.answer("OK", answer("1"));
@@ -146,11 +149,13 @@ TEST_F(UserRegistration, AnEmptyNameOrDifferentPasswordsSendNothingAndEmptyPassw
   for (const Case& c : cases) {
     SCOPED_TRACE(c.user + std::string("/") + c.pass + "/" + c.again);
     seam_.events.clear();
+    seam_.beeps = 0;
     fill(QString::fromUtf8(c.user), QString::fromUtf8(c.pass), QString::fromUtf8(c.again));
     if (c.message) {
       clickAt(form_, form_.OKButton);
       testsupport::spinEvents(100);
       EXPECT_EQ(seam_.shownTexts(), QStringList{QString::fromUtf8(c.message)});
+      EXPECT_EQ(seam_.beeps, 1);
       EXPECT_TRUE(server_.requests().isEmpty());
     } else {
       server_.answer("OK", answer("1"));

@@ -293,16 +293,6 @@ TEST_F(Transfer, DialogOffersWhatTheDataFileAllowsAndRunsItsActions) {
                                                      TTurnForm::FileKind::html}));
 }
 
-TEST_F(Transfer, AnalysisResultsExportTheirAnalysisData) {
-  const std::string source = dir.filePath("TOTALS/R12DATA.DBF").toStdString();
-  std::filesystem::create_directories(dir.filePath("TOTALS").toStdString());
-  ASSERT_TRUE(std::filesystem::copy_file(path("SDATA.DBF"), source));
-  ASSERT_TRUE(exportAnalysisData(dir.filePath("TOTALS/R12TOTAL1.DBF").toStdString(), path("A.DBF")));
-  EXPECT_EQ(records(path("A.DBF")), records(source));
-  EXPECT_FALSE(exportAnalysisData(dir.filePath("TOTALS/R12SUM.DBF").toStdString(), path("B.DBF")));
-  EXPECT_FALSE(std::filesystem::exists(path("B.DBF")));
-}
-
 TEST(PlainCopyFile, IsKnownByItsName) {
   for (const char* name : {"/d/2002/A10101/01/SDC.DBF", "/d/MDC.DBF", "/d/VTTAL.DBF", "/d/x/sdc.dbf"})
     EXPECT_TRUE(isPlainCopyFile(name)) << name;
