@@ -71,6 +71,8 @@ class TSlistForm : public QDialog {
   int variableOfColumn(int column) const;
   // Runs the picker for the column's variable; 1 with the code after OK.
   int runPicker(int column, std::string& chosen);
+  // Column widths that show what the columns hold.
+  void fitColumnWidths();
 
   int period_;
   std::string storePath_;

@@ -145,6 +145,11 @@ int TDataPackForm::InitBaseDirectPack() { return init(PackMode::baseDirect); }
 int TDataPackForm::InitCompDirectPack() { return init(PackMode::compDirect); }
 
 void TDataPackForm::PackButtonClick() {
+  if (const char drive = unmappedDrive(inputPath->text().toStdString())) {
+    ui::errorBeep();
+    showInfo(QString::fromStdString(unmappedDriveText(drive)));
+    return;
+  }
   if (!dirExist(inputPath->text().toStdString())) {
     beepAndShow("文件名不合法!");
     return;
