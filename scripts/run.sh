@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds ZEMB (without the sanitizers), writes the
 # demo installation to ./demo when it is not there yet, makes it the install
-# directory when none is configured, and starts ZEMB. Arguments are passed to
+# directory when none is configured, maps the diskette drives A: and B: that
+# have no directory yet to the demo's folders demo/DRIVEA and demo/DRIVEB,
+# and starts ZEMB. Arguments are passed to
 # the program ("Y" the yearly-report mode, "P" the remote package mailbox).
 # "Q" tries the Quelvora control instead: it registers the control in the
 # user's registration store, starts the stand-in server on 127.0.0.1:2106

@@ -57,6 +57,18 @@ std::string CodeLists::textOf(char letter, const std::string& code) {
   return text::trim(d4fieldJ(icode_, 3)->str());
 }
 
+std::vector<std::string> CodeLists::textsOf(char letter) {
+  std::vector<std::string> texts;
+  if (!icode_ || !dataIndex_) return texts;
+  const std::string key = keyOf(letter, std::string());
+  for (int rc = d4seek(icode_, key.c_str()); rc == 0 || rc == r4after; rc = d4skip(icode_, 1)) {
+    const std::string found = d4fieldJ(icode_, 1)->str() + d4fieldJ(icode_, 2)->str();
+    if (found.compare(0, key.size(), key) != 0) break;
+    texts.push_back(text::trim(d4fieldJ(icode_, 3)->str()));
+  }
+  return texts;
+}
+
 int CodeLists::pick(int varIndex, std::string& chosen) {
   if (!icode_) return 0;
   d4tagSelect(icode_, nullptr);

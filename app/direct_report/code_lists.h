@@ -7,6 +7,7 @@
 #include "platform/dbf/dbf.h"
 
 #include <string>
+#include <vector>
 
 class TCBGrid;
 
@@ -31,6 +32,8 @@ class CodeLists {
   bool hasCodeBeginning(char letter, const std::string& code);
   // The text of the variable's code, empty when it has none.
   std::string textOf(char letter, const std::string& code);
+  // The texts of all the variable's codes (trimmed), in code order.
+  std::vector<std::string> textsOf(char letter);
   // The picker over the variable of index varIndex (the "DATA" tag closed
   // meanwhile and rebuilt after): 1 with the chosen code in chosen after OK,
   // else 0 (chosen then holds the code the picker stood on).

@@ -23,12 +23,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -197,6 +199,7 @@ int TSlistForm::openList() {
   grid->OnRecordMove = [this] { showStatus(); };
   for (QPushButton* b : {DelButton, AppendButton, InsertButton}) b->setEnabled(false);
   bindCodeLists();
+  fitColumnWidths();
   grid->top();
   showStatus();
   return 1;
@@ -208,6 +211,26 @@ void TSlistForm::bindCodeLists() {
     for (int j = 1; j <= d4numFields(list_); ++j)
       if (normalFieldName(d4fieldJ(list_, j)->name()) == normalFieldName(name))
         grid->setEnumData(text::trim(d4fieldJ(list_, j)->name()), lists_.data());
+  }
+}
+
+void TSlistForm::fitColumnWidths() {
+  const QFontMetrics metrics(grid->font());
+  const int margin = metrics.horizontalAdvance(QLatin1Char('0'));
+  // The full name holds the short name (the store carries none of its
+  // own): it needs no more room than the short name, not its field's 60
+  // characters.
+  if (grid->ColCount() > 3) grid->SetColWidths(3, grid->GetColWidths(2));
+  // A code column shows each code's text, not the code: wide enough for the
+  // longest text of its variable.
+  for (int column = 4; column < grid->ColCount(); ++column) {
+    const colInfo* c = grid->column(column);
+    if (!c || !c->lookup || c->fieldName.empty()) continue;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c->fieldName[0])));
+    int widest = 0;
+    for (const std::string& t : lists_.textsOf(letter))
+      widest = std::max(widest, metrics.horizontalAdvance(text::decode(t)));
+    if (widest + margin > grid->GetColWidths(column)) grid->SetColWidths(column, widest + margin);
   }
 }
 

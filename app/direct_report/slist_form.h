@@ -80,6 +80,8 @@ class TSlistForm : public QDialog {
   // Stages the register with the codes changed for the own units; false
   // when it cannot be read or written.
   bool correctRegister(Code4& settings, StagedFiles& staged, Data4* list);
+  // Column widths that show what the columns hold.
+  void fitColumnWidths();
 
   int period_;
   // Per work-list record, in order: the PARENT of its store rows and the

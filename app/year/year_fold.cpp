@@ -146,6 +146,8 @@ makeTotalNianBao::makeTotalNianBao(diskTab& def, std::vector<int> periods)
   settings_.autoOpen = 0;
   settings_.safety = 0;
   settings_.errOpen = 0;
+  // Every failure is told once, by the fold itself, with what it leaves.
+  settings_.errOff = 1;
 }
 
 makeTotalNianBao::~makeTotalNianBao() { code4close(&settings_); }
@@ -191,7 +193,12 @@ int makeTotalNianBao::fold(const std::string& sourceName, const std::string& ite
   std::vector<std::string> targets = {*resultPath};
   if (withItems) targets.push_back(*itemPath);
   if (listPath) targets.push_back(*listPath);
-  if (!checkWritable(targets)) return 0;
+  // A missing or read-only yearly directory or file: said in the yearly
+  // report's own words, before anything is read.
+  if (const auto yearDir = periodDirOf(root, t.code, 0); !yearDir || !os::dirExists(*yearDir))
+    return fail(QStringLiteral("年报目录%1不存在,").arg(text::pathText(yearDir ? *yearDir : *resultPath)));
+  for (const std::string& target : targets)
+    if (!StagedFiles::writable(target)) return fail(QStringLiteral("文件%1不能写入,").arg(text::pathText(target)));
 
   // The periods, in order: their values summed, the latest value of each
   // kind "2" column kept.

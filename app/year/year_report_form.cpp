@@ -9,6 +9,7 @@
 #include "app/zemb_form.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "platform/ui/font_faces.h"
 #include "tables/definition/disk_tab.h"
 
@@ -70,6 +71,8 @@ TYearReportForm::~TYearReportForm() { closeTableListGrid(code4, tableList, table
 bool TYearReportForm::prepare() {
   if (!openWorkingYear() || !openTableListGrid(code4, Panel, tableList, tableDef, tableGrid)) return false;
   for (int column = 1; column < d4numFields(tableList); ++column) tableGrid->Lock(column);
+  // As wide as the main window makes itself for the same list.
+  fitWindowToGridColumns(*this, *tableGrid);
   return true;
 }
 
@@ -123,11 +126,11 @@ void TYearReportSetForm::fillPeriods() {
   const std::vector<const char*>& names = periodNamesFor(frequency);
   auto* grid = static_cast<QGridLayout*>(QICheck->layout());
   const int count = static_cast<int>(std::min<std::size_t>(names.size(), 12));
-  const int perColumn = (count + 2) / 3;
+  // Three columns, filled row by row: four quarters take all three.
   for (int k = 0; k < count; ++k) {
     auto* c = new QCheckBox(QString::fromUtf8(names[static_cast<std::size_t>(k)]), QICheck);
     c->setChecked(true);
-    grid->addWidget(c, k % perColumn, k / perColumn);
+    grid->addWidget(c, k / 3, k % 3);
     periods.push_back(c);
   }
 }

@@ -242,13 +242,12 @@ void TCBGrid::WMVScroll(int code, int pos) {
 }
 
 void TCBGrid::GetCurCellXY(int& x, int& y) const {
-  const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
-  x = origin.x();
-  // The title columns on the left, then the scrolled columns up to the
-  // current one: x is the current cell's right edge.
-  for (int c = 0; c < FixedCols(); ++c) x += GetColWidths(c) + 1;
-  for (int c = LeftCol(); c <= Col(); ++c) x += GetColWidths(c) + 1;
-  y = origin.y() + (windowRow + 1) * DefRowHeight();
+  // The right edge of the current cell and the bottom of its row, on the
+  // screen: where a pop-up for the cell opens without covering it.
+  const QRect cell = CellScreenRect(Col(), Row());
+  const QPoint corner = viewport()->mapToGlobal(QPoint(cell.right() + 1, cell.bottom() + 1));
+  x = corner.x();
+  y = corner.y();
 }
 
 // --- Moving. ----------------------------------------------------------------------------

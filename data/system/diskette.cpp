@@ -132,6 +132,9 @@ int fileToDisk::split() {
       return 0;
     }
     std::int64_t free = 0;
+    // The copy meter is closed while the operator is asked for a diskette,
+    // so that it never covers the request; it comes back where it was.
+    progress.reset();
     for (;;) {
       showInfo(insertDiskText(diskNo, driveLetter));
       free = driveFree(driveLetter);
@@ -142,9 +145,9 @@ int fileToDisk::split() {
                       QStringLiteral("终止")))
         return 0;
     }
-    if (!progress)
-      progress = std::make_unique<meter>(100, 120, 540, 300, QStringLiteral("正在向软盘拷贝文件..."),
-                                         static_cast<double>(totalLength));
+    progress = std::make_unique<meter>(100, 120, 540, 300, QStringLiteral("正在向软盘拷贝文件..."),
+                                       static_cast<double>(totalLength));
+    if (copied > 0) progress->setPos(static_cast<double>(copied));
     bool last = false;
     pieceLength = free - 34;
     if (remaining + diskette::headSize < free) {
@@ -235,6 +238,8 @@ int diskToFile::join() {
       tooManyDisks();
       return 0;
     }
+    // As in the split: no meter over the request for the next diskette.
+    progress.reset();
     showInfo(insertDiskText(diskNo, driveLetter));
     auto path = piecePath(driveLetter, srcName, diskNo);
     CFILE piece;
@@ -277,9 +282,10 @@ int diskToFile::join() {
     if (diskNo == 1) {
       setId = h.setId;
       totalLength = h.totalLength;
-      progress = std::make_unique<meter>(100, 120, 540, 300, QStringLiteral("正在连接文件..."),
-                                         static_cast<double>(totalLength));
     }
+    progress = std::make_unique<meter>(100, 120, 540, 300, QStringLiteral("正在连接文件..."),
+                                       static_cast<double>(totalLength));
+    if (joined > 0) progress->setPos(static_cast<double>(joined));
     if (!copy(piece, h.dataLength)) {
       failed(QStringLiteral("读软盘文件出错!"));
       return 0;

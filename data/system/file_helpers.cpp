@@ -29,6 +29,18 @@ bool dirExist(const std::string& path) {
   return os::dirExists(dir);
 }
 
+char unmappedDrive(const std::string& path) {
+  if (path.size() < 2 || path[1] != ':' || os::nativePath(path)) return 0;
+  const char letter = path[0];
+  return letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+std::string unmappedDriveText(char letter) {
+  const std::string d(1, letter);
+  return "驱动器" + d + ":没有对应的目录,请在设置文件" + os::tuvoStandIniPath() + "的[Drives]节中设置" + d +
+         "=目录!";
+}
+
 std::int64_t driveFree(char letter) {
   if (freeSource()) return freeSource()(letter);
   return os::driveFree(letter);

@@ -10,6 +10,12 @@ bool fileExist(const std::string& path);
 // True when the directory part of path (with a drive letter mapped to its
 // directory) exists; false for a path without a directory part.
 bool dirExist(const std::string& path);
+// The drive letter of a path ("A:\\X.PAK") that the drive map gives no
+// directory; 0 when the path has no drive letter or its drive is mapped.
+char unmappedDrive(const std::string& path);
+// The operator's message for such a drive: it names the drive and the
+// setting (group "Drives" of the settings file) that maps it.
+std::string unmappedDriveText(char letter);
 // Free bytes on the drive whose letter is given; -1 for a letter that is not
 // mapped to an existing directory.
 std::int64_t driveFree(char letter);

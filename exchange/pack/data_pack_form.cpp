@@ -151,6 +151,11 @@ void TDataPackForm::PackButtonClick() {
     ui::errorBeep();
     return;
   }
+  if (const char drive = unmappedDrive(inputPath->text().toStdString())) {
+    ui::errorBeep();
+    showInfo(QString::fromStdString(unmappedDriveText(drive)));
+    return;
+  }
   if (!dirExist(inputPath->text().toStdString())) {
     beepAndShow("文件名不合法!");
     return;

@@ -1,6 +1,7 @@
 #include "exchange/pack/pack_output.h"
 
 #include "data/system/diskette.h"
+#include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "exchange/lzhuf/lzh_code_file.h"
 #include "exchange/package/work_file.h"
@@ -60,10 +61,14 @@ char disketteDrive(const std::string& outputPath) {
   return letter == 'A' || letter == 'B' ? letter : 0;
 }
 
+char splitDrive(const PackJob& job) {
+  return job.kind == Kind::standard ? 0 : disketteDrive(job.outputPath);
+}
+
 bool writePackage(const PackJob& job) {
   const bool ok = buildAndWrite(job);
   // A failed build leaves no package at the output path, not even an older one.
-  if (!ok && !disketteDrive(job.outputPath))
+  if (!ok && !splitDrive(job))
     if (const auto output = os::nativePath(job.outputPath)) {
       std::error_code ec;
       if (const auto existing = os::findExisting(*output); existing && os::fileExists(*existing))
@@ -83,7 +88,7 @@ bool buildAndWrite(const PackJob& job) {
   if (buildPackageImage(job.kind, job.rows, job.installDir, job.tableListPath, image->path()) !=
       BuildResult::built)
     return false;
-  if (const char drive = disketteDrive(job.outputPath)) {
+  if (const char drive = splitDrive(job)) {
     const std::string stem = stemOf(job.outputPath);
     const std::string compressed = os::joinPath(job.yearDir, stem);
     if (stem.empty() || lzhCodeFile(image->path(), compressed, 'E') != 1) return false;
@@ -95,7 +100,7 @@ bool buildAndWrite(const PackJob& job) {
   }
   const auto output = os::nativePath(job.outputPath);
   if (!output) {
-    refuse("文件名不合法!");
+    refuse(unmappedDriveText(unmappedDrive(job.outputPath)).c_str());
     return false;
   }
   return lzhCodeFile(image->path(), *output, 'E') == 1;

@@ -1,9 +1,11 @@
 #pragma once
 // Writing a data package: the image built in a work file of the year's TEMP
-// directory, compressed to the output path, or, for a path on drive A: or
-// B:, compressed into the year directory under the file's name without its
-// extension and written onto as many diskettes of that drive as it needs.
-// A build that fails anywhere leaves no package at the output path.
+// directory and compressed to the output path as one file. A direct-report
+// package for a path on drive A: or B: is instead compressed into the year
+// directory under the file's name without its extension and written onto as
+// many diskettes of that drive as it needs; the standard package always
+// goes to its path whole. A build that fails anywhere leaves no package at
+// the output path.
 #include "exchange/package/package_build.h"
 
 #include <string>
@@ -22,6 +24,9 @@ struct PackJob {
 
 // The diskette drive (A or B) an output path names, or 0.
 char disketteDrive(const std::string& outputPath);
+// The drive the job's package is split onto (a direct-report package on A:
+// or B:), or 0 when it is written whole.
+char splitDrive(const PackJob& job);
 
 // True when the package is complete at its place. Every failure has been
 // told to the operator.

@@ -2,6 +2,7 @@
 
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
+#include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
 #include "exchange/lzhuf/lzh_code_file.h"
@@ -143,6 +144,10 @@ int TUnpackReportForm::Init(int kind) {
 }
 
 std::unique_ptr<package::WorkFile> TUnpackReportForm::expandPackage() {
+  if (const char drive = unmappedDrive(inputPath->text().toStdString())) {
+    beepAndShow(QString::fromStdString(unmappedDriveText(drive)));
+    return nullptr;
+  }
   auto fresh = package::WorkFile::create(tempDir(), "LZ", ".TMP");
   auto joined = package::WorkFile::create(tempDir(), "PK", ".PAK");
   if (!fresh || !joined) {
@@ -301,9 +306,11 @@ void TUnpackReportForm::ChangeYearOrPeriod() {
       menu.addAction(text::decode(y), [this, y] { YearMenuClick(y); });
     }
     d4close(years);
+    // At the right edge of the current cell and the bottom of its row (the
+    // grid gives that point on the screen).
     int x = 0, y = 0;
     contentGrid->GetCurCellXY(x, y);
-    menu.exec(contentGrid->mapToGlobal(QPoint(x, y)));
+    menu.exec(QPoint(x, y));
   } else if (column == 5) {
     const std::string code = rowField(1);
     if (code.empty()) return;

@@ -4,16 +4,20 @@
 #include "tables/layout/layout_model.h"
 #include "tables/layout/layout_reader.h"
 
+#include "data/system/file_helpers.h"
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
 #include "data/system/system_info.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/settings.h"
+#include "support/scoped_env.h"
 #include "platform/text/gb2312.h"
 
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -91,6 +95,28 @@ TEST(DemoInstallation, ItsTablesAreReadByAnotherReader) {
     ASSERT_NE(it, counts.end()) << file;
     EXPECT_EQ(it->second, n) << file;
   }
+}
+
+// Configuring the demo maps the diskette drives to its own folders, so that
+// the package windows' default paths (A:\2002REP.pak) name a place; a drive
+// mapped already keeps its directory.
+TEST(DemoInstallation, ConfiguringMapsTheDisketteDrivesToItsFolders) {
+  QTemporaryDir tmp;
+  const std::string config = tmp.path().toStdString() + "/config";
+  testsupport::ScopedEnv env("XDG_CONFIG_HOME", config);
+  const std::string elsewhere = tmp.path().toStdString() + "/floppy";
+  ASSERT_TRUE(os::setDriveDirectory('B', elsewhere));
+  const std::string demo = tmp.path().toStdString() + "/demo";
+  QProcess p;
+  p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+  p.start(ZEMB_DEMO_PROGRAM, {QString::fromStdString(demo), "--configure"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_EQ(os::instPath(), demo);
+  EXPECT_EQ(os::driveDirectory('A'), testsupport::demoDriveFolder(demo, 'A'));
+  EXPECT_EQ(os::driveDirectory('B'), elsewhere);
+  EXPECT_TRUE(dirExist("A:\\2002REP.pak"));
+  EXPECT_TRUE(std::filesystem::is_directory(testsupport::demoDriveFolder(demo, 'B')));
 }
 
 TEST(DemoInstallation, OpensAsTheWorkingYearWithBothTablesDefined) {

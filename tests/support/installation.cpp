@@ -94,12 +94,17 @@ bool buildInstallation(const std::string& root, const InstallationSpec& plan, In
   if (plan.withSysini)
     ok = ok && makeDbf(root + "/BIN/SYSINI.DBF", {{"SYSNO", 'C', 10, 0}, {"YEAR", 'C', 4, 0}},
                        {{"1", plan.year}});
-  if (plan.withReg)
+  if (plan.withReg) {
+    // In the order a package carries the fields: field 4 (the area code) is
+    // carried but never shown, address and postcode are fields 5 and 6.
+    Row reg = {plan.unitCode, plan.unitName, std::string(1, plan.level)};
+    reg.insert(reg.end(), plan.unitDetails.begin(), plan.unitDetails.end());
     ok = ok && makeDbf(root + "/BIN/REG.DBF",
                        {{"UNITCODE", 'C', 9, 0}, {"UNITNAME", 'C', 40, 0}, {"LEVEL", 'C', 1, 0},
-                        {"ADDRESS", 'C', 40, 0}, {"POSTCODE", 'C', 6, 0}, {"MANAGER", 'C', 10, 0},
+                        {"AREACODE", 'C', 6, 0}, {"ADDRESS", 'C', 40, 0}, {"POSTCODE", 'C', 6, 0},
                         {"PHONE", 'C', 20, 0}, {"FAX", 'C', 20, 0}, {"CONTACT", 'C', 10, 0}},
-                       {{plan.unitCode, plan.unitName, std::string(1, plan.level)}});
+                       {reg});
+  }
   std::vector<Row> years = {{plan.year}};
   for (const auto& y : plan.otherYears) years.push_back({y});
   ok = ok && makeDbf(root + "/BIN/YEAR.DBF", {{"YEAR", 'C', 4, 0}}, years);

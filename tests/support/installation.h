@@ -45,6 +45,9 @@ struct InstallationSpec {
   char level = 'B';
   bool withSysini = true;
   bool withReg = true;
+  // BIN/REG.DBF fields 4 to 9: area code, address, postcode, phone, fax,
+  // contact (GB2312); missing ones stay blank.
+  std::vector<std::string> unitDetails;
   std::vector<std::string> otherYears;  // further YEAR.DBF records
   std::vector<IvarSpec> ivars;
   std::vector<UnitSpec> baseUnits;

@@ -13,6 +13,7 @@
 #include "exchange/receive/unpack_direct.h"
 #include "platform/os/paths.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +157,38 @@ TEST(DirectHubs, UnitListAsksOnClosingWithABlankCode) {
   EXPECT_EQ(t.seam.count(SeamEvent::Question), 2);
   EXPECT_EQ(t.seam.lastText(), QStringLiteral("有没有录入的字段,还要退出吗?"));
   EXPECT_FALSE(l.form.isVisible());
+}
+
+// The unit list shows every cell whole and its columns fit the window: the
+// code columns show the codes' texts, the full name holds the short name.
+TEST(DirectHubs, UnitListColumnsShowTheirContent) {
+  Totals t;
+  t.choose(zemb::UnitKind::Base);
+  setTabStat(T, P, statBaseChecked, 1);
+  ASSERT_EQ(zemb::fillSDC(T, P), 1);
+  auto gb = [](const char* utf8) { return *text::encode(QString::fromUtf8(utf8)); };
+  testsupport::writeDbf(makeYearPath("ICODE.DBF"), {{"IB01", 'C', 3}, {"IB02", 'C', 9}, {"IB03", 'C', 40}},
+                        std::vector<std::vector<std::string>>{{"H", "1300000", gb("食品制造业和饮料制造业")},
+                                                              {"H", "1302000", gb("饮料制造业")},
+                                                              {"Q", "110100", gb("示范市东城区")},
+                                                              {"Q", "110200", gb("示范市西城区")}});
+  t.table(T);
+  TSlistForm form{P};
+  ASSERT_EQ(form.buildList(), 1);
+  ASSERT_EQ(form.openList(), 1);
+  form.show();
+  TCBGrid* grid = form.grid;
+  const QFontMetrics metrics(grid->font());
+  ASSERT_EQ(grid->ColCount(), 6);  // the row marks, code, short and full name, 行业, 地区
+  int total = 0;
+  for (int c = 0; c < grid->ColCount(); ++c) total += grid->GetColWidths(c) + grid->LineWidth();
+  EXPECT_LE(total, grid->viewport()->width());
+  for (int k = 0; k < grid->recCount(); ++k)
+    for (int c = 1; c < grid->ColCount(); ++c) {
+      const QString shown = text::decode(grid->cellText(k, c).value_or(std::string()));
+      EXPECT_FALSE(c >= 4 && shown.isEmpty()) << c;
+      EXPECT_LT(metrics.horizontalAdvance(shown), grid->GetColWidths(c)) << shown.toStdString();
+    }
 }
 
 TEST(DirectHubs, WriteBackPairsUnitsByCodeAndLeavesTheStoreWhenItCannotBeWritten) {

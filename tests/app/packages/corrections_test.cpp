@@ -3,7 +3,9 @@
 // receiving.
 #include "packages_fixture.h"
 
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace packagestest {
 namespace {
@@ -75,6 +77,43 @@ TEST(PackageReceive, PeriodCorrectedBeforeReceiving) {
   ASSERT_EQ(form.unpackDone, 1);
   EXPECT_EQ(rowsOf(high.file("MDATA1.DBF", T, 3), Lower), (Rows{{"3.75", ""}}));
   EXPECT_EQ(snapshot(high.inst.periodDir(T, 2)), periodTwo);
+}
+
+// A double click in the 年份 column pops the year menu up at the right edge
+// of the current cell and the bottom of its row.
+TEST(PackageReceive, YearMenuOpensAtTheCurrentCell) {
+  Shared shared;
+  const std::string pak = shared.path("2002REP.pak");
+  { LowerSite().packTo(pak); }
+  HigherSite high;
+  receive::TUnpackReportForm form;
+  ASSERT_EQ(form.Init(0), 1);
+  form.inputPath->setText(QString::fromStdString(pak));
+  ASSERT_EQ(form.ShowPackage(), 1);
+  form.move(120, 90);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  TCBGrid* grid = form.contentGrid;
+  grid->setFocus();
+  for (int c = grid->Col(); c < 4; ++c) QTest::keyClick(grid, Qt::Key_Right);
+  ASSERT_EQ(grid->Col(), 4);
+  const QRect cell = grid->CellScreenRect(grid->Col(), grid->Row());
+  const QPoint corner = grid->viewport()->mapToGlobal(cell.bottomRight());
+
+  QRect shown;
+  QStringList years;
+  QTimer::singleShot(0, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (auto* menu = qobject_cast<QMenu*>(popup)) {
+      shown = menu->geometry();
+      for (QAction* a : menu->actions()) years << a->text();
+      menu->close();
+    }
+  });
+  grid->On_DblClick(grid);
+  EXPECT_EQ(years, QStringList{QStringLiteral("2002")});
+  EXPECT_LE((shown.topLeft() - corner).manhattanLength(), 4)
+      << "menu at " << shown.x() << "," << shown.y() << ", cell corner " << corner.x() << "," << corner.y();
 }
 
 }  // namespace

@@ -64,6 +64,41 @@ TEST(PackageBuild, AFailedBuildLeavesNoPackage) {
   EXPECT_FALSE(std::filesystem::exists(pak));
 }
 
+// A path on a drive letter that no directory stands for is refused by both
+// windows with a message naming the drive and the setting; nothing is built.
+TEST(PackagePaths, AnUnmappedDriveIsRefusedNamingTheSetting) {
+  Shared shared;
+  std::string unmapped;
+  {
+    LowerSite low;
+    bool stayed = false;
+    low.pack([&](package::TDataPackForm* f) {
+      EXPECT_EQ(f->inputPath->text(), QStringLiteral("A:\\2002REP.pak"));
+      f->PackButton->click();
+      stayed = f->isVisible();
+      f->CloseButton->click();
+    }, false);
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(low.seam.shownTexts().size(), 1);
+    unmapped = low.seam.lastText().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(low.inst.yearDir + "2002REP"));
+  }
+  const std::string ini = os::tuvoStandIniPath();
+  for (const std::string& part : {std::string("A:"), std::string("[Drives]"), ini})
+    EXPECT_NE(unmapped.find(part), std::string::npos) << unmapped;
+
+  HigherSite high;
+  receive::TUnpackReportForm form;
+  ASSERT_EQ(form.Init(0), 1);
+  EXPECT_EQ(form.inputPath->text(), QStringLiteral("A:\\2002REP.pak"));
+  form.inputPath->setText(QStringLiteral("b:\\2002REP.pak"));
+  EXPECT_EQ(form.ShowPackage(), 0);
+  ASSERT_EQ(high.seam.shownTexts().size(), 1);
+  const std::string told = high.seam.lastText().toStdString();
+  for (const std::string& part : {std::string("B:"), std::string("[Drives]"), ini})
+    EXPECT_NE(told.find(part), std::string::npos) << told;
+}
+
 // A package made by hand: the table list and the given data members under
 // C10201 2002 02, the sender's unit code in the trailer.
 void craft(const std::string& out, const std::string& workDir, const std::string& unitCode,

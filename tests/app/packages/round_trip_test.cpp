@@ -4,6 +4,9 @@
 // own unit. Files are read back with python3-dbf.
 #include "packages_fixture.h"
 
+#include "data/system/diskette.h"
+#include "exchange/lzhuf/lzh_code_file.h"
+#include "exchange/package/package_reader.h"
 #include "platform/os/settings.h"
 #include "support/fake_app_server.h"
 
@@ -67,24 +70,81 @@ TEST(Packages, LowerReportPackedReceivedAndAggregatedAbove) {
   expectReceived(high);
 }
 
-TEST(Packages, OverTwoDiskettes) {
+// The standard package on a diskette drive is the one compressed file at
+// its path: no diskette is asked for, no piece and no copy in the year
+// directory are written, and the receiver reads it from there.
+TEST(Packages, StandardPackageOnADisketteDriveIsOneFile) {
   Shared shared;
   std::filesystem::create_directories(shared.path("floppy"));
   ASSERT_TRUE(os::setDriveDirectory('A', shared.path("floppy")));
   int asked = 0;
-  setDriveFreeSource([&asked](char) -> std::int64_t { return ++asked == 1 ? 200 : 1 << 20; });
+  setDriveFreeSource([&asked](char) -> std::int64_t { return ++asked, 200; });
   {
     LowerSite low;
     low.packTo("A:\\2002REP.pak");
-    EXPECT_TRUE(std::filesystem::exists(low.inst.yearDir + "2002REP"));
+    EXPECT_EQ(low.seam.count(SeamEvent::Information), 0) << low.seam.lastText().toStdString();
+    EXPECT_FALSE(std::filesystem::exists(low.inst.yearDir + "2002REP"));
   }
   setDriveFreeSource({});
-  EXPECT_EQ(std::filesystem::file_size(shared.path("floppy/2002REP.PAK")), 200u - 34u + 30u);
-  EXPECT_TRUE(std::filesystem::exists(shared.path("floppy/2002REP.P01")));
-  EXPECT_FALSE(std::filesystem::exists(shared.path("floppy/2002REP.P02")));
+  EXPECT_EQ(asked, 0);
+  std::vector<std::string> onDisk;
+  for (const auto& e : std::filesystem::directory_iterator(shared.path("floppy")))
+    onDisk.push_back(e.path().filename().string());
+  EXPECT_EQ(onDisk, std::vector<std::string>{"2002REP.pak"});
+  const std::string image = shared.path("IMAGE");
+  ASSERT_EQ(lzhCodeFile(shared.path("floppy/2002REP.pak"), image, 'D'), 1);
+  package::PackageReader reader;
+  ASSERT_TRUE(reader.open(image));
+  EXPECT_EQ(package::kindOfText(reader.trailer().kind), package::Kind::standard);
+
   HigherSite high;
   ASSERT_EQ(high.receive("A:\\2002REP.pak"), 1);
   expectReceived(high);
+}
+
+// A standard package that another builder split over two diskettes is still
+// joined and received.
+TEST(Packages, StandardPackageInDiskettePiecesIsReceived) {
+  Shared shared;
+  const std::string pak = shared.path("2002REP");
+  { LowerSite().packTo(pak); }
+  std::filesystem::create_directories(shared.path("floppy"));
+  ASSERT_TRUE(os::setDriveDirectory('A', shared.path("floppy")));
+  HigherSite high;
+  int asked = 0;
+  setDriveFreeSource([&asked](char) -> std::int64_t { return ++asked == 1 ? 200 : 1 << 20; });
+  ASSERT_EQ(splitToDisks(pak, 'A'), 1);
+  setDriveFreeSource({});
+  EXPECT_EQ(std::filesystem::file_size(shared.path("floppy/2002REP.PAK")), 200u - 34u + 30u);
+  EXPECT_TRUE(std::filesystem::exists(shared.path("floppy/2002REP.P01")));
+  ASSERT_EQ(high.receive("A:\\2002REP.pak"), 1);
+  expectReceived(high);
+}
+
+// A direct-report package on a diskette drive is compressed into the year
+// directory and split over as many diskettes as it needs.
+TEST(Packages, DirectReportPackageOverTwoDiskettes) {
+  Shared shared;
+  std::filesystem::create_directories(shared.path("floppyB"));
+  ASSERT_TRUE(os::setDriveDirectory('B', shared.path("floppyB")));
+  int asked = 0;
+  setDriveFreeSource([&asked](char) -> std::int64_t { return ++asked == 1 ? 200 : 1 << 20; });
+  LowerSite low;
+  low.packBaseDirectTo("B:\\2002BASE.pak");
+  setDriveFreeSource({});
+  const std::string copy = low.inst.yearDir + "2002BASE";
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_EQ(std::filesystem::file_size(shared.path("floppyB/2002BASE.PAK")), 200u - 34u + 30u);
+  EXPECT_TRUE(std::filesystem::exists(shared.path("floppyB/2002BASE.P01")));
+  EXPECT_FALSE(std::filesystem::exists(shared.path("floppyB/2002BASE.P02")));
+  const std::string joined = shared.path("JOINED");
+  ASSERT_EQ(joinFromDisks(joined, "B:\\2002BASE.pak"), 1);
+  EXPECT_EQ(readBytes(joined), readBytes(copy));
+  const std::string image = shared.path("IMAGE");
+  ASSERT_EQ(lzhCodeFile(joined, image, 'D'), 1);
+  package::PackageReader reader;
+  ASSERT_TRUE(reader.open(image));
+  EXPECT_EQ(package::kindOfText(reader.trailer().kind), package::Kind::baseDirect);
 }
 
 TEST(Packages, UploadToTheMailboxServer) {

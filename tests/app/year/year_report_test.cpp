@@ -3,7 +3,10 @@
 // the earlier yearly files alone, and the two windows of mode "Y".
 #include "year_fixture.h"
 
+#include "data/formula/error4.h"
+
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -177,7 +180,15 @@ TEST(YearFold, AFailedFoldLeavesTheEarlierYearlyFiles) {
          std::ofstream(y.file(3, "SDATA.DBF"), std::ios::binary | std::ios::trunc) << "not a table";
        },
        "不能读取"},
+      {"a yearly file marked read-only",
+       [](Year& y) {
+         std::filesystem::permissions(y.file(0, "SSELE.DBF"), std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::group_read);
+       },
+       "不能写入"},
   };
+  // The engine's own box would show as well, as in the program.
+  error4install();
   for (const Case& c : cases) {
     Year y;
     for (int q = 1; q <= 4; ++q) y.data(q, "SDATA.DBF", "SA01", {{U1, same("1")}});
@@ -185,7 +196,10 @@ TEST(YearFold, AFailedFoldLeavesTheEarlierYearlyFiles) {
     const std::string data = bytesOf(y.file(0, "SDATA.DBF"));
     const std::string list = bytesOf(y.file(0, "SSELE.DBF"));
     c.spoil(y);
+    y.seam.events.clear();
     EXPECT_EQ(y.fold(0, {1, 2, 3, 4}), 0) << c.what;
+    // One failure, one box.
+    EXPECT_EQ(y.seam.events.size(), 1u) << c.what;
     EXPECT_EQ(bytesOf(y.file(0, "SDATA.DBF")), data) << c.what;
     EXPECT_EQ(bytesOf(y.file(0, "SSELE.DBF")), list) << c.what;
     ASSERT_FALSE(y.seam.events.empty()) << c.what;
@@ -196,6 +210,7 @@ TEST(YearFold, AFailedFoldLeavesTheEarlierYearlyFiles) {
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(y.inst.periodDir(T, 0))) ++files;
     EXPECT_EQ(files, 3) << c.what;  // the data, the items, the unit list
   }
+  dbf::setErrorReporter({});
 }
 
 TEST(YearFold, WithoutTheYearlyDirectoryNothingIsWritten) {
@@ -204,7 +219,12 @@ TEST(YearFold, WithoutTheYearlyDirectoryNothingIsWritten) {
   std::filesystem::remove_all(y.inst.periodDir(T, 0));
   EXPECT_EQ(y.fold(0, {1}), 0);
   EXPECT_FALSE(std::filesystem::exists(y.inst.periodDir(T, 0)));
+  // Said once, in the yearly report's words.
+  ASSERT_EQ(y.seam.events.size(), 1u);
+  EXPECT_TRUE(y.seam.lastText().startsWith(QStringLiteral("年报目录"))) << y.seam.lastText().toStdString();
+  EXPECT_TRUE(y.seam.lastText().endsWith(QStringLiteral("原有年报数据未改变!"))) << y.seam.lastText().toStdString();
   EXPECT_EQ(y.fold(0, {}), 0);
+  EXPECT_EQ(y.seam.events.size(), 1u);
 }
 
 // ---- the windows of mode "Y" on the demo installation ----
@@ -234,6 +254,11 @@ TEST(YearWindows, TheSetFormFoldsTheCheckedQuartersAndOpensTheYearlyWindow) {
   EXPECT_EQ(form.windowTitle(), QStringLiteral("浏览年报数据"));
   form.show();
   ASSERT_TRUE(form.tableGrid);
+  // Every column of the table list is in view, as in the main window.
+  int columns = 0;
+  for (int c = 0; c < form.tableGrid->ColCount(); ++c)
+    columns += form.tableGrid->GetColWidths(c) + form.tableGrid->LineWidth();
+  EXPECT_LE(columns, form.tableGrid->viewport()->width());
   // The demo's first table is the quarterly C10101.
   bool setShown = false, yearlyShown = false;
   testsupport::whenModal<zemb::TYearReportSetForm>([&](zemb::TYearReportSetForm* s) {
@@ -241,7 +266,14 @@ TEST(YearWindows, TheSetFormFoldsTheCheckedQuartersAndOpensTheYearlyWindow) {
     EXPECT_EQ(s->windowTitle(), QStringLiteral("伪年报设置"));
     EXPECT_TRUE(s->sources[1]->isChecked());
     ASSERT_EQ(s->periods.size(), 4u);
-    for (QCheckBox* c : s->periods) EXPECT_TRUE(c->isChecked());
+    // The four quarters stand in three columns, each box shown whole.
+    std::set<int> columns;
+    for (QCheckBox* c : s->periods) {
+      EXPECT_TRUE(c->isChecked());
+      columns.insert(c->x());
+      EXPECT_GE(c->width(), c->sizeHint().width());
+    }
+    EXPECT_EQ(columns.size(), 3u);
     click(*s, s->sources[0]);
     click(*s, s->periods[1]);
     click(*s, s->periods[3]);

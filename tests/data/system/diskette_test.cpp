@@ -44,14 +44,20 @@ void putLe32(std::string& s, std::size_t pos, std::int32_t v) {
 }
 
 // A seam that records like ScriptedSeam and lets a test act when a question
-// comes (the operator changing the diskette).
+// comes (the operator changing the diskette). It counts the requests for a
+// diskette and the questions put while a meter is open (and would cover them).
 class DiskSeam final : public ui::MessageSeam {
  public:
   ScriptedSeam rec;
   std::function<void(const QString&)> onQuestion;
+  int askedUnderMeter = 0;
   void beep() override { rec.beep(); }
-  void information(const QString& c, const QString& t) override { rec.information(c, t); }
+  void information(const QString& c, const QString& t) override {
+    if (t.startsWith(QStringLiteral("请插入")) && rec.progressOpen > 0) ++askedUnderMeter;
+    rec.information(c, t);
+  }
   bool question(const QString& c, const QString& t, const QString& a, const QString& b) override {
+    if (rec.progressOpen > 0) ++askedUnderMeter;
     if (onQuestion) onQuestion(t);
     return rec.question(c, t, a, b);
   }
@@ -138,13 +144,20 @@ TEST_F(Diskettes, SplitAndJoinOverSeveralPieces) {
   EXPECT_EQ(le32(p3, 18), 20000 - 2 * 7966);
   EXPECT_EQ(le32(p1, 26), le32(p3, 26));
   EXPECT_EQ(seam.rec.count(SeamEvent::Information), 4);  // three disks and the success
+  // The meter opens again for every diskette, is set to what was copied
+  // before and goes on from there.
+  EXPECT_EQ(seam.rec.positions, (std::vector<long long>{0, 7966, 0, 7966, 2 * 7966, 0, 2 * 7966, 20000}));
+  EXPECT_EQ(seam.askedUnderMeter, 0);
 
   seam.rec.events.clear();
+  seam.rec.positions.clear();
   EXPECT_EQ(joinFromDisks(work("BACK.ZIP"), "A:\\PACK.ZIP"), 1);
   EXPECT_EQ(readAll(work("BACK.ZIP")), data);
   EXPECT_EQ(seam.rec.lastProgressCaption, QStringLiteral("正在连接文件..."));
   EXPECT_EQ(seam.rec.lastProgressMaximum, 20000);
   EXPECT_EQ(seam.rec.count(SeamEvent::Question), 0);
+  EXPECT_EQ(seam.rec.positions.back(), 20000);
+  EXPECT_EQ(seam.askedUnderMeter, 0);
 }
 
 TEST_F(Diskettes, FreeSpaceOfExactlyRemainingPlusHeadIsNotEnough) {
@@ -218,6 +231,7 @@ TEST_F(Diskettes, ChangingToTheRightDiskGoesOn) {
   EXPECT_EQ(joinFromDisks(work("OUT.ZIP"), "A:PACK.ZIP"), 1);
   EXPECT_EQ(readAll(work("OUT.ZIP")), data);
   EXPECT_EQ(seam.rec.count(SeamEvent::Question), 1);
+  EXPECT_EQ(seam.askedUnderMeter, 0);
 }
 
 // A wrong or missing piece is refused and the target keeps its old content.

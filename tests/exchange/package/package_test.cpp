@@ -6,6 +6,7 @@
 #include "exchange/package/package_writer.h"
 #include "exchange/package/work_file.h"
 #include "platform/text/gb2312.h"
+#include "support/dbf_peer_read.h"
 #include "support/dbf_tables.h"
 #include "support/fault_runs.h"
 #include "support/demo/demo_installation.h"
@@ -249,6 +250,30 @@ TEST_F(DemoPackageTest, TableListFieldsAreTheChoiceListFields) {
     EXPECT_EQ(d4fieldJ(d, j + 1)->len(), widths[j]);
   }
   d4close(d);
+}
+
+// The demo's unit record, as another reader sees it, lands in the unit
+// slots of the trailer: address in the address, postcode in the postcode.
+TEST_F(DemoPackageTest, TheDemoRegisterFillsTheUnitSlotsItIsMeantFor) {
+  const testsupport::PeerTable reg = testsupport::peerRead(root + "/BIN/REG.DBF");
+  ASSERT_EQ(reg.fields.size(), 9u);
+  EXPECT_EQ(reg.fields[4], "ADDRESS");
+  EXPECT_EQ(reg.fields[5], "POSTCODE");
+  ASSERT_EQ(reg.records.size(), 1u);
+  const auto& unit = reg.records[0];
+  ASSERT_EQ(package::buildPackageImage(Kind::standard, rows, root, path("TL.dbf"), path("LZ.TMP")),
+            package::BuildResult::built);
+  PackageReader r;
+  ASSERT_TRUE(r.open(path("LZ.TMP")));
+  const packTrailer& t = r.trailer();
+  const std::pair<const char*, const std::string*> unitSlots[] = {
+      {"unit code", &t.unitCode}, {"unit name", &t.unitName}, {"level", &t.level},
+      {"field 4", &t.field4},     {"address", &t.address},    {"postcode", &t.postcode},
+      {"phone", &t.phone},        {"fax", &t.fax},            {"contact", &t.contact}};
+  for (std::size_t j = 0; j < 9; ++j)
+    EXPECT_EQ(text::decode(text::trim(*unitSlots[j].second)).toStdString(), unit[j]) << unitSlots[j].first;
+  EXPECT_EQ(t.postcode.substr(0, 6), "100001");
+  EXPECT_EQ(text::decode(text::trim(t.address)), QStringLiteral("示范市人民路1号"));
 }
 
 TEST_F(DemoPackageTest, RegistrationWithFewerOrMoreFieldsThanNine) {

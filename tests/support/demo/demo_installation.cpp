@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace testsupport {
 namespace {
@@ -172,6 +173,7 @@ InstallationSpec demoInstallationSpec() {
   s.unitCode = "110000000";
   s.unitName = gb("示范市统计局");
   s.level = 'B';
+  s.unitDetails = {"110000", gb("示范市人民路1号"), "100001", "010-66001234", "010-66001235", gb("王明")};
   s.ivars = {{'H', gb("行业"), 4, "22"}, {'Q', gb("地区"), 6, "24"}};
   s.baseUnits = {
       {"110100001", gb("第一食品厂"), gb("示范市第一食品厂"), {"1310", "110100"}},
@@ -231,10 +233,17 @@ InstallationSpec demoInstallationSpec() {
   return s;
 }
 
+std::string demoDriveFolder(const std::string& root, char letter) {
+  return root + "/DRIVE" + std::string(1, letter);
+}
+
 bool writeDemoInstallation(const std::string& root) {
   const InstallationSpec plan = demoInstallationSpec();
   Installation inst;
   if (!buildInstallation(root, plan, &inst)) return false;
+  std::error_code ec;
+  for (char letter : {'A', 'B'}) std::filesystem::create_directories(demoDriveFolder(root, letter), ec);
+  if (ec) return false;
   bool ok = addCodes(inst.yearDir + "ICODE.DBF", {{"H", "1300", "食品制造业"},
                                                   {"H", "1310", "食品加工"},
                                                   {"H", "1320", "饮料制造"},

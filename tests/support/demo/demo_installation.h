@@ -13,7 +13,10 @@
 //    captions of the table list and the unit registers;
 //  - units chosen for period 1 of each table: the four base units for
 //    C10101 and the two comprehensive units for both tables (C10101 with the
-//    base-total pseudo-unit), with their blank data rows and flags 3 and 4.
+//    base-total pseudo-unit), with their blank data rows and flags 3 and 4;
+//  - the installation's unit record (BIN/REG.DBF) with its address, postcode,
+//    phone, fax and contact in the places a package carries them;
+//  - two empty folders standing for the diskette drives A: and B:.
 // Everything is written through the program's own table engine and layout
 // codec. Generating the layouts builds a layout control: the caller needs a
 // QApplication.
@@ -25,6 +28,9 @@ namespace testsupport {
 
 // What the demo installation holds (texts GB2312).
 InstallationSpec demoInstallationSpec();
+
+// The folder under root that stands for diskette drive A or B.
+std::string demoDriveFolder(const std::string& root, char letter);
 
 // Writes the demo installation under root (created when missing): the
 // installation itself, the further codes of the code lists and the layout

@@ -1,5 +1,6 @@
 // Writes the demo installation to a directory and, with --configure, makes it
-// the install directory when none is set yet.
+// the install directory when none is set yet and maps the diskette drives A:
+// and B: that have no directory yet to the demo's own folders for them.
 //
 //   zemb_demo DIR [--configure]
 //
@@ -54,6 +55,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "The settings file %s could not be written\n",
                    os::tuvoStandIniPath().c_str());
       return 1;
+    }
+    for (char letter : {'A', 'B'}) {
+      if (const auto mapped = os::driveDirectory(letter)) {
+        std::printf("Drive %c: already mapped to %s\n", letter, mapped->c_str());
+        continue;
+      }
+      const std::string folder = testsupport::demoDriveFolder(dir, letter);
+      QDir().mkpath(QString::fromLocal8Bit(folder.c_str()));
+      if (!os::setDriveDirectory(letter, folder)) {
+        std::fprintf(stderr, "The settings file %s could not be written\n", os::tuvoStandIniPath().c_str());
+        return 1;
+      }
+      std::printf("Drive %c: mapped to %s\n", letter, folder.c_str());
     }
   }
   return 0;
