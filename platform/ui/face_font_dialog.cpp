@@ -25,8 +25,9 @@ constexpr int storedRole = Qt::UserRole;
 QListWidgetItem* addFace(QListWidget* list, const QString& shown, const std::string& stored) {
   auto* item = new QListWidgetItem(shown, list);
   item->setData(storedRole, QByteArray::fromStdString(stored));
-  // Each entry is written in the font it gives.
+  // Each entry is written in the font it gives, all entries equally high.
   item->setFont(makeFont(FontSpec{stored, 16}));
+  item->setSizeHint(QSize(0, 22));
   return item;
 }
 
