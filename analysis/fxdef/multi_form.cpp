@@ -78,7 +78,7 @@ int TMultiForm::PrepareMulti() {
   grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
   for (std::size_t i = 0; i < def_.columns.size() && static_cast<int>(i) < cols; ++i)
     grid->setHz(static_cast<int>(i + 1), text::cut(def_.columns[i].colName, 30));
-  grid->rowTitles = def_.rowNames;
+  grid->SetRowTitles(def_.rowNames);
   // A double click toggles the cell; a chosen cell carries the form's own mark.
   grid->On_DblClick = [this](TCBGrid* g) {
     const colInfo* c = g->column(g->Col());

@@ -5,6 +5,7 @@
 #include "data/system/messages.h"
 #include "data/system/process_values.h"
 #include "platform/os/paths.h"
+#include "platform/ui/face_font_dialog.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 #include "platform/text/gb2312.h"
@@ -16,7 +17,6 @@
 #include "tables/transfer/turn_form.h"
 
 #include <QApplication>
-#include <QFontDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -32,13 +32,6 @@ namespace quelvora {
 
 namespace {
 
-std::optional<QFont> fontDialog(QWidget* owner, const QFont& initial) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, initial, owner, QStringLiteral("字体"));
-  if (!ok) return std::nullopt;
-  return chosen;
-}
-
 // The open cell's or text box's text goes back into the layout.
 void closeEditing(TCBETAB& tab) {
   if (tab.activeCell != noSlot) tab.UnActiveCell(tab.activeCell);
@@ -47,7 +40,7 @@ void closeEditing(TCBETAB& tab) {
 
 }  // namespace
 
-TTableForm::TTableForm(QWidget* parent) : QDialog(parent), chooseFont(fontDialog) {
+TTableForm::TTableForm(QWidget* parent) : QDialog(parent), chooseFont(ui::chooseFaceFont) {
   setWindowTitle(QStringLiteral("报表表样"));
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
   resize(1000, 700);
@@ -364,7 +357,7 @@ void TTableForm::FontSetClick() {
   std::string face = "Fixedsys";
   int height = 16;
   tab->GetFont(face, height);
-  const std::optional<QFont> chosen = chooseFont(this, ui::makeFont(ui::FontSpec{face, height}));
+  const std::optional<ui::FontSpec> chosen = chooseFont(this, ui::FontSpec{face, height});
   if (!chosen) return;
   tab->SetFont(*chosen);
   tab->draw();

@@ -5,9 +5,9 @@
 // layout control's whole tool set, and writes it back to FORM.TAB from the
 // save button and whenever it closes.
 #include "platform/dbf/dbf.h"
+#include "platform/ui/text_metrics.h"
 
 #include <QDialog>
-#include <QFont>
 
 #include <functional>
 #include <optional>
@@ -84,9 +84,9 @@ class TTableForm : public QDialog {
   std::string box;
   std::string formPath;
 
-  // The font dialog: the chosen font, none when cancelled. Replaceable
-  // (tests).
-  std::function<std::optional<QFont>(QWidget* owner, const QFont& initial)> chooseFont;
+  // The font dialog: the chosen face (as the layout stores it) and height,
+  // none when cancelled. Replaceable (tests).
+  std::function<std::optional<ui::FontSpec>(QWidget* owner, const ui::FontSpec& initial)> chooseFont;
 
   // Makes the layout control and loads or generates the layout of the
   // registry's current record. 1 ready; 0 refused (the form is not shown).

@@ -21,6 +21,23 @@ namespace {
 // Height of one data row of a layout with an embedded grid.
 constexpr int kLayoutRowHeight = 36;
 
+// A mark grid: a header row tall enough for column captions wrapped onto
+// several lines, a wide first column for the row titles, which wrap onto at
+// most kMarkTitleLines lines, and the inset of both texts in their cells.
+constexpr int kMarkHeadHeight = 80;
+constexpr int kMarkTitleWidth = 180;
+constexpr int kMarkTitleLines = 4;
+constexpr int kMarkInset = 2;
+
+constexpr int kWrapFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
+
+// Lines a text takes wrapped to width in the font.
+int wrappedLines(const QFontMetrics& fm, const QString& text, int width) {
+  if (text.isEmpty()) return 1;
+  const int h = fm.boundingRect(QRect(0, 0, width, 1 << 20), kWrapFlags, text).height();
+  return std::max(1, (h + fm.lineSpacing() - 1) / fm.lineSpacing());
+}
+
 }  // namespace
 
 TCBGrid::TCBGrid(QWidget* owner) : TQZ_CustomGrid(owner) {
@@ -43,7 +60,20 @@ void TCBGrid::measureRows() {
     SetRowHeights(0, 0);
   } else {
     const QFontMetrics fm(font());
-    SetDefRowHeight(fm.boundingRect(QStringLiteral("0123456789")).height() + 3 + LineWidth());
+    const int oneLine = fm.boundingRect(QStringLiteral("0123456789")).height() + 3 + LineWidth();
+    if (matrixMode) {
+      // Every row as high as the most wrapped row title needs. Setting the
+      // default height resets every row, so the header row and the title
+      // column are sized after it, whenever the rows are measured again.
+      int lines = 1;
+      for (const std::string& t : rowTitles)
+        lines = std::max(lines, wrappedLines(fm, text::decode(t), kMarkTitleWidth - 2 * kMarkInset));
+      SetDefRowHeight(oneLine + (std::min(lines, kMarkTitleLines) - 1) * fm.lineSpacing());
+      SetRowHeights(0, kMarkHeadHeight);
+      SetColWidths(0, kMarkTitleWidth);
+    } else {
+      SetDefRowHeight(oneLine);
+    }
   }
   visibleRows = visibleRowsFor(viewport()->height(), GetRowHeights(0), DefRowHeight(), LineWidth());
 }
@@ -52,14 +82,19 @@ void TCBGrid::SetDataFile(Data4* file) {
   SetScrollStyle(1);  // the grid keeps its own vertical bar
   bindFile(file);
   measureRows();
-  if (matrixMode) {
-    SetRowHeights(0, 80);
-    SetColWidths(0, 180);
-    visibleRows = visibleRowsFor(viewport()->height(), GetRowHeights(0), DefRowHeight(), LineWidth());
-  }
   windowRow = 0;
   recordPos = 1;
   SetOptions(Options() | goColSizing);
+  UpdateRowCount();
+  UpdateActive();
+  UpdateScrollBar();
+  repaintAll();
+}
+
+void TCBGrid::SetRowTitles(std::vector<std::string> titles) {
+  rowTitles = std::move(titles);
+  if (!matrixMode || kernelMode()) return;
+  measureRows();
   UpdateRowCount();
   UpdateActive();
   UpdateScrollBar();
@@ -557,7 +592,7 @@ void TCBGrid::DrawCell(QPainter& Canvas, int32_t ACol, int32_t ARow, const QRect
     const colInfo* c = column(ACol);
     if (!c) return;
     if (matrixMode) {
-      Canvas.drawText(ARect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text::decode(c->caption));
+      Canvas.drawText(ARect.adjusted(kMarkInset, kMarkInset, -kMarkInset, 0), kWrapFlags, text::decode(c->caption));
     } else {
       textAt(2, c->caption);
     }
@@ -601,7 +636,9 @@ void TCBGrid::DrawCell(QPainter& Canvas, int32_t ACol, int32_t ARow, const QRect
 
   // The indicator column.
   if (matrixMode) {
-    if (k >= 0 && static_cast<std::size_t>(k) < rowTitles.size()) textAt(2, rowTitles[static_cast<std::size_t>(k)]);
+    if (k >= 0 && static_cast<std::size_t>(k) < rowTitles.size())
+      Canvas.drawText(ARect.adjusted(kMarkInset, kMarkInset, -kMarkInset, 0), kWrapFlags,
+                      text::decode(rowTitles[static_cast<std::size_t>(k)]));
     return;
   }
   if (kernelMode()) return;

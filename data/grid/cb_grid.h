@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   Q_OBJECT
@@ -35,6 +36,9 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   // Binding.
   void SetDataFile(Data4* file);
   void SetKnl(INPUTKnl* kernel);
+  // The row titles of a mark grid (matrixMode), shown wrapped in its first
+  // column; the rows are made as high as the titles need.
+  void SetRowTitles(std::vector<std::string> titles);
   bool GetActive() const { return dataFile != nullptr; }
   void SetActive(bool on);
   // Opens the file named by TableName; 0 when it does not exist.

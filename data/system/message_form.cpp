@@ -1,5 +1,8 @@
 #include "data/system/message_form.h"
 
+#include "data/system/message_lines.h"
+#include "platform/ui/font_faces.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
@@ -8,13 +11,12 @@
 
 namespace {
 
-QFont textFont() {
-  QFont f(QStringLiteral("Unifont"));
-  f.setPixelSize(18);
-  return f;
-}
+// The box's own text font: "Fixedsys", 18 pixels high.
+QFont textFont() { return ui::makeFont(ui::FontSpec{"Fixedsys", 18}); }
 
 constexpr int margin = 12;          // between the lines and the sides (and, in a larger box, the top)
+constexpr int hang = 12;            // how far a closing mark may reach into the side margins together
+constexpr int lineGap = 3;          // free pixels between the ink of two lines
 constexpr int buttonsHeight = TMessageForm::clientHeight - TMessageForm::textBottom;
 
 }  // namespace
@@ -58,47 +60,53 @@ void TMessageForm::CancelButtonClick() {
   reject();
 }
 
-QString TMessageForm::shownText() const {
-  QString shown = messageText;
-  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return shown;
-}
-
-int TMessageForm::textFlags() const {
-  return Qt::AlignHCenter | Qt::AlignVCenter | (wrapAnywhere_ ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
-}
-
 QRect TMessageForm::textBounds() const {
-  return QFontMetrics(textFont()).boundingRect(textArea_, textFlags(), shownText());
+  QRect r;
+  for (const QRect& line : lineRects_) r = r.united(line);
+  return r;
 }
 
 void TMessageForm::fitToText() {
-  const QFontMetrics metrics(textFont());
-  const QString shown = shownText();
+  const QFontMetrics metrics(textFont(), this);
   const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
   const int widest = std::max(clientWidth, screen.width() * 4 / 5);
-  auto need = [&](int width) {
-    return metrics.boundingRect(QRect(0, 0, width, 1 << 20), textFlags(), shown);
-  };
-  // The standard box first; a line that cannot be broken widens it, up to
-  // most of the screen, beyond which it is broken anywhere.
+  // The standard box first; a file name or other Latin run that does not
+  // fit widens it, up to most of the screen, beyond which it is broken.
   int width = clientWidth;
-  wrapAnywhere_ = false;
-  QRect r = need(width - 2 * margin);
-  if (r.width() > width - 2 * margin) {
-    width = std::min(widest, r.width() + 2 * margin);
-    r = need(width - 2 * margin);
-    if (r.width() > width - 2 * margin) {
-      wrapAnywhere_ = true;
-      r = need(width - 2 * margin);
-    }
+  const int run = widestLatinRun(messageText, metrics);
+  if (run > width - 2 * margin) width = std::min(widest, run + 2 * margin);
+  lines_ = wrapMessageLines(messageText, metrics, width - 2 * margin, hang);
+
+  // Every line takes the font's ascent and descent, more where a glyph's ink
+  // reaches beyond them; lines follow one another at that height, at least
+  // the font's line spacing, and a gap, so that their ink never meets.
+  int above = metrics.ascent(), below = metrics.descent();
+  for (const QString& line : lines_) {
+    if (line.isEmpty()) continue;
+    const QRect ink = metrics.boundingRect(line);
+    above = std::max(above, -ink.top());
+    below = std::max(below, ink.bottom() + 1);
   }
-  const int textHeight = std::max(textBottom, r.height() + 2 * margin);
+  const int lineHeight = above + below;
+  const int step = std::max(metrics.lineSpacing(), lineHeight) + lineGap;
+  const int count = static_cast<int>(lines_.size());
+  const int blockHeight = count * step - (step - lineHeight);
+
+  const int textHeight = std::max(textBottom, blockHeight + 2 * margin);
   const bool standard = width == clientWidth && textHeight == textBottom;
-  // The standard box centres the lines in its upper part; either way they
-  // keep the margin from the sides that they were measured with.
-  textArea_ = standard ? QRect(margin, 0, clientWidth - 2 * margin, textBottom)
-                       : QRect(margin, margin, width - 2 * margin, r.height());
+  // The standard box centres the block in its upper part; a larger one
+  // starts it at the margin.
+  const int top = standard ? (textBottom - blockHeight) / 2 : margin;
+  lineOrigins_.clear();
+  lineRects_.clear();
+  for (int i = 0; i < count; ++i) {
+    const int w = metrics.horizontalAdvance(lines_[i]);
+    const QPoint origin((width - w) / 2, top + i * step + above);
+    QRect r(origin.x(), origin.y() - above, w, lineHeight);
+    if (!lines_[i].isEmpty()) r = r.united(metrics.boundingRect(lines_[i]).translated(origin));
+    lineOrigins_.push_back(origin);
+    lineRects_.push_back(r);
+  }
   setFixedSize(width, textHeight + buttonsHeight);
   // The buttons keep their places against the middle of the box.
   const int middle = width / 2;
@@ -115,6 +123,8 @@ void TMessageForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.fillRect(rect(), palette().button());
   p.setFont(textFont());
-  // The lines are wrapped to the width and centred as one block above the buttons.
-  p.drawText(textArea_, textFlags(), shownText());
+  p.setPen(palette().color(QPalette::ButtonText));
+  // Each line on its own baseline, as laid out.
+  for (std::size_t i = 0; i < lineOrigins_.size() && i < static_cast<std::size_t>(lines_.size()); ++i)
+    p.drawText(lineOrigins_[i], lines_[static_cast<qsizetype>(i)]);
 }

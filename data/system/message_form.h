@@ -4,10 +4,14 @@
 // askConfirm with two whose captions the caller chooses. The box is 312 by
 // 180 pixels; a text that needs more room (the engine's error texts with a
 // long file name) makes it wider and taller, so that no line sits under the
-// buttons or beyond the edge.
+// buttons or beyond the edge. The lines are wrapped and measured in the
+// box's own font and stand one line spacing apart, so no two lines overlap
+// or touch.
 #include <QDialog>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 class QPushButton;
 
@@ -32,8 +36,12 @@ class TMessageForm : public QDialog {
   // Sizes the box to messageText and places the buttons under it (done
   // when the box is shown).
   void fitToText();
-  // Where the text is drawn, and the rectangle its lines take there.
-  QRect textArea() const { return textArea_; }
+  // The lines as wrapped, where each is drawn (the left end of its
+  // baseline), the rectangle each takes (its ink, its advance and the font's
+  // ascent and descent), and the rectangle they take together.
+  QStringList shownLines() const { return lines_; }
+  const std::vector<QPoint>& lineOrigins() const { return lineOrigins_; }
+  const std::vector<QRect>& lineRects() const { return lineRects_; }
   QRect textBounds() const;
 
  protected:
@@ -43,10 +51,9 @@ class TMessageForm : public QDialog {
  private:
   void OKButtonClick();
   void CancelButtonClick();
-  QString shownText() const;
-  int textFlags() const;
 
-  QRect textArea_{0, 0, clientWidth, textBottom};
-  bool wrapAnywhere_ = false;  // a word wider than the box is broken too
+  QStringList lines_;
+  std::vector<QPoint> lineOrigins_;
+  std::vector<QRect> lineRects_;
   bool single_ = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/text/gb2312.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace ui {
 
@@ -15,6 +16,20 @@ QString mappedFamily(std::string_view gbFace) {
   if (face == QString::fromUtf8("楷体") || face == QString::fromUtf8("仿宋")) return kFamilyKai;
   if (face == QString::fromUtf8("黑体")) return kFamilyHei;
   return kFamilySong;
+}
+
+std::string storedFace(const QString& family) {
+  const std::pair<const char*, const char*> faces[] = {
+      {kFamilyFixed, "Fixedsys"},
+      {kFamilySong, "宋体"},
+      {kFamilyKai, "楷体"},
+      {kFamilyHei, "黑体"},
+  };
+  for (const auto& [installed, face] : faces)
+    if (family.compare(QString::fromUtf8(installed), Qt::CaseInsensitive) == 0)
+      return text::encode(QString::fromUtf8(face)).value_or("Fixedsys");
+  if (auto gb = text::encode(family); gb && !gb->empty()) return *gb;
+  return text::gbLiteral("宋体");
 }
 
 QFont makeFont(const FontSpec& wanted) {

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace ui {
@@ -20,6 +21,11 @@ inline constexpr const char* kFamilyHei = "WenQuanYi Zen Hei Mono";  // "黑体"
 // case, a trailing "_GB2312" is ignored, so is a "体" after a Latin name
 // ("Fixedsys体" is Fixedsys), and an unknown face gets the Song family.
 QString mappedFamily(std::string_view gbFace);
+
+// The face name (GB2312) a layout stores for an installed family: the
+// families above stand for their faces ("AR PL UKai CN" is "楷体"), any other
+// family keeps its own name, and a name GB2312 cannot hold is "宋体".
+std::string storedFace(const QString& family);
 
 // The font of a face, with its pixel height (a negative height counts by its
 // absolute value, 0 gives 16), bold, italic and underline.

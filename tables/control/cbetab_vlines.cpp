@@ -10,26 +10,6 @@
 
 #include <QFont>
 
-namespace {
-
-// The face name a layout stores for a family of the font dialog: the
-// installed families stand for the faces that map onto them.
-std::string storedFace(const QString& family) {
-  const std::pair<const char*, const char*> faces[] = {
-      {ui::kFamilyFixed, "Fixedsys"},
-      {ui::kFamilySong, "宋体"},
-      {ui::kFamilyKai, "楷体"},
-      {ui::kFamilyHei, "黑体"},
-  };
-  for (const auto& [installed, face] : faces)
-    if (family.compare(QString::fromUtf8(installed), Qt::CaseInsensitive) == 0)
-      return text::encode(QString::fromUtf8(face)).value_or("Fixedsys");
-  if (auto gb = text::encode(family); gb && !gb->empty()) return *gb;
-  return text::encode(QStringLiteral("宋体")).value_or("Fixedsys");
-}
-
-}  // namespace
-
 void TCBETAB::finishEditing() {
   if (openBox()) UnActiveEditBox();
   if (activeCell != noSlot) UnActiveCell(activeCell);
@@ -67,7 +47,7 @@ void TCBETAB::fontApplied(const ui::FontSpec& font) {
 
 void TCBETAB::SetFont(const QFont& font) {
   ui::FontSpec chosen;
-  chosen.face = storedFace(font.family());
+  chosen.face = ui::storedFace(font.family());
   chosen.pixelHeight = font.pixelSize() > 0 ? font.pixelSize() : qRound(font.pointSizeF() * logicalDpiY() / 72.0);
   chosen.bold = font.bold();
   chosen.italic = font.italic();

@@ -238,6 +238,9 @@ TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
         EXPECT_EQ(d4recCount(m->marks()), 4);
         EXPECT_EQ(d4numFields(m->marks()), 3);
         EXPECT_EQ(m->grid->rowTitles.size(), 4u);
+        // The tall head row and the wide title column hold once shown.
+        EXPECT_EQ(m->grid->GetRowHeights(0), 80);
+        EXPECT_EQ(m->grid->GetColWidths(0), 180);
         m->grid->MoveCol(2);
         m->ColButton->click();
         m->grid->MoveBy(2);

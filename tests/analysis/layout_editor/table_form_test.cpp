@@ -8,6 +8,7 @@
 #include "data/system/process_values.h"
 #include "platform/os/file_ops.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/face_font_dialog.h"
 #include "platform/ui/font_faces.h"
 #include "support/pointer.h"
 #include "tables/control/cbetab.h"
@@ -18,7 +19,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -247,9 +250,9 @@ TEST_F(EditorTools, HandlersActOnTheLayout) {
       {"字体... answered with 黑体 20",
        [](TTableForm* f, Pointer& p) {
          p.click(centre(*f->tab, chainBelow(*f->tab, f->tab->firstLine)[2]));
-         f->chooseFont = [](QWidget*, const QFont& initial) {
-           EXPECT_EQ(initial.pixelSize(), 16);
-           return std::optional<QFont>(ui::makeFont(ui::FontSpec{gb("黑体"), 20}));
+         f->chooseFont = [](QWidget*, const ui::FontSpec& initial) {
+           EXPECT_EQ(initial.pixelHeight, 16);
+           return std::optional<ui::FontSpec>(ui::FontSpec{gb("黑体"), 20});
          };
          f->FontSet->trigger();
        },
@@ -318,6 +321,71 @@ TEST_F(EditorTools, HandlersActOnTheLayout) {
     EXPECT_EQ(after.boxes - before.boxes, c.boxes) << c.name;
     fs::remove(formTab());
   }
+}
+
+// The font dialog offers the four faces by their names, before the
+// installed families; the chosen face is what the cell and the saved file
+// keep (face codes 0 宋体, 1 仿宋, 2 黑体, 3 楷体).
+TEST_F(EditorTools, TheFontDialogOffersTheFourFacesAndTheFileKeepsTheirCodes) {
+  const struct {
+    const char* face;
+    std::int16_t code;
+  } faces[] = {{"宋体", 0}, {"黑体", 2}, {"仿宋", 1}, {"楷体", 3}};
+  for (const auto& f : faces) {
+    SCOPED_TRACE(f.face);
+    withEditor([&](TTableForm* form) {
+      TCBETAB& tab = *form->tab;
+      const std::int32_t caption = chainBelow(tab, tab.firstLine)[1];
+      Pointer(tab).click(centre(tab, caption));
+      bool offered = false;
+      testsupport::whenModal<ui::FaceFontDialog>([&](ui::FaceFontDialog* d) {
+        QStringList first;
+        for (int i = 0; i < 4; ++i) first << d->FaceList->item(i)->text();
+        EXPECT_EQ(first, (QStringList{"宋体", "黑体", "仿宋", "楷体"}));
+        EXPECT_GT(d->FaceList->count(), 5) << "the installed families follow";
+        EXPECT_EQ(d->FaceList->currentItem()->text(), QStringLiteral("Fixedsys")) << "the cell's own face";
+        EXPECT_EQ(d->SizeBox->value(), 16);
+        const auto items = d->FaceList->findItems(QString::fromUtf8(f.face), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        d->FaceList->setCurrentItem(items[0]);
+        d->SizeBox->setValue(20);
+        offered = true;
+        d->OKButton->click();
+      });
+      form->FontSet->trigger();
+      EXPECT_TRUE(offered);
+      const bx* c = tab.pool().at(caption);
+      EXPECT_EQ(c->fontName, gb(f.face));
+      EXPECT_EQ(c->fontHeight, 20);
+    });
+    TCBETABModel saved;
+    readBack(saved);
+    const bx* c = saved.pool().at(chainBelow(saved, saved.firstLine)[1]);
+    EXPECT_EQ(c->faceCode, f.code);
+    EXPECT_EQ(c->fontName, gb(f.face));
+    EXPECT_EQ(c->fontHeight, 20);
+    fs::remove(formTab());
+  }
+}
+
+// A cell's stored face is the one the dialog starts from, and an installed
+// family stands for the face it draws.
+TEST(FaceFontDialog, StartsFromTheStoredFaceAndMapsInstalledFamilies) {
+  for (const char* face : {"仿宋", "黑体"}) {
+    ui::FaceFontDialog d(ui::FontSpec{gb(face), 24, false, false, true});
+    EXPECT_EQ(d.FaceList->currentItem()->text(), QString::fromUtf8(face));
+    EXPECT_EQ(d.chosen().face, gb(face));
+    EXPECT_EQ(d.chosen().pixelHeight, 24);
+    EXPECT_TRUE(d.chosen().underline);
+  }
+  ui::FaceFontDialog d(ui::FontSpec{"NoSuchFace", 0});
+  EXPECT_EQ(d.FaceList->currentItem()->text(), QStringLiteral("宋体"));
+  EXPECT_EQ(d.SizeBox->value(), 16);
+  const auto kai = d.FaceList->findItems(QString::fromUtf8(ui::kFamilyKai), Qt::MatchExactly);
+  ASSERT_EQ(kai.size(), 1);
+  d.FaceList->setCurrentItem(kai[0]);
+  EXPECT_EQ(d.chosen().face, gb("楷体"));
+  EXPECT_EQ(d.Sample->font().family(), QString::fromUtf8(ui::kFamilyKai));
 }
 
 TEST_F(EditorTools, TextTableExport) {

@@ -5,6 +5,7 @@
 #include "tests/support/scripted_seam.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -117,6 +118,43 @@ TEST_F(GridWidget, InsertMarksRowsAndReadOnlyColumnsTakeNoTyping) {
   QTest::keyClick(grid.get(), Qt::Key_Return);
   EXPECT_EQ(clicks, 1);  // Enter on a read-only column still fires it
   EXPECT_EQ(grid->recordPos, 2);
+}
+
+// A mark grid keeps its tall head row and wide title column once it is shown
+// and whenever its rows are measured again, with the captions wrapped in the
+// head row and the rows as high as the longest row title needs wrapped in the
+// title column.
+TEST_F(GridWidget, AMarkGridKeepsItsHeadRowAndTitleColumnAndWrapsItsTitles) {
+  Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(3));
+  grid->matrixMode = 1;
+  grid->SetDataFile(data);
+  const QString title = QStringLiteral("其中:新产品产值(按当年价格计算)");
+  const QString caption = QStringLiteral("工业总产值(当年价格)");
+  grid->setHz(1, text::encode(caption).value());
+  grid->SetRowTitles({text::encode(title).value(), text::gbLiteral("合计"), ""});
+  showActive();
+  auto sizesKept = [&](const char* when) {
+    EXPECT_EQ(grid->GetRowHeights(0), 80) << when;
+    EXPECT_EQ(grid->GetColWidths(0), 180) << when;
+    const QFontMetrics fm(grid->font());
+    const int titleHeight = fm.boundingRect(QRect(0, 0, 176, 1000), Qt::TextWordWrap, title).height();
+    EXPECT_GT(titleHeight, fm.lineSpacing()) << "the title takes more than one line";
+    EXPECT_GE(grid->DefRowHeight(), titleHeight + 2) << when;
+    const int captionHeight =
+        fm.boundingRect(QRect(0, 0, grid->GetColWidths(1) - 4, 1000), Qt::TextWordWrap, caption).height();
+    EXPECT_LE(captionHeight, 80 - 2) << when;
+    EXPECT_GE(grid->visibleRows, 1) << when;
+  };
+  sizesKept("shown");
+  grid->SetRowTitles({text::gbLiteral("合计")});
+  EXPECT_EQ(grid->GetRowHeights(0), 80);
+  EXPECT_EQ(grid->GetColWidths(0), 180);
+  EXPECT_LT(grid->DefRowHeight(), 80 / 2) << "one line each";
+  grid->SetRowTitles({text::encode(title).value()});
+  grid->resize(520, 320);
+  QApplication::processEvents();
+  sizesKept("titles set again and resized");
+  EXPECT_FALSE(grid->grab().isNull());
 }
 
 TEST_F(GridWidget, EmptyFileBeepsOnTyping) {

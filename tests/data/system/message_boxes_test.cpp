@@ -2,13 +2,18 @@
 // offscreen platform, driven through the same calls the program makes.
 #include "data/formula/error4.h"
 #include "data/system/message_form.h"
+#include "data/system/message_lines.h"
 #include "data/system/messages.h"
 #include "data/system/meter.h"
 #include "data/system/meter_form.h"
 #include "data/system/system_seam.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/font_faces.h"
 #include "support/scripted_seam.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -99,6 +104,87 @@ TEST_F(SystemBoxes, TheBoxGrowsWithItsText) {
     EXPECT_TRUE(form.rect().contains(button)) << c.name;
     EXPECT_EQ(button.left() + button.width() / 2, form.width() / 2) << c.name;
     EXPECT_EQ(form.size() == QSize(312, 180), c.standard) << c.name;
+  }
+}
+
+// Rows of the box above its buttons that hold ink, as bands of touching rows.
+std::vector<std::pair<int, int>> inkBands(TMessageForm& form) {
+  QImage image(form.size(), QImage::Format_RGB32);
+  form.render(&image);
+  const QRgb face = image.pixel(1, 1);
+  std::vector<std::pair<int, int>> bands;
+  bool inBand = false;
+  for (int y = 0; y < form.OKButton->y(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = image.pixel(x, y) != face;
+    if (ink && !inBand) bands.push_back({y, y});
+    if (ink) bands.back().second = y;
+    inBand = ink;
+  }
+  return bands;
+}
+
+// The engine's error box and a long question as the operator sees them:
+// every line stands apart from the next, none drawn over or touching
+// another, and the question's comma stays on its line, not alone with the
+// character before it on a line of their own.
+TEST_F(SystemBoxes, TheLinesStandApart) {
+  const struct {
+    const char* name;
+    QString text;
+    bool question;
+    int lines;
+  } cases[] = {
+      {"engine error", error4message(-460, "Unknown field type"), false, 3},
+      {"long question",
+       QStringLiteral("表工业企业经济指标表填报单位库中,\r\n没有<北京市第一机床厂>单位,\r\n添加此单位吗?"), true, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMessageForm form;
+    if (!c.question) form.setSingleButton();
+    form.messageText = c.text;
+    form.show();
+    const auto bands = inkBands(form);
+    ASSERT_EQ(static_cast<int>(bands.size()), c.lines);
+    // A band no higher than the ink of one line: no line drawn into another.
+    const QFontMetrics fm(ui::makeFont(ui::FontSpec{"Fixedsys", 18}));
+    const int lineInk = fm.boundingRect(QStringLiteral("表Error Number|")).height();
+    for (const auto& [top, bottom] : bands) EXPECT_LE(bottom - top + 1, lineInk) << top;
+  }
+}
+
+// The laid-out lines: one rectangle per line, each holding the ink of its
+// line, inside the box and above the buttons, each apart from the next.
+TEST_F(SystemBoxes, TheLineRectanglesHoldTheirInkAndNeverMeet) {
+  const std::string path = "/home/operator/QZStat/2002/C10101/01/SDATA1.DBF";
+  const QString texts[] = {
+      error4message(-460, "Unknown field type"),
+      error4message(-60, path.c_str(), "Data4::open", "code4open"),
+      QStringLiteral("表工业企业主要经济指标汇总表填报单位库中,\r\n没有<北京市第一机床厂>单位,\r\n添加此单位吗?"),
+      QStringLiteral("一\r\n二\r\n三\r\n四\r\n五\r\n六\r\n七\r\n八"),
+  };
+  const QFontMetrics fm(ui::makeFont(ui::FontSpec{"Fixedsys", 18}));
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    TMessageForm form;
+    form.messageText = text;
+    form.show();
+    const QStringList lines = form.shownLines();
+    const std::vector<QRect>& rects = form.lineRects();
+    ASSERT_EQ(rects.size(), static_cast<std::size_t>(lines.size()));
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const QString& line = lines[static_cast<qsizetype>(i)];
+      EXPECT_FALSE(line.startsWith(QLatin1Char(',')) || line.startsWith(QStringLiteral("，"))) << i;
+      if (!line.isEmpty()) {
+        EXPECT_TRUE(rects[i].contains(fm.boundingRect(line).translated(form.lineOrigins()[i]))) << i;
+      }
+      EXPECT_TRUE(form.rect().contains(rects[i])) << i;
+      EXPECT_LT(rects[i].bottom(), form.OKButton->y()) << i;
+      if (i > 0) {
+        EXPECT_GT(rects[i].top(), rects[i - 1].bottom() + 1) << "line " << i << " meets the one above";
+      }
+    }
   }
 }
 
@@ -197,6 +283,47 @@ TEST(MessageCalls, CaptionsReachTheSeam) {
   EXPECT_EQ(seam.events[1].caption, QStringLiteral("用户端信息"));
   EXPECT_EQ(seam.events[2].caption, QStringLiteral("提示信息"));
   EXPECT_EQ(seam.beeps, 0);  // the boxes themselves make no sound
+}
+
+// Wrapping in the box's font (Han characters 18 pixels, Latin 9): at
+// character boundaries, a closing mark kept with its line when it fits beside
+// it or else taking the character before it along, Latin words broken at
+// blanks, a file name anywhere, empty lines kept.
+TEST(MessageLines, WrapAtCharactersKeepingMarksAndWords) {
+  const QFontMetrics fm(ui::makeFont(ui::FontSpec{"Fixedsys", 18}));
+  ASSERT_EQ(fm.horizontalAdvance(QStringLiteral("大")), 18);
+  ASSERT_EQ(fm.horizontalAdvance(QStringLiteral("a")), 9);
+  const QString sixteen = QStringLiteral("一二三四五六七八九十甲乙丙丁戊己");  // 288 pixels
+  const struct {
+    const char* name;
+    QString text;
+    QStringList lines;
+  } cases[] = {
+      {"a comma hangs beside a full line", sixteen + QStringLiteral(",后"), {sixteen + ",", QStringLiteral("后")}},
+      {"a wide comma takes the character before it down", sixteen + QStringLiteral("，后"),
+       {sixteen.left(15), QStringLiteral("己，后")}},
+      {"an opening mark goes down", sixteen.left(15) + QStringLiteral("(甲)"),
+       {sixteen.left(15), QStringLiteral("(甲)")}},
+      {"Latin words break at blanks", QStringLiteral("Unknown field type in the formula of column three"),
+       {QStringLiteral("Unknown field type in the"), QStringLiteral("formula of column three")}},
+      {"a file name breaks anywhere", QStringLiteral("/home/operator/QZStat/2002/C10101/SDATA1.DBF"),
+       {QStringLiteral("/home/operator/QZStat/2002/C1010"), QStringLiteral("1/SDATA1.DBF")}},
+      {"empty lines stay", QStringLiteral("\r\n\r\nError Number  -460"),
+       {QString(), QString(), QStringLiteral("Error Number  -460")}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wrapMessageLines(c.text, fm, 288, 12).join('|').toStdString(), c.lines.join('|').toStdString()) << c.name;
+
+  // Mixed Latin and double-byte text: every line is whole GB2312 and the
+  // lines put together give the text back.
+  const QString mixed = QStringLiteral("表C10101工业企业主要经济指标A20101汇总表的第3栏L3=L1+L2不平,差额12.5万元");
+  const QStringList lines = wrapMessageLines(mixed, fm, 100, 0);
+  EXPECT_GT(lines.size(), 3);
+  for (const QString& line : lines) {
+    EXPECT_TRUE(text::encode(line).has_value()) << line.toStdString();
+    EXPECT_LE(fm.horizontalAdvance(line), 100) << line.toStdString();
+  }
+  EXPECT_EQ(lines.join(QString()), mixed);
 }
 
 }  // namespace
