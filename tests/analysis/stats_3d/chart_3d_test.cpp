@@ -29,9 +29,32 @@
 #include <QtDataVisualization/QSurfaceDataProxy>
 #include <QtDataVisualization/QValue3DAxis>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace {
+
+// Mesa's software OpenGL draws in the calling thread, not in worker threads
+// of its own: the leak checker, which stops every thread at exit, then
+// meets none of them mid-way (it crashed now and then when it did).
+const bool kDrawInOneThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
+
+// Mesa unloads its OpenGL driver when the display closes at exit, while
+// the driver's own caches are still allocated; the leak checker then sees
+// them as leaks of an unknown module. Once OpenGL is up, every driver
+// loaded (the .so files under a dri directory) is kept to the end.
+void keepGlDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 using namespace quelvora;
 using namespace statstest;
@@ -125,7 +148,9 @@ class Chart3DForm : public ResultFixture {
  protected:
   void SetUp() override {
     ResultFixture::SetUp();
+    ASSERT_TRUE(kDrawInOneThread);
     ASSERT_TRUE(Chart3D::available()) << "no OpenGL on the display " << qgetenv("DISPLAY").constData();
+    keepGlDriversLoaded();
     // A total row and three data rows of three items.
     makeResult({"产值", "人数", "利润"}, {{"合计", "1", {"6", "60", "600"}},
                                           {"甲", "1", {"1", "10", "100"}},
