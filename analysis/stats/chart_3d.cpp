@@ -3,6 +3,8 @@
 #include "analysis/stats/fx_chart_form.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,7 +98,7 @@ void valueAxis(QValue3DAxis* axis, const ChartData& data) {
 
 // The look the three graphs share: a light theme in the program's font,
 // no shadows (software OpenGL draws them slowly), viewed from the front
-// right and a little above.
+// right and a little above, so that ribbons show their faces.
 void styleGraph(QAbstract3DGraph* graph) {
   graph->activeTheme()->setType(Q3DTheme::ThemeQt);
   QFont font = QApplication::font();
@@ -104,7 +106,7 @@ void styleGraph(QAbstract3DGraph* graph) {
   graph->activeTheme()->setFont(font);
   graph->activeTheme()->setColorStyle(Q3DTheme::ColorStyleUniform);
   graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
-  graph->scene()->activeCamera()->setCameraPosition(20.0f, 20.0f, 100.0f);
+  graph->scene()->activeCamera()->setCameraPosition(35.0f, 22.0f, 100.0f);
 }
 
 // A smooth curve through the points (Catmull-Rom), kCurveSteps steps
@@ -182,6 +184,26 @@ QColor Chart3D::seriesColour(std::size_t s) {
   return colours[s % std::size(colours)];
 }
 
+bool Chart3D::eventFilter(QObject* watched, QEvent* event) {
+  // A graph is a window of its own and takes the keyboard when clicked (to
+  // turn it with the mouse); its keys belong to the form, so that Escape,
+  // Return and Tab work there as everywhere.
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease || event->type() == QEvent::ShortcutOverride) {
+    QCoreApplication::sendEvent(window(), event);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QWidget* Chart3D::embed(QAbstract3DGraph* graph, const char* name) {
+  styleGraph(graph);
+  graph->installEventFilter(this);
+  QWidget* box = QWidget::createWindowContainer(graph, this);
+  box->setObjectName(name);
+  stack_->addWidget(box);
+  return box;
+}
+
 void Chart3D::showGraph(QAbstract3DGraph* graph) {
   current_ = graph;
   stack_->setCurrentWidget(graph == bars_ ? barsBox_ : graph == scatter_ ? scatterBox_ : surfaceBox_);
@@ -201,15 +223,12 @@ bool Chart3D::draw(const ChartData& data, int kind) {
 void Chart3D::drawBars(const ChartData& data) {
   if (!bars_) {
     bars_ = new Q3DBars;
-    styleGraph(bars_);
     bars_->valueAxis()->setLabelFormat(kValueFormat);
     auto* series = new QBar3DSeries;
     series->setMesh(QAbstract3DSeries::MeshBevelBar);
     series->setItemLabelFormat(QStringLiteral("@rowLabel, @colLabel: @valueLabel"));
     bars_->addSeries(series);
-    barsBox_ = QWidget::createWindowContainer(bars_, this);
-    barsBox_->setObjectName("Chart3DBars");
-    stack_->addWidget(barsBox_);
+    barsBox_ = embed(bars_, "Chart3DBars");
   }
   // One row of bars per series, one bar per point; each row in its
   // series' colour.
@@ -225,16 +244,16 @@ void Chart3D::drawBars(const ChartData& data) {
   series->dataProxy()->resetArray(rows, toList(data.seriesNames), toList(data.pointNames));
   series->setRowColors(colours);
   valueAxis(bars_->valueAxis(), data);
+  // The floor lies at 0 and would hide the bars that grow down from it:
+  // with a negative value the graph draws its grid without the walls.
+  bars_->activeTheme()->setBackgroundEnabled(bars_->valueAxis()->min() >= 0);
   showGraph(bars_);
 }
 
 void Chart3D::drawPoints(const ChartData& data) {
   if (!scatter_) {
     scatter_ = new Q3DScatter;
-    styleGraph(scatter_);
-    scatterBox_ = QWidget::createWindowContainer(scatter_, this);
-    scatterBox_->setObjectName("Chart3DPoints");
-    stack_->addWidget(scatterBox_);
+    scatterBox_ = embed(scatter_, "Chart3DPoints");
   }
   for (QScatter3DSeries* old : scatter_->seriesList()) {
     scatter_->removeSeries(old);
@@ -264,10 +283,7 @@ void Chart3D::drawPoints(const ChartData& data) {
 void Chart3D::drawRibbons(const ChartData& data, bool smooth) {
   if (!surface_) {
     surface_ = new Q3DSurface;
-    styleGraph(surface_);
-    surfaceBox_ = QWidget::createWindowContainer(surface_, this);
-    surfaceBox_->setObjectName("Chart3DRibbons");
-    stack_->addWidget(surfaceBox_);
+    surfaceBox_ = embed(surface_, "Chart3DRibbons");
   }
   for (QSurface3DSeries* old : surface_->seriesList()) {
     surface_->removeSeries(old);

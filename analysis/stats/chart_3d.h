@@ -56,7 +56,12 @@ class Chart3D : public QWidget {
   // The colour of series s in every 3-D kind and in the legend.
   static QColor seriesColour(std::size_t s);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // Styles the graph and puts it, in its container, into the stack.
+  QWidget* embed(QAbstract3DGraph* graph, const char* name);
   void showGraph(QAbstract3DGraph* graph);
   void drawBars(const ChartData& data);
   void drawPoints(const ChartData& data);

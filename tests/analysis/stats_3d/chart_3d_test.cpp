@@ -1,7 +1,8 @@
 // The 3-D chart on a real display: a block of 3 rows by 2 items as rows of
 // bars (and turned), as points and as ribbons, read back from the graphs'
 // data proxies with their labels; the pie staying flat; the box switching
-// between flat and 3-D; the graph rendering, and printing it.
+// between flat and 3-D; keys pressed in the graph; the graph rendering,
+// and printing it.
 #include "../stats/result_fixture.h"
 #include "analysis/stats/chart_3d.h"
 #include "analysis/stats/fx_chart_form.h"
@@ -272,6 +273,16 @@ TEST_F(Chart3DForm, TheBoxSwitchesBetweenFlatAnd3D) {
   EXPECT_TRUE(form->chart3D());
   EXPECT_EQ(form->ChartArea->currentWidget(), form->Chartfx3D);
   expectRead(readPoints(form->Chartfx3D->scatter()), kNormal, "points");
+}
+
+TEST_F(Chart3DForm, TheGraphsKeysBelongToTheForm) {
+  auto form = openChart();
+  // A click puts the keyboard into the graph's own window; Escape there
+  // still leaves the form, as its close button does.
+  QWindow* graph = form->Chartfx3D->graph();
+  QTest::mouseClick(graph, Qt::LeftButton, {}, QPoint(graph->width() / 2, graph->height() / 2));
+  QTest::keyClick(graph, Qt::Key_Escape);
+  EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(Chart3DForm, PrintingDrawsThe3DChartAsAnImage) {
