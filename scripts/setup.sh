@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev qt6-datavisualization-dev qt6-translations-l10n
+  qt6-declarative-dev libgl1-mesa-dri
   libqt6opengl6-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf lhasa

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds with AddressSanitizer and UBSan, and runs every test
-# under Qt's offscreen platform. Exits non-zero when anything fails.
+# under Qt's offscreen platform (or on a private Xvfb, for the tests that
+# need a display). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -27,6 +27,7 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QStackedWidget>
 #include <QSplineSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -59,13 +60,9 @@ TFXChartForm::TFXChartForm(int firstCol, int lastCol, int firstRow, int lastRow,
   LMDSimplePanel1->setObjectName("LMDSimplePanel1");
   TurnCheckBox = new QCheckBox(QStringLiteral("转向显示"), LMDSimplePanel1);
   TurnCheckBox->setObjectName("TurnCheckBox");
-  // Qt Charts draws no three-dimensional charts: the box is there, off and
-  // disabled, saying so.
   CheckBox2 = new QCheckBox(QStringLiteral("三维立体图"), LMDSimplePanel1);
   CheckBox2->setObjectName("CheckBox2");
-  CheckBox2->setChecked(false);
-  CheckBox2->setEnabled(false);
-  CheckBox2->setToolTip(QStringLiteral("本图形组件不能绘制三维立体图"));
+  CheckBox2->setChecked(true);
   ComboBox1 = new QComboBox(LMDSimplePanel1);
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({QStringLiteral("线图"), QStringLiteral("直方图"), QStringLiteral("曲线图"),
@@ -80,17 +77,30 @@ TFXChartForm::TFXChartForm(int firstCol, int lastCol, int firstRow, int lastRow,
   top->addStretch();
   top->addWidget(Button1);
   top->addWidget(Button2);
-  Chartfx = new QChartView(this);
+  ChartArea = new QStackedWidget(this);
+  ChartArea->setObjectName("ChartArea");
+  Chartfx = new QChartView(ChartArea);
   Chartfx->setObjectName("Chartfx");
   Chartfx->setRenderHint(QPainter::Antialiasing);
+  ChartArea->addWidget(Chartfx);
+  if (Chart3D::available()) {
+    Chartfx3D = new Chart3D(ChartArea);
+    ChartArea->addWidget(Chartfx3D);
+  } else {
+    // Without OpenGL every chart is flat: the box is off and says why.
+    chart3D_ = false;
+    CheckBox2->setChecked(false);
+  }
+  updateBox3D();
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
   main->addWidget(LMDSimplePanel1);
-  main->addWidget(Chartfx, 1);
+  main->addWidget(ChartArea, 1);
   resize(900, 600);
   setWindowState(Qt::WindowMaximized);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFXChartForm::ComboBox1Change);
   connect(TurnCheckBox, &QCheckBox::clicked, this, &TFXChartForm::TurnCheckBoxClick);
+  connect(CheckBox2, &QCheckBox::clicked, this, &TFXChartForm::CheckBox2Click);
   connect(Button1, &QPushButton::clicked, this, &TFXChartForm::PrintChart);
   connect(Button2, &QPushButton::clicked, this, &QDialog::close);
 }
@@ -159,7 +169,29 @@ int TFXChartForm::FillChart() {
 
 void TFXChartForm::ComboBox1Change(int index) {
   chartType_ = index + 1;
+  updateBox3D();
   drawChart();
+}
+
+void TFXChartForm::CheckBox2Click() {
+  chart3D_ = CheckBox2->isChecked();
+  drawChart();
+}
+
+bool TFXChartForm::shows3D() const { return Chartfx3D && chart3D_ && Chart3D::hasForm(chartType_); }
+
+void TFXChartForm::updateBox3D() {
+  if (!Chartfx3D) {
+    CheckBox2->setEnabled(false);
+    CheckBox2->setToolTip(QStringLiteral("没有可用的OpenGL, 不能绘制三维立体图"));
+  } else if (!Chart3D::hasForm(chartType_)) {
+    // The box keeps its state for the other kinds.
+    CheckBox2->setEnabled(false);
+    CheckBox2->setToolTip(QStringLiteral("饼图没有三维立体图, 以平面显示"));
+  } else {
+    CheckBox2->setEnabled(true);
+    CheckBox2->setToolTip(QString());
+  }
 }
 
 void TFXChartForm::drawChart() {
@@ -246,6 +278,12 @@ void TFXChartForm::drawChart() {
   QChart* old = Chartfx->chart();
   Chartfx->setChart(chart);
   delete old;
+  if (shows3D()) {
+    Chartfx3D->draw(data_, chartType_);
+    ChartArea->setCurrentWidget(Chartfx3D);
+  } else {
+    ChartArea->setCurrentWidget(Chartfx);
+  }
 }
 
 bool TFXChartForm::PrintChart() {
@@ -257,14 +295,20 @@ bool TFXChartForm::PrintChart() {
   {
     QPainter painter;
     if (painter.begin(&printer)) {
-      // The chart as it is on the screen, scaled to the page keeping its shape.
+      // The chart as it is on the screen, scaled to the page keeping its
+      // shape; a 3-D chart is drawn into an image at twice the size shown.
       const QRect page = painter.viewport();
-      QSizeF size = Chartfx->size();
+      const QImage image = shows3D() ? Chartfx3D->image(Chartfx3D->size() * 2) : QImage();
+      QSizeF size = image.isNull() ? QSizeF(Chartfx->size()) : QSizeF(image.size());
       size.scale(page.size(), Qt::KeepAspectRatio);
       const QRectF target_rect(page.left() + (page.width() - size.width()) / 2, page.top(), size.width(),
                                size.height());
-      Chartfx->render(&painter, target_rect, Chartfx->rect());
-      printed = painter.end();
+      if (!image.isNull()) {
+        painter.drawImage(target_rect, image);
+      } else if (!shows3D()) {
+        Chartfx->render(&painter, target_rect, Chartfx->rect());
+      }
+      printed = painter.end() && (!shows3D() || !image.isNull());
     }
   }
   if (!target.finish(printed)) {

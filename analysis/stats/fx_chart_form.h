@@ -1,7 +1,10 @@
 #pragma once
 // TFXChartForm "统计图形": the chart of a block of rows and column items of a
-// result table, drawn with Qt Charts. Normally one series per row with one
-// point per item; "转向显示" turns it: one series per item, one point per row.
+// result table, drawn flat with Qt Charts or, with "三维立体图", in 3-D
+// (Chart3D; the pie stays flat). Normally one series per row with one point
+// per item; "转向显示" turns it: one series per item, one point per row.
+#include "analysis/stats/chart_3d.h"
+#include "analysis/stats/chart_data.h"
 #include "platform/dbf/dbf.h"
 
 #include <QDialog>
@@ -14,15 +17,9 @@ class QComboBox;
 class QPushButton;
 class QWidget;
 class QChartView;
+class QStackedWidget;
 
 namespace quelvora {
-
-// What the chart shows: values[s][p] is point p of series s.
-struct ChartData {
-  std::vector<QString> seriesNames;
-  std::vector<QString> pointNames;
-  std::vector<std::vector<double>> values;
-};
 
 class TFXChartForm : public QDialog {
   Q_OBJECT
@@ -48,6 +45,10 @@ class TFXChartForm : public QDialog {
 
   const ChartData& chartData() const { return data_; }
   int chartType() const { return chartType_; }
+  // The chart's 3-D state (set by "三维立体图"), and whether the chart is
+  // shown in 3-D now (not for a pie, nor without OpenGL).
+  bool chart3D() const { return chart3D_; }
+  bool shows3D() const;
 
   QWidget* LMDSimplePanel1 = nullptr;
   QCheckBox* TurnCheckBox = nullptr;
@@ -55,11 +56,19 @@ class TFXChartForm : public QDialog {
   QComboBox* ComboBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
+  // The flat chart, and the 3-D one (null where 3-D cannot be drawn); the
+  // one shown stands in ChartArea.
   QChartView* Chartfx = nullptr;
+  Chart3D* Chartfx3D = nullptr;
+  QStackedWidget* ChartArea = nullptr;
 
  private:
   void ComboBox1Change(int index);
   void TurnCheckBoxClick() { FillChart(); }
+  void CheckBox2Click();
+  // Enables "三维立体图" where the kind has a 3-D form, saying why not
+  // where it has none.
+  void updateBox3D();
   // Builds the Qt chart of data_ in the current kind.
   void drawChart();
 
@@ -69,6 +78,9 @@ class TFXChartForm : public QDialog {
   std::vector<QString> rowLabels_;
   ChartData data_;
   int chartType_ = Bar;
+  // The chart's own 3-D state until the box is touched: on, as the box
+  // reads, where 3-D can be drawn.
+  bool chart3D_ = true;
 };
 
 // Asks for the range of rows and items and shows their chart; the data

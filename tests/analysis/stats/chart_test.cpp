@@ -1,5 +1,5 @@
-// The range dialog and the chart: the preset range, the series of a block
-// of rows and items (and turned), the five kinds as Qt Charts series, the
+// The range dialog and the flat chart: the preset range, the series of a
+// block of rows and items (and turned), the five kinds as Qt Charts series, the
 // all-zero and inverted ranges, the launcher keeping the current record,
 // and printing into a PDF when there is no printer.
 #include "analysis/stats/fx_chart_form.h"
@@ -134,7 +134,8 @@ TEST_F(Chart, EachKindDrawsItsSeries) {
       EXPECT_EQ(pie->slices()[1]->value(), 30);
     }
   }
-  // Qt Charts has no three-dimensional kind: the box says so and stays off.
+  // Qt's offscreen platform gives no OpenGL for the 3-D chart: the box says
+  // so and stays off (the 3-D chart is tested on a display, in stats_3d).
   EXPECT_FALSE(form.CheckBox2->isEnabled());
   EXPECT_FALSE(form.CheckBox2->isChecked());
 }

@@ -1,0 +1,84 @@
+#pragma once
+// Chart3D: the three-dimensional form of the chart of "统计图形", drawn with
+// Qt Data Visualization (OpenGL). The bar chart is a grid of bars, one row
+// of bars per series; the point chart a cloud of points, one row of points
+// per series; the line and curve charts one ribbon per series. The series
+// names stand on the depth axis and the point names on the width axis, and
+// a legend under the graph names every series in its colour. A pie has no
+// three-dimensional form here.
+#include "analysis/stats/chart_data.h"
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <vector>
+
+class QStackedLayout;
+class QHBoxLayout;
+class QAbstract3DGraph;
+class Q3DBars;
+class Q3DScatter;
+class Q3DSurface;
+
+namespace quelvora {
+
+class Chart3D : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Chart3D(QWidget* parent = nullptr);
+  ~Chart3D() override;
+
+  // Whether three-dimensional charts can be drawn here: a windowing
+  // platform with a working OpenGL (Qt's offscreen platform has none that
+  // the graphs can use).
+  static bool available();
+  // Whether the chart kind (TFXChartForm::ChartKind) has a 3-D form.
+  static bool hasForm(int kind);
+
+  // Draws the data in the kind; false (drawing nothing) for a kind without
+  // a 3-D form.
+  bool draw(const ChartData& data, int kind);
+
+  // The graph drawn last (null before the first draw).
+  QAbstract3DGraph* graph() const { return current_; }
+  Q3DBars* bars() const { return bars_; }
+  Q3DScatter* scatter() const { return scatter_; }
+  Q3DSurface* surface() const { return surface_; }
+  // The legend's entries, series by series.
+  const std::vector<QString>& legendNames() const { return legendNames_; }
+
+  // The graph as drawn, with its legend under it, for printing; null when
+  // nothing is drawn or the graph cannot render.
+  QImage image(QSize graphSize) const;
+
+  // The colour of series s in every 3-D kind and in the legend.
+  static QColor seriesColour(std::size_t s);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Styles the graph and puts it, in its container, into the stack.
+  QWidget* embed(QAbstract3DGraph* graph, const char* name);
+  void showGraph(QAbstract3DGraph* graph);
+  void drawBars(const ChartData& data);
+  void drawPoints(const ChartData& data);
+  void drawRibbons(const ChartData& data, bool smooth);
+  void fillLegend(const ChartData& data);
+
+  QStackedLayout* stack_ = nullptr;
+  QWidget* legend_ = nullptr;
+  QHBoxLayout* legendLayout_ = nullptr;
+  Q3DBars* bars_ = nullptr;
+  Q3DScatter* scatter_ = nullptr;
+  Q3DSurface* surface_ = nullptr;
+  QWidget* barsBox_ = nullptr;
+  QWidget* scatterBox_ = nullptr;
+  QWidget* surfaceBox_ = nullptr;
+  QAbstract3DGraph* current_ = nullptr;
+  std::vector<QString> legendNames_;
+};
+
+}  // namespace quelvora
