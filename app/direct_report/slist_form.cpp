@@ -21,7 +21,6 @@
 #include "tables/period_files/staged_files.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +74,7 @@ class UnitBlocks {
 
 }  // namespace
 
-TSlistForm::TSlistForm(int period, QWidget* owner) : QDialog(owner), period_(period) {
+TSlistForm::TSlistForm(int period, QWidget* owner) : ClosePathDialog(owner), period_(period) {
   settings_.autoOpen = 0;
   settings_.safety = 0;
   setWindowTitle(QStringLiteral("基层填报单位管理"));
@@ -343,12 +342,7 @@ void TSlistForm::PrintButtonClick() {
 
 void TSlistForm::CloseButtonClick() { close(); }
 
-void TSlistForm::closeEvent(QCloseEvent* e) {
-  if (checkComplete())
-    e->accept();
-  else
-    e->ignore();
-}
+bool TSlistForm::canClose() { return checkComplete(); }
 
 void runSlist(int period) {
   TSlistForm form(period, QApplication::activeWindow());
