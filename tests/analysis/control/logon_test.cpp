@@ -239,6 +239,8 @@ TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscChooses
   ASSERT_TRUE(replied(2));
   EXPECT_EQ(server_.requests().at(1),
             QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2001\x12" "\x14\x14\r\n"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.FInitMode == 0; }));
+  form_.GuoLuButton->setEnabled(true);
 
   server_.answer("OK", records({"0", "no layouts"}));
   testsupport::whenModal<TYearForm>([](TYearForm* f) {

@@ -228,7 +228,7 @@ TEST_F(Dialogs, FilterFormComesForwardWhenOpenedAgainAndAfterItsOwnBoxes) {
   EXPECT_TRUE(QTest::qWaitForWindowActive(f));
 
   ASSERT_TRUE(activate(&owner));
-  f->FilterEdit->setText(QStringLiteral("CODE=='\u00e9'"));  // no GB2312 for it: a box
+  f->FilterEdit->setText(QStringLiteral("CODE=='\u20ac'"));  // no GB2312 for it: a box
   f->SetButton->click();
   EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 1);
   EXPECT_TRUE(QTest::qWaitForWindowActive(f));
