@@ -7,6 +7,7 @@
 #include "analysis/run/fx_run_form.h"
 #include "analysis/run/fx_set_form.h"
 #include "analysis/transcription/year_form.h"
+#include "analysis/userreg/userreg_form.h"
 #include "data/grid/cb_grid.h"
 #include "platform/text/gb2312.h"
 #include "support/fx_tables.h"
@@ -99,6 +100,14 @@ std::vector<Case> cases() {
                  return QString::fromStdString(ShowYearForm(&s.control()));
                },
                [](const LeaveOutcome& o) { EXPECT_EQ(o.result, QStringLiteral("2002")); }});
+  c.push_back({{"用户注册", "quelvora::TUSERREGForm", {},
+                [](QWidget* w) { w->findChild<QLineEdit*>()->setText(QStringLiteral("wang")); },
+                button(&TUSERREGForm::CancelButton), {}, {}},
+               [](Scene& s) {
+                 s.control().UserRegButton->click();
+                 return QString();
+               },
+               [](const LeaveOutcome& o) { EXPECT_EQ(o.requests.size(), 2); }});  // log-on and initialisation only
   return c;
 }
 

@@ -8,8 +8,12 @@
 #include "app/between_check/bt_check_form.h"
 #include "app/browse/comp_input.h"
 #include "app/input/input_window.h"
+#include "app/remote/edit_mail_form.h"
 #include "app/remote/remote_pack_form.h"
 #include "app/units/unit_choice_form.h"
+#include "app/year/year_report_form.h"
+#include "data/dialogs/locate_form.h"
+#include "data/dialogs/non_mean_form.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
 #include "data/system/file_names.h"
@@ -184,6 +188,40 @@ std::vector<Case> cases() {
                "C10101", {},
                [](Demo& d) {
                  receive::ShowUnpackReportForm(d.tableGrid.get());
+                 return QString();
+               },
+               {}});
+  c.push_back({{"申请邮箱", "zemb::TEditMailForm", {},
+                [](QWidget* w) { w->findChild<QLineEdit*>()->setText(QStringLiteral("10.0.0.1")); },
+                button(&zemb::TEditMailForm::CancelButton), {}, {}},
+               "C10101", {},
+               [](Demo&) {
+                 zemb::MailApplication a;
+                 return QString::number(zemb::ShowEditMailForm(a));
+               },
+               [](const LeaveOutcome& o) { EXPECT_EQ(o.result, QStringLiteral("0")); }});
+  c.push_back({{"定义无意义项", "TNonMeanForm", {},
+                [](QWidget* w) { w->findChild<QLineEdit*>()->setText(QStringLiteral("无")); },
+                button(&TNonMeanForm::CancelButton), {}, {}},
+               "C10101", {},
+               [](Demo&) {
+                 std::string text = "kept";
+                 const int r = askNonMeanText(text);
+                 return QString::number(r) + QString::fromStdString(text);
+               },
+               [](const LeaveOutcome& o) { EXPECT_EQ(o.result, QStringLiteral("0kept")); }});
+  c.push_back({{"定位", "TLocateForm", {}, {}, button(&TLocateForm::CancelButton), {}, {}},
+               "C10101", {},
+               [](Demo& d) {
+                 const int r = locateRecord(*d.tableGrid);
+                 return QString::number(r) + "@" + QString::number(d4recNo(d.tableList));
+               },
+               {}});
+  c.push_back({{"伪年报设置", "zemb::TYearReportSetForm", {}, {},
+                button(&zemb::TYearReportSetForm::CancelButton), {}, {}},
+               "C10101", {},
+               [](Demo&) {
+                 zemb::runYearReportSet();
                  return QString();
                },
                {}});
