@@ -6,8 +6,10 @@
 #include "data/system/messages.h"
 #include "data/system/system_seam.h"
 #include "platform/os/instance_lock.h"
+#include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/message_seam.h"
 #include "platform/ui/program_style.h"
+#include "platform/ui/qt_translation.h"
 
 #include <QApplication>
 #include <exception>
@@ -44,10 +46,16 @@ ModeRunners programRunners() {
   return r;
 }
 
+void installProgramRules() {
+  ui::installProgramStyle();
+  ui::installQtTranslation();
+  ui::installKeyboardConventions();
+}
+
 int startProgram(std::string_view firstArgument) {
   // Installed before anything is shown, and left in force until the process
   // ends: the seam object lives as long as the program.
-  ui::installProgramStyle();
+  installProgramRules();
   ui::installSeam(&systemSeam());
   return runStartMode(startModeOf(firstArgument), programRunners());
 }

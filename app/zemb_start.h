@@ -23,11 +23,16 @@ int runStartMode(StartMode mode, const ModeRunners& runners);
 // The runners of the program itself.
 ModeRunners programRunners();
 
-// The program's start in every mode: installs the program's widget style and
-// the system's own message box, question box, error box and progress meter as
-// the message seam, then runs
-// the mode the first command-line argument picks with the program's runners.
-// Needs the application object; returns runStartMode's exit code.
+// What every window of the program follows: the program's widget style,
+// Qt's own texts in Chinese, Return pressing the focused button. Needs the
+// application object.
+void installProgramRules();
+
+// The program's start in every mode: installs the program's rules and the
+// system's own message box, question box, error box and progress meter as
+// the message seam, then runs the mode the first command-line argument picks
+// with the program's runners. Needs the application object; returns
+// runStartMode's exit code.
 int startProgram(std::string_view firstArgument);
 
 }  // namespace zemb

@@ -18,6 +18,7 @@
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/message_seam.h"
 #include "platform/ui/star_mask.h"
 
@@ -60,6 +61,9 @@ std::string moduleDir() {
 
 TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("QuelvoraFormX"));
+  // Whatever container shows the control, Return presses its focused button
+  // (a no-op when the container installed the rule already).
+  ui::installKeyboardConventions();
   setWindowTitle(QStringLiteral("QuelvoraFormX"));
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
 

@@ -8,6 +8,8 @@
 #include "analysis/host/host_window.h"
 #include "data/system/messages.h"
 #include "data/system/system_seam.h"
+#include "platform/ui/keyboard_conventions.h"
+#include "platform/ui/qt_translation.h"
 
 #include <QApplication>
 
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
+  // Qt's own dialogs speak Chinese; Return presses the focused button.
+  ui::installQtTranslation();
+  ui::installKeyboardConventions();
   // The host's own boxes are the system's (the control installs its own).
   ui::installSeam(&systemSeam());
   QString ipAddr, box, user;

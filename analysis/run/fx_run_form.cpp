@@ -18,7 +18,6 @@
 #include "tables/definition/disk_tab.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -29,7 +28,7 @@ namespace quelvora {
 namespace req = exchange::requests;
 
 TFXRunForm::TFXRunForm(QWidget* owner, const std::string& userName, exchange::TAppSrvClient* client)
-    : QDialog(owner), client_(client), user_(userName), box_(CurDataBox) {
+    : ClosePathDialog(owner), client_(client), user_(userName), box_(CurDataBox) {
   setWindowTitle(QStringLiteral("运行分析表"));
   resize(760, 420);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("分析表列表"), this);
@@ -140,19 +139,6 @@ void TFXRunForm::ViewReportClick() {
 }
 
 void TFXRunForm::CloseButtonClick() { close(); }
-
-void TFXRunForm::closeEvent(QCloseEvent* e) {
-  if (outstanding()) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
-void TFXRunForm::reject() {
-  if (outstanding()) return;
-  QDialog::reject();
-}
 
 void ShowFXRunForm(exchange::TAppSrvClient* client, const std::string& userName) {
   AnalysisMode = 1;

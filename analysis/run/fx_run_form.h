@@ -6,11 +6,10 @@
 // close; the answer is applied to the table that was sent.
 #include "platform/dbf/dbf.h"
 
-#include <QDialog>
+#include "platform/ui/close_path_dialog.h"
 
 #include <string>
 
-class QCloseEvent;
 class QGroupBox;
 class QPushButton;
 class QWidget;
@@ -22,7 +21,7 @@ class TAppSrvClient;
 
 namespace quelvora {
 
-class TFXRunForm : public QDialog {
+class TFXRunForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
@@ -47,8 +46,8 @@ class TFXRunForm : public QDialog {
   Data4* registry() const { return reg_; }
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
+  // No way out while a fetch waits for its answer.
+  bool canClose() override { return !outstanding(); }
 
  private:
   bool outstanding() const;

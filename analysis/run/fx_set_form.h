@@ -2,10 +2,10 @@
 // TFXSetForm "数据提取初始设置": the settings of one fetch, stored in the
 // current registry row before the request goes out: rows per result page,
 // whether the result starts with a total row, and the order of the units.
-// It always opens with the defaults (30, checked, physical order).
+// It always opens with the defaults (30, checked, physical order). Its only
+// way out is OK: the title bar has no close and Esc does nothing.
 #include "analysis/result/build_pages.h"
-
-#include <QDialog>
+#include "analysis/transcription/values_dialog.h"
 
 class Data4;
 class QButtonGroup;
@@ -17,7 +17,7 @@ class QSpinBox;
 
 namespace quelvora {
 
-class TFXSetForm : public QDialog {
+class TFXSetForm : public ValuesDialog {
   Q_OBJECT
 
  public:

@@ -23,7 +23,6 @@
 #include "tables/definition/disk_tab.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLayout>
 #include <QPushButton>
@@ -38,7 +37,7 @@ namespace quelvora {
 namespace req = exchange::requests;
 
 TGuoluForm::TGuoluForm(QWidget* owner, exchange::TAppSrvClient* client, const std::string& userName)
-    : QDialog(owner), client_(client), user_(userName) {
+    : ClosePathDialog(owner), client_(client), user_(userName) {
   setWindowTitle(QStringLiteral("固定过路表"));
   resize(760, 420);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("请选择报表"), this);
@@ -243,19 +242,6 @@ void TGuoluForm::showAnswer() {
 }
 
 void TGuoluForm::CloseButtonClick() { close(); }
-
-void TGuoluForm::closeEvent(QCloseEvent* e) {
-  if (sent_.kind != 0) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
-
-void TGuoluForm::reject() {
-  if (sent_.kind != 0) return;
-  QDialog::reject();
-}
 
 void ShowGuoluForm(exchange::TAppSrvClient* client, const std::string& userName) {
   AnalysisMode = 0;

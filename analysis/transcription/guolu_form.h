@@ -10,11 +10,10 @@
 #include "analysis/transcription/guqi_init_form.h"
 #include "platform/dbf/dbf.h"
 
-#include <QDialog>
+#include "platform/ui/close_path_dialog.h"
 
 #include <string>
 
-class QCloseEvent;
 class QGroupBox;
 class QPushButton;
 class QWidget;
@@ -27,7 +26,7 @@ class TAppSrvClient;
 
 namespace quelvora {
 
-class TGuoluForm : public QDialog {
+class TGuoluForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
@@ -56,8 +55,8 @@ class TGuoluForm : public QDialog {
   Data4* tableList() const { return list_; }
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
+  // No way out while a request waits for its answer.
+  bool canClose() override { return sent_.kind == 0; }
 
  private:
   // The current table row read into the table definition; false (after a

@@ -1,24 +1,21 @@
 #pragma once
 // A set-up dialog that closes only once its OK has accepted the values: the
-// title bar's close and Esc do nothing before that.
-#include <QDialog>
-
-class QCloseEvent;
+// title bar's close, Esc and reject() from anywhere do nothing before that.
+#include "platform/ui/close_path_dialog.h"
 
 namespace quelvora {
 
-class ValuesDialog : public QDialog {
+class ValuesDialog : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
-  explicit ValuesDialog(QWidget* owner) : QDialog(owner) {}
+  explicit ValuesDialog(QWidget* owner) : ui::ClosePathDialog(owner) {}
   bool accepted() const { return accepted_; }
 
  protected:
   // Marks the values accepted and closes the dialog.
   void acceptValues();
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
+  bool canClose() override { return accepted_; }
 
  private:
   bool accepted_ = false;

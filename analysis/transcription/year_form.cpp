@@ -61,7 +61,8 @@ std::string TYearForm::selectedYear() const {
 
 std::string ShowYearForm(QWidget* parent) {
   TYearForm form(parent);
-  return form.exec() == QDialog::Accepted ? form.selectedYear() : std::string();
+  form.exec();
+  return form.selectedYear();
 }
 
 }  // namespace quelvora

@@ -28,9 +28,9 @@ class TYearForm : public QDialog {
   std::string selectedYear() const;
 };
 
-// Shows the year dialog modally. The chosen year, or "" when the list was
-// empty or the dialog was closed without OK: then no transcription request
-// is sent.
+// Shows the year dialog modally. It cannot be cancelled: however it is
+// closed (OK, Esc), the year selected is handed back; "" only when the list
+// was empty, and then no transcription request is sent.
 std::string ShowYearForm(QWidget* parent);
 
 }  // namespace quelvora

@@ -22,7 +22,6 @@
 #include "tables/period_files/staged_files.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,7 +79,7 @@ class UnitBlocks {
 
 }  // namespace
 
-TSlistForm::TSlistForm(int period, QWidget* owner) : QDialog(owner), period_(period) {
+TSlistForm::TSlistForm(int period, QWidget* owner) : ClosePathDialog(owner), period_(period) {
   settings_.autoOpen = 0;
   settings_.safety = 0;
   setWindowTitle(QStringLiteral("基层填报单位管理"));
@@ -415,12 +414,7 @@ void TSlistForm::PrintButtonClick() {
 
 void TSlistForm::CloseButtonClick() { close(); }
 
-void TSlistForm::closeEvent(QCloseEvent* e) {
-  if (checkComplete())
-    e->accept();
-  else
-    e->ignore();
-}
+bool TSlistForm::canClose() { return checkComplete(); }
 
 void runSlist(int period) {
   TSlistForm form(period, QApplication::activeWindow());

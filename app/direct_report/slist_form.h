@@ -7,7 +7,7 @@
 // first row of each unit's block of SDC.DBF when the window has closed.
 #include "app/direct_report/code_lists.h"
 
-#include <QDialog>
+#include "platform/ui/close_path_dialog.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ class QPushButton;
 class StagedFiles;
 class TCBGrid;
 
-class TSlistForm : public QDialog {
+class TSlistForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
@@ -70,7 +70,8 @@ class TSlistForm : public QDialog {
   void CloseButtonClick();
 
  protected:
-  void closeEvent(QCloseEvent* e) override;
+  // Every way out (close button, title bar, Esc) asks checkComplete.
+  bool canClose() override;
 
  private:
   // The variable whose letter begins the column's field name, -1 when none.

@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -71,7 +70,7 @@ void freeViewer() {
 
 }  // namespace
 
-TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
+TInputWindow::TInputWindow(QWidget* owner) : ClosePathDialog(owner) {
   setWindowTitle(QStringLiteral("数据录入"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +125,9 @@ TInputWindow::TInputWindow(QWidget* owner) : QDialog(owner) {
   connect(NextButton, &QToolButton::clicked, this, &TInputWindow::NextButtonClick);
   connect(BottomButtn, &QToolButton::clicked, this, &TInputWindow::BottomButtnClick);
   resize(1000, 700);
+  // The window opens with the close button focused; Esc presses it.
+  CloseButton->setFocus();
+  setCloseButton(CloseButton);
   BaseTableMode = 1;
   InputWindowOpen = 1;
 }
@@ -368,17 +370,7 @@ void TInputWindow::CloseButtonClick() {
   });
 }
 
-void TInputWindow::reject() {
-  if (!operations.busy()) QDialog::reject();
-}
-
-void TInputWindow::closeEvent(QCloseEvent* e) {
-  if (operations.busy()) {
-    e->ignore();
-    return;
-  }
-  QDialog::closeEvent(e);
-}
+bool TInputWindow::canClose() { return !operations.busy(); }
 
 void TInputWindow::done(int result) {
   if (isVisible()) {
@@ -437,6 +429,9 @@ TEQUSetForm::TEQUSetForm(QWidget* owner) : QDialog(owner) {
     g->addWidget(options[i]);
   }
   options[1]->setChecked(true);
+  // The focus starts on the checked choice, so the arrow keys select as
+  // they move.
+  options[1]->setFocus();
   outer->addWidget(group);
   whenStop = new QCheckBox(QStringLiteral("遇到不平单位立即停止"), this);
   whenStop->setChecked(true);

@@ -6,6 +6,8 @@
 // lies in unit_status.h and formula_run.h; the window only wires it.
 #include "platform/ui/operation_guard.h"
 
+#include "platform/ui/close_path_dialog.h"
+
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -24,7 +26,7 @@ class diskTab;
 
 namespace zemb {
 
-class TInputWindow : public QDialog {
+class TInputWindow : public ui::ClosePathDialog {
   Q_OBJECT
  public:
   explicit TInputWindow(QWidget* owner = nullptr);
@@ -117,9 +119,9 @@ class TInputWindow : public QDialog {
  protected:
   // Every way of closing ends here: the pending edit, then afterInput.
   void done(int result) override;
-  // Escape and the title bar's close wait for the running operation.
-  void reject() override;
-  void closeEvent(QCloseEvent* e) override;
+  // The title bar's close waits for the running operation; Esc presses
+  // the close button.
+  bool canClose() override;
 
  private:
   void watchUnitBox();

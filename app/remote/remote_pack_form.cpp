@@ -16,7 +16,6 @@
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +48,7 @@ std::string fieldOf(Data4* d, int j) { return f4str(d4fieldJ(d, j)); }
 
 }  // namespace
 
-TRemotePackForm::TRemotePackForm(QWidget* owner) : QDialog(owner) {
+TRemotePackForm::TRemotePackForm(QWidget* owner) : ClosePathDialog(owner) {
   settings_ = package::windowSettings();
   buildControls();
   AppSrvClient1 = new exchange::TAppSrvClient(this);
@@ -229,10 +228,7 @@ void TRemotePackForm::Button1Click() {
 
 void TRemotePackForm::CloseButtonClick() { close(); }
 
-void TRemotePackForm::closeEvent(QCloseEvent* event) {
-  SaveNetSettings();
-  QDialog::closeEvent(event);
-}
+void TRemotePackForm::closing() { SaveNetSettings(); }
 
 void TRemotePackForm::fillList(const std::vector<req::MailboxEntry>& entries) {
   if (d4recCount(upload_) > 0) d4zap(upload_, 1, d4recCount(upload_));

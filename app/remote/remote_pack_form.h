@@ -10,7 +10,7 @@
 #include "exchange/client/app_srv_client.h"
 #include "exchange/requests/data_package.h"
 
-#include <QDialog>
+#include "platform/ui/close_path_dialog.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +23,7 @@ class TCBGrid;
 
 namespace zemb {
 
-class TRemotePackForm : public QDialog {
+class TRemotePackForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
@@ -72,7 +72,9 @@ class TRemotePackForm : public QDialog {
   void AppSrvClient1SessionClosed(exchange::TAppSrvClient& sender, int error);
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
+  // Every way out (close button, title bar, Esc) keeps the address and
+  // mailbox name.
+  void closing() override;
 
  private:
   void buildControls();

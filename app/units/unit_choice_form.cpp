@@ -39,7 +39,7 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent) {
 }  // namespace
 
 TUnitChoiceForm::TUnitChoiceForm(UnitKind kind, int period, TCBGrid* tableGrid, QWidget* owner)
-    : QDialog(owner), choice(kind, period), tableListGrid(tableGrid) {
+    : ClosePathDialog(owner), choice(kind, period), tableListGrid(tableGrid) {
   buildControls();
 }
 
@@ -110,6 +110,8 @@ void TUnitChoiceForm::buildControls() {
   connect(deleAllButton, &QPushButton::clicked, this, &TUnitChoiceForm::deleAllButtonClick);
   connect(OtherButton, &QPushButton::clicked, this, &TUnitChoiceForm::OtherButtonClick);
   connect(CLoseButton, &QPushButton::clicked, this, &TUnitChoiceForm::CLoseButtonClick);
+  // Esc leaves as the close button does: the integrity test, then the copy.
+  setCloseButton(CLoseButton);
 }
 
 int TUnitChoiceForm::prepare(diskTab& def) {

@@ -5,6 +5,8 @@
 // unit. The forms only show; UnitChoice decides.
 #include "app/units/unit_choice.h"
 
+#include "platform/ui/close_path_dialog.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <memory>
@@ -17,7 +19,7 @@ class TCBGrid;
 
 namespace zemb {
 
-class TUnitChoiceForm : public QDialog {
+class TUnitChoiceForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:

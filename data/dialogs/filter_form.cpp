@@ -49,7 +49,15 @@ TFilterForm::TFilterForm(QWidget* owner) : QDialog(owner) {
   SetButton = new QPushButton(QString::fromUtf8("&O.设 置"), this);
   CLoseButton = new QPushButton(QString::fromUtf8("&C.关 闭"), this);
   SetButton->setDefault(true);
-  connect(SetButton, &QPushButton::clicked, this, [this] { SetButtonClick(); });
+  connect(SetButton, &QPushButton::clicked, this, [this] {
+    SetButtonClick();
+    // The boxes it may have shown handed the activation elsewhere; the
+    // operator goes on in this dialog.
+    if (isVisible()) {
+      raise();
+      activateWindow();
+    }
+  });
   connect(CLoseButton, &QPushButton::clicked, this, [this] { CLoseButtonClick(); });
   connect(FieldList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { FieldListClick(FieldList->row(item)); });
 
@@ -145,5 +153,7 @@ void showFilterForm(QWidget* owner, CBGridCore* grid, QObject* gridObject, int m
   if (!FilterForm) FilterForm = new TFilterForm(owner);
   FilterForm->bind(grid, gridObject, mode);
   FilterForm->show();
+  // Already open behind the form: brought forward and made active.
   FilterForm->raise();
+  FilterForm->activateWindow();
 }

@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -51,7 +50,7 @@ QWidget* panel(QWidget* parent) {
 
 }  // namespace
 
-TDataPackForm::TDataPackForm(TCBGrid* tableGrid, QWidget* owner) : QDialog(owner), tableGrid_(tableGrid) {
+TDataPackForm::TDataPackForm(TCBGrid* tableGrid, QWidget* owner) : ClosePathDialog(owner), tableGrid_(tableGrid) {
   settings_ = windowSettings();
   buildControls();
   AppSrvClient1 = new TAppSrvClient(this);
@@ -330,20 +329,6 @@ void TDataPackForm::PathButtonClick() {
 }
 
 void TDataPackForm::CloseButtonClick() { close(); }
-
-void TDataPackForm::reject() {
-  if (closeAllowed == 0) return;
-  QDialog::reject();
-}
-
-void TDataPackForm::closeEvent(QCloseEvent* event) {
-  // While an upload waits for its answer the window stays.
-  if (closeAllowed == 0) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
 TViewPackForm::TViewPackForm(Data4* list, QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("打包成功报表浏览"));

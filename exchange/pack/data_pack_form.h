@@ -9,6 +9,8 @@
 #include "exchange/client/app_srv_client.h"
 #include "exchange/pack/choice_list.h"
 
+#include "platform/ui/close_path_dialog.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -36,7 +38,7 @@ using exchange::TMWBuffer;
 using StoreRefresh = std::function<void(const std::string& periodDir, const std::string& yearDir,
                                         const std::string& unitCode)>;
 
-class TDataPackForm : public QDialog {
+class TDataPackForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
@@ -92,10 +94,10 @@ class TDataPackForm : public QDialog {
 
  public:
   void AppSrvClient1RequestDone(TAppSrvClient& sender, int error);
-  void reject() override;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
+  // While an upload waits for its answer the window stays.
+  bool canClose() override { return closeAllowed != 0; }
 
  private:
   int init(PackMode mode);

@@ -252,21 +252,42 @@ TEST_F(ControlForm, TabFollowsTheFormAndAnAcceptedLogOnHandsTheFocusToInitialisa
   EXPECT_EQ(QApplication::focusWidget(), form_.LogOnButton);
 }
 
-TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscSendsNothing) {
+// The control form is no dialog: Return on its focused button presses it
+// all the same (the control installs the rule when it is created).
+TEST_F(ControlForm, ReturnOrEnterOnTheFocusedButtonPressesIt) {
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  form_.LogOnButton->setFocus();
+  server_.answer("OK", records({"1"}));
+  QTest::keyClick(form_.LogOnButton, Qt::Key_Return);
+  ASSERT_TRUE(replied(1));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.LogOutButton->isEnabled(); }));
+  form_.LogOutButton->setFocus();
+  QTest::keyClick(form_.LogOutButton, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_TRUE(form_.LogOnButton->isEnabled());
+}
+
+TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscChoosesAsOKDoes) {
   logOn();
   fs::create_directories(work() + "/BOX1");
   testsupport::writeDbf(work() + "/BOX1/YEAR.DBF", {{"YEAR", 'C', 4}}, {{"2001"}, {"2002"}});
   form_.GuoLuButton->setEnabled(true);
 
+  // The dialog cannot be cancelled: Esc hands back the year selected, as
+  // OK does.
   QStringList offered;
+  server_.answer("OK", records({"0", "no layouts"}));
   testsupport::whenModal<TYearForm>([&](TYearForm* f) {
     for (int i = 0; i < f->ListBox->count(); ++i) offered << f->ListBox->item(i)->text();
     QTest::keyClick(f->ListBox, Qt::Key_Escape);
   });
   form_.GuoLuButton->click();
   EXPECT_EQ(offered, (QStringList{QStringLiteral("2001年度"), QStringLiteral("2002年度")}));
-  testsupport::spinEvents(50);
-  EXPECT_EQ(server_.requests().size(), 1);  // only the log-on
+  ASSERT_TRUE(replied(2));
+  EXPECT_EQ(server_.requests().at(1),
+            QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2001\x12" "\x14\x14\r\n"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return form_.FInitMode == 0; }));
+  form_.GuoLuButton->setEnabled(true);
 
   server_.answer("OK", records({"0", "no layouts"}));
   testsupport::whenModal<TYearForm>([](TYearForm* f) {
@@ -274,8 +295,8 @@ TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscSendsNo
     QTest::keyClick(f->ListBox, Qt::Key_Return);
   });
   form_.GuoLuButton->click();
-  ASSERT_TRUE(replied(2));
-  EXPECT_EQ(server_.requests().at(1),
+  ASSERT_TRUE(replied(3));
+  EXPECT_EQ(server_.requests().at(2),
             QByteArray("FXINIT \x7F\x12\x14" "demo\x12" "GUOLUREP\x12" "BOX1\x12" "2002\x12" "\x14\x14\r\n"));
 }
 

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,39 @@ TEST_F(Dialogs, FilterFormInstallsAndRemovesTheFilter) {
   showFilterForm(&owner, &empty, nullptr, 0);
   EXPECT_FALSE(FilterForm);
   EXPECT_EQ(seam.beeps, 1);
+}
+
+// The modeless dialog stays where the operator works: opened again while
+// another window is active it comes forward active, and after the boxes of
+// a refused filter the activation is back in it.
+TEST_F(Dialogs, FilterFormComesForwardWhenOpenedAgainAndAfterItsOwnBoxes) {
+  data = codesTable(code, dir.file("c.dbf"), rowsUpTo(6));
+  auto* anchor = new QObject;
+  CBGridCore g;
+  g.bindFile(data);
+  QWidget owner;
+  owner.show();
+  auto activate = [](QWidget* w) {
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+  };
+  showFilterForm(&owner, &g, anchor, 0);
+  ASSERT_TRUE(FilterForm);
+  TFilterForm* f = FilterForm;
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+
+  ASSERT_TRUE(activate(&owner));
+  showFilterForm(&owner, &g, anchor, 0);
+  EXPECT_EQ(FilterForm, f);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+
+  ASSERT_TRUE(activate(&owner));
+  f->FilterEdit->setText(QStringLiteral("CODE=='\u20ac'"));  // no GB2312 for it: a box
+  f->SetButton->click();
+  EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 1);
+  EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+  delete anchor;
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(Dialogs, PrintsTheGridToAPdfFile) {

@@ -1,0 +1,37 @@
+#include "platform/ui/keyboard_conventions.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+constexpr const char* kFilterName = "ui.keyboardConventions";
+
+class KeyboardConventions final : public QObject {
+ public:
+  explicit KeyboardConventions(QObject* parent) : QObject(parent) { setObjectName(kFilterName); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible()) return false;
+    button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
+void installKeyboardConventions() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || app->findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly)) return;
+  app->installEventFilter(new KeyboardConventions(app));
+}
+
+}  // namespace ui

@@ -1,0 +1,13 @@
+#pragma once
+// The desktop's keyboard rules that hold in every window of a program:
+// Return and Enter on the keypad press the push button that has the focus,
+// in dialogs and plain windows alike. (A dialog's default button still takes
+// Return when no push button has the focus.)
+namespace ui {
+
+// Installs the rules on the application (needs the application object).
+// Installing again, also from another module in the same process, changes
+// nothing.
+void installKeyboardConventions();
+
+}  // namespace ui

@@ -1,0 +1,152 @@
+// ZEMB driven by the keyboard on a real display, under the program's own
+// rules as its start installs them: Esc leaves a window as its close button
+// does, a data-entry window opens with its close button focused, and Qt's
+// own file dialog speaks Chinese.
+#include "../keyboard/demo_scene.h"
+
+#include "app/direct_report/direct_stores.h"
+#include "app/direct_report/slist_form.h"
+#include "app/input/input_window.h"
+#include "app/remote/remote_pack_form.h"
+#include "app/zemb_start.h"
+#include "data/dialogs/period_choice.h"
+#include "data/system/tab_stat.h"
+#include "exchange/pack/data_pack_form.h"
+#include "platform/os/settings.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using keyboardtest::Demo;
+using testsupport::SeamEvent;
+
+// Once the modal window of the class named is active on the display, runs
+// act on it; a period dialog on the way is answered with Return.
+void whenActive(const char* className, std::function<void(QWidget*)> act, int tries = 1000) {
+  QTimer::singleShot(tries == 1000 ? 0 : 10, [className, act, tries] {
+    QWidget* m = QApplication::activeModalWidget();
+    if (m && m->isVisible() && QApplication::activeWindow() == m) {
+      if (m->inherits(className)) return act(m);
+      if (m->inherits("TQiForm")) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m, Qt::Key_Return);
+        return whenActive(className, act, 1000);
+      }
+    }
+    if (tries > 0) return whenActive(className, act, tries - 1);
+    ADD_FAILURE() << "no active " << className << " but " << (m ? m->metaObject()->className() : "none");
+  });
+}
+
+// A key to whatever has the focus, as the keyboard sends it.
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = QApplication::activeWindow();
+  ASSERT_TRUE(target);
+  QTest::keyClick(target, k, m);
+}
+
+class KeyboardOnDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override { zemb::installProgramRules(); }
+};
+
+TEST_F(KeyboardOnDisplay, EscInTheUnitListWithABlankAttributeAsks) {
+  Demo d("C10101");
+  ASSERT_EQ(setTabStat("C10101", 1, statBaseChecked, 1), 1);
+  ASSERT_EQ(zemb::fillSDC("C10101", 1), 1);
+  d.seam.answers = {false, true};
+  bool keptOpen = false;
+  whenActive("TSlistForm", [&](QWidget* w) {
+    auto* f = qobject_cast<TSlistForm*>(w);
+    Data4* list = f->grid->dataFile;
+    d4go(list, 1);
+    d4fieldJ(list, 4)->assign("");
+    d4flush(list);
+    f->grid->Adjust();
+    const std::size_t before = d.seam.events.size();
+    key(Qt::Key_Escape);
+    keptOpen = f->isVisible();  // "否"
+    ASSERT_EQ(d.seam.events.size(), before + 1);
+    EXPECT_EQ(d.seam.events.back().text, QStringLiteral("有没有录入的字段,还要退出吗?"));
+    key(Qt::Key_Escape);  // "是"
+  });
+  runSlist(1);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(d.seam.count(SeamEvent::Question), 2);
+}
+
+TEST_F(KeyboardOnDisplay, EscInTheMailboxKeepsTheAddress) {
+  Demo d("C10101");
+  whenActive("zemb::TRemotePackForm", [](QWidget* w) {
+    auto* f = qobject_cast<zemb::TRemotePackForm*>(w);
+    f->IPAddrEdit->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10.9.8.7"));
+    f->MailEdit->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("BOX7"));
+    key(Qt::Key_Escape);
+  });
+  zemb::ShowRemotePackForm();
+  const auto kept = os::loadNetSettings(os::NetSection::DataReceive);
+  EXPECT_EQ(kept.serverIP, QStringLiteral("10.9.8.7"));
+  EXPECT_EQ(kept.dataMailBox, QStringLiteral("BOX7"));
+}
+
+TEST_F(KeyboardOnDisplay, ADataEntryWindowOpensWithTheCloseButtonFocused) {
+  Demo d("C10101");
+  QString focused;
+  bool closed = false;
+  whenActive("zemb::TInputWindow", [&](QWidget* w) {
+    auto* f = qobject_cast<zemb::TInputWindow*>(w);
+    QWidget* focus = QApplication::focusWidget();
+    focused = focus ? focus->property("text").toString() : QStringLiteral("(none)");
+    EXPECT_EQ(focus, f->CloseButton);
+    QPointer<QWidget> window = w;
+    key(Qt::Key_Return);  // presses the close button
+    closed = !window || !window->isVisible();
+  });
+  zemb::runBaseInput(d.tableList);
+  EXPECT_EQ(focused, QStringLiteral("&X.关 闭"));
+  EXPECT_TRUE(closed);
+}
+
+bool hasChinese(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+  return false;
+}
+
+TEST_F(KeyboardOnDisplay, TheFileDialogOfTheReportPackPathSpeaksChinese) {
+  Demo d("C10101");
+  QStringList texts;
+  whenActive("package::TDataPackForm", [&](QWidget* w) {
+    auto* f = qobject_cast<package::TDataPackForm*>(w);
+    whenActive("QFileDialog", [&](QWidget* dialog) {
+      for (const auto* b : dialog->findChildren<QPushButton*>())
+        if (b->isVisible()) texts << b->text();
+      for (const auto* l : dialog->findChildren<QLabel*>())
+        if (l->isVisible()) texts << l->text();
+      key(Qt::Key_Escape);
+      whenActive("package::TDataPackForm", [](QWidget*) { key(Qt::Key_Escape); });
+    });
+    f->PathButton->setFocus();
+    key(Qt::Key_Return);
+  });
+  package::ShowReportPackForm(d.tableGrid.get());
+  ASSERT_FALSE(texts.isEmpty());
+  EXPECT_TRUE(hasChinese(texts.join(' '))) << texts.join(" | ").toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The keyboard rules every window shares: a dialog's every way out takes its
+// close path (or presses its close button), Return and Enter press the
+// focused push button, and Qt's own dialogs speak Chinese.
+#include "platform/ui/close_path_dialog.h"
+#include "platform/ui/keyboard_conventions.h"
+#include "platform/ui/qt_translation.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A dialog whose close path counts its checks and its leavings, and may
+// refuse.
+class Counted : public ui::ClosePathDialog {
+ public:
+  bool allow = true;
+  int asked = 0;
+  int left = 0;
+  QPushButton* closeButton = new QPushButton(QStringLiteral("&X.关闭"), this);
+  QLineEdit* edit = new QLineEdit(this);
+  Counted() {
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(edit);
+    l->addWidget(closeButton);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+  }
+
+ protected:
+  bool canClose() override {
+    ++asked;
+    return allow;
+  }
+  void closing() override { ++left; }
+};
+
+TEST(ClosePathDialog, EveryWayOutAsksTheCloseCheckAndRunsTheLeavingOnce) {
+  struct Way {
+    const char* name;
+    std::function<void(Counted&)> leave;
+  } ways[] = {
+      {"close button", [](Counted& d) { d.closeButton->click(); }},
+      {"title bar", [](Counted& d) { d.close(); }},
+      {"Esc in the edit", [](Counted& d) { QTest::keyClick(d.edit, Qt::Key_Escape); }},
+      {"reject()", [](Counted& d) { d.reject(); }},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.name);
+    Counted d;
+    d.show();
+    d.allow = false;
+    w.leave(d);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.asked, 1);
+    EXPECT_EQ(d.left, 0);
+    d.allow = true;
+    w.leave(d);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.asked, 2);
+    EXPECT_EQ(d.left, 1);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  }
+}
+
+TEST(ClosePathDialog, EscPressesANamedCloseButtonOnceEvenWhenItRejects) {
+  Counted d;
+  int clicks = 0;
+  // A close button that does its own work and then rejects.
+  d.closeButton->disconnect();
+  QObject::connect(d.closeButton, &QPushButton::clicked, &d, [&] {
+    ++clicks;
+    d.reject();
+  });
+  d.setCloseButton(d.closeButton);
+  d.show();
+  QTest::keyClick(d.edit, Qt::Key_Escape);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.left, 1);
+  // The title bar's close does not press it.
+  d.show();
+  d.close();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(d.isVisible());
+}
+
+// A window active on the display, with its focus where asked.
+void activate(QWidget& w, QWidget* focus) {
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  focus->setFocus();
+  ASSERT_TRUE(focus->hasFocus());
+}
+
+TEST(KeyboardConventions, ReturnAndEnterPressTheFocusedButtonAndTheDefaultKeepsItsRole) {
+  ui::installKeyboardConventions();
+  ui::installKeyboardConventions();  // once is what counts
+
+  // A plain window (not a dialog): Qt alone ignores Return on a button there.
+  QWidget plain;
+  auto* first = new QPushButton(QStringLiteral("&A"), &plain);
+  auto* second = new QPushButton(QStringLiteral("&B"), &plain);
+  new QVBoxLayout(&plain);
+  plain.layout()->addWidget(first);
+  plain.layout()->addWidget(second);
+  int firstClicks = 0, secondClicks = 0;
+  QObject::connect(first, &QPushButton::clicked, [&] { ++firstClicks; });
+  QObject::connect(second, &QPushButton::clicked, [&] { ++secondClicks; });
+  activate(plain, second);
+  QTest::keyClick(second, Qt::Key_Return);
+  QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+  QTest::keyClick(second, Qt::Key_Return, Qt::ControlModifier);  // not a press
+  EXPECT_EQ(secondClicks, 2);
+  EXPECT_EQ(firstClicks, 0);
+  plain.hide();
+
+  // A dialog: the focused button wins over the default, even one that is
+  // not an auto-default; with the focus in an edit the default takes Return.
+  QDialog dialog;
+  auto* edit = new QLineEdit(&dialog);
+  auto* ok = new QPushButton(QStringLiteral("&O.确定"), &dialog);
+  auto* other = new QPushButton(QStringLiteral("&T.其他"), &dialog);
+  ok->setDefault(true);
+  other->setAutoDefault(false);
+  auto* l = new QVBoxLayout(&dialog);
+  l->addWidget(edit);
+  l->addWidget(ok);
+  l->addWidget(other);
+  int okClicks = 0, otherClicks = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+  QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+  activate(dialog, other);
+  QTest::keyClick(other, Qt::Key_Return);
+  EXPECT_EQ(otherClicks, 1);
+  EXPECT_EQ(okClicks, 0);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(okClicks, 1);
+  EXPECT_EQ(otherClicks, 1);
+}
+
+bool hasChinese(const QString& s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF) return true;
+  return false;
+}
+
+// The texts of the buttons and labels of Qt's own file dialog.
+QStringList fileDialogTexts() {
+  QFileDialog d(nullptr, QString(), QDir::tempPath());
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  QStringList texts;
+  for (const auto* b : d.findChildren<QPushButton*>()) texts << b->text();
+  for (const auto* l : d.findChildren<QLabel*>()) texts << l->text();
+  return texts;
+}
+
+TEST(QtTranslation, QtsOwnFileDialogSpeaksChinese) {
+  EXPECT_FALSE(hasChinese(fileDialogTexts().join(' ')));
+  ASSERT_TRUE(ui::installQtTranslation());
+  EXPECT_TRUE(ui::installQtTranslation());  // a second call changes nothing
+  EXPECT_EQ(qApp->findChildren<QTranslator*>().size(), 1);
+  const QStringList texts = fileDialogTexts();
+  EXPECT_TRUE(hasChinese(texts.join(' '))) << texts.join(" | ").toStdString();
+  // Leave the other tests Qt's own English.
+  qDeleteAll(qApp->findChildren<QTranslator*>());
+}
+
+}  // namespace
