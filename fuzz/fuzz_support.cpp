@@ -2,6 +2,7 @@
 
 #include "data/formula/expr4_tag_engine.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/file_ops.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,6 +127,9 @@ std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, st
   }
   return path;
 }
+
+NoFlushScope::NoFlushScope() : old_(os::fileFlushes()) { os::setFileFlushes(false); }
+NoFlushScope::~NoFlushScope() { os::setFileFlushes(old_); }
 
 std::unique_ptr<ui::Progress> QuietSeam::openProgress(const QString&, long long) {
   return std::make_unique<NoProgress>();

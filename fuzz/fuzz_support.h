@@ -53,6 +53,20 @@ class QuietSeam final : public ui::MessageSeam {
   std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override;
 };
 
+// Switches flushing to disk (fsync) off for the life of the scope: the
+// harnesses look at what the files hold, which the flushes do not change,
+// and a flush costs more than the rest of an input's work.
+class NoFlushScope {
+ public:
+  NoFlushScope();
+  ~NoFlushScope();
+  NoFlushScope(const NoFlushScope&) = delete;
+  NoFlushScope& operator=(const NoFlushScope&) = delete;
+
+ private:
+  bool old_;
+};
+
 // Installs a QuietSeam for the life of the scope.
 class QuietScope {
  public:

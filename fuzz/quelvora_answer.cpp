@@ -237,6 +237,7 @@ void transcription(const std::string& answerBytes, int rowsPerPage) {
 int fuzzQuelvoraAnswer(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   fuzzing::QuietScope quiet;
+  fuzzing::NoFlushScope noFlush;
   const bool guolu = data[0] & 1;
   const bool raw = data[0] & 2;
   const int items = 1 + ((data[0] >> 2) & 3);

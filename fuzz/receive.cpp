@@ -211,6 +211,7 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
   const unsigned control = data[0];
   AnswerSeam seam((control >> 2) & 7);
   ui::ScopedSeam scoped(seam);
+  fuzzing::NoFlushScope noFlush;
 
   const std::string root = fuzzing::freshDirectory("receive");
   const std::string install = root + "/install";

@@ -102,6 +102,9 @@ int fuzzServerLines(const std::uint8_t* data, std::size_t size) {
   FUZZ_CHECK(pump([&] { return server.hasPendingConnections(); }));
   std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
   FUZZ_CHECK(peer != nullptr);
+  // Every piece goes out at once (no waiting for the previous one's
+  // acknowledgement).
+  peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
   FUZZ_CHECK(pump([&] { return client->GetConnected(); }));
 
   // Every arrival at the client (its own reader runs first).
