@@ -277,4 +277,20 @@ TEST(MWBufferNavigation, FieldsReadInAnyOrderReadAsFromTheStart) {
   b.AppendFields({"added"});
   EXPECT_EQ(b.GetFields(3), "added");
   readAll({0, 5, 2, 3, 1, 4, 3});
+
+  // The record after a deleted one takes its place: where a field of the
+  // deleted record started says nothing about the new current record.
+  TMWBuffer d;
+  d.WriteFields(true, {"aaaa", "bbbb", "c"});
+  d.WriteFields(true, {"1", "2", "3", "4", "5", "6"});
+  d.First();
+  EXPECT_EQ(d.GetFields(2), "c");
+  d.Delete();
+  EXPECT_EQ(d.GetFields(3), "4");
+  // A new load over the same buffer, the same for sorting.
+  EXPECT_EQ(d.GetFields(5), "6");
+  d.LoadData(b.Payload());
+  d.First();
+  EXPECT_EQ(d.GetFields(5), "f");
+  EXPECT_EQ(d.GetFields(2), "c\x12x");
 }
