@@ -47,20 +47,24 @@ const Answer& answer() {
 }
 
 // The reference: one pass over the record's bytes (after the three
-// declaration bytes), fields cut at the field delimiter, escapes counted as
-// one byte.
+// declaration bytes), every field ended by the field delimiter (the last
+// one too, as the buffer writes them), escapes counted as one byte.
 std::size_t scanBytes(const std::string& payload, int& fields) {
   const char fd = payload[1], rd = payload[2], esc = payload[0];
   std::size_t bytes = 0;
-  fields = 1;
+  fields = 0;
+  bool open = false;
   for (std::size_t i = 3; i < payload.size() && payload[i] != rd; ++i) {
     if (payload[i] == fd) {
       ++fields;
+      open = false;
     } else {
       if (payload[i] == esc) ++i;
       ++bytes;
+      open = true;
     }
   }
+  if (open) ++fields;
   return bytes;
 }
 
