@@ -9,8 +9,9 @@
 // Either the package is refused and every file of the installation is
 // byte for byte as it was, or every file opens cleanly, every record reads,
 // and the rows of every other unit are the old ones, in order: the package
-// can only have added or replaced the receiving unit's rows, and only in
-// the registers, unit lists and period files a receive may write.
+// can only have added or replaced the receiving unit's rows (no more of
+// them than its members hold; one row in a register or unit list), and only
+// in the registers, unit lists and period files a receive may write.
 //
 // Control byte: bits 0-1 the window (0 standard, 1 base direct, 2
 // comprehensive direct, 3 standard with "选择解包" and the first table of the
@@ -20,6 +21,7 @@
 #include "exchange/lzhuf/lzhuf.h"
 #include "exchange/package/package_build.h"
 #include "exchange/package/package_kinds.h"
+#include "exchange/package/package_reader.h"
 #include "exchange/package/package_writer.h"
 #include "exchange/receive/receive_windows.h"
 #include "exchange/receive/unpack_report_form.h"
@@ -143,6 +145,7 @@ class SysScope {
 struct Table {
   bool opened = false;
   std::vector<std::string> otherRows;  // records of other units, in order
+  long codeRows = 0;                   // records of the unit
   bool onlyCode = true;                // every record is the unit's
 };
 
@@ -160,7 +163,10 @@ Table readTable(const std::string& path, const std::string& code) {
   long seen = 0;
   int rc = d4top(d);
   for (; rc == 0; rc = d4skip(d, 1), ++seen) {
-    if (text::trim(d4fieldJ(d, 1)->str()) == code) continue;
+    if (text::trim(d4fieldJ(d, 1)->str()) == code) {
+      ++t.codeRows;
+      continue;
+    }
     t.onlyCode = false;
     t.otherRows.emplace_back(d4record(static_cast<const Data4*>(d)), d4recWidth(d));
   }
@@ -179,7 +185,33 @@ std::string upper(std::string s) {
   return s;
 }
 
-void checkReceived(const std::string& install, const std::string& code) {
+// The records of every member of the image (the table list left out).
+long packageRows(const std::string& imagePath) {
+  package::PackageReader reader;
+  if (!reader.open(imagePath, true)) return 0;
+  long rows = 0;
+  const std::string member = fs::path(imagePath).parent_path().string() + "/MEMBER.DBF";
+  for (std::size_t i = 1; i < reader.entries().size(); ++i) {
+    if (!reader.extract(i, member)) continue;
+    Code4 settings;
+    settings.errOpen = 0;
+    settings.errOff = 1;
+    if (Data4* d = d4open(settings, member.c_str())) {
+      rows += d4recCount(d);
+      d4close(d);
+    }
+  }
+  return rows;
+}
+
+bool isRegister(const std::string& name) {
+  return name == "MLIST.DBF" || name == "SLIST.DBF" || name == "MSELE.DBF" || name == "SSELE.DBF";
+}
+
+// memberRows: the records the package's members hold. A data file holds no
+// more rows of the unit than the package brought; a register or unit list
+// at most one more than it had.
+void checkReceived(const std::string& install, const std::string& code, long memberRows) {
   const auto& before = masterFiles();
   const auto after = fuzzing::snapshot(install);
   for (const auto& [path, bytes] : before)
@@ -198,8 +230,11 @@ void checkReceived(const std::string& install, const std::string& code) {
     if (old == before.end()) {
       FUZZ_CHECK(inPeriod && isDirectStore(name));
       FUZZ_CHECK(now.onlyCode);
+      FUZZ_CHECK(now.codeRows <= memberRows);
     } else {
-      FUZZ_CHECK(now.otherRows == readTable(masterDir() + "/" + path, code).otherRows);
+      const Table then = readTable(masterDir() + "/" + path, code);
+      FUZZ_CHECK(now.otherRows == then.otherRows);
+      FUZZ_CHECK(now.codeRows <= (isRegister(name) ? then.codeRows + 1 : memberRows));
     }
   }
 }
@@ -242,7 +277,9 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
     }
   }
   if (done) {
-    checkReceived(install, code);
+    const std::string imagePath = root + "/IMAGE.PAK";
+    FUZZ_CHECK(fuzzing::writeFile(imagePath, fuzzing::bytesOf(data + 1, size - 1)));
+    checkReceived(install, code, packageRows(imagePath));
   } else {
     FUZZ_CHECK(seam.boxes > 0);
     auto now = fuzzing::snapshot(install);
