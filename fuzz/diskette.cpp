@@ -37,8 +37,12 @@ int fuzzDiskette(const std::uint8_t* data, std::size_t size) {
   const std::string base = fuzzing::freshDirectory("diskette");
   std::filesystem::create_directories(base + "/floppy");
   std::filesystem::create_directories(base + "/work");
-  EnvScope config("XDG_CONFIG_HOME", base + "/config");
-  FUZZ_CHECK(os::setDriveDirectory('A', base + "/floppy"));
+  // The settings mapping drive A: to the floppy folder are written once per
+  // process, in a folder of their own that outlives the inputs.
+  const std::string configDir = fuzzing::scratchRoot() + "/diskette-config";
+  EnvScope config("XDG_CONFIG_HOME", configDir);
+  static const bool mapped = os::setDriveDirectory('A', base + "/floppy");
+  FUZZ_CHECK(mapped);
 
   // Pieces start at every marker after the first byte; at most five, each
   // on the diskette of its place.

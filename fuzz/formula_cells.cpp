@@ -1,8 +1,9 @@
 // Report formulas over a data kernel: the input is a formula with cell
 // references (H1L2, L3, ranges, "@", PTOTAL, "->" into other tables),
 // compiled against a small period file of two units and three rows and
-// evaluated as a calculation and as a check. The files are made afresh for
-// every input, since calculations write into them.
+// evaluated as a calculation and as a check. The files are made once per
+// process and copied afresh for every input, since calculations write into
+// them.
 #include "data/kernel/input_knl.h"
 // (the kernel headers first: they must precede Qt's keyword macros)
 #include "data/formula/cell_refs.h"
@@ -15,27 +16,28 @@
 #include "platform/dbf/dbf.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-bool makeTable(const std::string& path, const std::vector<FIELD4INFO>& fields,
-               const std::vector<std::vector<const char*>>& rows) {
-  Code4 code;
-  code.safety = 0;
-  code.errOpen = 0;
-  std::vector<FIELD4INFO> list = fields;
-  list.push_back({nullptr, 0, 0, 0});
-  Data4* d = d4create(code, path.c_str(), list.data());
-  if (!d) return false;
-  for (const auto& r : rows) {
-    d4appendStart(d);
-    d4blank(d);
-    for (std::size_t j = 0; j < r.size(); ++j) d4fieldJ(d, static_cast<int>(j) + 1)->assign(r[j]);
-    d4append(d);
-  }
-  return d4close(d) == 0;
+// The period file of two units and three rows and its unit list, made once
+// per process; every input gets a fresh copy.
+const std::string& masterDir() {
+  static const std::string dir = [] {
+    const std::string d = fuzzing::scratchRoot() + "/formula_cells-master";
+    std::filesystem::create_directories(d);
+    FUZZ_CHECK(fuzzing::makeTable(d + "/SDATA.DBF",
+                                  {{"SA01", 'C', 9}, {"LN", 'C', 3}, {"A1", 'N', 10, 2}, {"A2", 'N', 10, 2},
+                                   {"A3", 'N', 10, 2}, {"A4", 'N', 10, 2}, {"A5", 'N', 10, 2}},
+                                  {{"U2", "1", "100"}, {"U2", "2", "200"}, {"U2", "3", "300"},
+                                   {"U1", "1", "1", "10", "", "", "11"}, {"U1", "2", "2", "20", "", "", "99"},
+                                   {"U1", "3", "3", "-3", "", "", "5"}}));
+    FUZZ_CHECK(fuzzing::makeTable(d + "/SSELE.DBF", {{"SA01", 'C', 9}, {"STAT", 'C', 1}}, {{"U2", "1"}, {"U1", "0"}}));
+    return d;
+  }();
+  return dir;
 }
 
 }  // namespace
@@ -44,13 +46,8 @@ int fuzzFormulaCells(const std::uint8_t* data, std::size_t size) {
   fuzzing::QuietScope quiet;
   installFormulaEngine();
   const std::string dir = fuzzing::freshDirectory("formula_cells");
-  FUZZ_CHECK(makeTable(dir + "/SDATA.DBF",
-                       {{"SA01", 'C', 9, 0}, {"LN", 'C', 3, 0}, {"A1", 'N', 10, 2}, {"A2", 'N', 10, 2},
-                        {"A3", 'N', 10, 2}, {"A4", 'N', 10, 2}, {"A5", 'N', 10, 2}},
-                       {{"U2", "1", "100"}, {"U2", "2", "200"}, {"U2", "3", "300"},
-                        {"U1", "1", "1", "10", "", "", "11"}, {"U1", "2", "2", "20", "", "", "99"},
-                        {"U1", "3", "3", "-3", "", "", "5"}}));
-  FUZZ_CHECK(makeTable(dir + "/SSELE.DBF", {{"SA01", 'C', 9, 0}, {"STAT", 'C', 1, 0}}, {{"U2", "1"}, {"U1", "0"}}));
+  for (const char* name : {"/SDATA.DBF", "/SSELE.DBF"})
+    std::filesystem::copy_file(masterDir() + name, dir + name);
   INPUTKnl knl;
   FUZZ_CHECK(knl.open("", dir + "/SDATA.DBF", dir + "/SSELE.DBF", "SA01", 3) == 1);
   curKnl = &knl;

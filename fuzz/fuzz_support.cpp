@@ -2,11 +2,13 @@
 
 #include "data/formula/expr4_tag_engine.h"
 #include "platform/dbf/dbf.h"
+#include "platform/os/file_ops.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace fuzzing {
@@ -63,7 +65,7 @@ bool writeFile(const std::string& path, std::string_view bytes) {
   return static_cast<bool>(out);
 }
 
-std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, std::size_t size) {
+std::size_t tableLength(const std::uint8_t* data, std::size_t size) {
   auto le = [data](std::size_t at, int n) {
     std::uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = (v << 8) | data[at + i];
@@ -74,6 +76,49 @@ std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, st
     const std::uint64_t end = le(8, 2) + std::uint64_t{le(4, 4)} * le(10, 2);
     if (end < size) tableSize = static_cast<std::size_t>(end) + (data[end] == 0x1A ? 1 : 0);
   }
+  return tableSize;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file())
+      out[std::filesystem::relative(e.path(), dir).string()] = readFile(e.path().string());
+  return out;
+}
+
+void copyTree(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+  FUZZ_CHECK(!ec);
+}
+
+bool makeTable(const std::string& path, const std::vector<TableField>& fields,
+               const std::vector<std::vector<std::string>>& rows) {
+  Code4 code;
+  code.safety = 0;
+  code.errOpen = 0;
+  std::vector<FIELD4INFO> list;
+  for (const TableField& f : fields) list.push_back({f.name, f.type, f.len, f.dec});
+  list.push_back({nullptr, 0, 0, 0});
+  Data4* d = d4create(code, path.c_str(), list.data());
+  if (!d) return false;
+  for (const auto& r : rows) {
+    d4appendStart(d);
+    d4blank(d);
+    for (std::size_t j = 0; j < r.size(); ++j) d4fieldJ(d, static_cast<int>(j) + 1)->assign(r[j]);
+    d4append(d);
+  }
+  return d4close(d) == 0;
+}
+
+std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, std::size_t size) {
+  const std::size_t tableSize = tableLength(data, size);
   const std::string path = dir + "/T.DBF";
   FUZZ_CHECK(writeFile(path, bytesOf(data, tableSize)));
   if (tableSize < size) {
@@ -82,6 +127,9 @@ std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, st
   }
   return path;
 }
+
+NoFlushScope::NoFlushScope() : old_(os::fileFlushes()) { os::setFileFlushes(false); }
+NoFlushScope::~NoFlushScope() { os::setFileFlushes(old_); }
 
 std::unique_ptr<ui::Progress> QuietSeam::openProgress(const QString&, long long) {
   return std::make_unique<NoProgress>();

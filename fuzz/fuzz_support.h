@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace fuzzing {
@@ -28,6 +30,15 @@ std::string writeTableFiles(const std::string& dir, const std::uint8_t* data, st
 inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
+std::string readFile(const std::string& path);
+// Every regular file below dir (its path relative to dir) with its bytes.
+std::map<std::string, std::string> snapshot(const std::string& dir);
+// Copies the tree below from over to (made when missing), file by file.
+void copyTree(const std::string& from, const std::string& to);
+// The length of the DBF file at the start of data: its header length plus
+// count x record length, and the end mark when there; all of data when it
+// is shorter or no DBF header.
+std::size_t tableLength(const std::uint8_t* data, std::size_t size);
 
 class QuietSeam final : public ui::MessageSeam {
  public:
@@ -40,6 +51,20 @@ class QuietSeam final : public ui::MessageSeam {
   }
   void systemError(const QString&, const QString&) override { ++boxes; }
   std::unique_ptr<ui::Progress> openProgress(const QString&, long long) override;
+};
+
+// Switches flushing to disk (fsync) off for the life of the scope: the
+// harnesses look at what the files hold, which the flushes do not change,
+// and a flush costs more than the rest of an input's work.
+class NoFlushScope {
+ public:
+  NoFlushScope();
+  ~NoFlushScope();
+  NoFlushScope(const NoFlushScope&) = delete;
+  NoFlushScope& operator=(const NoFlushScope&) = delete;
+
+ private:
+  bool old_;
 };
 
 // Installs a QuietSeam for the life of the scope.
@@ -66,5 +91,16 @@ namespace fuzzing {
 // made once in the scratch directory and kept open; formulas of the
 // harnesses compile against it. installFormulaEngine() is in force.
 Data4* formulaTable();
+
+// Creates a DBF file at path with the fields and rows (values by field, in
+// order; missing ones blank). False when it cannot be made.
+struct TableField {
+  const char* name;
+  char type;
+  int len;
+  int dec = 0;
+};
+bool makeTable(const std::string& path, const std::vector<TableField>& fields,
+               const std::vector<std::vector<std::string>>& rows);
 
 }  // namespace fuzzing

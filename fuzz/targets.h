@@ -23,7 +23,10 @@
   X(lzhuf, fuzzLzhuf)             \
   X(package, fuzzPackage)         \
   X(mw_buffer, fuzzMWBuffer)       \
-  X(work_tree_archive, fuzzWorkTreeArchive)
+  X(work_tree_archive, fuzzWorkTreeArchive) \
+  X(receive, fuzzReceive)         \
+  X(quelvora_answer, fuzzQuelvoraAnswer) \
+  X(server_lines, fuzzServerLines)
 
 #define ZEMB_FUZZ_DECLARE(name, entry) int entry(const std::uint8_t* data, std::size_t size);
 ZEMB_FUZZ_TARGETS(ZEMB_FUZZ_DECLARE)

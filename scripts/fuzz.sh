@@ -35,6 +35,11 @@ if [ -d "fuzz/regressions/$target" ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# The harnesses' scratch files go to memory when the machine has a tmpfs:
+# the harnesses that write installations run several times faster there.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd "$build"

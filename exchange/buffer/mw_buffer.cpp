@@ -58,7 +58,7 @@ class TMWBuffer::WriteGuard {
     b_.eof_ = eof_;
     b_.bof_ = bof_;
     b_.hasData_ = hasData_;
-    b_.fieldCountCache_ = -1;
+    b_.forgetFields();
     b_.recordCountCache_ = -1;
   }
   void commit() { committed_ = true; }
@@ -135,6 +135,7 @@ void TMWBuffer::copyStateFrom(const TMWBuffer& o) {
   dataLen_ = o.dataLen_;
   headerSize_ = o.headerSize_;
   fieldCountCache_ = o.fieldCountCache_;
+  fieldAtRecord_ = -1;
   recordCountCache_ = o.recordCountCache_;
   fd_ = o.fd_;
   rd_ = o.rd_;
@@ -176,7 +177,7 @@ bool TMWBuffer::ExpandBuffer(std::int64_t need, std::int64_t* freeBytes) {
 }
 
 void TMWBuffer::invalidate() {
-  fieldCountCache_ = -1;
+  forgetFields();
   recordCountCache_ = -1;
   cur_ = -1;
   hasData_ = false;
@@ -259,7 +260,7 @@ void TMWBuffer::finishAppend(std::int32_t pos) {
   putByte(pos + 1, rd_);
   putByte(pos + 2, 0);
   dataLen_ = pos + 2;
-  fieldCountCache_ = -1;
+  forgetFields();
   recordCountCache_ = -1;
   hasData_ = true;
 }
@@ -375,7 +376,7 @@ void TMWBuffer::SetFields(int n, std::string_view value) {
   std::memcpy(block() + start + enc.size(), tail.data(), tail.size());
   dataLen_ = std::int32_t(newLen);
   putByte(dataLen_, 0);
-  fieldCountCache_ = -1;
+  forgetFields();
 }
 
 // ---------------------------------------------------------------------------
@@ -482,13 +483,14 @@ void TMWBuffer::closeRecords() {
   need(std::int64_t(missing.size()) + 1, "Cannot append data, buffer full");
   for (char c : missing) putByte(dataLen_++, std::uint8_t(c));
   putByte(dataLen_, 0);
+  forgetFields();
   recordCountCache_ = -1;
   loose_ = false;
 }
 
 void TMWBuffer::SetHasData(bool value) {
   if (!value) {
-    fieldCountCache_ = -1;
+    forgetFields();
     recordCountCache_ = -1;
     cur_ = -1;
     hasData_ = false;
@@ -510,7 +512,8 @@ void TMWBuffer::SetHasData(bool value) {
     rd_ = kDefaultRecordDelimiter;
   }
   hasData_ = true;
-  fieldCountCache_ = recordCountCache_ = -1;
+  forgetFields();
+  recordCountCache_ = -1;
   First();
 }
 
@@ -534,13 +537,24 @@ std::int32_t TMWBuffer::fieldEnd(std::int32_t start) const {
 std::int32_t TMWBuffer::fieldStart(int n) const {
   std::int32_t p = cur_;
   if (p < 0) return -1;
-  for (int k = 0; k < n; ++k) {
+  // Reading field after field walks on from the field read last instead of
+  // from the start of the record, so reading a whole record is linear.
+  int k = 0;
+  if (fieldAtRecord_ == cur_ && fieldAtIndex_ <= n) {
+    k = fieldAtIndex_;
+    p = fieldAtPos_;
+  }
+  for (; k < n; ++k) {
     if (isRecordDelimiterAt(p)) return -1;
     const std::int32_t e = fieldEnd(p);
     if (isRecordDelimiterAt(e)) return -1;
     p = e + 1;
   }
-  return isRecordDelimiterAt(p) ? -1 : p;
+  if (isRecordDelimiterAt(p)) return -1;
+  fieldAtRecord_ = cur_;
+  fieldAtIndex_ = n;
+  fieldAtPos_ = p;
+  return p;
 }
 
 void TMWBuffer::ensureCurrent() {
@@ -550,14 +564,14 @@ void TMWBuffer::ensureCurrent() {
 void TMWBuffer::First() {
   if (!hasData_) return;
   cur_ = firstRecord();
-  fieldCountCache_ = -1;
+  forgetFields();
   bof_ = true;
   eof_ = isRecordDelimiterAt(cur_);
 }
 
 void TMWBuffer::Next() {
   if (!hasData_ || cur_ < 0) return;
-  fieldCountCache_ = -1;
+  forgetFields();
   // On the end mark there is no record to move on from: what follows it is
   // never read.
   if (isRecordDelimiterAt(cur_)) {
@@ -581,7 +595,7 @@ void TMWBuffer::Next() {
 
 void TMWBuffer::Prior() {
   if (!hasData_ || cur_ < 0) return;
-  fieldCountCache_ = -1;
+  forgetFields();
   eof_ = false;
   if (cur_ <= firstRecord()) {
     bof_ = true;
@@ -643,7 +657,7 @@ void TMWBuffer::Seek(std::int32_t offset) {
   if (offset < headerSize_ + 2) throw MWBufferAccessError("TMWBuffer.Seek before first record");
   if (offset >= dataLen_) throw MWBufferAccessError("TMWBuffer.Seek after last record");
   cur_ = offset;
-  fieldCountCache_ = -1;
+  forgetFields();
   eof_ = bof_ = false;
 }
 
@@ -776,7 +790,8 @@ void TMWBuffer::Delete() {
   std::memmove(block() + cur_, block() + end + 1, std::size_t(dataLen_ - end - 1));
   dataLen_ -= gone;
   putByte(dataLen_, 0);
-  fieldCountCache_ = recordCountCache_ = -1;
+  forgetFields();
+  recordCountCache_ = -1;
   eof_ = bof_ = false;
   if (!isRecordDelimiterAt(cur_)) return;  // the next record took its place
   if (cur_ <= firstRecord()) {             // that was the only record
@@ -802,7 +817,7 @@ bool TMWBuffer::Locate(std::string_view fieldNumbers, const std::vector<std::str
     if (all) return true;
   }
   cur_ = cur, eof_ = eof, bof_ = bof;
-  fieldCountCache_ = -1;
+  forgetFields();
   return false;
 }
 

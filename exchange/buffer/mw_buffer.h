@@ -223,6 +223,11 @@ class TMWBuffer {
   // decoded; true when the data has the written form (ends with its end mark).
   bool checkStructure() const;
   void invalidate();
+  // Forgets what is known of the current record's fields (a move or a change).
+  void forgetFields() {
+    fieldCountCache_ = -1;
+    fieldAtRecord_ = -1;
+  }
   // Prepares an append; returns the write position. Rolls back on failure
   // through the guard the caller keeps.
   std::int32_t beginAppend(bool newRecord, std::int64_t reserve);
@@ -239,6 +244,11 @@ class TMWBuffer {
   std::int32_t dataLen_ = 0;
   std::int32_t headerSize_ = 0;
   std::int32_t fieldCountCache_ = -1;
+  // Where the field fieldStart found last starts: the record it is in (-1:
+  // none known), its index and its offset.
+  mutable std::int32_t fieldAtRecord_ = -1;
+  mutable int fieldAtIndex_ = 0;
+  mutable std::int32_t fieldAtPos_ = -1;
   std::int32_t recordCountCache_ = -1;
   std::uint8_t fd_ = kDefaultFieldDelimiter;
   std::uint8_t rd_ = kDefaultRecordDelimiter;

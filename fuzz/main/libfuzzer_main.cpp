@@ -2,14 +2,15 @@
 // point (see fuzz/targets.h).
 #include "fuzz/targets.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // Some parsers use Qt's file and text classes, which want an application
-  // object; nothing is ever shown.
+  // Some parsers use Qt's file and text classes, and the receive harness
+  // drives the receive windows: they want an application object with
+  // widgets. Nothing is ever shown (the offscreen platform).
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static QCoreApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

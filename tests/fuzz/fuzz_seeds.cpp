@@ -9,6 +9,7 @@
 #include "exchange/buffer/mw_buffer.h"
 #include "exchange/lzhuf/lzhuf.h"
 #include "exchange/package/package_writer.h"
+#include "fuzz/receive_seeds.h"
 
 #include <QTemporaryDir>
 
@@ -133,8 +134,16 @@ std::vector<Seed> definitionSeeds() {
   item.caption = "item";
   item.field = "BZ1";
   d.items = {item};
-  std::vector<Seed> seeds = {{"sample", bytesOf(testsupport::buildRepImage(d))}};
-  for (const fs::path& p : demoFiles({".rep", "._ep"})) seeds.push_back({demoName(p), readFile(p)});
+  // Behind the control byte giving the table-list row (see fuzz/definition.cpp).
+  auto behind = [](std::uint8_t control, std::vector<std::uint8_t> bytes) {
+    bytes.insert(bytes.begin(), control);
+    return bytes;
+  };
+  const auto sample = bytesOf(testsupport::buildRepImage(d));
+  std::vector<Seed> seeds = {{"sample", behind(0x02, sample)},
+                             {"sample-base-one-level-b-code-b", behind(0x55, sample)},
+                             {"sample-no-base-level-c-code-d", behind(0xE8, sample)}};
+  for (const fs::path& p : demoFiles({".rep", "._ep"})) seeds.push_back({demoName(p), behind(0x02, readFile(p))});
   return seeds;
 }
 
@@ -266,6 +275,74 @@ std::vector<Seed> mwBufferSeeds() {
           {"edits-empty", edited(empty, edits)}};
 }
 
+// Server lines behind the byte that cuts them into pieces (see
+// fuzz/server_lines.cpp): a banner, an answer, lines after it.
+std::vector<Seed> serverLineSeeds() {
+  exchange::TMWBuffer b;
+  b.Rewrite();
+  b.WriteRecord({std::string("1"), std::string("ok")});
+  b.WriteRecord({std::string("a\x7f\x12\x14"), 3});
+  const std::string answer(b.Payload());
+  auto cut = [](char control, const std::string& lines) { return bytesOf(std::string(1, control) + lines); };
+  return {{"banner-answer", cut(0, "TUVO4 ready\r\n1 " + answer + "\r\n")},
+          {"pieces", cut(7, "TUVO4 ready\r\n1   " + answer + "\r\nlate line\r\n")},
+          {"no-data", cut(3, "WELCOME\n0\n")},
+          {"damaged", cut(1, "WELCOME\r\n1 \x7f\x12\x14\x7f\r\n")},
+          {"no-answer", cut(5, "WELCOME\r\n1 " + answer.substr(0, 6))},
+          {"no-banner", cut(2, "WELCOME")}};
+}
+
+// Quelvora's answers behind the control byte and the rows-per-page byte
+// (see fuzz/quelvora_answer.cpp): a result of one column item and a
+// transcription pair, as files and as answer buffers.
+std::vector<Seed> quelvoraAnswerSeeds() {
+  QTemporaryDir dir;
+  const std::string d = dir.path().toStdString();
+  testsupport::writeDbf(d + "/T.DBF", {{"SA01", 'C', 9}, {"SA02", 'C', 20}, {"LN", 'N', 4}, {"ISDETAIL", 'C', 1}, {"A1", 'N', 12, 2}},
+                        std::vector<std::vector<std::string>>{{"", "total", "1", "0", "10"}, {"", "one", "2", "1", "4"},
+                                                              {"", "two", "3", "1", "6"}, {"", "", "", "", ""}});
+  testsupport::writeDbf(d + "/P.DBF", {{"MA01", 'C', 9}, {"MA02", 'C', 40}},
+                        std::vector<std::vector<std::string>>{{"100000001", "P1"}, {"100000002", "P2"}});
+  testsupport::writeDbf(d + "/R.DBF", {{"MA01", 'C', 9}, {"MA02", 'C', 40}, {"LN", 'N', 6}, {"UNIT", 'C', 9}, {"A1", 'N', 10}, {"A2", 'N', 10}},
+                        std::vector<std::vector<std::string>>{{"100000001", "U1", "1", "", "5", "1"},
+                                                              {"100000001", "U2", "2", "", "7", "2"},
+                                                              {"100000002", "U3", "1", "", "-1", "3"},
+                                                              {"100000002", "", "", "", "", ""}});
+  const auto total = readFile(d + "/T.DBF"), rows = readFile(d + "/R.DBF"), pages = readFile(d + "/P.DBF");
+  auto answer = [](const std::vector<std::vector<std::uint8_t>>& files) {
+    exchange::TMWBuffer b;
+    b.Rewrite();
+    b.WriteFields(true, std::vector<exchange::MWValue>{exchange::MWValue(std::string("1"))});
+    for (const auto& f : files) b.AppendBinaryField(exchange::mwBlob, std::string(f.begin(), f.end()));
+    return std::string(b.Payload());
+  };
+  auto seed = [](std::uint8_t control, std::uint8_t rowsByte, std::vector<std::uint8_t> rest) {
+    rest.insert(rest.begin(), {control, rowsByte});
+    return rest;
+  };
+  std::vector<std::uint8_t> pair = rows;
+  pair.insert(pair.end(), pages.begin(), pages.end());
+  return {{"result", seed(0, 1, total)},
+          {"result-answer", seed(2, 2, bytesOf(answer({total})))},
+          {"result-one-row-pages", seed(0, 0, total)},
+          {"result-refused", seed(2, 3, bytesOf(answer({pages})))},
+          {"transcription", seed(1, 1, pair)},
+          {"transcription-answer", seed(3, 1, bytesOf(answer({rows, pages})))},
+          {"transcription-refused", seed(1, 2, pair)},
+          {"server-refused", seed(2, 1, bytesOf([] {
+             exchange::TMWBuffer b;
+             b.Rewrite();
+             b.WriteRecord({std::string("0"), std::string("no such table")});
+             return std::string(b.Payload());
+           }()))}};
+}
+
+std::vector<Seed> receiveSeeds() {
+  std::vector<Seed> seeds;
+  for (auto& [name, bytes] : fuzzing::receiveSeeds()) seeds.push_back({name, std::move(bytes)});
+  return seeds;
+}
+
 }  // namespace
 
 // Initialisation archives: one as the server sends it, one that tries to
@@ -288,6 +365,9 @@ std::vector<Seed> seedsFor(const std::string& target) {
   if (target == "package") return packageSeeds();
   if (target == "work_tree_archive") return workTreeArchiveSeeds();
   if (target == "mw_buffer") return mwBufferSeeds();
+  if (target == "receive") return receiveSeeds();
+  if (target == "quelvora_answer") return quelvoraAnswerSeeds();
+  if (target == "server_lines") return serverLineSeeds();
   return {};
 }
 

@@ -225,3 +225,72 @@ TEST(MWBufferNavigation, RecordsAsCommaSeparatedText) {
   std::size_t pos = 10;
   EXPECT_EQ(message([&] { bad.StringToRecord("abc", pos); }), "StringToRecord: invalid start position");
 }
+
+// Reading fields remembers where the last field read starts; whatever the
+// order of the reads and whatever changes the records between them, every
+// read gives what a buffer fresh from the same bytes gives (which walks from
+// the start of the record).
+TEST(MWBufferNavigation, FieldsReadInAnyOrderReadAsFromTheStart) {
+  TMWBuffer b;
+  b.WriteFields(true, {"a", "", "c\x12x", "d\x14", "", "f"});
+  b.WriteFields(true, {"only"});
+  b.WriteBinaryField(true, exchange::mwBlob, std::string("blob\x7f", 5));
+  b.AppendFields({"tail", ""});
+  b.WriteFields(true, {"", "", ""});
+
+  // Record r's field n as read by a buffer that has read nothing before.
+  auto fresh = [&](int record, int n) {
+    TMWBuffer f;
+    f.LoadData(b.Payload());
+    f.First();
+    for (int i = 0; i < record; ++i) f.Next();
+    return f.GetFields(n);
+  };
+  auto readAll = [&](const std::vector<int>& order) {
+    int record = 0;
+    for (b.First(); !b.GetEof(); b.Next(), ++record)
+      for (int n : order) {
+        SCOPED_TRACE("record " + std::to_string(record) + " field " + std::to_string(n));
+        ASSERT_EQ(b.GetFields(n), fresh(record, n));
+        ASSERT_EQ(b.IsValidFields(n), n < b.GetFieldCount());
+      }
+  };
+  readAll({0, 1, 2, 3, 4, 5, 6, 7});
+  readAll({7, 6, 5, 4, 3, 2, 1, 0});
+  readAll({3, 1, 4, 1, 5, 2, 6, 5, 3, 5, 0, 0, 8, 2});
+
+  // Changes between reads: an earlier field grows, the record gets a field,
+  // a record goes.
+  b.First();
+  EXPECT_EQ(b.GetFields(5), "f");
+  b.SetFields(1, "grown longer");
+  EXPECT_EQ(b.GetFields(5), "f");
+  EXPECT_EQ(b.GetFields(1), "grown longer");
+  EXPECT_EQ(b.GetFields(2), "c\x12x");
+  b.Next();
+  EXPECT_EQ(b.GetFields(0), "only");
+  b.Delete();
+  EXPECT_EQ(b.GetFields(0), "** BLOB **");
+  EXPECT_EQ(b.GetFields(1), "tail");
+  b.Last();
+  EXPECT_EQ(b.GetFields(2), "");
+  b.AppendFields({"added"});
+  EXPECT_EQ(b.GetFields(3), "added");
+  readAll({0, 5, 2, 3, 1, 4, 3});
+
+  // The record after a deleted one takes its place: where a field of the
+  // deleted record started says nothing about the new current record.
+  TMWBuffer d;
+  d.WriteFields(true, {"aaaa", "bbbb", "c"});
+  d.WriteFields(true, {"1", "2", "3", "4", "5", "6"});
+  d.First();
+  EXPECT_EQ(d.GetFields(2), "c");
+  d.Delete();
+  EXPECT_EQ(d.GetFields(3), "4");
+  // A new load over the same buffer, the same for sorting.
+  EXPECT_EQ(d.GetFields(5), "6");
+  d.LoadData(b.Payload());
+  d.First();
+  EXPECT_EQ(d.GetFields(5), "f");
+  EXPECT_EQ(d.GetFields(2), "c\x12x");
+}
