@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -62,8 +63,13 @@ class ControlForm : public ::testing::Test {
     for (const auto& e : seam_.events) out << e.text;
     return out;
   }
+  // The client reports an answer a turn of the event loop after it is no
+  // longer pending; the report is then delivered before the test looks.
   bool replied(qsizetype n) {
-    return testsupport::waitUntil([&] { return !form_.AppSrvClient1->Pending() && server_.requests().size() >= n; });
+    if (!testsupport::waitUntil([&] { return !form_.AppSrvClient1->Pending() && server_.requests().size() >= n; }))
+      return false;
+    QCoreApplication::sendPostedEvents();
+    return true;
   }
   void logOn(const std::string& status = "1") {
     server_.answer("OK", records({status, "no such user"}));
