@@ -23,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -172,6 +173,26 @@ inline LeaveOutcome leaveOutcome(const LeaveRow& row, LeaveBy by, ScriptedSeam& 
   out.files = filesUnder(root);
   if (requests) out.requests = requests();
   return out;
+}
+
+// Leaves every case's window by its close button, then by Esc and by Return
+// on the focused close button, and expects the same outcome each way. A
+// case holds its row, and may hold a check every way's outcome must pass;
+// outcome(case, way) opens the case's window on a fresh scene.
+template <class Case, class Outcome>
+void expectEveryWayOutAsTheCloseButton(const std::vector<Case>& cases, Outcome outcome) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row.name);
+    const LeaveOutcome byButton = outcome(c, LeaveBy::CloseButton);
+    EXPECT_TRUE(byButton.reached);
+    if (c.check) c.check(byButton);
+    for (LeaveBy by : {LeaveBy::Escape, LeaveBy::ReturnOnCloseButton}) {
+      const LeaveOutcome other = outcome(c, by);
+      if (c.check) c.check(other);
+      EXPECT_EQ(other, byButton) << nameOf(by) << ": " << describe(other) << "\nclose button: " << describe(byButton)
+                                 << "\nfiles:" << filesDiffering(other, byButton);
+    }
+  }
 }
 
 }  // namespace testsupport

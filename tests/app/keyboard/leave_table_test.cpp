@@ -236,19 +236,7 @@ LeaveOutcome outcome(const Case& c, LeaveBy by) {
 
 TEST(LeaveTable, EscAndReturnOnTheCloseButtonLeaveEveryWindowAsItsCloseButtonDoes) {
   ui::installKeyboardConventions();
-  for (const Case& c : cases()) {
-    SCOPED_TRACE(c.row.name);
-    const LeaveOutcome byButton = outcome(c, LeaveBy::CloseButton);
-    EXPECT_TRUE(byButton.reached);
-    if (c.check) c.check(byButton);
-    for (LeaveBy by : {LeaveBy::Escape, LeaveBy::ReturnOnCloseButton}) {
-      const LeaveOutcome other = outcome(c, by);
-      if (c.check) c.check(other);
-      EXPECT_EQ(other, byButton) << testsupport::nameOf(by) << ": " << testsupport::describe(other)
-                                 << "\nclose button: " << testsupport::describe(byButton)
-                                 << "\nfiles:" << testsupport::filesDiffering(other, byButton);
-    }
-  }
+  testsupport::expectEveryWayOutAsTheCloseButton(cases(), outcome);
 }
 
 }  // namespace
