@@ -322,7 +322,7 @@ std::vector<Seed> quelvoraAnswerSeeds() {
   };
   std::vector<std::uint8_t> pair = rows;
   pair.insert(pair.end(), pages.begin(), pages.end());
-  return {{"result", seed(0, 1, total)},
+  std::vector<Seed> seeds = {{"result", seed(0, 1, total)},
           {"result-answer", seed(2, 2, bytesOf(answer({total})))},
           {"result-one-row-pages", seed(0, 0, total)},
           {"result-refused", seed(2, 3, bytesOf(answer({pages})))},
@@ -335,6 +335,23 @@ std::vector<Seed> quelvoraAnswerSeeds() {
              b.WriteRecord({std::string("0"), std::string("no such table")});
              return std::string(b.Payload());
            }()))}};
+  // Tables the harness builds from the bytes after the header, in each of
+  // its forms (bits 5-7 of the control byte): a result of two column items
+  // and a transcription pair; and a result paged by the most rows PAGEROW
+  // holds (0xF9 0x86 0x9E: five digits, 99999).
+  std::vector<std::uint8_t> pattern(256);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  static const char* const forms[] = {"whole",     "extra-fields", "bad-key", "no-ln",
+                                      "bad-shape", "cut-short",    "refused", "no-table"};
+  for (int form = 0; form < 8; ++form) {
+    seeds.push_back({std::string("built-result-") + forms[form], seed(static_cast<std::uint8_t>(0x14 | form << 5), 4, pattern)});
+    seeds.push_back(
+        {std::string("built-transcription-") + forms[form], seed(static_cast<std::uint8_t>(0x11 | form << 5), 2, pattern)});
+  }
+  std::vector<std::uint8_t> mostRows = {0x86, 0x9E};
+  mostRows.insert(mostRows.end(), pattern.begin(), pattern.end());
+  seeds.push_back({"built-result-most-rows", seed(0x10, 0xF9, mostRows)});
+  return seeds;
 }
 
 std::vector<Seed> receiveSeeds() {

@@ -1,6 +1,7 @@
 #pragma once
 // Leaving a window by its close button, by Esc and by Return on the focused
-// close button, compared: each way runs on a fresh installation and must
+// close button (on a window that has none, by Esc and then Return on its
+// focused OK), compared: each way runs on a fresh installation and must
 // leave the same outcome (the boxes and questions through the message seam,
 // whether the window stayed open, every file under the compared directory
 // byte for byte, the requests a server received, what the opening call
@@ -72,8 +73,10 @@ struct LeaveRow {
   std::function<void(QWidget*)> before;
   // The window's close button; an empty function: the title bar's close.
   std::function<QAbstractButton*(QWidget*)> closeButton;
-  // Closes a window still open after two leaves (its OK); may be empty.
-  std::function<void(QWidget*)> finish;
+  // The button that closes a window still open after two leaves (its OK);
+  // may be empty. The way of Return on the close button presses Return on
+  // it, focused; the other ways click it.
+  std::function<QAbstractButton*(QWidget*)> finish;
   // Acts on a window shown before the one left (a period dialog on the
   // way); true when it did.
   std::function<bool(QWidget*)> pass;
@@ -125,7 +128,15 @@ inline void leaveWhenShown(std::shared_ptr<LeaveRun> run, int tries = 500) {
         run->out.keptOpen = true;
         leaveOnce(w, row, run->by);
       }
-      if (w && w->isVisible() && row.finish) row.finish(w);
+      if (w && w->isVisible() && row.finish) {
+        QAbstractButton* ok = row.finish(w);
+        if (run->by == LeaveBy::ReturnOnCloseButton) {
+          ok->setFocus();
+          QTest::keyClick(ok, Qt::Key_Return);
+        } else {
+          ok->click();
+        }
+      }
       if (w && w->isVisible()) {
         ADD_FAILURE() << row.name << ": still open after leaving by " << nameOf(run->by);
         w->hide();

@@ -56,11 +56,12 @@ struct Case {
 
 std::vector<Case> cases() {
   std::vector<Case> c;
-  // "&G.提取数据" on the first table: the settings dialog's only way out is
-  // its OK, and the request carries what it accepted.
+  // "&G.提取数据" on the first table: the settings dialog has no close
+  // button and ignores Esc; its only way out is its OK (clicked, or Return
+  // on it focused), and the request carries what it accepted.
   c.push_back({{"数据提取初始设置", "quelvora::TFXSetForm", {},
                 [](QWidget* w) { qobject_cast<TFXSetForm*>(w)->rowNumInput->setValue(12); }, {},
-                [](QWidget* w) { qobject_cast<TFXSetForm*>(w)->OKButton->click(); }, {}},
+                button(&TFXSetForm::OKButton), {}},
                [](Scene& s) {
                  testsupport::whenModal<TFXRunForm>([&s](TFXRunForm* f) {
                    QTest::keyClick(f->grid, Qt::Key_Home, Qt::ControlModifier);
