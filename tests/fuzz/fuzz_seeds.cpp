@@ -292,6 +292,13 @@ std::vector<Seed> serverLineSeeds() {
           {"no-banner", cut(2, "WELCOME")}};
 }
 
+// The bytes the harness builds Quelvora's tables from, in the seeds.
+std::vector<std::uint8_t> builtPattern() {
+  std::vector<std::uint8_t> pattern(256);
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  return pattern;
+}
+
 // Quelvora's answers behind the control byte and the rows-per-page byte
 // (see fuzz/quelvora_answer.cpp): a result of one column item and a
 // transcription pair, as files and as answer buffers.
@@ -337,10 +344,8 @@ std::vector<Seed> quelvoraAnswerSeeds() {
            }()))}};
   // Tables the harness builds from the bytes after the header, in each of
   // its forms (bits 5-7 of the control byte): a result of two column items
-  // and a transcription pair; and a result paged by the most rows PAGEROW
-  // holds (0xF9 0x86 0x9E: five digits, 99999).
-  std::vector<std::uint8_t> pattern(256);
-  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  // and a transcription pair.
+  const std::vector<std::uint8_t> pattern = builtPattern();
   static const char* const forms[] = {"whole",     "extra-fields", "bad-key", "no-ln",
                                       "bad-shape", "cut-short",    "refused", "no-table"};
   for (int form = 0; form < 8; ++form) {
@@ -348,9 +353,6 @@ std::vector<Seed> quelvoraAnswerSeeds() {
     seeds.push_back(
         {std::string("built-transcription-") + forms[form], seed(static_cast<std::uint8_t>(0x11 | form << 5), 2, pattern)});
   }
-  std::vector<std::uint8_t> mostRows = {0x86, 0x9E};
-  mostRows.insert(mostRows.end(), pattern.begin(), pattern.end());
-  seeds.push_back({"built-result-most-rows", seed(0x10, 0xF9, mostRows)});
   return seeds;
 }
 
@@ -368,6 +370,16 @@ static std::vector<Seed> workTreeArchiveSeeds() {
   return {{"init.zip", bytesOf(testsupport::makeZip({{"2002/", ""}, {"2002/IVAR.DBF", "ivar"},
                                                     {"2002/A10001/A10001.TAB", "layout"}}))},
           {"escape.zip", bytesOf(testsupport::makeZip({{"2002/IVAR.DBF", "ivar"}, {"../escaped", "x"}}))}};
+}
+
+// A whole built result paged by the most rows PAGEROW holds (0xF9 0x86
+// 0x9E: five digits, 99999). Not a seed: every input the fuzzer made from
+// it would page a hundred thousand rows.
+std::vector<std::uint8_t> quelvoraMostRowsInput() {
+  std::vector<std::uint8_t> input = {0x10, 0xF9, 0x86, 0x9E};
+  const auto pattern = builtPattern();
+  input.insert(input.end(), pattern.begin(), pattern.end());
+  return input;
 }
 
 std::vector<Seed> seedsFor(const std::string& target) {

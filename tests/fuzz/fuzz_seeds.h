@@ -17,4 +17,7 @@ struct Seed {
 // The seeds of the harness named as in fuzz/targets.h (none for an unknown name).
 std::vector<Seed> seedsFor(const std::string& target);
 
+// An input of quelvora_answer replayed by the tests only (see its definition).
+std::vector<std::uint8_t> quelvoraMostRowsInput();
+
 }  // namespace fuzzseeds

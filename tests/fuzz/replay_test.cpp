@@ -53,6 +53,13 @@ TEST_P(Replay, SeedsAndKeptInputs) {
   }
 }
 
+// The result browser pages any stored row count: a built result under the
+// most rows a page can have passes the harness's checks.
+TEST(ReplayOne, QuelvoraAnswerPagedByTheMostStoredRows) {
+  const auto input = fuzzseeds::quelvoraMostRowsInput();
+  EXPECT_EQ(fuzzQuelvoraAnswer(input.data(), input.size()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, ::testing::ValuesIn(targets),
                          [](const ::testing::TestParamInfo<Target>& i) { return std::string(i.param.name); });
 
