@@ -85,18 +85,30 @@ const std::string& masterDir() {
   return dir;
 }
 
+// A file opened for reading for the life of the scope.
+struct OpenedForReading {
+  Code4 settings;
+  Data4* data = nullptr;
+  explicit OpenedForReading(const std::string& path) {
+    settings.errOpen = 0;
+    settings.errOff = 1;
+    settings.readOnly = 1;
+    data = d4open(settings, path.c_str());
+    FUZZ_CHECK(data != nullptr);
+  }
+  ~OpenedForReading() { d4close(data); }
+  OpenedForReading(const OpenedForReading&) = delete;
+  OpenedForReading& operator=(const OpenedForReading&) = delete;
+};
+
 bool close(double a, double b) { return std::fabs(a - b) <= 1e-6 * (1 + std::fabs(a) + std::fabs(b)); }
 
 // The statistics of a result file's items, as the statistics window takes
 // them: sizes as the rows found, maximum and minimum bounding the mean,
 // coefficients between -1 and 1 (where every value is finite).
 void checkStatistics(const std::string& path, int items) {
-  Code4 settings;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  settings.readOnly = 1;
-  Data4* data = d4open(settings, path.c_str());
-  FUZZ_CHECK(data != nullptr);
+  const OpenedForReading file(path);
+  Data4* data = file.data;
   const int found = quelvora::countResultRows(data);
   FUZZ_CHECK(found >= 0 && found <= d4recCount(data));
   for (const bool haveTotal : {false, true}) {
@@ -121,7 +133,6 @@ void checkStatistics(const std::string& path, int items) {
     }
     for (double c : correlation) FUZZ_CHECK(std::isfinite(c) && std::fabs(c) <= 1 + 1e-6);
   }
-  d4close(data);
 }
 
 // The kernel over the rows and the pages, walked page by page with every
@@ -387,16 +398,11 @@ void expectVerdict(const Built& b, const req::Verdict& v, const std::vector<std:
 
 // Every record's bytes (deletion mark included) and the page key's width.
 std::vector<std::string> recordsOf(const std::string& path, int& keyWidth) {
-  Code4 settings;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  settings.readOnly = 1;
-  Data4* data = d4open(settings, path.c_str());
-  FUZZ_CHECK(data != nullptr);
-  keyWidth = d4fieldJ(data, 1)->len();
+  const OpenedForReading file(path);
+  keyWidth = d4fieldJ(file.data, 1)->len();
   std::vector<std::string> out;
-  for (int rc = d4top(data); rc == 0; rc = d4skip(data, 1)) out.emplace_back(d4record(data), d4recWidth(data));
-  d4close(data);
+  for (int rc = d4top(file.data); rc == 0; rc = d4skip(file.data, 1))
+    out.emplace_back(d4record(file.data), d4recWidth(file.data));
   return out;
 }
 
@@ -504,14 +510,7 @@ void transcription(const std::string& answerBytes, int rowsPerPage, const Built*
   INPUTKnl knl;
   knl.firstDataField = 5;
   browse(knl, dir + "/VTTAL.DBF", dir + "/VMSELE.DBF", "MA01", rowsPerPage);
-  Code4 settings;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  settings.readOnly = 1;
-  Data4* rows = d4open(settings, (dir + "/VTTAL.DBF").c_str());
-  FUZZ_CHECK(rows != nullptr);
-  const int items = d4numFields(rows) - 4;
-  d4close(rows);
+  const int items = d4numFields(OpenedForReading(dir + "/VTTAL.DBF").data) - 4;
   checkStatistics(dir + "/VTTAL.DBF", items);
 }
 
