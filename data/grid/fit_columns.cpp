@@ -1,6 +1,7 @@
 #include "data/grid/fit_columns.h"
 
 #include "data/grid/cb_grid.h"
+#include "platform/text/gb2312.h"
 
 #include <QFontMetrics>
 #include <QLayout>
@@ -8,7 +9,27 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
+
+int columnWidthFor(const TCBGrid& grid, const std::vector<std::string>& texts) {
+  const QFontMetrics metrics(grid.font());
+  int widest = 0;
+  for (const std::string& t : texts) widest = std::max(widest, metrics.horizontalAdvance(text::decode(t)));
+  return widest + metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
+void fitColumnsToContent(TCBGrid& grid) {
+  const std::int32_t rows = grid.recCount();
+  grid.forgetRows();
+  for (int column = 1; column <= grid.columnCount(); ++column) {
+    std::vector<std::string> texts{grid.column(column)->caption};
+    for (std::int32_t k = 0; k < rows; ++k)
+      if (auto t = grid.cellText(k, column)) texts.push_back(*t);
+    grid.SetColWidths(column, columnWidthFor(grid, texts));
+  }
+  grid.forgetRows();
+}
 
 void fitWindowToGridColumns(QWidget& window, TCBGrid& grid) {
   std::vector<QWidget*> chain;  // the grid's parents up to the window
