@@ -1,10 +1,10 @@
-#include "analysis/transcription/values_dialog.h"
+#include "platform/ui/values_dialog.h"
 
-namespace quelvora {
+namespace ui {
 
 void ValuesDialog::acceptValues() {
   accepted_ = true;
   accept();
 }
 
-}  // namespace quelvora
+}  // namespace ui
