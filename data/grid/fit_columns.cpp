@@ -31,6 +31,12 @@ void fitColumnsToContent(TCBGrid& grid) {
   grid.forgetRows();
 }
 
+int gridWidthForColumns(const TCBGrid& grid) {
+  int columns = 0;
+  for (int c = 0; c < grid.ColCount(); ++c) columns += grid.GetColWidths(c) + grid.LineWidth();
+  return columns + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth();
+}
+
 void fitWindowToGridColumns(QWidget& window, TCBGrid& grid) {
   std::vector<QWidget*> chain;  // the grid's parents up to the window
   for (QWidget* p = grid.parentWidget(); p; p = p->parentWidget()) {
@@ -39,13 +45,10 @@ void fitWindowToGridColumns(QWidget& window, TCBGrid& grid) {
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
     if ((*it)->layout()) (*it)->layout()->activate();
-  int columns = 0, widest = 1;
-  for (int c = 0; c < grid.ColCount(); ++c) {
-    columns += grid.GetColWidths(c) + grid.LineWidth();
-    if (c >= 1 && grid.GetColWidths(c) > grid.GetColWidths(widest)) widest = c;
-  }
-  const int needed = columns + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth();
-  int extra = needed - grid.width();
+  int widest = 1;
+  for (int c = 1; c < grid.ColCount(); ++c)
+    if (grid.GetColWidths(c) > grid.GetColWidths(widest)) widest = c;
+  int extra = gridWidthForColumns(grid) - grid.width();
   if (extra <= 0) return;
   const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
   const int frame = window.frameGeometry().width() - window.geometry().width();

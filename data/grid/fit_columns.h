@@ -17,6 +17,10 @@ int columnWidthFor(const TCBGrid& grid, const std::vector<std::string>& texts);
 // view. Reads every row: for short lists.
 void fitColumnsToContent(TCBGrid& grid);
 
+// The width the grid needs to show all its columns side by side: the
+// columns with their lines, the vertical scroll bar and the frame.
+int gridWidthForColumns(const TCBGrid& grid);
+
 // The window widens until every column of the grid is in view, as far as
 // the screen allows, and stays centred; on a screen too small for that the
 // widest column after the fixed one gives up the rest. The layouts between
