@@ -11,6 +11,7 @@
 #include "platform/text/gb2312.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
+#include "tables/layout/label_marker.h"
 #include "tables/layout/layout_reader.h"
 #include "tables/layout/layout_writer.h"
 #include "tables/print/print_tab_form.h"
@@ -230,13 +231,9 @@ void TTableForm::refreshUnits() {
     tab->walkTopChain(l->firstBelow, [&](std::int32_t s) { cells.push_back(s); });
   auto at = [&](std::int32_t s) { return tab->pool().at(s); };
   // The label row: the cells hanging beside "甲", right of it, left to right.
-  const bx* marker = nullptr;
-  for (std::int32_t s : cells)
-    if (text::trim(at(s)->text) == text::gbLiteral("甲")) {
-      marker = at(s);
-      break;
-    }
-  if (!marker) return;
+  const std::int32_t markerSlot = findLabelMarker(*tab);
+  if (markerSlot == noSlot) return;
+  const bx* marker = at(markerSlot);
   std::vector<const bx*> labels;
   for (std::int32_t s : cells)
     if (at(s)->top == marker->top && at(s)->left >= marker->right) labels.push_back(at(s));

@@ -17,7 +17,7 @@
 
 namespace quelvora {
 
-TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : ValuesDialog(owner), registry_(registry) {
+TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : ui::ValuesDialog(owner), registry_(registry) {
   setWindowTitle(QStringLiteral("数据提取初始设置"));
   // A fixed dialog without the title bar's buttons.
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

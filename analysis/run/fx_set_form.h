@@ -5,7 +5,7 @@
 // It always opens with the defaults (30, checked, physical order). Its only
 // way out is OK: the title bar has no close and Esc does nothing.
 #include "analysis/result/build_pages.h"
-#include "analysis/transcription/values_dialog.h"
+#include "platform/ui/values_dialog.h"
 
 class Data4;
 class QButtonGroup;
@@ -17,7 +17,7 @@ class QSpinBox;
 
 namespace quelvora {
 
-class TFXSetForm : public ValuesDialog {
+class TFXSetForm : public ui::ValuesDialog {
   Q_OBJECT
 
  public:

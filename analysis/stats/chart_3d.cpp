@@ -1,7 +1,5 @@
 #include "analysis/stats/chart_3d.h"
 
-#include "analysis/stats/fx_chart_form.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -174,7 +172,7 @@ bool Chart3D::available() {
   return ok;
 }
 
-bool Chart3D::hasForm(int kind) { return kind != TFXChartForm::Pie; }
+bool Chart3D::hasForm(ChartKind kind) { return kind != Pie; }
 
 QColor Chart3D::seriesColour(std::size_t s) {
   static const QColor colours[] = {QColor(0x2f, 0x6f, 0xc0), QColor(0xe0, 0x7b, 0x20), QColor(0x3c, 0xa0, 0x4a),
@@ -209,12 +207,12 @@ void Chart3D::showGraph(QAbstract3DGraph* graph) {
   stack_->setCurrentWidget(graph == bars_ ? barsBox_ : graph == scatter_ ? scatterBox_ : surfaceBox_);
 }
 
-bool Chart3D::draw(const ChartData& data, int kind) {
+bool Chart3D::draw(const ChartData& data, ChartKind kind) {
   if (!hasForm(kind)) return false;
   switch (kind) {
-    case TFXChartForm::Bar: drawBars(data); break;
-    case TFXChartForm::Points: drawPoints(data); break;
-    default: drawRibbons(data, kind == TFXChartForm::Curve); break;
+    case Bar: drawBars(data); break;
+    case Points: drawPoints(data); break;
+    default: drawRibbons(data, kind == Curve); break;
   }
   fillLegend(data);
   return true;

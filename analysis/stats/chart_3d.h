@@ -7,6 +7,7 @@
 // a legend under the graph names every series in its colour. A pie has no
 // three-dimensional form here.
 #include "analysis/stats/chart_data.h"
+#include "analysis/stats/chart_kind.h"
 
 #include <QColor>
 #include <QImage>
@@ -34,12 +35,12 @@ class Chart3D : public QWidget {
   // platform with a working OpenGL (Qt's offscreen platform has none that
   // the graphs can use).
   static bool available();
-  // Whether the chart kind (TFXChartForm::ChartKind) has a 3-D form.
-  static bool hasForm(int kind);
+  // Whether the chart kind has a 3-D form.
+  static bool hasForm(ChartKind kind);
 
   // Draws the data in the kind; false (drawing nothing) for a kind without
   // a 3-D form.
-  bool draw(const ChartData& data, int kind);
+  bool draw(const ChartData& data, ChartKind kind);
 
   // The graph drawn last (null before the first draw).
   QAbstract3DGraph* graph() const { return current_; }

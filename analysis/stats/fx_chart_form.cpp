@@ -168,7 +168,7 @@ int TFXChartForm::FillChart() {
 }
 
 void TFXChartForm::ComboBox1Change(int index) {
-  chartType_ = index + 1;
+  chartType_ = static_cast<ChartKind>(index + 1);
   updateBox3D();
   drawChart();
 }

@@ -5,6 +5,7 @@
 // per item; "转向显示" turns it: one series per item, one point per row.
 #include "analysis/stats/chart_3d.h"
 #include "analysis/stats/chart_data.h"
+#include "analysis/stats/chart_kind.h"
 #include "platform/dbf/dbf.h"
 
 #include <QDialog>
@@ -25,8 +26,8 @@ class TFXChartForm : public QDialog {
   Q_OBJECT
 
  public:
-  // Chart kinds, the entries of ComboBox1 in order.
-  enum ChartKind { Line = 1, Bar = 2, Curve = 3, Points = 4, Pie = 5 };
+  // The chart kinds (ChartKind), the entries of ComboBox1 in order.
+  using enum ChartKind;
 
   // Columns are column items (from 1); rows count from the first record of
   // the data file, the total row included.
@@ -44,7 +45,7 @@ class TFXChartForm : public QDialog {
   bool PrintChart();
 
   const ChartData& chartData() const { return data_; }
-  int chartType() const { return chartType_; }
+  ChartKind chartType() const { return chartType_; }
   // The chart's 3-D state (set by "三维立体图"), and whether the chart is
   // shown in 3-D now (not for a pie, nor without OpenGL).
   bool chart3D() const { return chart3D_; }
@@ -77,7 +78,7 @@ class TFXChartForm : public QDialog {
   std::vector<QString> itemNames_;
   std::vector<QString> rowLabels_;
   ChartData data_;
-  int chartType_ = Bar;
+  ChartKind chartType_ = Bar;
   // The chart's own 3-D state until the box is touched: on, as the box
   // reads, where 3-D can be drawn.
   bool chart3D_ = true;

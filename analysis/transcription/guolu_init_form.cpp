@@ -17,7 +17,7 @@
 
 namespace quelvora {
 
-TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : ValuesDialog(owner) {
+TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : ui::ValuesDialog(owner) {
   setWindowTitle(QStringLiteral("固定过录表初始化"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   // The spin edits take more than the allowed values, so that a wrong one

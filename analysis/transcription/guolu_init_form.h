@@ -4,7 +4,7 @@
 // the order of the units, whether the base totals are included). OK checks
 // them against the current table definition; the dialog closes only once
 // OK has accepted them.
-#include "analysis/transcription/values_dialog.h"
+#include "platform/ui/values_dialog.h"
 
 #include <optional>
 
@@ -25,7 +25,7 @@ struct GuoluUnitSettings {
   int totalsFlag = 0;
 };
 
-class TGuoLuInitForm : public ValuesDialog {
+class TGuoLuInitForm : public ui::ValuesDialog {
   Q_OBJECT
 
  public:

@@ -13,7 +13,7 @@
 
 namespace quelvora {
 
-TGuQIInitForm::TGuQIInitForm(QWidget* owner) : ValuesDialog(owner) {
+TGuQIInitForm::TGuQIInitForm(QWidget* owner) : ui::ValuesDialog(owner) {
   setWindowTitle(QStringLiteral("期别过录表初始化"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   whatRowInput = new QSpinBox(this);

@@ -3,7 +3,7 @@
 // (the table row transcribed and whether a total row is included). OK
 // re-reads the current table row and checks the row number against it; the
 // dialog closes only once OK has accepted the values.
-#include "analysis/transcription/values_dialog.h"
+#include "platform/ui/values_dialog.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ struct GuoluPeriodSettings {
   int totalsFlag = 1;
 };
 
-class TGuQIInitForm : public ValuesDialog {
+class TGuQIInitForm : public ui::ValuesDialog {
   Q_OBJECT
 
  public:

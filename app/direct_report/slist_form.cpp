@@ -5,6 +5,7 @@
 #include "data/classify/ivar_construction.h"
 #include "data/dialogs/locate_form.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "data/grid/inplace_edit.h"
 #include "data/system/file_names.h"
 #include "data/system/messages.h"
@@ -22,7 +23,6 @@
 #include "tables/period_files/staged_files.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -214,8 +214,6 @@ void TSlistForm::bindCodeLists() {
 }
 
 void TSlistForm::fitColumnWidths() {
-  const QFontMetrics metrics(grid->font());
-  const int margin = metrics.horizontalAdvance(QLatin1Char('0'));
   // The full name holds the short name (the store carries none of its
   // own): it needs no more room than the short name, not its field's 60
   // characters.
@@ -226,10 +224,8 @@ void TSlistForm::fitColumnWidths() {
     const colInfo* c = grid->column(column);
     if (!c || !c->lookup || c->fieldName.empty()) continue;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c->fieldName[0])));
-    int widest = 0;
-    for (const std::string& t : lists_.textsOf(letter))
-      widest = std::max(widest, metrics.horizontalAdvance(text::decode(t)));
-    if (widest + margin > grid->GetColWidths(column)) grid->SetColWidths(column, widest + margin);
+    const int wanted = columnWidthFor(*grid, lists_.textsOf(letter));
+    if (wanted > grid->GetColWidths(column)) grid->SetColWidths(column, wanted);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/fit_columns.h"
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
@@ -184,6 +185,12 @@ bool TUnpackReportForm::loadContents(package::PackageReader& reader) {
   d4close(from);
   ok = d4flush(content_) == 0 && ok;
   contentGrid->Adjust();
+  // The table names are far shorter than their field: sized to them, and
+  // the list kept wide enough for all its columns however much room the
+  // sending unit's details beside it take (the window grows when it must),
+  // the columns the operator double-clicks (期别, 年份, 期) stay in view.
+  fitColumnsToContent(*contentGrid);
+  contentGrid->setMinimumWidth(gridWidthForColumns(*contentGrid));
   contentGrid->First();
   // A disk that fails under TEMP is told as when the window opens.
   if (!ok) beepAndShow(QStringLiteral("不能建立文件%1").arg(QString::fromStdString(contentListPath())));

@@ -12,6 +12,7 @@
 #include "data/system/text_helpers.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/cbetab.h"
+#include "tables/layout/label_marker.h"
 #include "tables/layout/layout_data_area.h"
 #include "tables/definition/disk_tab.h"
 #include "tables/layout/layout_reader.h"
@@ -51,16 +52,7 @@ std::int32_t tableRows(const TCBGrid* grid) {
 
 std::int32_t TCBETAB::findDataArea(std::int32_t& x0, std::int32_t& y0) {
   gridCell = noSlot;
-  std::int32_t marker = noSlot;
-  const int guard = pool().slotCount();
-  int lines = 0;
-  for (const hx* l = firstLine; l && marker == noSlot && lines <= guard; l = l->next, ++lines)
-    walkTopChain(l->firstBelow, [&](std::int32_t s) {
-      if (marker != noSlot) return;
-      std::string t = pool().at(s)->text;
-      trimBlank(t);
-      if (t == "\xbc\xd7") marker = s;  // 甲
-    });
+  const std::int32_t marker = findLabelMarker(*this);
   if (marker == noSlot) {
     refuse(notOurForm);
     return noSlot;

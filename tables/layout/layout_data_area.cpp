@@ -1,6 +1,7 @@
 #include "tables/layout/layout_data_area.h"
 
 #include "platform/text/gb2312.h"
+#include "tables/layout/label_marker.h"
 #include "tables/layout/layout_model.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <optional>
 
 namespace {
-
-constexpr const char* labelMarker = "\xbc\xd7";  // 甲
 
 // The lines through the edges of some cells that none of the cells crosses:
 // for each cell (from, to), the edges from and to are candidates, and every
@@ -89,12 +88,8 @@ LayoutDataArea locateDataArea(const TCBETABModel& m) {
   const std::vector<std::int32_t> splitY = inner(freeY, a.tableTop, a.tableBottom);
 
   // The label row's marker, the first in file order.
-  const bx* marker = nullptr;
-  for (const bx* c : cells)
-    if (text::trim(c->text) == labelMarker) {
-      marker = c;
-      break;
-    }
+  const std::int32_t markerSlot = findLabelMarker(m);
+  const bx* marker = markerSlot == noSlot ? nullptr : m.pool().at(markerSlot);
   std::optional<std::int32_t> top;
   if (marker && contains(splitY, marker->bottom)) top = marker->bottom;
   if (!top) {

@@ -41,8 +41,9 @@ class computePages {
 };
 
 // One page: the bands of data rows and columns it shows (indexes into
-// rowCells and columnCells, both ends included) and the layout cells drawn
-// around them (head, then stub, then fixed cells).
+// rowSpans and columnSpans, both ends included; in display mode the same
+// indexes name the rows' and columns' cells in rowCells and columnCells) and
+// the layout cells drawn around them (head, then stub, then fixed cells).
 struct pageEntry {
   std::int32_t rowFrom = 0, colFrom = 0, rowTo = 0, colTo = 0;
   std::vector<std::int32_t> pageCells;

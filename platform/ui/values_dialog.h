@@ -3,13 +3,13 @@
 // title bar's close, Esc and reject() from anywhere do nothing before that.
 #include "platform/ui/close_path_dialog.h"
 
-namespace quelvora {
+namespace ui {
 
-class ValuesDialog : public ui::ClosePathDialog {
+class ValuesDialog : public ClosePathDialog {
   Q_OBJECT
 
  public:
-  explicit ValuesDialog(QWidget* owner) : ui::ClosePathDialog(owner) {}
+  explicit ValuesDialog(QWidget* owner) : ClosePathDialog(owner) {}
   bool accepted() const { return accepted_; }
 
  protected:
@@ -21,4 +21,4 @@ class ValuesDialog : public ui::ClosePathDialog {
   bool accepted_ = false;
 };
 
-}  // namespace quelvora
+}  // namespace ui
