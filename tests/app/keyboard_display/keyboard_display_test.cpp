@@ -1,6 +1,7 @@
 // ZEMB driven by the keyboard on a real display, under the program's own
 // rules as its start installs them: Esc leaves a window as its close button
-// does, a data-entry window opens with its close button focused, Return
+// does (but never ends the program from the main window or the yearly table
+// list), a data-entry window opens with its close button focused, Return
 // presses its focused unit arrows, and Qt's own file dialog speaks Chinese.
 #include "../keyboard/demo_scene.h"
 
@@ -8,6 +9,8 @@
 #include "app/direct_report/slist_form.h"
 #include "app/input/input_window.h"
 #include "app/remote/remote_pack_form.h"
+#include "app/year/year_report_form.h"
+#include "app/zemb_form.h"
 #include "app/zemb_start.h"
 #include "data/dialogs/period_choice.h"
 #include "data/kernel/input_knl.h"
@@ -156,6 +159,24 @@ TEST_F(KeyboardOnDisplay, ReturnAndEnterOnAFocusedUnitArrowMoveTheUnit) {
   zemb::runBaseInput(d.tableList);
   EXPECT_EQ(units, (std::vector<long>{1, 2, 3, 4, 3, 1}));
   EXPECT_EQ(d.seam.beeps, 0);
+}
+
+// The windows whose close button ends the program keep Esc from ending it.
+TEST_F(KeyboardOnDisplay, EscEndsNeitherTheMainWindowNorTheYearlyTableList) {
+  Demo d("C10101");
+  zemb::TZEMBForm main;
+  zemb::TYearReportForm year;
+  ASSERT_TRUE(year.prepare());
+  for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&year)}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    w->hide();
+  }
+  EXPECT_EQ(d.seam.events.size(), 0u);
 }
 
 bool hasChinese(const QString& s) {
