@@ -173,6 +173,11 @@ bool TTableForm::event(QEvent* e) {
 int TTableForm::InitTable() {
   tab = new TCBETAB(Panel, false);
   tab->setObjectName("tab");
+  // The layout holds the focus whenever no cell is open: keys the layout
+  // does not use (Esc among them) reach the form, and the menu bar and the
+  // dialogs have a widget to give the focus back to when they close.
+  tab->setFocusPolicy(Qt::StrongFocus);
+  tab->setFocus(Qt::OtherFocusReason);
   Panel->layout()->addWidget(tab);
   CurCBETAB = tab;
   tab->init();

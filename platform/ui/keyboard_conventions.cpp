@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace ui {
 
@@ -19,7 +20,11 @@ class KeyboardConventions final : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    auto* button = qobject_cast<QPushButton*>(watched);
+    // Push and tool buttons alike (the arrows that move between units are
+    // tool buttons in the Tab order); check boxes and radio buttons keep
+    // Return for the dialog's default button.
+    QAbstractButton* button = qobject_cast<QPushButton*>(watched);
+    if (!button) button = qobject_cast<QToolButton*>(watched);
     if (!button || !button->hasFocus() || !button->isEnabled() || !button->isVisible()) return false;
     button->click();
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's keyboard rules that hold in every window of a program:
-// Return and Enter on the keypad press the push button that has the focus,
-// in dialogs and plain windows alike. (A dialog's default button still takes
+// Return and Enter on the keypad press the push or tool button that has the
+// focus, in dialogs and plain windows alike. (A dialog's default button still takes
 // Return when no push button has the focus.)
 namespace ui {
 

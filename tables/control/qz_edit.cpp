@@ -134,6 +134,9 @@ void TQZEDIT::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Up: OnKeyUp(); return;
     case Qt::Key_Down: OnKeyDown(); return;
     case Qt::Key_Delete: deleteChar(); return;
+    // Esc is not typed: it goes on to the window, as from the grids' cell
+    // editors, and leaves it as the window's close button does.
+    case Qt::Key_Escape: e->ignore(); return;
     default: break;
   }
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {

@@ -1,15 +1,19 @@
 // ZEMB driven by the keyboard on a real display, under the program's own
 // rules as its start installs them: Esc leaves a window as its close button
-// does, a data-entry window opens with its close button focused, and Qt's
-// own file dialog speaks Chinese.
+// does (but never ends the program from the main window or the yearly table
+// list), a data-entry window opens with its close button focused, Return
+// presses its focused unit arrows, and Qt's own file dialog speaks Chinese.
 #include "../keyboard/demo_scene.h"
 
 #include "app/direct_report/direct_stores.h"
 #include "app/direct_report/slist_form.h"
 #include "app/input/input_window.h"
 #include "app/remote/remote_pack_form.h"
+#include "app/year/year_report_form.h"
+#include "app/zemb_form.h"
 #include "app/zemb_start.h"
 #include "data/dialogs/period_choice.h"
+#include "data/kernel/input_knl.h"
 #include "data/system/tab_stat.h"
 #include "exchange/pack/data_pack_form.h"
 #include "platform/os/settings.h"
@@ -24,9 +28,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -120,6 +126,57 @@ TEST_F(KeyboardOnDisplay, ADataEntryWindowOpensWithTheCloseButtonFocused) {
   zemb::runBaseInput(d.tableList);
   EXPECT_EQ(focused, QStringLiteral("&X.关 闭"));
   EXPECT_TRUE(closed);
+}
+
+// The unit arrows are tool buttons in the Tab order: Return and keypad Enter
+// press them as Space does, and the unit moves.
+TEST_F(KeyboardOnDisplay, ReturnAndEnterOnAFocusedUnitArrowMoveTheUnit) {
+  Demo d("C10101");
+  std::vector<long> units;
+  whenActive("zemb::TInputWindow", [&](QWidget* w) {
+    auto* f = qobject_cast<zemb::TInputWindow*>(w);
+    Data4* list = f->knl->unitList;
+    units.push_back(d4recNo(list));
+    const struct {
+      QToolButton* arrow;
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+    } presses[] = {
+        {f->NextButton, Qt::Key_Return, Qt::NoModifier},
+        {f->NextButton, Qt::Key_Enter, Qt::KeypadModifier},
+        {f->BottomButtn, Qt::Key_Return, Qt::NoModifier},
+        {f->PrevButton, Qt::Key_Enter, Qt::KeypadModifier},
+        {f->TopButton, Qt::Key_Return, Qt::NoModifier},
+    };
+    for (const auto& p : presses) {
+      p.arrow->setFocus(Qt::TabFocusReason);
+      EXPECT_TRUE(p.arrow->hasFocus()) << p.arrow->toolTip().toStdString();
+      key(p.key, p.mods);
+      units.push_back(d4recNo(list));
+    }
+    key(Qt::Key_Escape);
+  });
+  zemb::runBaseInput(d.tableList);
+  EXPECT_EQ(units, (std::vector<long>{1, 2, 3, 4, 3, 1}));
+  EXPECT_EQ(d.seam.beeps, 0);
+}
+
+// The windows whose close button ends the program keep Esc from ending it.
+TEST_F(KeyboardOnDisplay, EscEndsNeitherTheMainWindowNorTheYearlyTableList) {
+  Demo d("C10101");
+  zemb::TZEMBForm main;
+  zemb::TYearReportForm year;
+  ASSERT_TRUE(year.prepare());
+  for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&year)}) {
+    SCOPED_TRACE(w->metaObject()->className());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    w->hide();
+  }
+  EXPECT_EQ(d.seam.events.size(), 0u);
 }
 
 bool hasChinese(const QString& s) {

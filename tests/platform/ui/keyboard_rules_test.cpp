@@ -1,6 +1,6 @@
 // The keyboard rules every window shares: a dialog's every way out takes its
 // close path (or presses its close button), Return and Enter press the
-// focused push button, and Qt's own dialogs speak Chinese.
+// focused push or tool button, and Qt's own dialogs speak Chinese.
 #include "platform/ui/close_path_dialog.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/qt_translation.h"
@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTranslator>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -113,7 +114,11 @@ TEST(KeyboardConventions, ReturnAndEnterPressTheFocusedButtonAndTheDefaultKeepsI
   new QVBoxLayout(&plain);
   plain.layout()->addWidget(first);
   plain.layout()->addWidget(second);
-  int firstClicks = 0, secondClicks = 0;
+  auto* tool = new QToolButton(&plain);
+  tool->setFocusPolicy(Qt::TabFocus);
+  plain.layout()->addWidget(tool);
+  int firstClicks = 0, secondClicks = 0, toolClicks = 0;
+  QObject::connect(tool, &QToolButton::clicked, [&] { ++toolClicks; });
   QObject::connect(first, &QPushButton::clicked, [&] { ++firstClicks; });
   QObject::connect(second, &QPushButton::clicked, [&] { ++secondClicks; });
   activate(plain, second);
@@ -122,6 +127,13 @@ TEST(KeyboardConventions, ReturnAndEnterPressTheFocusedButtonAndTheDefaultKeepsI
   QTest::keyClick(second, Qt::Key_Return, Qt::ControlModifier);  // not a press
   EXPECT_EQ(secondClicks, 2);
   EXPECT_EQ(firstClicks, 0);
+  // A tool button in the Tab order is pressed the same way.
+  tool->setFocus();
+  ASSERT_TRUE(tool->hasFocus());
+  QTest::keyClick(tool, Qt::Key_Return);
+  QTest::keyClick(tool, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(toolClicks, 2);
+  EXPECT_EQ(secondClicks, 2);
   plain.hide();
 
   // A dialog: the focused button wins over the default, even one that is
