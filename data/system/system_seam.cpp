@@ -19,6 +19,11 @@ class MeterProgress final : public ui::Progress {
   void setCaption(const QString& caption) override { form_.setWindowTitle(caption); }
   void setMaximum(long long maximum) override { form_.setMaxValue(maximum); }
   void setPosition(long long position) override { form_.setUserValue(position); }
+  // The form stays on top of every window; while a box is up it is hidden.
+  void setAside(bool aside) override {
+    form_.setVisible(!aside);
+    if (!aside) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
 
  private:
   TMeterForm form_;

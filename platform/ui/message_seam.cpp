@@ -4,8 +4,9 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <algorithm>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -38,6 +39,16 @@ class QtProgress final : public Progress {
     pos_ = position;
     update();
   }
+  // Only a dialog that was shown comes back (the bar closes itself when full).
+  void setAside(bool aside) override {
+    if (aside) {
+      shownBeforeAside_ = dialog_.isVisible();
+      dialog_.hide();
+    } else if (shownBeforeAside_) {
+      dialog_.show();
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+  }
 
  private:
   // The bar moves in thousandths: a position that leaves it where it is
@@ -59,18 +70,25 @@ class QtProgress final : public Progress {
   long long pos_ = 0;
   int shown_ = -1;  // the bar's value last set (-1: none yet)
   QElapsedTimer drawn_;  // since the bar was last drawn
+  bool shownBeforeAside_ = false;
 };
+
+// The window a box belongs to: the active one, unless it is hidden (a
+// progress window put aside for the box).
+QWidget* boxOwner() {
+  QWidget* w = QApplication::activeWindow();
+  return w && w->isVisible() ? w : nullptr;
+}
 
 class QtSeam final : public MessageSeam {
  public:
   void beep() override { QApplication::beep(); }
   void information(const QString& caption, const QString& text) override {
-    QMessageBox::information(QApplication::activeWindow(), caption, text);
+    QMessageBox::information(boxOwner(), caption, text);
   }
   bool question(const QString& caption, const QString& text, const QString& firstButton,
                 const QString& secondButton) override {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, boxOwner());
     QPushButton* first = box.addButton(firstButton, QMessageBox::AcceptRole);
     box.addButton(secondButton, QMessageBox::RejectRole);
     box.setDefaultButton(first);
@@ -78,10 +96,90 @@ class QtSeam final : public MessageSeam {
     return box.clickedButton() == first;
   }
   void systemError(const QString& caption, const QString& text) override {
-    QMessageBox::critical(QApplication::activeWindow(), caption, text);
+    QMessageBox::critical(boxOwner(), caption, text);
   }
   std::unique_ptr<Progress> openProgress(const QString& caption, long long maximum) override {
     return std::make_unique<QtProgress>(caption, maximum);
+  }
+};
+
+MessageSeam& installedSeam() { return installed ? *installed : qtSeam(); }
+
+// The progress windows open now, oldest first, and how many boxes are up
+// (a box may be shown from within another's event loop).
+class AsideProgress;
+std::vector<AsideProgress*> openWindows;
+int boxesUp = 0;
+
+// A progress window opened through the seam in force: put aside while a box
+// is up, back at its next report once none is.
+class AsideProgress final : public Progress {
+ public:
+  explicit AsideProgress(std::unique_ptr<Progress> window) : window_(std::move(window)) {
+    openWindows.push_back(this);
+    if (boxesUp > 0) putAside();
+  }
+  ~AsideProgress() override { std::erase(openWindows, this); }
+  void setCaption(const QString& caption) override {
+    comeBack();
+    window_->setCaption(caption);
+  }
+  void setMaximum(long long maximum) override {
+    comeBack();
+    window_->setMaximum(maximum);
+  }
+  void setPosition(long long position) override {
+    comeBack();
+    window_->setPosition(position);
+  }
+  void putAside() {
+    if (aside_) return;
+    aside_ = true;
+    window_->setAside(true);
+  }
+
+ private:
+  void comeBack() {
+    if (!aside_ || boxesUp > 0) return;
+    aside_ = false;
+    window_->setAside(false);
+  }
+  std::unique_ptr<Progress> window_;
+  bool aside_ = false;
+};
+
+// Holds every open progress window aside while one box is up.
+class BoxUp {
+ public:
+  BoxUp() {
+    ++boxesUp;
+    for (AsideProgress* p : openWindows) p->putAside();
+  }
+  ~BoxUp() { --boxesUp; }
+  BoxUp(const BoxUp&) = delete;
+  BoxUp& operator=(const BoxUp&) = delete;
+};
+
+// The seam seam() gives: the installed one, under the rule that no progress
+// window covers a box.
+class SeamInForce final : public MessageSeam {
+ public:
+  void beep() override { installedSeam().beep(); }
+  void information(const QString& caption, const QString& text) override {
+    BoxUp up;
+    installedSeam().information(caption, text);
+  }
+  bool question(const QString& caption, const QString& text, const QString& firstButton,
+                const QString& secondButton) override {
+    BoxUp up;
+    return installedSeam().question(caption, text, firstButton, secondButton);
+  }
+  void systemError(const QString& caption, const QString& text) override {
+    BoxUp up;
+    installedSeam().systemError(caption, text);
+  }
+  std::unique_ptr<Progress> openProgress(const QString& caption, long long maximum) override {
+    return std::make_unique<AsideProgress>(installedSeam().openProgress(caption, maximum));
   }
 };
 
@@ -92,7 +190,10 @@ MessageSeam& qtSeam() {
   return s;
 }
 
-MessageSeam& seam() { return installed ? *installed : qtSeam(); }
+MessageSeam& seam() {
+  static SeamInForce s;
+  return s;
+}
 
 void installSeam(MessageSeam* s) { installed = s; }
 

@@ -3,6 +3,11 @@
 // two-button questions and shows progress. Logic calls these functions and
 // never a widget directly, so tests can install a scripted seam that answers
 // questions and counts beeps and boxes.
+//
+// A box or question never lies under a progress window: while one is up,
+// every progress window open (whichever seam opened it) is put aside, and it
+// comes back at its next caption, maximum or position once no box is up. A
+// window that ends with the message so never flashes up again.
 #include <QString>
 #include <memory>
 
@@ -15,6 +20,9 @@ class Progress {
   virtual void setCaption(const QString& caption) = 0;
   virtual void setMaximum(long long maximum) = 0;
   virtual void setPosition(long long position) = 0;
+  // Hides the window (true) while a message box is up, or shows it again
+  // (false). A progress that shows no window has nothing to do.
+  virtual void setAside(bool) {}
 };
 
 class MessageSeam {
@@ -33,7 +41,8 @@ class MessageSeam {
   virtual std::unique_ptr<Progress> openProgress(const QString& caption, long long maximum) = 0;
 };
 
-// The seam in force: the one installed last, else the Qt implementation.
+// The seam in force: the one installed last, else the Qt implementation,
+// with progress windows put aside while a box or question is up.
 MessageSeam& seam();
 // Installs a seam (not owned); nullptr restores the Qt implementation.
 void installSeam(MessageSeam* s);

@@ -16,6 +16,10 @@ struct SeamEvent {
   enum Kind { Information, Question, SystemError, ProgressOpened } kind;
   QString caption;
   QString text;
+  // Progress windows open when it happened, and of those the ones shown
+  // (not put aside for a box).
+  int progressOpen = 0;
+  int progressShown = 0;
 };
 
 class ScriptedSeam final : public ui::MessageSeam {
@@ -23,25 +27,27 @@ class ScriptedSeam final : public ui::MessageSeam {
   int beeps = 0;
   std::vector<SeamEvent> events;
   std::deque<bool> answers;  // true = first button
-  // Progress record: every position set, the last caption and maximum.
+  // Progress record: every position set, the last caption and maximum, the
+  // windows open and those of them put aside.
   std::vector<long long> positions;
   QString lastProgressCaption;
   long long lastProgressMaximum = -1;
   int progressOpen = 0;
+  int progressAside = 0;
 
   void beep() override { ++beeps; }
   void information(const QString& caption, const QString& text) override {
-    events.push_back({SeamEvent::Information, caption, text});
+    record(SeamEvent::Information, caption, text);
   }
   bool question(const QString& caption, const QString& text, const QString&, const QString&) override {
-    events.push_back({SeamEvent::Question, caption, text});
+    record(SeamEvent::Question, caption, text);
     if (answers.empty()) return true;
     bool a = answers.front();
     answers.pop_front();
     return a;
   }
   void systemError(const QString& caption, const QString& text) override {
-    events.push_back({SeamEvent::SystemError, caption, text});
+    record(SeamEvent::SystemError, caption, text);
   }
   std::unique_ptr<ui::Progress> openProgress(const QString& caption, long long maximum) override;
 
@@ -50,6 +56,12 @@ class ScriptedSeam final : public ui::MessageSeam {
     for (const auto& e : events) n += e.kind == k;
     return n;
   }
+  // The last box or question whose text begins with `start` (nullptr: none).
+  const SeamEvent* boxStartingWith(const QString& start) const {
+    for (auto it = events.rbegin(); it != events.rend(); ++it)
+      if (it->kind != SeamEvent::ProgressOpened && it->text.startsWith(start)) return &*it;
+    return nullptr;
+  }
   QString lastText() const { return events.empty() ? QString() : events.back().text; }
   // The texts of the boxes and questions shown, in order.
   QStringList shownTexts() const {
@@ -57,6 +69,11 @@ class ScriptedSeam final : public ui::MessageSeam {
     for (const auto& e : events)
       if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
     return out;
+  }
+
+ private:
+  void record(SeamEvent::Kind kind, const QString& caption, const QString& text) {
+    events.push_back({kind, caption, text, progressOpen, progressOpen - progressAside});
   }
 };
 

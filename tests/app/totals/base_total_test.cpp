@@ -306,6 +306,9 @@ TEST(Aggregation, AUnitMissingFromTheRegisterIsAskedAbout) {
     EXPECT_EQ(zemb::baseTotal(job), TotalOutcome::Abandoned);
     EXPECT_EQ(t.seam.count(SeamEvent::Question), 1) << cell;
     EXPECT_EQ(t.seam.lastText(), QStringLiteral("基层单位总库中没有000000002这个单位,继续吗?"));
+    // Asked while the aggregation's meter is open, which is out of its way.
+    EXPECT_EQ(t.seam.events.back().progressOpen, 1);
+    EXPECT_EQ(t.seam.events.back().progressShown, 0);
   }
   EXPECT_TRUE(rowsOf(t.file("MDATA.DBF"), zemb::baseTotalUnit).empty());
   t.seam.answers = {true};

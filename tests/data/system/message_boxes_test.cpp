@@ -9,11 +9,14 @@
 #include "data/system/system_seam.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
+#include "support/meter_windows.h"
+#include "support/modal.h"
 #include "support/scripted_seam.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -268,6 +271,41 @@ TEST(MeterForm, ClosesWithTheMeter) {
     EXPECT_EQ(visibleMeters(), before + 1);
   }
   EXPECT_EQ(visibleMeters(), before);
+}
+
+// The meter stays on top of every window, yet never covers a box: while the
+// program's box, question or error box is up its window is hidden, and it
+// comes back with the meter's next position (so a meter that ends with the
+// message does not flash up again).
+TEST(MeterForm, IsHiddenWhileABoxIsUp) {
+  ui::ScopedSeam scoped{systemSeam()};
+  meter m(100, 120, 540, 300, QStringLiteral("正在进行基层汇总..."), 10);
+  ASSERT_EQ(testsupport::meterWindows().shown, 1);
+  const struct {
+    const char* name;
+    std::function<void()> show;
+  } boxes[] = {
+      {"information", [] { showInfo(QStringLiteral("不能建立文件")); }},
+      {"question", [] { askConfirm(QStringLiteral("继续吗?"), QStringLiteral("是"), QStringLiteral("否")); }},
+      {"error", [] { showError(QStringLiteral("读文件错")); }},
+  };
+  for (const auto& b : boxes) {
+    SCOPED_TRACE(b.name);
+    testsupport::MeterWindows during;
+    QString shownBox;
+    testsupport::whenModal<QDialog>([&](QDialog* box) {
+      during = testsupport::meterWindows();
+      shownBox = QString::fromLatin1(box->metaObject()->className());
+      box->reject();
+    });
+    b.show();
+    EXPECT_FALSE(shownBox.isEmpty());
+    EXPECT_EQ(during.open, 1);
+    EXPECT_EQ(during.shown, 0);
+    EXPECT_EQ(testsupport::meterWindows().shown, 0);
+    m.setPos(5);
+    EXPECT_EQ(testsupport::meterWindows().shown, 1);
+  }
 }
 
 TEST(MessageCalls, CaptionsReachTheSeam) {

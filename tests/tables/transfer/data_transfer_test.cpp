@@ -1,15 +1,20 @@
 // The data transfer: the transfer file read back by python3-dbf, the round
 // trip, a new unit taken in, the refusals that change nothing, an import
-// failing part-way (or ended) taken back, and the dialog's buttons.
+// failing part-way (or ended) taken back, the dialog's buttons, and a
+// failed export's message shown clear of the export's meter.
 #include "tables/transfer/data_transfer.h"
 
 #include "data/kernel/cur_knl.h"
 #include "data/kernel/input_knl.h"
+#include "data/system/message_form.h"
 #include "data/system/process_values.h"
+#include "data/system/system_seam.h"
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
 #include "support/fault_runs.h"
 #include "support/kernel_globals.h"
+#include "support/meter_windows.h"
+#include "support/modal.h"
 #include "support/scripted_seam.h"
 #include "tables/control/cbetab.h"
 #include "tables/transfer/turn_form.h"
@@ -291,6 +296,46 @@ TEST_F(Transfer, DialogOffersWhatTheDataFileAllowsAndRunsItsActions) {
   TTurnForm::setFileChooser(nullptr);
   EXPECT_EQ(asked, (std::vector<TTurnForm::FileKind>{TTurnForm::FileKind::saveDbf, TTurnForm::FileKind::text,
                                                      TTurnForm::FileKind::html}));
+}
+
+// 转成DBF格式的文件 of a direct-report store to a place that cannot be
+// written: the beep and the box naming the file come while the export's
+// meter is open, and the meter is out of the way while the box is up, both
+// as the seam records it and with the program's own box and meter windows.
+TEST_F(Transfer, AFailedExportsMessageIsNotUnderItsMeter) {
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(path("SDATA.DBF")), QString::fromStdString(path("SDC.DBF"))));
+  INPUTKnl store;
+  ASSERT_EQ(store.open("", path("SDC.DBF"), path("SSELE.DBF"), "SA01", 2), 1);
+  TTurnForm form(nullptr, &store);
+  ASSERT_EQ(form.prepare(), 1);
+  ASSERT_EQ(form.turnToOtherMachine->text(), QString::fromUtf8("&O.转成DBF格式的文件"));
+  TTurnForm::setFileChooser(
+      [&](QWidget*, TTurnForm::FileKind) -> std::optional<std::string> { return path("NO/DIR/COPY.DBF"); });
+
+  form.turnToOtherMachine->click();
+  const testsupport::SeamEvent* box = seam.boxStartingWith(QString::fromUtf8("不能建立文件"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->caption, QString::fromUtf8("提示信息"));
+  EXPECT_EQ(seam.beeps, 1);
+  EXPECT_EQ(box->progressOpen, 1);
+  EXPECT_EQ(box->progressShown, 0);
+
+  ui::ScopedSeam own{systemSeam()};
+  QString text;
+  testsupport::MeterWindows during;
+  testsupport::whenModal<TMessageForm>([&](TMessageForm* shown) {
+    text = shown->messageText;
+    during = testsupport::meterWindows();
+    shown->OKButton->click();
+  });
+  form.turnToOtherMachine->click();
+  TTurnForm::setFileChooser(nullptr);
+  EXPECT_TRUE(text.startsWith(QString::fromUtf8("不能建立文件") + QString::fromStdString(path("NO/DIR/COPY.DBF"))))
+      << text.toStdString();
+  EXPECT_EQ(during.open, 1);
+  EXPECT_EQ(during.shown, 0);
+  EXPECT_EQ(testsupport::meterWindows().open, 0);
+  EXPECT_FALSE(std::filesystem::exists(path("NO")));
 }
 
 TEST(PlainCopyFile, IsKnownByItsName) {
