@@ -352,9 +352,10 @@ class UnitRun {
     if (startRecord_ < 1 || d4go(knl_.unitList, startRecord_) != 0) return 3;
     return knl_.syncToMaster();
   }
-  // A unit never entered ("0", or blank as the unit choice may leave it) is
-  // neither read nor changed.
-  bool skipped() const { return statNotEntered(unitStat(stat_)); }
+  // A unit marked as never entered ("0", as the unit choice lists it) is
+  // neither read nor changed. A blank STAT is judged: the browse windows'
+  // view unit carries one, and its values are there to be checked.
+  bool skipped() const { return unitStat(stat_) == "0"; }
 
   void head(const std::string& name, const std::string& formula) {
     result_.rows.emplace_back(text::gbLiteral("单位名称"), name);
@@ -654,6 +655,7 @@ class UnitRun {
     long records = 0;
     for (int rc = start(); rc == 0; rc = knl_.skipUnit(1)) {
       if (skipped()) {
+        ++result_.unitsSkipped;
         records += rowsPerUnit();
         progress.setPos(static_cast<double>(records));
         continue;
@@ -708,7 +710,10 @@ class UnitRun {
     int units = 0;
     for (int rc = start(); rc == 0; rc = knl_.skipUnit(1)) {
       progress.setPos(++units);
-      if (skipped()) continue;
+      if (skipped()) {
+        if (columnFormulas_.empty()) ++result_.unitsSkipped;  // else counted by the column pass
+        continue;
+      }
       const std::string name = unitName(knl_);
       // The unit's values, read once: every row formula reads them from here.
       memoryValues.assign(width * static_cast<std::size_t>(rowsPerUnit()), 0.0);
@@ -798,7 +803,9 @@ CheckResult checkRun(INPUTKnl& knl, diskTab& def, int options) {
 
   if (options & equCurrentUnit) {
     // A unit never entered is not judged: it keeps "0".
-    if (unitHasValues(knl)) {
+    if (!unitHasValues(knl)) {
+      result.unitsSkipped = 1;
+    } else {
       std::vector<std::string> formulas;
       for (const std::string& f : all)
         if (!singleRowBaseMode(def) || firstLetter(stripSpaces(f)) == 'L') formulas.push_back(f);

@@ -46,6 +46,7 @@ using CheckRows = std::vector<std::pair<std::string, std::string>>;
 
 struct CheckResult {
   int unitsChecked = 0;
+  int unitsSkipped = 0;  // units passed over as never entered (not judged)
   int failedUnits = 0;
   bool lastFailed = false;  // the unit judged last is unbalanced
   bool written = true;      // false: the statuses could not be written (told; nothing changed)
@@ -55,8 +56,9 @@ struct CheckResult {
 
 // Checks the current unit (equCurrentUnit) or a run of units with the
 // definition's check formulas, writing each judged unit's STAT ("2"
-// balanced, "1" not) in one commit; a unit with nothing entered is not
-// judged and keeps "0". Without any check formula every unit at "1" becomes "2".
+// balanced, "1" not) in one commit. A unit never entered is not judged and
+// keeps its STAT: in a run a unit with STAT "0", for the current unit one
+// without any value. Without any check formula every unit at "1" becomes "2".
 //
 // A run (equFromFirst, equFromCurrent) checks in two passes: the column
 // formulas ("L...") compiled once as expressions over a data record and

@@ -68,6 +68,17 @@ void freeViewer() {
   if (ViewNotEQUForm) delete ViewNotEQUForm.data();
 }
 
+// What a check that found nothing unbalanced tells: success only for the
+// units it judged; units passed over as never entered are named, and a
+// check that judged none says so instead of success.
+QString checkOutcomeText(const CheckResult& r, int options) {
+  if (r.unitsSkipped == 0) return QStringLiteral("表内校核成功!");
+  if (r.unitsChecked == 0)
+    return (options & equCurrentUnit) ? QStringLiteral("当前单位未录入数据,没有校核!")
+                                      : QStringLiteral("没有校核任何单位:要校核的单位都未录入数据!");
+  return QStringLiteral("表内校核成功!\n另有%1个单位未录入数据,没有校核!").arg(r.unitsSkipped);
+}
+
 }  // namespace
 
 TInputWindow::TInputWindow(QWidget* owner) : ClosePathDialog(owner) {
@@ -288,7 +299,7 @@ int TInputWindow::checkTable(int silent) {
     }
   } else if (!silent) {
     ui::errorBeep();
-    showInfo(QStringLiteral("表内校核成功!"));
+    showInfo(checkOutcomeText(r, options));
   }
   return r.lastFailed ? 0 : 1;
 }

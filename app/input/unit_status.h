@@ -16,7 +16,9 @@ namespace zemb {
 bool unitHasValues(INPUTKnl& knl);
 
 // A unit status that says nothing was entered: "0", or blank as lists
-// made elsewhere may leave it. Every reader of STAT takes it so.
+// made elsewhere may leave it. The completion status and the status an edit
+// writes take it so; the check passes over only units marked "0"
+// (formula_run.h), so that a list with blank STAT is still checked.
 bool statNotEntered(const std::string& stat);
 
 // Writes the current unit's STAT after an edit: nothing entered -> "0";

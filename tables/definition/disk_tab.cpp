@@ -363,15 +363,15 @@ int diskTab::readColumns() {
 int diskTab::readColumnsEp() { return readWith(true, &diskTab::unpackColumns); }
 
 int diskTab::readRows() {
-  const int ok = readWith(false, &diskTab::unpackRows);
+  const int ok = readWith(useEp == 1, &diskTab::unpackRows);
   if (ResultViewMode) rowCount = ViewRowCount;
   return ok;
 }
 
-int diskTab::readTextItems() { return readWith(false, &diskTab::unpackTextItems); }
-int diskTab::readCalcFormulas() { return readWith(false, &diskTab::unpackCalcFormulas); }
+int diskTab::readTextItems() { return readWith(useEp == 1, &diskTab::unpackTextItems); }
+int diskTab::readCalcFormulas() { return readWith(useEp == 1, &diskTab::unpackCalcFormulas); }
 int diskTab::readCalcFormulasEp() { return readWith(true, &diskTab::unpackCalcFormulas); }
-int diskTab::readCheckFormulas() { return readWith(false, &diskTab::unpackCheckFormulas); }
+int diskTab::readCheckFormulas() { return readWith(useEp == 1, &diskTab::unpackCheckFormulas); }
 int diskTab::readCheckFormulasEp() { return readWith(true, &diskTab::unpackCheckFormulas); }
 int diskTab::readRepColumns() { return readWith(false, &diskTab::unpackColumns); }
 int diskTab::readRepTextItems() { return readWith(false, &diskTab::unpackTextItems); }

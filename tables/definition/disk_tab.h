@@ -96,7 +96,10 @@ class diskTab {
                    char data, char k5, char level);
 
   // Each returns 1 when the list was loaded from the file, 0 when the file is
-  // missing, damaged or the table code is not a valid one.
+  // missing, damaged or the table code is not a valid one. While useEp is 1
+  // every list comes from the upward report's "._ep" file, as the counts do;
+  // the operations ending in Ep read it always, readRepColumns and
+  // readRepTextItems always the ".rep" file.
   int readColumns();
   // In analysis mode: the columns of the analysis table's COL.DBF.
   int readAnalysisColumns();

@@ -202,7 +202,8 @@ TEST(CheckRun, ColumnPassThenRowPass) {
       {"from the current unit on", zemb::equFromCurrent, 2, "2", "2", joined(columnGroupU2, rowGroupU2), {"2", "1"}},
       {"a unit never entered is neither read nor changed", zemb::equFromFirst, 1, "0", "1",
        joined(columnGroupU2, rowGroupU2), {"0", "1"}},
-      {"blank counts as never entered", zemb::equFromFirst, 1, " ", "2", joined(columnGroupU2, rowGroupU2), {"", "1"}},
+      {"a blank STAT is judged: only \"0\" says never entered", zemb::equFromFirst, 1, " ", "2",
+       joined(columnGroupU2, rowGroupU2), {"2", "1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -389,17 +390,29 @@ TEST(CheckResults, TheResultTableAndTheViewerOfARun) {
 
 // A check that finds every unit balanced says so after the default beep, as
 // every message box of the program comes, whichever way it ran, also for a
-// table without check formulas.
-TEST(CheckResults, SuccessIsSaidAfterTheBeepLikeEveryMessage) {
+// table without check formulas. Success is said only of units the check
+// judged: units passed over as never entered (STAT "0" in a run, no value
+// for the current unit) are named, and a check that judged none says so.
+TEST(CheckResults, SuccessIsSaidOnlyOfJudgedUnitsAfterTheBeep) {
+  const std::vector<std::string> sum = {"L3==L1+L2"};
   struct Case {
     int option;  // of the options dialog
     std::vector<std::string> checks;
-  } cases[] = {{0, {"L3==L1+L2"}}, {2, {"L3==L1+L2"}}, {1, {}}};
+    bool firstEntered;
+    const char* stat2;
+    const char* says;
+    std::vector<std::string> stats;
+  } cases[] = {{0, sum, true, "1", "表内校核成功!", {"2", "2"}},
+               {2, sum, true, "1", "表内校核成功!", {"2", "1"}},
+               {1, {}, true, "1", "表内校核成功!", {"2", "2"}},
+               {0, sum, true, "0", "表内校核成功!\n另有1个单位未录入数据,没有校核!", {"2", "0"}},
+               {0, sum, false, "0", "没有校核任何单位:要校核的单位都未录入数据!", {"0", "0"}},
+               {2, sum, false, "0", "当前单位未录入数据,没有校核!", {"0", "0"}}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.option);
+    SCOPED_TRACE(std::to_string(c.option) + " " + c.says);
     Entry t(c.checks);
-    t.enter("SDATA.DBF", U1, {{"1", "2", "3"}, {"3", "4", "7"}, {"5", "6", "11"}});
-    t.setStats("1", "1");
+    if (c.firstEntered) t.enter("SDATA.DBF", U1, {{"1", "2", "3"}, {"3", "4", "7"}, {"5", "6", "11"}});
+    t.setStats(c.firstEntered ? "1" : "0", c.stat2);
     diskTab& def = t.table(T);
     {
       zemb::TInputWindow w;
@@ -408,9 +421,10 @@ TEST(CheckResults, SuccessIsSaidAfterTheBeepLikeEveryMessage) {
       answerCheckOptions(c.option);
       w.EQUButton->click();
       EXPECT_FALSE(zemb::ViewNotEQUForm);
-      EXPECT_EQ(t.seam.shownTexts(), QStringList{QStringLiteral("表内校核成功!")});
+      EXPECT_EQ(t.seam.shownTexts(), QStringList{QString::fromUtf8(c.says)});
       EXPECT_EQ(t.seam.beeps, 1);
     }
+    EXPECT_EQ(t.stats(), c.stats);
     def.releaseAll();
   }
 }

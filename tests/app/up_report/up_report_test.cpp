@@ -25,8 +25,15 @@ namespace {
 using namespace browsetest;
 using testsupport::SeamEvent;
 
+// The table's own (.rep) check formulas set as well.
+testsupport::InstallationSpec withRepChecks(testsupport::InstallationSpec s, const std::vector<std::string>& checks) {
+  for (auto& t : s.tables) t.rep.checkFormulas = checks;
+  return s;
+}
+
 struct Up : Totals {
-  explicit Up(const std::vector<std::string>& upChecks = {}) : Totals(levelSpec(upChecks)) {
+  explicit Up(const std::vector<std::string>& upChecks = {}, const std::vector<std::string>& repChecks = {})
+      : Totals(withRepChecks(levelSpec(upChecks), repChecks)) {
     writeLayouts(*this);
     table(T);
   }
@@ -214,6 +221,62 @@ TEST(UpReportView, TheCheckSetsOrClearsFlagNine) {
   ASSERT_GE(equ.size(), 3u);
   EXPECT_EQ(equ[1][1], "L2>=L1");
   EXPECT_EQ(equ[2], (std::vector<std::string>{gb("不平行号"), "1"}));
+}
+
+// K in the upward-report browse checks with the upward report's formulas
+// (._ep), as the check on closing does. The table's own formula L3<=100,
+// over the column A3 that stays at this level (and fails on row 3), is
+// listed by neither; a value typed that breaks L2>=L1 is listed by both, in
+// the same rows.
+TEST(UpReportView, KAndTheClosingCheckUseTheSameFormulas) {
+  Up t({"L2>=L1"}, {"L3<=100"});
+  t.totalsMade();
+  t.make([](zemb::viewReport* w) { w->close(); });
+  const std::string equ = makeYearPath("TEMP\\EQU.DBF");
+  // K with each option: 0 from the first unit, 2 the current unit only.
+  auto check = [&t](zemb::viewReport* w, int option) {
+    whenModal<zemb::TEQUSetForm>([option](zemb::TEQUSetForm* set) {
+      set->options[option]->setChecked(true);
+      set->StartButton->click();
+    });
+    const std::size_t before = t.seam.events.size();
+    w->EQUButton->click();
+    return t.seam.events.size() > before ? t.seam.lastText() : QString();
+  };
+  Rows listedByK;
+  std::vector<std::string> formulasOfTheRun;
+  int viewed = 0;
+  whenModal<zemb::viewReport>([&](zemb::viewReport* w) {
+    for (int option : {0, 2}) {
+      SCOPED_TRACE(option);
+      EXPECT_EQ(check(w, option), QStringLiteral("表内校核成功!"));
+      EXPECT_FALSE(zemb::ViewNotEQUForm);
+    }
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->grid->setFocus();
+    typeAt(w->grid, *w->knl, 0, 2, QStringLiteral("1"));
+    check(w, 0);
+    ASSERT_TRUE(zemb::ViewNotEQUForm);
+    for (const auto& r : rows(equ))
+      if (r[0] == gb("不平公式")) formulasOfTheRun.push_back(r[1]);
+    check(w, 2);
+    ASSERT_TRUE(zemb::ViewNotEQUForm);
+    listedByK = rows(equ);
+    whenModal<zemb::TViewNotEQUForm>([&viewed](zemb::TViewNotEQUForm* v) {
+      ++viewed;
+      v->CloseButton->click();
+    });
+    w->CloseButton->click();
+  });
+  zemb::runUpReportView(P);
+  EXPECT_EQ(formulasOfTheRun, std::vector<std::string>{"L2>=L1"});
+  ASSERT_EQ(listedByK.size(), 7u);
+  EXPECT_EQ(listedByK[1][1], "L2>=L1");
+  EXPECT_EQ(listedByK[2], (std::vector<std::string>{gb("不平行号"), "1"}));
+  EXPECT_EQ(viewed, 1);
+  EXPECT_EQ(rows(equ), listedByK);
+  EXPECT_EQ(getTabStat(T, P, statReportChecked), 0);
 }
 
 }  // namespace

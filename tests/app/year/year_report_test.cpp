@@ -1,8 +1,11 @@
 // The yearly report: folding chosen periods into the period directory "00"
 // by each column's year-fold kind, the unit lists, the failures that leave
-// the earlier yearly files alone, and the two windows of mode "Y".
+// the earlier yearly files alone, the two windows of mode "Y" and the check
+// of the yearly totals window.
 #include "year_fixture.h"
 
+#include "app/check_view/not_equ_view.h"
+#include "app/input/unit_status.h"
 #include "data/formula/error4.h"
 
 #include <cstring>
@@ -403,4 +406,71 @@ TEST(YearWindows, OpeningAndClosingAYearlyWindowWritesNothing) {
     }
   }
   EXPECT_EQ(d.seam.count(testsupport::SeamEvent::Question), 0);
+}
+
+// 综合汇总数据 folded in mode "Y" opens the yearly totals window, whose one
+// unit (the view copies') has a blank STAT. Its check judges that unit:
+// L4<=100 fails on every row, the rows are listed in TEMP\EQU.DBF and the
+// check never says "表内校核成功!". The same unit marked "0" (never entered)
+// is passed over, and the check says that it judged nothing.
+TEST(YearWindows, TheYearlyTotalsWindowChecksItsUnit) {
+  Demo d;
+  zemb::TYearReportForm form;
+  ASSERT_TRUE(form.prepare());
+  form.show();
+  const std::string p1 = d.root + "/2002/C10101/01/";
+  fillNumbers(p1 + "MDATA.DBF", 3, 150);
+  writeTotals(p1 + "MDATA.DBF", p1 + "TOTAL.DBF");
+  const std::string equ = makeYearPath("TEMP\\EQU.DBF");
+  auto startCheck = [](zemb::TInputWindow& w) {
+    testsupport::whenModal<zemb::TEQUSetForm>([](zemb::TEQUSetForm* set) {
+      set->options[0]->setChecked(true);  // from the first unit to the last
+      set->StartButton->click();
+    });
+    click(w, w.EQUButton);
+  };
+  std::vector<std::vector<std::string>> listed;
+  std::string statAfterRun;
+  bool shown = false;
+  testsupport::whenModal<zemb::TYearReportSetForm>([&](zemb::TYearReportSetForm* s) {
+    click(*s, s->sources[2]);
+    for (int p = 1; p < 4; ++p) click(*s, s->periods[static_cast<std::size_t>(p)]);
+    ASSERT_EQ(s->chosenPeriods(), std::vector<int>{1});
+    testsupport::whenModal<zemb::viewInput>([&](zemb::viewInput* w) {
+      shown = true;
+      [&] {
+        ASSERT_EQ(zemb::unitStat(w->knl->unitList), "");
+        startCheck(*w);
+        ASSERT_TRUE(zemb::ViewNotEQUForm);
+        listed = testsupport::peerRecords(equ);
+        statAfterRun = zemb::unitStat(w->knl->unitList);
+        zemb::ViewNotEQUForm->close();
+
+        zemb::setUnitStat(w->knl->unitList, "0");
+        d4flush(w->knl->unitList);
+        const auto before = d.seam.shownTexts().size();
+        startCheck(*w);
+        EXPECT_FALSE(zemb::ViewNotEQUForm);
+        ASSERT_EQ(d.seam.shownTexts().size(), before + 1);
+        EXPECT_EQ(d.seam.lastText(), QStringLiteral("没有校核任何单位:要校核的单位都未录入数据!"));
+        EXPECT_EQ(zemb::unitStat(w->knl->unitList), "0");
+      }();
+      w->close();
+    });
+    click(*s, s->OKButton);
+  });
+  click(form, form.ViewButton);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(d.seam.shownTexts().contains(QStringLiteral("表内校核成功!")));
+  EXPECT_EQ(statAfterRun, "1");
+  // One group per failing row: 单位名称, 不平公式, 不平行号, 左值, 右值.
+  std::vector<std::string> failingRows;
+  for (std::size_t i = 0; i + 4 < listed.size(); i += 5) {
+    EXPECT_EQ(listed[i + 1][1], "L4<=100");
+    EXPECT_EQ(listed[i + 2][0], "不平行号");
+    EXPECT_EQ(listed[i + 3][1], "150.000000");
+    failingRows.push_back(listed[i + 2][1]);
+  }
+  EXPECT_EQ(listed.size(), 15u);
+  EXPECT_EQ(failingRows, (std::vector<std::string>{"1", "2", "3"}));
 }

@@ -164,6 +164,8 @@ TEST_F(DiskTabFiles, UpwardReportVariant) {
   ep.calcFormulas = {"EP"};
   ep.checkFormulas = {"EP1", "EP2", "EP3"};
   ep.rows.resize(1);
+  ep.items[0].field = "EPITEM";
+  ep.headText = "EP HEAD";
   ASSERT_TRUE(writeRepFile(repPath(), rep));
   ASSERT_TRUE(writeRepFile(repPath("._ep"), ep));
   auto tab = makeTab();
@@ -179,14 +181,30 @@ TEST_F(DiskTabFiles, UpwardReportVariant) {
   EXPECT_EQ(t.calcFormulas, std::vector<std::string>{"EP"});
   ASSERT_EQ(t.readCheckFormulasEp(), 1);
   EXPECT_EQ(t.checkCount, 3);
-  ASSERT_EQ(t.readCalcFormulas(), 1);  // the plain operation reads .rep
-  EXPECT_EQ(t.calcCount, 2);
+  // Every other list follows the switch as well: one window, one definition.
+  ASSERT_EQ(t.readCalcFormulas(), 1);
+  EXPECT_EQ(t.calcFormulas, std::vector<std::string>{"EP"});
+  ASSERT_EQ(t.readCheckFormulas(), 1);
+  EXPECT_EQ(t.checkFormulas, (std::vector<std::string>{"EP1", "EP2", "EP3"}));
+  ASSERT_EQ(t.readRows(), 1);
+  EXPECT_EQ(t.repRows.size(), 1u);
+  ASSERT_EQ(t.readTextItems(), 1);
+  ASSERT_EQ(t.repItems.size(), 1u);
+  EXPECT_EQ(t.repItems[0].itemField, "EPITEM");
+  EXPECT_EQ(t.headText, "EP HEAD");
+  // The .rep lists stay reachable by name.
+  ASSERT_EQ(t.readRepTextItems(), 1);
+  EXPECT_EQ(t.repItems[0].itemField, "BZ1");
 
   t.useEp = 0;
   ASSERT_EQ(t.readColumnsEp(), 1);
   EXPECT_EQ(t.repColumns[0].colCode, "A9");
   ASSERT_EQ(t.readColumns(), 1);
   EXPECT_EQ(t.repColumns.size(), 2u);
+  ASSERT_EQ(t.readCheckFormulas(), 1);
+  EXPECT_EQ(t.checkFormulas, std::vector<std::string>{"H1>=H2"});
+  ASSERT_EQ(t.readRows(), 1);
+  EXPECT_EQ(t.repRows.size(), 3u);
 }
 
 TEST_F(DiskTabFiles, CountsComeFromTheDirectory) {
