@@ -1,10 +1,12 @@
-// The receive window refuses a package whose period file this installation
-// lacks or cannot read: the operator is told which table and period, no
-// question is asked, the package stays shown and no file changes.
+// Packages the receive windows refuse whole, telling the operator which
+// table and period: one whose period file this installation lacks or cannot
+// read (standard window), one that gives a direct-report store twice (direct
+// window). No question is asked, the package stays shown, no file changes.
 #include "exchange/lzhuf/lzh_code_file.h"
 #include "exchange/package/package_build.h"
 #include "exchange/package/package_kinds.h"
 #include "exchange/package/package_writer.h"
+#include "exchange/receive/receive_windows.h"
 #include "exchange/receive/unpack_report_form.h"
 #include "platform/text/gb2312.h"
 #include "support/dbf_tables.h"
@@ -39,34 +41,60 @@ std::map<std::string, std::string> filesBelow(const std::string& dir) {
 }
 
 const std::vector<DbfField> dataFields = {{"MA01", 'C', 9}, {"LN", 'N', 3}, {"A1", 'N', 12, 2}};
-const std::vector<DbfField> itemFields = {{"MA01", 'C', 9}, {"BZ1", 'C', 10}};
 constexpr const char* Sender = "110100000";
 
 struct Receiving : testsupport::OpenInstallation {
   Receiving() : OpenInstallation(testsupport::sampleInstallation(), false) {}
+  QTemporaryDir outside;  // where the packages are made
   std::string period() const { return inst.periodDir("D10101", 2); }
-  // A standard package of D10101 period 02 (the upward report and its items).
-  std::string package() {
-    const std::string dir = tmp.path().toStdString() + "/out/";
-    fs::create_directories(dir);
-    testsupport::writeDbf(dir + "REPORT.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}},
-                          std::vector<std::vector<std::string>>{{"1", "10"}, {"2", "20"}});
-    testsupport::writeDbf(dir + "REPORT1.DBF", {{"BZ1", 'C', 10}}, std::vector<std::vector<std::string>>{{"x"}});
+  // A package of D10101 period 02 from the sender: the members (name in
+  // the package, fields, rows) behind the table list.
+  struct Member {
+    const char* name;
+    std::vector<DbfField> fields;
+    std::vector<std::vector<std::string>> rows;
+  };
+  std::string package(package::Kind kind, const std::vector<Member>& members) {
+    const std::string dir = outside.path().toStdString() + "/";
     EXPECT_TRUE(package::writeTableList(dir + "TL.DBF", {{"D10101", gb("工业生产月报"), gb("二月"), "2002", "02"}}));
     PackageWriter w(dir + "LZ.TMP");
     EXPECT_TRUE(w.create());
     packEntry list;
     list.memberName = package::tableListMember;
     w.addMember(list, dir + "TL.DBF", false);
-    w.addMember({"D10101", "2002", "02", "MDATA.DBF", 0, 0, gb("工业生产月报")}, dir + "REPORT.DBF");
-    w.addMember({"D10101", "2002", "02", "MDATA1.DBF", 0, 0, gb("工业生产月报")}, dir + "REPORT1.DBF");
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      const std::string source = dir + "M" + std::to_string(i) + ".DBF";
+      testsupport::writeDbf(source, members[i].fields, members[i].rows);
+      w.addMember({"D10101", "2002", "02", members[i].name, 0, 0, gb("工业生产月报")}, source);
+    }
     packTrailer t;
-    t.kind = package::kindText(package::Kind::standard);
+    t.kind = package::kindText(kind);
     t.unitCode = Sender;
     t.unitName = gb("东区");
     EXPECT_TRUE(w.finish(t));
     EXPECT_EQ(lzhCodeFile(dir + "LZ.TMP", dir + "IN.PAK", 'E'), 1);
     return dir + "IN.PAK";
+  }
+  // Shows the package in the window of the kind and presses the unpack
+  // button; the installation must be as it was and one box shown.
+  void refused(int window, const std::string& pak, const char* message) {
+    const auto before = filesBelow(inst.root);
+    auto form = receive::makeReceiveWindow(window);
+    ASSERT_EQ(form->Init(window), 1);
+    form->inputPath->setText(QString::fromStdString(pak));
+    ASSERT_EQ(form->ShowPackage(), 1);
+    seam.events.clear();
+    seam.beeps = 0;
+    form->UnpackButton->click();
+
+    EXPECT_EQ(form->unpackDone, 0);
+    EXPECT_EQ(seam.shownTexts(), QStringList{QString::fromUtf8(message)});
+    EXPECT_EQ(seam.beeps, 1);
+    EXPECT_EQ(seam.count(SeamEvent::Question), 0);
+    EXPECT_TRUE(filesBelow(inst.root) == before) << "the installation changed";
+    // The package stays shown, to be received once the cause is mended.
+    EXPECT_EQ(d4recCount(form->contentList()), 1);
+    EXPECT_EQ(form->unitCode->text(), QString::fromLatin1(Sender));
   }
 };
 
@@ -100,30 +128,31 @@ TEST(ReceivePeriodFiles, AMissingOrUnreadablePeriodFileRefusesThePackage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Receiving site;
-    const std::string pak = site.package();
+    const std::string pak = site.package(
+        package::Kind::standard,
+        {{"MDATA.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}}, {{"1", "10"}, {"2", "20"}}},
+         {"MDATA1.DBF", {{"BZ1", 'C', 10}}, {{"x"}}}});
     // The period keeps its unit list: only the data files are at fault.
     testsupport::writeDbf(site.period() + "MSELE.DBF",
                           {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}},
                           std::vector<std::vector<std::string>>{});
     c.prepare(site.period());
-    const auto before = filesBelow(site.inst.root);
+    site.refused(0, pak, c.message);
+  }
+}
 
-    receive::TUnpackReportForm form;
-    ASSERT_EQ(form.Init(0), 1);
-    form.inputPath->setText(QString::fromStdString(pak));
-    ASSERT_EQ(form.ShowPackage(), 1);
-    site.seam.events.clear();
-    site.seam.beeps = 0;
-    form.UnpackButton->click();
-
-    EXPECT_EQ(form.unpackDone, 0);
-    EXPECT_EQ(site.seam.shownTexts(), QStringList{QString::fromUtf8(c.message)});
-    EXPECT_EQ(site.seam.beeps, 1);
-    EXPECT_EQ(site.seam.count(SeamEvent::Question), 0);
-    EXPECT_EQ(filesBelow(site.inst.root), before);
-    // The package stays shown, to be received once the file is mended.
-    EXPECT_EQ(d4recCount(form.contentList()), 1);
-    EXPECT_EQ(form.unitCode->text(), QString::fromLatin1(Sender));
+// Every member replaces the unit's rows of its store: two members for one
+// store would leave the unit's rows in it twice, to be summed twice.
+TEST(ReceiveDirectStores, AStoreGivenTwiceIsRefused) {
+  Receiving site;
+  const std::vector<DbfField> store = {{"PARENT", 'C', 9}, {"SA01", 'C', 9}, {"LN", 'N', 3}, {"A1", 'N', 12, 2}};
+  testsupport::writeDbf(site.period() + "SDC.DBF", store,
+                        std::vector<std::vector<std::string>>{{"120000000", "120000001", "1", "7"}});
+  const std::vector<std::vector<std::string>> rows = {{Sender, "110100001", "1", "5"}};
+  for (const char* second : {"SDC.DBF", "sdc.dbf"}) {
+    SCOPED_TRACE(second);
+    site.refused(1, site.package(package::Kind::baseDirect, {{"SDC.DBF", store, rows}, {second, store, rows}}),
+                 (std::string("数据包中表D10101第02期的") + second + "重复出现,原有数据未改变!").c_str());
   }
 }
 
