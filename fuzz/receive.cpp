@@ -22,7 +22,6 @@
 #include "exchange/lzhuf/lzhuf.h"
 #include "exchange/package/package_build.h"
 #include "exchange/package/package_kinds.h"
-#include "exchange/package/package_reader.h"
 #include "exchange/package/package_writer.h"
 #include "exchange/receive/receive_windows.h"
 #include "exchange/receive/unpack_report_form.h"

@@ -9,11 +9,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <set>
+#include <vector>
 
 namespace fuzzing {
 
@@ -30,7 +29,6 @@ struct Entry {
 
 struct Image {
   std::string kind;
-  std::string sender;
   std::vector<Entry> entries;
 };
 
@@ -53,7 +51,6 @@ Image readImage(const std::string& bytes) {
   const std::size_t trailer = bytes.size() - 423;
   Image image;
   image.kind = textAt(bytes, trailer, 256);
-  image.sender = textAt(bytes, trailer + 260, 10);
   const int count = intAt(bytes, trailer + 256, 2);
   FUZZ_CHECK(count >= 1 && static_cast<std::size_t>(count) * 76 <= trailer);
   const std::size_t directory = trailer - static_cast<std::size_t>(count) * 76;
@@ -245,7 +242,7 @@ std::string gb(const char* utf8) { return text::encode(QString::fromUtf8(utf8)).
 
 struct Oracle {
   const Receipt& r;
-  std::string image;
+  const std::string& image;
   Image pkg;
   std::map<std::string, ExpectedTable> expected;  // path below the installation -> rows
   int questions = 0;
