@@ -170,9 +170,7 @@ bool holds(const Col& c, const Cell& e, const std::string& actual, double actual
       return actual == padded(n) || (e.s.size() > n && n > 0 && actual == padded(n - 1));
     }
     case Cell::number: {
-      char buf[400];
-      const int width = std::snprintf(buf, sizeof buf, "%.*f", c.dec, e.v);
-      if (blank(actual)) return !std::isfinite(e.v) || width >= c.len;  // a value too wide is not written
+      if (blank(actual)) return false;
       const double step = std::pow(10.0, -c.dec);
       return std::fabs(actualNumber - e.v) <= step / 2 * (1 + 1e-9) + std::fabs(e.v) * 1e-12;
     }

@@ -141,6 +141,21 @@ TEST(ReceivePeriodFiles, AMissingOrUnreadablePeriodFileRefusesThePackage) {
   }
 }
 
+// A number wider than the receiving field would be written blank: the
+// package does not fit this installation's table.
+TEST(ReceivePeriodFiles, ANumberTooWideForItsFieldRefusesThePackage) {
+  Receiving site;
+  testsupport::writeDbf(site.period() + "MSELE.DBF",
+                        {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}},
+                        std::vector<std::vector<std::string>>{});
+  testsupport::writeDbf(site.period() + "MDATA.DBF", {{"MA01", 'C', 9}, {"LN", 'N', 3}, {"A1", 'N', 6, 2}},
+                        std::vector<std::vector<std::string>>{});
+  site.refused(0,
+               site.package(package::Kind::standard,
+                            {{"MDATA.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}}, {{"1", "999.99"}, {"2", "12345.67"}}}}),
+               "数据包中表D10101第02期的MDATA.DBF与本单位的表结构不同,不能解包!");
+}
+
 // Every member replaces the unit's rows of its store: two members for one
 // store would leave the unit's rows in it twice, to be summed twice.
 TEST(ReceiveDirectStores, AStoreGivenTwiceIsRefused) {
