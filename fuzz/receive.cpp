@@ -7,11 +7,12 @@
 // the control byte says and may type another unit code.
 //
 // Either the package is refused and every file of the installation is
-// byte for byte as it was, or every file opens cleanly, every record reads,
-// and the rows of every other unit are the old ones, in order: the package
-// can only have added or replaced the receiving unit's rows (no more of
-// them than its members hold; one row in a register or unit list), and only
-// in the registers, unit lists and period files a receive may write.
+// byte for byte as it was, or every file holds exactly what the merge rules
+// of the package's kind give (fuzz/receive_oracle.h): every received data
+// file read back row by row and field by field against the package
+// member's rows, the rows of every other unit as they were, one row added
+// to a register or unit list where the operator said "是", and every other
+// file byte for byte as it was.
 //
 // Control byte: bits 0-1 the window (0 standard, 1 base direct, 2
 // comprehensive direct, 3 standard with "选择解包" and the first table of the
@@ -21,11 +22,11 @@
 #include "exchange/lzhuf/lzhuf.h"
 #include "exchange/package/package_build.h"
 #include "exchange/package/package_kinds.h"
-#include "exchange/package/package_reader.h"
 #include "exchange/package/package_writer.h"
 #include "exchange/receive/receive_windows.h"
 #include "exchange/receive/unpack_report_form.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/receive_oracle.h"
 #include "fuzz/receive_seeds.h"
 #include "fuzz/targets.h"
 #include "platform/dbf/dbf.h"
@@ -115,8 +116,11 @@ class AnswerSeam final : public ui::MessageSeam {
   void information(const QString&, const QString&) override { ++boxes; }
   bool question(const QString&, const QString&, const QString&, const QString&) override {
     ++boxes;
-    return questions_ < 3 && (answers_ >> questions_++) & 1;
+    return answer(questions_++);
   }
+  // The answer to question k (from 0): "是" when its bit is set.
+  bool answer(int k) const { return k < 3 && (answers_ >> k) & 1; }
+  int questions() const { return questions_; }
   void systemError(const QString&, const QString&) override { ++boxes; }
   std::unique_ptr<ui::Progress> openProgress(const QString& caption, long long maximum) override {
     return quiet_.openProgress(caption, maximum);
@@ -142,101 +146,18 @@ class SysScope {
   std::unique_ptr<SysInfo> old_;
 };
 
-struct Table {
-  bool opened = false;
-  std::vector<std::string> otherRows;  // records of other units, in order
-  long codeRows = 0;                   // records of the unit
-  bool onlyCode = true;                // every record is the unit's
-};
-
-// Reads every record of a DBF; the records of units other than code.
-Table readTable(const std::string& path, const std::string& code) {
-  Table t;
-  Code4 settings;
-  settings.errOpen = 0;
-  settings.errOff = 1;
-  settings.readOnly = 1;
-  settings.autoOpen = 0;
-  Data4* d = d4open(settings, path.c_str());
-  if (!d) return t;
-  t.opened = true;
-  long seen = 0;
-  int rc = d4top(d);
-  for (; rc == 0; rc = d4skip(d, 1), ++seen) {
-    if (text::trim(d4fieldJ(d, 1)->str()) == code) {
-      ++t.codeRows;
-      continue;
-    }
-    t.onlyCode = false;
-    t.otherRows.emplace_back(d4record(static_cast<const Data4*>(d)), d4recWidth(d));
-  }
-  FUZZ_CHECK(rc == r4eof || (rc == r4bof && seen == 0));  // no record fails to read
-  FUZZ_CHECK(seen == d4recCount(d));
-  d4close(d);
-  return t;
-}
-
-bool isDirectStore(const std::string& name) {
-  return name == "SDC.DBF" || name == "SDC1.DBF" || name == "MDC.DBF" || name == "MDC1.DBF";
-}
-
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-// The records of every member of the image (the table list left out).
-long packageRows(const std::string& imagePath) {
-  package::PackageReader reader;
-  if (!reader.open(imagePath, true)) return 0;
-  long rows = 0;
-  const std::string member = fs::path(imagePath).parent_path().string() + "/MEMBER.DBF";
-  for (std::size_t i = 1; i < reader.entries().size(); ++i) {
-    if (!reader.extract(i, member)) continue;
-    Code4 settings;
-    settings.errOpen = 0;
-    settings.errOff = 1;
-    if (Data4* d = d4open(settings, member.c_str())) {
-      rows += d4recCount(d);
-      d4close(d);
-    }
-  }
+// The content list's rows as the unpack will read them.
+std::vector<fuzzing::ContentRow> contentRows(Data4* list) {
+  std::vector<fuzzing::ContentRow> rows;
+  for (int rc = d4top(list); rc == 0; rc = d4skip(list, 1))
+    rows.push_back({text::trim(d4fieldJ(list, 1)->str()), text::trim(d4fieldJ(list, 4)->str()),
+                    text::trim(d4fieldJ(list, 5)->str()), d4deleted(list) != 0});
   return rows;
-}
-
-bool isRegister(const std::string& name) {
-  return name == "MLIST.DBF" || name == "SLIST.DBF" || name == "MSELE.DBF" || name == "SSELE.DBF";
-}
-
-// memberRows: the records the package's members hold. A data file holds no
-// more rows of the unit than the package brought; a register or unit list
-// at most one more than it had.
-void checkReceived(const std::string& install, const std::string& code, long memberRows) {
-  const auto& before = masterFiles();
-  const auto after = fuzzing::snapshot(install);
-  for (const auto& [path, bytes] : before)
-    if (path.rfind(std::string(kYear) + "/TEMP/", 0) != 0) FUZZ_CHECK(after.count(path));
-  for (const auto& [path, bytes] : after) {
-    if (path.rfind(std::string(kYear) + "/TEMP/", 0) == 0) continue;
-    const auto old = before.find(path);
-    if (old != before.end() && old->second == bytes) continue;
-    // Only the registers and the files of a period change.
-    const fs::path p(path);
-    const std::string name = upper(p.filename().string());
-    const bool inPeriod = p.parent_path().parent_path() == fs::path(kYear) / kTable;
-    FUZZ_CHECK(inPeriod || (p.parent_path() == kYear && (name == "MLIST.DBF" || name == "SLIST.DBF")));
-    const Table now = readTable(install + "/" + path, code);
-    FUZZ_CHECK(now.opened);
-    if (old == before.end()) {
-      FUZZ_CHECK(inPeriod && isDirectStore(name));
-      FUZZ_CHECK(now.onlyCode);
-      FUZZ_CHECK(now.codeRows <= memberRows);
-    } else {
-      const Table then = readTable(masterDir() + "/" + path, code);
-      FUZZ_CHECK(now.otherRows == then.otherRows);
-      FUZZ_CHECK(now.codeRows <= (isRegister(name) ? then.codeRows + 1 : memberRows));
-    }
-  }
 }
 
 }  // namespace
@@ -257,7 +178,12 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
 
   SysScope system(install);
   const int kind = (control & 3) == 3 ? 0 : static_cast<int>(control & 3);
-  std::string code;
+  fuzzing::Receipt receipt;
+  receipt.masterDir = masterDir();
+  receipt.installDir = install;
+  receipt.year = kYear;
+  receipt.window = kind;
+  receipt.answer = [&seam](int k) { return seam.answer(k); };
   int done = 0;
   {
     auto window = receive::makeReceiveWindow(kind);
@@ -267,19 +193,22 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
       if (control & 32) window->unitCode->setText(QString::fromLatin1(kTypedCode));
       if ((control & 3) == 3 && d4recCount(window->contentList()) > 0) {
         window->unpackChosenItem->setChecked(true);
+        receipt.chosenOnly = true;
         d4top(window->contentList());
         d4delete(window->contentList());
         d4flush(window->contentList());
       }
-      code = text::trim(text::encode(window->unitCode->text()).value_or(std::string()));
+      receipt.code = text::trim(text::encode(window->unitCode->text()).value_or(std::string()));
+      receipt.name = text::encode(window->nameInput->text()).value_or(std::string());
+      receipt.contents = contentRows(window->contentList());
       window->UnpackButtonClick();
       done = window->unpackDone;
     }
   }
   if (done) {
-    const std::string imagePath = root + "/IMAGE.PAK";
-    FUZZ_CHECK(fuzzing::writeFile(imagePath, fuzzing::bytesOf(data + 1, size - 1)));
-    checkReceived(install, code, packageRows(imagePath));
+    receipt.image = std::string(fuzzing::bytesOf(data + 1, size - 1));
+    receipt.questionsAsked = seam.questions();
+    fuzzing::checkAccepted(receipt);
   } else {
     FUZZ_CHECK(seam.boxes > 0);
     auto now = fuzzing::snapshot(install);
@@ -343,6 +272,19 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> receiveSeeds() {
         {"MDATA.DBF", mdataFields, {{unit, "1", "100", "200"}, {unit, "2", "300", "400"}}},
         {"MDATA1.DBF", mdata1Fields, {{unit, "21"}}}};
   };
+  // As a standard package carries them: the upward report, whose fields
+  // start at LN, and its items; one with other widths of its numbers.
+  const auto report = [](const std::vector<TableField>& fields, const Rows& rows) {
+    return std::vector<std::tuple<std::string, std::vector<TableField>, Rows>>{
+        {"MDATA.DBF", fields, rows}, {"MDATA1.DBF", {{"RS", 'N', 6}}, {{"31"}}}};
+  };
+  const std::vector<TableField> reportFields = {{"LN", 'C', 3}, {"A1", 'N', 10, 2}, {"A2", 'N', 10, 2}};
+  const std::vector<TableField> widerFields = {{"LN", 'C', 3}, {"A1", 'N', 12, 3}, {"A2", 'N', 8, 0}};
+  const auto reportNew = image(Kind::standard, "02", "110100000",
+                               report(reportFields, {{"1", "100", "200"}, {"2", "300", "400"}, {"3", "5", "6"}}));
+  const auto reportKnown = image(Kind::standard, "02", "100000002", report(reportFields, {{"1", "150", "250"}}));
+  const auto reportWider =
+      image(Kind::standard, "01", "100000001", report(widerFields, {{"1", "1.234", "7"}, {"2", "-2.5", "9999"}}));
   const auto standardNew = image(Kind::standard, "01", "110100000", mdata("110100000"));
   const auto standardKnown = image(Kind::standard, "02", "100000001", mdata("100000001"));
   const auto compCollect = image(Kind::compCollect, "01", "110100000", mdata("110100000"));
@@ -361,7 +303,10 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> receiveSeeds() {
       image(Kind::compDirect, "01", "300000002",
             {{"MDC.DBF", mdcFields, {{"x", "300000112", "UNIT B", "1", "40", "50"}}},
              {"MDC1.DBF", mdc1Fields, {{"x", "300000112", "60"}}}});
-  return {{"standard-new-unit-yes", behind(0x1C, standardNew)},
+  return {{"standard-report-new-unit", behind(0x1C, reportNew)},
+          {"standard-report-known-unit", behind(0x1C, reportKnown)},
+          {"standard-report-other-widths", behind(0x1C, reportWider)},
+          {"standard-new-unit-yes", behind(0x1C, standardNew)},
           {"standard-new-unit-no", behind(0x00, standardNew)},
           {"standard-known-unit", behind(0x00, standardKnown)},
           {"standard-typed-code", behind(0x3C, standardNew)},

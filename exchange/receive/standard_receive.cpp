@@ -4,6 +4,7 @@
 #include "exchange/package/package_reader.h"
 #include "exchange/package/work_file.h"
 #include "platform/dbf/dbf.h"
+#include "platform/dbf/number_text.h"
 #include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
@@ -200,6 +201,21 @@ MergeProblem prepareMerge(package::PackageReader& reader, std::size_t index, con
       return MergeProblem::misfit;
     }
     merge.targetField.push_back(to);
+  }
+  // A number its target field is too narrow for could only be written
+  // blank: such a member does not fit this installation's table either.
+  for (int rc = d4top(member.data); rc == 0; rc = d4skip(member.data, 1)) {
+    if (d4deleted(member.data)) continue;
+    for (int j = 1; j <= d4numFields(member.data); ++j) {
+      Field4* from = d4fieldJ(member.data, j);
+      Field4* to = d4fieldJ(into.data, merge.targetField[static_cast<std::size_t>(j) - 1]);
+      const bool numbers = (to->type() == 'N' || to->type() == 'F') && (from->type() == 'N' || from->type() == 'F');
+      if (!numbers || (to->len() == from->len() && to->decimals() == from->decimals())) continue;
+      if (text::trim(from->str()).empty() || dbf::formatNumber(from->getDouble(), to->len(), to->decimals()))
+        continue;
+      why = "member field " + std::string(from->name()) + " holds a number too wide for " + target;
+      return MergeProblem::misfit;
+    }
   }
   return MergeProblem::none;
 }

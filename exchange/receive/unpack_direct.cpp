@@ -20,6 +20,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace receive {
 
@@ -227,6 +228,7 @@ void TUnpackBase::Unpack(const std::string& path) {
 
   Merger merger(n, getSysPath(), code);
   const auto& entries = reader.entries();
+  std::set<std::string> received;  // table, year, period and member of every entry taken
   for (std::size_t i = 1; i < entries.size() && merger.why.isEmpty(); ++i) {
     const packEntry& e = entries[i];
     if (!entryChosen(e)) continue;
@@ -234,6 +236,16 @@ void TUnpackBase::Unpack(const std::string& path) {
     // other file of a period through a member name.
     if (!sameName(e.memberName, n.store) && !sameName(e.memberName, n.twin)) {
       merger.why = QStringLiteral("数据包中的%1不是直报数据,").arg(QString::fromStdString(e.memberName));
+      break;
+    }
+    // Each member replaces the unit's rows of its store: a store given twice
+    // would add the unit's rows twice, so such a package is refused whole.
+    const std::string key = normalFieldName(e.tableCode) + "/" + e.year + "/" + e.period + "/" +
+                            normalFieldName(e.memberName);
+    if (!received.insert(key).second) {
+      merger.why = QStringLiteral("数据包中表%1第%2期的%3重复出现,")
+                       .arg(QString::fromStdString(e.tableCode), QString::fromStdString(e.period),
+                            QString::fromStdString(e.memberName));
       break;
     }
     auto member = package::WorkFile::create(makeYearPath("TEMP"), "FCOL", ".DBF");

@@ -7,7 +7,8 @@
 // built beside their files and renamed over them together, so a member that
 // cannot be read or a store that cannot be written leaves every store as it
 // was (the operator is told which). A member other than the store or its
-// twin makes the package refused whole.
+// twin, or a store or twin given twice for one table and period, makes the
+// package refused whole.
 #include "exchange/receive/unpack_report_form.h"
 
 #include <string>
