@@ -95,6 +95,8 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 void copyTree(const std::string& from, const std::string& to) {
   std::error_code ec;
   std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+  // A copy that fails is the machine's, not the code under test's: say why.
+  if (ec) std::fprintf(stderr, "copy %s -> %s: %s\n", from.c_str(), to.c_str(), ec.message().c_str());
   FUZZ_CHECK(!ec);
 }
 
