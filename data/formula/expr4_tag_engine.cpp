@@ -25,9 +25,16 @@ class FormulaKey final : public dbf::KeyEvaluator {
     }
   }
   int length() const override { return expr4keyLength(expr_.get()); }
+  // The key of a record being written is computed even while an earlier,
+  // unrelated failure (a value refused by its field) is still pending: left
+  // blank, the record would drop out of the order its unit is found by.
   int evaluate(std::string& key) override {
+    Code4* code = expr_->codeBase;
+    const int pending = code ? code->errorCode : 0;
+    if (code && pending < 0) code->errorCode = 0;
     char* p = nullptr;
     int len = expr4keyValue(expr_.get(), &p);
+    if (code && code->errorCode == 0) code->errorCode = pending;
     if (len < 0) return dbf::kErrKey;
     key.assign(p, static_cast<std::size_t>(len));
     return len;

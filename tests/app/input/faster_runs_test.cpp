@@ -8,6 +8,7 @@
 // (the kernel header first: it must precede Qt's keyword macros)
 #include "app/input/formula_run.h"
 #include "data/dialogs/no_meaning_cells.h"
+#include "data/formula/expr4_tag_engine.h"
 #include "data/kernel/cur_knl.h"
 #include "data/system/process_values.h"
 #include "support/dbf_tables.h"
@@ -141,6 +142,9 @@ struct Outcome {
 // the faster ways allowed or not.
 Outcome runIn(const QTemporaryDir& dir, bool faster, diskTab& def, int checkOptions, int startUnit = 1) {
   Outcome out;
+  // The running program has the formula engine keep the kernel's index
+  // order, whatever ran before in this process.
+  installFormulaEngine();
   testsupport::ScriptedSeam seam;
   ui::ScopedSeam scoped{seam};
   zemb::allowFasterRuns(faster);
