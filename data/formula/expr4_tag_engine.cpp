@@ -11,6 +11,28 @@
 
 namespace {
 
+// The keys and filters of a record being written are computed even while an
+// earlier, unrelated failure (a value refused by its field) is still pending:
+// the engine evaluates nothing then, and the record would get a blank key or
+// fail its filter and drop out of the order its unit is found by. The pending
+// failure is put aside while the tag's expression runs and comes back after,
+// unless the expression raised a failure of its own.
+class PendingErrorAside {
+ public:
+  explicit PendingErrorAside(Code4* code) : code_(code), pending_(code ? code->errorCode : 0) {
+    if (code_ && pending_ < 0) code_->errorCode = 0;
+  }
+  ~PendingErrorAside() {
+    if (code_ && code_->errorCode == 0) code_->errorCode = pending_;
+  }
+  PendingErrorAside(const PendingErrorAside&) = delete;
+  PendingErrorAside& operator=(const PendingErrorAside&) = delete;
+
+ private:
+  Code4* code_;
+  int pending_;
+};
+
 class FormulaKey final : public dbf::KeyEvaluator {
  public:
   explicit FormulaKey(Expr4Ptr e) : expr_(std::move(e)) {}
@@ -25,16 +47,10 @@ class FormulaKey final : public dbf::KeyEvaluator {
     }
   }
   int length() const override { return expr4keyLength(expr_.get()); }
-  // The key of a record being written is computed even while an earlier,
-  // unrelated failure (a value refused by its field) is still pending: left
-  // blank, the record would drop out of the order its unit is found by.
   int evaluate(std::string& key) override {
-    Code4* code = expr_->codeBase;
-    const int pending = code ? code->errorCode : 0;
-    if (code && pending < 0) code->errorCode = 0;
+    PendingErrorAside aside(expr_->codeBase);
     char* p = nullptr;
     int len = expr4keyValue(expr_.get(), &p);
-    if (code && code->errorCode == 0) code->errorCode = pending;
     if (len < 0) return dbf::kErrKey;
     key.assign(p, static_cast<std::size_t>(len));
     return len;
@@ -56,6 +72,7 @@ class FormulaFilter final : public dbf::FilterEvaluator {
  public:
   explicit FormulaFilter(Expr4Ptr e) : expr_(std::move(e)) {}
   int evaluate() override {
+    PendingErrorAside aside(expr_->codeBase);
     int v = expr4true(expr_.get());
     return v < 0 ? v : (v > 0 ? 1 : 0);
   }

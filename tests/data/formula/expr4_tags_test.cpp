@@ -89,6 +89,29 @@ TEST_F(Tags, KeysAndFiltersAreFormulaExpressions) {
   EXPECT_EQ(walk("OPEN"), "A01 a01 B01 b02 c01");
 }
 
+TEST_F(Tags, ARecordWrittenWhileARefusalIsPendingKeepsItsPlaceInEveryTag) {
+  const TAG4INFO tags[] = {
+      {"OPEN", "UPPER(CODE)", "STAT=='0' .OR. STAT==' '", 0, 0},
+      {"BYCODE", "UPPER(CODE)", nullptr, 0, 0},
+      {nullptr, nullptr, nullptr, 0, 0},
+  };
+  ASSERT_TRUE(i4create(data, nullptr, tags)) << code.errorCode;
+  d4tagSelect(data, d4tag(data, "BYCODE"));
+  ASSERT_EQ(d4top(data), 0);  // A01
+  // A value too wide for its field is refused and leaves its failure pending;
+  // the record is still written with the other fields changed.
+  Field4(*data, "NUM").assignDouble(1e12);
+  const int refused = code.errorCode;
+  ASSERT_LT(refused, 0);
+  Field4(*data, "CODE").assign("D09");
+  Field4(*data, "STAT").assign("0");
+  d4flush(data);
+  EXPECT_EQ(code.errorCode, refused);  // the caller still sees its own failure
+  code.errorCode = 0;
+  EXPECT_EQ(walk("BYCODE"), "a01 B01 b02 c01 C03 D09");
+  EXPECT_EQ(walk("OPEN"), "a01 b02 c01 D09");
+}
+
 TEST_F(Tags, ExpressionsThatCannotServeAreRefused) {
   for (const char* filter : {"NUM + 1", "NOSUCH == 1", "CODE = 'A'"}) {
     SCOPED_TRACE(filter);
