@@ -42,6 +42,9 @@ const DirectNames baseNames{package::Kind::baseDirect, "不是直报数据包,�
 const DirectNames compNames{package::Kind::compDirect, "不是综合直报数据包,不能接收数据!", "MDC.DBF", "MDC1.DBF",
                             "MLIST.DBF", "MDATA.DBF", "MDATA1.DBF", "MA03"};
 
+// PARENT, the code of the unit that reported a store row.
+constexpr int kParentWidth = 9;
+
 const DirectNames& namesOf(bool comprehensive) { return comprehensive ? compNames : baseNames; }
 
 void beepAndShow(const QString& text) {
@@ -61,7 +64,7 @@ bool storeLayout(const DirectNames& n, const std::string& periodDir, const std::
   Data4* data = openQuietly(s, os::resolveCase(periodDir + n.data));
   const bool ok = reg && data;
   if (ok) {
-    store.add("PARENT", 'C', 9, 0);
+    store.add("PARENT", 'C', kParentWidth, 0);
     for (int j = 1; j <= d4numFields(reg); ++j)
       if (!sameName(d4fieldJ(reg, j)->name(), n.fullName)) store.add(*d4fieldJ(reg, j));
     for (int j = 2; j <= d4numFields(data); ++j) store.add(*d4fieldJ(data, j));
@@ -73,7 +76,7 @@ bool storeLayout(const DirectNames& n, const std::string& periodDir, const std::
   if (Data4* items = openQuietly(s, os::resolveCase(periodDir + n.items))) {
     if (d4numFields(items) > 1) {
       twin.emplace();
-      twin->add("PARENT", 'C', 9, 0);
+      twin->add("PARENT", 'C', kParentWidth, 0);
       for (int j = 1; j <= d4numFields(items); ++j) twin->add(*d4fieldJ(items, j));
     }
     d4close(items);
@@ -208,9 +211,17 @@ void TUnpackBase::Unpack(const std::string& path) {
     beepAndShow(QStringLiteral("包中可能没内容,请先显示包内容!"));
     return;
   }
-  const std::string code = text::trim(text::encode(unitCode->text()).value_or(std::string()));
-  if (code.size() < 9) {
+  const QString typed = unitCode->text().trimmed();
+  if (typed.size() < 9) {
     beepAndShow(QStringLiteral("单位代码不足9位,请重新书写"));
+    return;
+  }
+  // The rows are filed under the code in PARENT, nine bytes wide: a longer
+  // code (double-byte characters count twice) would be cut there and its
+  // rows never replaced by the next receive under the same code.
+  const std::string code = text::trim(text::encode(typed).value_or(std::string()));
+  if (code.empty() || code.size() > static_cast<std::size_t>(kParentWidth)) {
+    beepAndShow(QStringLiteral("单位代码不合法,不能接收数据!"));
     return;
   }
   package::PackageReader reader;
