@@ -91,10 +91,15 @@ const std::string& masterDir() {
       make(p + "/SDATA1.DBF", sdata1Fields, {{"200000001", "13"}});
       make(p + "/SSELE.DBF", {{"SA01", 'C', 9}, {"SA02", 'C', 40}, {"STAT", 'C', 1}}, {{"200000001", "BASE ONE", "1"}});
       if (std::string(period) == "01") {
-        make(p + "/SDC.DBF", sdcFields, {{"300000001", "300000101", "DIRECT", "", "1", "1", "2"}});
-        make(p + "/SDC1.DBF", sdc1Fields, {{"300000001", "300000101", "3"}});
-        make(p + "/MDC.DBF", mdcFields, {{"300000002", "300000102", "DIRECT", "1", "4", "5"}});
-        make(p + "/MDC1.DBF", mdc1Fields, {{"300000002", "300000102", "6"}});
+        // Rows of the direct packages' senders, and of the unit whose code
+        // the operator may type, to be replaced then in place of the sender's.
+        make(p + "/SDC.DBF", sdcFields,
+             {{"300000001", "300000101", "DIRECT", "", "1", "1", "2"},
+              {kTypedCode, "100000101", "TYPED", "", "1", "7", "8"}});
+        make(p + "/SDC1.DBF", sdc1Fields, {{"300000001", "300000101", "3"}, {kTypedCode, "100000101", "9"}});
+        make(p + "/MDC.DBF", mdcFields,
+             {{kTypedCode, "100000102", "TYPED", "1", "7", "8"}, {"300000002", "300000102", "DIRECT", "1", "4", "5"}});
+        make(p + "/MDC1.DBF", mdc1Fields, {{kTypedCode, "100000102", "9"}, {"300000002", "300000102", "6"}});
       }
     }
     return d;
@@ -190,7 +195,10 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
     FUZZ_CHECK(window && window->Init(kind) == 1);
     window->inputPath->setText(QString::fromStdString(packagePath));
     if (window->ShowPackage() == 1) {
-      if (control & 32) window->unitCode->setText(QString::fromLatin1(kTypedCode));
+      if (control & 32) {
+        window->unitCode->setText(QString::fromLatin1(kTypedCode));
+        receipt.typedCode = kTypedCode;
+      }
       if ((control & 3) == 3 && d4recCount(window->contentList()) > 0) {
         window->unpackChosenItem->setChecked(true);
         receipt.chosenOnly = true;
@@ -198,7 +206,6 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
         d4delete(window->contentList());
         d4flush(window->contentList());
       }
-      receipt.code = text::trim(text::encode(window->unitCode->text()).value_or(std::string()));
       receipt.name = text::encode(window->nameInput->text()).value_or(std::string());
       receipt.contents = contentRows(window->contentList());
       window->UnpackButtonClick();
@@ -315,7 +322,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> receiveSeeds() {
           {"base-collect", behind(0x1C, baseCollect)},
           {"base-direct", behind(0x01, baseDirect)},
           {"base-direct-new-store", behind(0x01, baseDirectNew)},
+          {"base-direct-typed-code", behind(0x21, baseDirect)},
           {"comp-direct", behind(0x02, compDirect)},
+          {"comp-direct-typed-code", behind(0x22, compDirect)},
           {"comp-direct-in-base-window", behind(0x01, compDirect)}};
 }
 

@@ -29,6 +29,7 @@ struct Entry {
 
 struct Image {
   std::string kind;
+  std::string unitCode;  // the sender's, as its slot holds it
   std::vector<Entry> entries;
 };
 
@@ -51,6 +52,7 @@ Image readImage(const std::string& bytes) {
   const std::size_t trailer = bytes.size() - 423;
   Image image;
   image.kind = textAt(bytes, trailer, 256);
+  image.unitCode = textAt(bytes, trailer + 260, 10);
   const int count = intAt(bytes, trailer + 256, 2);
   FUZZ_CHECK(count >= 1 && static_cast<std::size_t>(count) * 76 <= trailer);
   const std::size_t directory = trailer - static_cast<std::size_t>(count) * 76;
@@ -244,8 +246,15 @@ struct Oracle {
   Image pkg;
   std::map<std::string, ExpectedTable> expected;  // path below the installation -> rows
   int questions = 0;
+  std::string code;  // the unit code the rows are received under
 
-  explicit Oracle(const Receipt& receipt) : r(receipt), image(receipt.image), pkg(readImage(receipt.image)) {}
+  explicit Oracle(const Receipt& receipt) : r(receipt), image(receipt.image), pkg(readImage(receipt.image)) {
+    // The code typed, or else the package's as the unit-code edit shows it
+    // (nine characters at most), trimmed.
+    code = receipt.typedCode;
+    if (code.empty())
+      code = text::trim(text::encode(text::decode(text::trim(pkg.unitCode)).left(9)).value_or(std::string()));
+  }
 
   std::optional<Table> master(const std::string& rel) const { return readTable(r.masterDir + "/" + rel); }
   bool inMaster(const std::string& rel) const { return fs::is_regular_file(r.masterDir + "/" + rel); }
@@ -302,10 +311,10 @@ struct Oracle {
     const auto old = master(rel);
     FUZZ_CHECK(old.has_value());
     ExpectedTable x{old->cols, {}};
-    const std::vector<Expected> fresh = memberRows(old->cols, m, r.code, false);
+    const std::vector<Expected> fresh = memberRows(old->cols, m, code, false);
     bool placed = false;
     for (const Row& row : old->rows) {
-      if (!ofUnit(row, r.code)) {
+      if (!ofUnit(row, code)) {
         x.rows.push_back(asItWas(row));
       } else if (!placed) {
         x.rows.insert(x.rows.end(), fresh.begin(), fresh.end());
@@ -324,7 +333,7 @@ struct Oracle {
       const auto t = master(reg);
       FUZZ_CHECK(t.has_value());
       bool there = false;
-      for (const Row& row : t->rows) there = there || ofUnit(row, r.code);
+      for (const Row& row : t->rows) there = there || ofUnit(row, code);
       if (!there) {
         if (!ask()) return false;
         std::vector<std::pair<std::string, std::string>> values;
@@ -340,7 +349,7 @@ struct Oracle {
           for (std::size_t k = 0; k < unitA->cols.size(); ++k)
             values.emplace_back(unitA->cols[k].name, unitA->rows[0].raw[k]);
         }
-        values.insert(values.end(), {{"#1", r.code}, {"#2", r.name}, {"#3", r.name}});
+        values.insert(values.end(), {{"#1", code}, {"#2", r.name}, {"#3", r.name}});
         ExpectedTable& x = table(reg);
         x.rows.push_back(appendedRow(*t, values));
       }
@@ -351,21 +360,21 @@ struct Oracle {
     const auto t = master(list);
     FUZZ_CHECK(t.has_value());
     bool there = false;
-    for (const Row& row : t->rows) there = there || ofUnit(row, r.code);
+    for (const Row& row : t->rows) there = there || ofUnit(row, code);
     if (there) {
       if (comp) {
         ExpectedTable& x = table(list);
         const int stat = colOf(*t, "STAT");
         for (std::size_t i = 0; i < t->rows.size(); ++i)
-          if (ofUnit(t->rows[i], r.code) && stat >= 0)
+          if (ofUnit(t->rows[i], code) && stat >= 0)
             x.rows[i].cells[static_cast<std::size_t>(stat)] = assigned(t->cols[static_cast<std::size_t>(stat)], "2");
       }
       return true;
     }
     if (!ask()) return false;
     ExpectedTable& x = table(list);
-    x.rows.push_back(comp ? appendedRow(*t, {{"MA01", r.code}, {"MA02", r.name}, {"HZ", "1"}, {"STAT", "2"}})
-                          : appendedRow(*t, {{"SA01", r.code}, {"SA02", r.name}, {"STAT", "2"}}));
+    x.rows.push_back(comp ? appendedRow(*t, {{"MA01", code}, {"MA02", r.name}, {"HZ", "1"}, {"STAT", "2"}})
+                          : appendedRow(*t, {{"SA01", code}, {"SA02", r.name}, {"STAT", "2"}}));
     return true;
   }
 
@@ -391,6 +400,7 @@ struct Oracle {
   void direct() {
     const bool comp = r.window == 2;
     FUZZ_CHECK(pkg.kind == gb(comp ? "综合直报数据包" : "直报数据包"));
+    FUZZ_CHECK(code.size() <= 9);  // PARENT holds the code whole
     const std::string store = comp ? "MDC.DBF" : "SDC.DBF";
     const std::string twin = comp ? "MDC1.DBF" : "SDC1.DBF";
     // Per store: the rows of other units and the unit's rows.
@@ -398,7 +408,7 @@ struct Oracle {
     auto start = [&](const std::string& rel, std::vector<Col> cols, const std::vector<Row>& rows) {
       ExpectedTable x{std::move(cols), {}};
       for (const Row& row : rows)
-        if (!row.deleted && !ofUnit(row, r.code)) x.rows.push_back(asItWas(row));
+        if (!row.deleted && !ofUnit(row, code)) x.rows.push_back(asItWas(row));
       stores[rel] = {x, {}};
     };
     for (std::size_t i = 1; i < pkg.entries.size(); ++i) {
@@ -434,7 +444,7 @@ struct Oracle {
         }
       }
       auto& [others, unit] = stores[rel];
-      unit = memberRows(others.cols, m, r.code, true);
+      unit = memberRows(others.cols, m, code, true);
     }
     for (auto& [rel, s] : stores) {
       ExpectedTable x = s.first;

@@ -17,7 +17,9 @@
 //   filled by field name under the unit code; a missing store is made from
 //   the register (less the full name) and the unit data file, with its twin.
 //
-// Every row of every other unit stays as it was, in order, and every file
+// The unit code is the one the operator typed, or else the package's as the
+// window shows it; a direct-report store takes it only when PARENT holds it
+// whole. Every row of every other unit stays as it was, in order, and every file
 // the rules do not touch keeps its bytes. The code here reads files through
 // the table engine only: it shares nothing with the receive code.
 #include <functional>
@@ -41,7 +43,7 @@ struct Receipt {
   int window = 0;          // 0 standard, 1 base direct, 2 comprehensive direct
   bool chosenOnly = false;  // "选择解包"
   std::vector<ContentRow> contents;
-  std::string code;  // the unit code as edited, trimmed (GB2312)
+  std::string typedCode;  // the unit code the operator typed over the package's (GB2312), or ""
   std::string name;  // the unit name as edited (GB2312)
   std::function<bool(int)> answer;  // the answer to question k (from 0): "是"
   int questionsAsked = 0;
