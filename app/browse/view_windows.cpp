@@ -83,7 +83,8 @@ int prepareView(TInputWindow& w, bool upward, ViewFiles& files) {
   const auto paths = periodPathsOf(dataDir(), def.code, w.period);
   if (!paths) return 0;
   // A read-only view (the yearly report) keeps its copies out of the period
-  // directory: it writes nothing there.
+  // directory: the yearly directory holds what the fold made and, after a
+  // computation, the totals stored back, nothing else.
   files.dir = w.readOnly ? makeYearPath("TEMP/") : paths->dir;
   files.source = upward ? paths->report : paths->total;
   const std::string items = upward ? paths->report1 : paths->total1;
@@ -170,7 +171,9 @@ viewInput::viewInput(QWidget* owner) : TInputWindow(owner) {}
 
 int viewInput::prepare() {
   if (!prepareView(*this, false, files)) return 0;
-  if (!readOnly) TInputWindow::compute();
+  // The yearly totals are computed only when the operator says so: "否"
+  // leaves them as folded.
+  computeAsking(readOnly);
   if (grid) grid->masterTop();
   showViewUnit(*this);
   tab->draw();
@@ -207,12 +210,16 @@ void runTotals(int period, const std::optional<std::string>& description, bool r
   {
     viewInput window(QApplication::activeWindow());
     window.period = period;
-    // The yearly totals are shown as folded: no computation, nothing stored.
+    // The yearly totals cannot be typed into, but they can be computed;
+    // what a computation changed is stored back like the period's totals.
     window.readOnly = readOnly;
     if (window.prepare() == 1) {
-      if (readOnly) window.makeYearlyReadOnly();
+      if (readOnly) {
+        window.makeYearlyReadOnly();
+        window.ComputeButton->setEnabled(true);
+      }
       window.execWithCondition(text);
-      if (!readOnly) window.storeTotals();
+      window.storeTotals();
     }
   }
   CurDiskTab = def;

@@ -56,8 +56,9 @@ void runUpReportView(int period);
 // Shows the comprehensive totals of the period; a description (GB2312; none
 // from a plain browse) gets the period appended and shows over the table.
 void runTotalView(int period, const std::optional<std::string>& description);
-// The same read-only (the yearly report): the unit controls disabled, the
-// totals shown as they are (nothing computed or stored back).
+// The same for the yearly report: the unit controls disabled and the grid
+// not editable; the totals are computed only after "是" to the question on
+// opening or with "&C.公式计算", and what was computed is stored back.
 void runYearTotalView(int period, const std::optional<std::string>& description);
 
 }  // namespace zemb

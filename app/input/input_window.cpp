@@ -265,13 +265,16 @@ void TInputWindow::moveBy(int how) {
   });
 }
 
-void TInputWindow::compute() {
+void TInputWindow::compute() { computeAsking(false); }
+
+void TInputWindow::computeAsking(bool noLeavesValues) {
   if (!knl || !def) return;
   if (!saveUnit()) return;
   def->readCalcFormulas();
   if (def->calcCount == 0) return;
   curKnl = knl.get();
   const bool all = askConfirm(QStringLiteral("计算所有填报单位的数据吗?"), QStringLiteral("是"), QStringLiteral("否")) != 0;
+  if (!all && noLeavesValues) return;
   const ComputeResult r = computeFormulas(*knl, *def, all);
   if (r.written && !r.failures.empty()) {
     QString names;

@@ -66,6 +66,8 @@ class TInputWindow : public ui::ClosePathDialog {
   void firstUnit();
   void lastUnit();
 
+  // The calculation formulas after the question "计算所有填报单位的数据吗?":
+  // "是" every unit, "否" the current unit.
   virtual void compute();
   // 0 when the unit judged last is unbalanced, 1 otherwise or when cancelled.
   virtual int checkTable(int silent);
@@ -117,6 +119,9 @@ class TInputWindow : public ui::ClosePathDialog {
   void CloseButtonClick();
 
  protected:
+  // compute, where "否" computes nothing when noLeavesValues (the values
+  // stay as they are).
+  void computeAsking(bool noLeavesValues);
   // Every way of closing ends here: the pending edit, then afterInput.
   void done(int result) override;
   // The title bar's close waits for the running operation; Esc presses

@@ -2,7 +2,7 @@
 // the base totals shown after base aggregation, the table status written
 // when comprehensive entry closes, the totals view with its period, storing
 // back only what changed through a file beside the old one, and the
-// read-only yearly windows.
+// yearly windows that cannot be typed into.
 #include "platform/os/file_commit.h"
 #include "browse_fixture.h"
 
@@ -300,7 +300,7 @@ TEST(ViewCopies, OnlyTheViewUnitsRowsAreStoredAndAFailureKeepsTheOld) {
   std::filesystem::remove(os::FileCommit::stagedNameFor(files.source));
 }
 
-TEST(YearViews, AreReadOnlyAndShowTheTotalsAsFolded) {
+TEST(YearViews, AreNotEditableAndTheTotalsComputeOnTheButton) {
   Browse t;
   baseTotalsMade(t);
   ASSERT_EQ(zemb::compTotalRun(t.compJob()), zemb::TotalOutcome::Written);
@@ -329,15 +329,20 @@ TEST(YearViews, AreReadOnlyAndShowTheTotalsAsFolded) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(t.seam.shownTexts().contains(QStringLiteral("请先选择综合填报单位!")));
 
-  whenModal<zemb::viewInput>([](zemb::viewInput* w) {
+  // The yearly totals as folded on opening ("否"), then "&C.公式计算" ("是"):
+  // the computed row is stored back when the window closes.
+  t.seam.answers = {false, true};
+  whenModal<zemb::viewInput>([&](zemb::viewInput* w) {
     EXPECT_FALSE(w->grid->Options() & goEditing);
     EXPECT_FALSE(w->UnitButton->isEnabled());
+    EXPECT_TRUE(w->ComputeButton->isEnabled());
+    w->ComputeButton->click();
+    EXPECT_TRUE(bytesOf(total) == folded);  // not before the window closes
     w->close();
   });
   zemb::runYearTotalView(0, std::nullopt);
-  // Nothing computed, nothing stored back.
-  EXPECT_TRUE(bytesOf(total) == folded);
-  EXPECT_FALSE(t.seam.shownTexts().contains(QStringLiteral("计算所有填报单位的数据吗?")));
+  EXPECT_EQ(t.seam.shownTexts().count(QStringLiteral("计算所有填报单位的数据吗?")), 2);
+  EXPECT_EQ(rows(total).at(0).at(3), "33.00");
 }
 
 }  // namespace

@@ -360,10 +360,11 @@ std::map<std::string, std::string> filesOf(const std::string& dir) {
 
 }  // namespace
 
-// The yearly windows show the folded values and write nothing: after each
-// one was opened and closed (its unit moves tried), the yearly directory
-// holds the same files, byte for byte, although the demo's table has
-// calculation formulas whose results differ from the folded values.
+// The yearly windows show the folded values and write nothing unless told
+// to compute: after each one was opened and closed (its unit moves tried,
+// "否" to the totals window's question), the yearly directory holds the same
+// files, byte for byte, although the demo's table has calculation formulas
+// whose results differ from the folded values.
 TEST(YearWindows, OpeningAndClosingAYearlyWindowWritesNothing) {
   Demo d;
   zemb::TYearReportForm form;
@@ -389,6 +390,7 @@ TEST(YearWindows, OpeningAndClosingAYearlyWindowWritesNothing) {
     const std::string year = d.root + "/2002/C10101/00/";
     const auto before = filesOf(year);
     bool shown = false;
+    if (c.source == 2) d.seam.answers = {false};
     testsupport::whenModal<zemb::TInputWindow>([&shown](zemb::TInputWindow* w) {
       shown = true;
       w->NextButtonClick();
@@ -405,7 +407,8 @@ TEST(YearWindows, OpeningAndClosingAYearlyWindowWritesNothing) {
       EXPECT_TRUE(found->second == bytes) << c.source << " " << name << " changed";
     }
   }
-  EXPECT_EQ(d.seam.count(testsupport::SeamEvent::Question), 0);
+  // The totals window's question alone.
+  EXPECT_EQ(d.seam.shownTexts(), QStringList{QStringLiteral("计算所有填报单位的数据吗?")});
 }
 
 // 综合汇总数据 folded in mode "Y" opens the yearly totals window, whose one
@@ -432,6 +435,7 @@ TEST(YearWindows, TheYearlyTotalsWindowChecksItsUnit) {
   std::vector<std::vector<std::string>> listed;
   std::string statAfterRun;
   bool shown = false;
+  d.seam.answers = {false};  // the totals as folded
   testsupport::whenModal<zemb::TYearReportSetForm>([&](zemb::TYearReportSetForm* s) {
     click(*s, s->sources[2]);
     for (int p = 1; p < 4; ++p) click(*s, s->periods[static_cast<std::size_t>(p)]);
@@ -473,4 +477,73 @@ TEST(YearWindows, TheYearlyTotalsWindowChecksItsUnit) {
   }
   EXPECT_EQ(listed.size(), 15u);
   EXPECT_EQ(failingRows, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+namespace {
+
+// The numbers of a DBF's records, field by field (blank reads 0).
+std::vector<std::vector<double>> numbersOf(const std::string& path) {
+  std::vector<std::vector<double>> out;
+  for (const auto& record : testsupport::peerRecords(path)) {
+    out.emplace_back();
+    for (const std::string& v : record) out.back().push_back(v.empty() ? 0.0 : std::stod(v));
+  }
+  return out;
+}
+
+}  // namespace
+
+// 综合汇总数据 of quarter 1 folded in mode "Y": every value of the demo's
+// totals is 1.25 (1 in the whole-number column), so the formula H1=H2+H3
+// gives row 1 other values than the folded ones. The yearly totals window
+// asks "计算所有填报单位的数据吗?" as it opens; "是" computes, and closing
+// stores row 1's sums into the yearly TOTAL.DBF; "否" leaves the yearly
+// files as folded, byte for byte. Nothing is written into the yearly
+// directory while the window is open.
+TEST(YearWindows, TheYearlyTotalsAreComputedWhenTheOperatorSaysSo) {
+  Demo d;
+  zemb::TYearReportForm form;
+  ASSERT_TRUE(form.prepare());
+  form.show();
+  const std::string p1 = d.root + "/2002/C10101/01/";
+  fillNumbers(p1 + "MDATA.DBF", 3, 1.25);
+  writeTotals(p1 + "MDATA.DBF", p1 + "TOTAL.DBF");
+  const std::string year = d.root + "/2002/C10101/00/";
+  for (const bool yes : {true, false}) {
+    d.seam.events.clear();
+    d.seam.answers = {yes};
+    std::map<std::string, std::string> folded;
+    bool shown = false;
+    testsupport::whenModal<zemb::TYearReportSetForm>([&](zemb::TYearReportSetForm* s) {
+      click(*s, s->sources[2]);
+      for (int p = 1; p < 4; ++p) click(*s, s->periods[static_cast<std::size_t>(p)]);
+      testsupport::whenModal<zemb::viewInput>([&](zemb::viewInput* w) {
+        shown = true;
+        folded = filesOf(year);
+        EXPECT_TRUE(w->ComputeButton->isEnabled());
+        EXPECT_FALSE(w->UnitButton->isEnabled());
+        w->close();
+      });
+      click(*s, s->OKButton);
+    });
+    click(form, form.ViewButton);
+    ASSERT_TRUE(shown) << yes;
+    EXPECT_EQ(d.seam.shownTexts(), QStringList{QStringLiteral("计算所有填报单位的数据吗?")}) << yes;
+    const auto total = numbersOf(year + "TOTAL.DBF");
+    ASSERT_EQ(total.size(), 3u) << yes;
+    // LN, A1 to A4.
+    EXPECT_EQ(total[1], (std::vector<double>{2, 1.25, 1.25, 1, 1.25})) << yes;
+    EXPECT_EQ(total[2], (std::vector<double>{3, 1.25, 1.25, 1, 1.25})) << yes;
+    if (yes) {
+      EXPECT_EQ(total[0], (std::vector<double>{1, 2.5, 2.5, 2, 2.5}));
+      const auto after = filesOf(year);
+      EXPECT_EQ(after.size(), folded.size());
+      for (const auto& [name, bytes] : folded) {
+        if (name == "TOTAL.DBF") continue;
+        EXPECT_TRUE(after.at(name) == bytes) << name << " changed";
+      }
+    } else {
+      EXPECT_TRUE(filesOf(year) == folded);
+    }
+  }
 }
