@@ -21,7 +21,7 @@ namespace quelvora {
 
 TFXBLForm* FXBLForm = nullptr;
 
-TFXBLForm::TFXBLForm(QWidget* parent) : QDialog(parent), reg_(CurDiskTab ? CurDiskTab->tableList : nullptr) {
+TFXBLForm::TFXBLForm(QWidget* parent) : ClosePathDialog(parent), reg_(CurDiskTab ? CurDiskTab->tableList : nullptr) {
   setWindowTitle(QStringLiteral("分析表宾栏项定义"));
   resize(820, 440);
   Panel = gridPanel("Panel", this);
@@ -136,10 +136,8 @@ void TFXBLForm::SaveItemState() {
   grid->Adjust();
 }
 
-void TFXBLForm::LMDButton5Click() {
-  SaveItemState();
-  close();
-}
+// The close path records the items' state (closing).
+void TFXBLForm::LMDButton5Click() { close(); }
 
 void ShowFXBLForm(const std::string& box) {
   TFXBLForm form(QApplication::activeWindow());

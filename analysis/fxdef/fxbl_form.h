@@ -1,11 +1,11 @@
 #pragma once
 // TFXBLForm "分析表宾栏项定义": the column items of the current analysis
-// table (COL.DBF) with append, insert, delete and edit; closing it records
-// in the registry whether the items are complete (BL) and how many there
-// are (BLNUM), and drops the layout when the items changed.
+// table (COL.DBF) with append, insert, delete and edit; closing it, however
+// it is closed, records in the registry whether the items are complete (BL)
+// and how many there are (BLNUM), and drops the layout when the items
+// changed.
 #include "platform/dbf/dbf.h"
-
-#include <QDialog>
+#include "platform/ui/close_path_dialog.h"
 
 #include <string>
 
@@ -15,7 +15,7 @@ class TCBGrid;
 
 namespace quelvora {
 
-class TFXBLForm : public QDialog {
+class TFXBLForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:
@@ -44,6 +44,11 @@ class TFXBLForm : public QDialog {
   Data4* registry() const { return reg_; }
   // <work>/<box>/<TABNO>/.
   const std::string& tableDir() const { return tableDir_; }
+
+ protected:
+  // The items are written as they change, so every way out (关闭, Esc, the
+  // title bar's close) records their state.
+  void closing() override { SaveItemState(); }
 
  private:
   // Runs the editor on the blank record just added; removes it when cancelled.

@@ -384,7 +384,13 @@ void TInputWindow::CloseButtonClick() {
   });
 }
 
-bool TInputWindow::canClose() { return !operations.busy(); }
+// The title bar's close saves the unit shown as the close button does; a
+// value the grid refuses keeps the window open.
+bool TInputWindow::canClose() {
+  bool saved = false;
+  operations.run([&] { saved = saveUnit(); });
+  return saved;
+}
 
 void TInputWindow::done(int result) {
   if (isVisible()) {

@@ -124,8 +124,8 @@ class TInputWindow : public ui::ClosePathDialog {
   void computeAsking(bool noLeavesValues);
   // Every way of closing ends here: the pending edit, then afterInput.
   void done(int result) override;
-  // The title bar's close waits for the running operation; Esc presses
-  // the close button.
+  // The title bar's close waits for the running operation, then saves the
+  // unit shown as the close button does; Esc presses the close button.
   bool canClose() override;
 
  private:

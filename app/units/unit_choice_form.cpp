@@ -110,8 +110,6 @@ void TUnitChoiceForm::buildControls() {
   connect(deleAllButton, &QPushButton::clicked, this, &TUnitChoiceForm::deleAllButtonClick);
   connect(OtherButton, &QPushButton::clicked, this, &TUnitChoiceForm::OtherButtonClick);
   connect(CLoseButton, &QPushButton::clicked, this, &TUnitChoiceForm::CLoseButtonClick);
-  // Esc leaves as the close button does: the integrity test, then the copy.
-  setCloseButton(CLoseButton);
 }
 
 int TUnitChoiceForm::prepare(diskTab& def) {
@@ -204,13 +202,16 @@ int TUnitChoiceForm::takeFromOtherTable() {
 
 void TUnitChoiceForm::OtherButtonClick() { takeFromOtherTable(); }
 
-void TUnitChoiceForm::CLoseButtonClick() {
+void TUnitChoiceForm::CLoseButtonClick() { close(); }
+
+// Every way out (关闭, Esc, the title bar's close): the integrity test,
+// then the copy to the other tables of the period.
+void TUnitChoiceForm::closing() {
   choice.checkIntegrity(true);
   if (QICheck->isChecked() && tableListGrid && tableListGrid->dataFile) {
     choice.copyToSamePeriodTables(tableListGrid->dataFile);
     if (tableDef) tableDef->readTableRow();
   }
-  accept();
 }
 
 TCompForm::TCompForm(int period, TCBGrid* tableGrid, QWidget* owner)

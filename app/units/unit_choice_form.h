@@ -62,6 +62,7 @@ class TUnitChoiceForm : public ui::ClosePathDialog {
   void CLoseButtonClick();
 
  protected:
+  void closing() override;
   // Runs the dialog "填报单位来自他表" on this list; 1 when units may have
   // been added.
   int takeFromOtherTable();

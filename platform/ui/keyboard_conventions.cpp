@@ -1,5 +1,7 @@
 #include "platform/ui/keyboard_conventions.h"
 
+#include "platform/ui/modal_focus_return.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -34,6 +36,7 @@ class KeyboardConventions final : public QObject {
 }  // namespace
 
 void installKeyboardConventions() {
+  installModalFocusReturn();
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || app->findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly)) return;
   app->installEventFilter(new KeyboardConventions(app));

@@ -2,7 +2,8 @@
 // The desktop's keyboard rules that hold in every window of a program:
 // Return and Enter on the keypad press the push or tool button that has the
 // focus, in dialogs and plain windows alike. (A dialog's default button still takes
-// Return when no push button has the focus.)
+// Return when no push button has the focus.) A modal dialog that closes
+// leaves the keyboard with the window below it (modal_focus_return.h).
 namespace ui {
 
 // Installs the rules on the application (needs the application object).

@@ -229,6 +229,38 @@ TEST_F(Items, ItemsWithoutAYearAreIncompleteAndDeletingDropsTheLayout) {
   EXPECT_FALSE(fs::exists(box() + "ZH0001/FORM.TAB"));
 }
 
+// The items are written as they are added, so every way out of the list
+// records their count and completeness and drops the layout they changed.
+TEST_F(Items, EveryWayOutOfTheListRecordsTheItemsAndDropsTheLayout) {
+  const std::string layout = box() + "ZH0001/FORM.TAB";
+  const struct {
+    const char* name;
+    std::function<void(TFXBLForm*)> leave;
+  } ways[] = {
+      {"Esc", [](TFXBLForm* f) { QTest::keyClick(f, Qt::Key_Escape); }},
+      {"the title bar's close", [](TFXBLForm* f) { f->close(); }},
+      {"关闭", [](TFXBLForm* f) { f->LMDButton5->click(); }},
+  };
+  std::size_t count = 0;
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    std::ofstream(layout) << "layout";
+    withRegistry([&](TFXRegForm* reg) {
+      testsupport::whenModal<TFXBLForm>([&](TFXBLForm* f) {
+        editor(f->Appendutton, [](TFXItemForm* e) { e->CloseButton->click(); });
+        way.leave(f);
+        EXPECT_FALSE(f->isVisible());
+        if (f->isVisible()) f->done(0);
+      });
+      reg->binlan->click();
+    });
+    ASSERT_EQ(items().size(), ++count);
+    EXPECT_EQ(registry().at(0).at(3), "1");                    // BL
+    EXPECT_EQ(registry().at(0).at(7), std::to_string(count));  // BLNUM
+    EXPECT_FALSE(fs::exists(layout));
+  }
+}
+
 TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
   withItems([&](TFXBLForm* f) {
     editor(f->Appendutton, [](TFXItemForm* e) {

@@ -364,6 +364,38 @@ TEST(InputWindow, UnitMovesSaveAndStopAtTheEnds) {
   def.releaseAll();
 }
 
+// Every way out of the window saves the unit shown as "&X.关 闭" does: what
+// was typed is written and the unit's STAT follows it.
+TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
+  const struct {
+    const char* name;
+    std::function<void(zemb::TInputWindow&)> leave;
+  } ways[] = {
+      {"the title bar's close", [](zemb::TInputWindow& w) { w.close(); }},
+      {"Esc", [](zemb::TInputWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"关 闭", [](zemb::TInputWindow& w) { w.CloseButton->click(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Input t;
+    diskTab& def = t.table(T);
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid->setFocus();
+    const std::string before = t.stats()[0];
+    typeCell(w.grid, 1, "7", Qt::Key_Down);
+    way.leave(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "7.00");
+    EXPECT_EQ(t.stats()[0], "1") << "STAT before: " << before;
+    def.releaseAll();
+  }
+}
+
 // Clicking a supplementary-item box opens "补充项录入" over the current
 // unit; what is typed lands in that unit's SDATA1 record only and shows in
 // the box.

@@ -117,6 +117,34 @@ TEST(ChoiceForms, TheBaseFormChoosesWithInsertAndSetsTheFlagOnClose) {
   EXPECT_EQ(testsupport::readDbf(d.file("C10101", 2, "SDATA.DBF")).size(), 2u);
 }
 
+// Every way out of the form runs the integrity test as "&X.关闭" does.
+TEST(ChoiceForms, EveryWayOutTestsTheListAsTheCloseButtonDoes) {
+  const struct {
+    const char* name;
+    std::function<void(zemb::TBaseChoiceForm&)> leave;
+  } ways[] = {
+      {"the title bar's close", [](zemb::TBaseChoiceForm& f) { f.close(); }},
+      {"Esc", [](zemb::TBaseChoiceForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Demo d;
+    d.openList("C10101");
+    zemb::TBaseChoiceForm form(2, d.tableGrid.get());
+    ASSERT_EQ(form.prepare(*d.def), 1);
+    form.show();
+    form.registerGrid->setFocus();
+    QTest::keyClick(form.registerGrid, Qt::Key_Insert);
+    QTest::mouseClick(form.transRecordButton, Qt::LeftButton);
+    d.seam.answers = {true};
+    way.leave(form);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(d.seam.count(SeamEvent::Question), 1);
+    EXPECT_EQ(getTabStat("C10101", 2, statBaseChosen), 1);
+    EXPECT_EQ(testsupport::readDbf(d.file("C10101", 2, "SDATA.DBF")).size(), 1u);
+  }
+}
+
 TEST(ChoiceForms, TheCompFormsMenuSetsTheAggregationFlagOnlyOnItsColumn) {
   Demo d;
   d.openList("C10101");
