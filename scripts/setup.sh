@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-dbf lhasa
   fonts-unifont fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei
-  zlib1g-dev xvfb openbox x11-apps netpbm poppler-utils xdotool scrot
+  zlib1g-dev libxcb1-dev xvfb openbox x11-apps netpbm poppler-utils xdotool scrot
 )
 if [ "${1:-}" = "fuzz" ]; then
   packages+=(clang-14 libclang-rt-14-dev)
