@@ -293,9 +293,7 @@ void TQuelvoraFormX::FxInitButtonClick() {
   // The answer is the archive of this box, whatever the edit holds by then.
   sentBox_ = box;
   FInitMode = 1;
-  FxInitButton->setEnabled(false);
-  setAnalysisButtons(false);
-  LogOutButton->setEnabled(false);
+  busy_.disable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton, LogOutButton});
 }
 
 void TQuelvoraFormX::GuoLuButtonClick() {
@@ -319,8 +317,7 @@ void TQuelvoraFormX::GuoLuButtonClick() {
     return;
   }
   FInitMode = 2;
-  FxInitButton->setEnabled(false);
-  setAnalysisButtons(false);
+  busy_.disable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton});
 }
 
 void TQuelvoraFormX::FXGLButtonClick() {
@@ -415,11 +412,8 @@ void TQuelvoraFormX::analysisInitDone(exchange::TMWBuffer& answer) {
   CurDataBox = box;
   checkRemoteEnv();
   installReplyHandler();
-  FxInitButton->setEnabled(true);
-  setAnalysisButtons(true);
-  LogOutButton->setEnabled(true);
   // The focus went on while the buttons were disabled; it comes back.
-  if (holdsFocus()) FxInitButton->setFocus();
+  busy_.enable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton, LogOutButton});
 }
 
 void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
@@ -439,9 +433,7 @@ void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
     FInitMode = -FInitMode;
     return;
   }
-  FxInitButton->setEnabled(true);
-  setAnalysisButtons(true);
-  if (holdsFocus()) GuoLuButton->setFocus();
+  busy_.enable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton});
   std::string user;
   if (editText(UserEdit, user)) ShowGuoluForm(AppSrvClient1, user);
   installReplyHandler();

@@ -6,6 +6,7 @@
 // the buttons that open the analysis-table forms and the user registration.
 #include "exchange/buffer/mw_buffer.h"
 #include "exchange/client/app_srv_client.h"
+#include "platform/ui/busy_focus.h"
 
 #include <QWidget>
 
@@ -127,6 +128,8 @@ class TQuelvoraFormX : public QWidget {
   std::string sentBox_;
   bool active_ = false;
   std::int32_t axBorderStyle_ = 0;
+  // The buttons an initialisation request holds off.
+  ui::BusyFocus busy_;
 };
 
 }  // namespace quelvora

@@ -67,8 +67,11 @@ int TFXRunForm::OpenRegistry() {
 bool TFXRunForm::outstanding() const { return !GetRemoteData->isEnabled(); }
 
 void TFXRunForm::enableButtons(bool on) {
-  GetRemoteData->setEnabled(on);
-  ViewReport->setEnabled(on);
+  // The focus comes back to 提取数据 with the answer, for the next fetch.
+  if (on)
+    busy_.enable({GetRemoteData, ViewReport});
+  else
+    busy_.disable({GetRemoteData, ViewReport});
 }
 
 void TFXRunForm::GetRemoteDataClick() {

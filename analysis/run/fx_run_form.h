@@ -6,6 +6,7 @@
 // close; the answer is applied to the table that was sent.
 #include "platform/dbf/dbf.h"
 
+#include "platform/ui/busy_focus.h"
 #include "platform/ui/close_path_dialog.h"
 
 #include <string>
@@ -65,6 +66,7 @@ class TFXRunForm : public ui::ClosePathDialog {
   std::string user_;
   std::string box_;
   Sent sent_;
+  ui::BusyFocus busy_;
 };
 
 // Opens the run form over the current data box in analysis mode and shows

@@ -98,9 +98,11 @@ int TGuoluForm::OpenTableList() {
 }
 
 void TGuoluForm::enableControls(bool on) {
-  UnitButton->setEnabled(on);
-  QiButton->setEnabled(on);
-  if (grid) grid->setEnabled(on);
+  // The focus comes back to the button that started the request.
+  if (on)
+    busy_.enable({UnitButton, QiButton, grid});
+  else
+    busy_.disable({UnitButton, QiButton, grid});
 }
 
 bool TGuoluForm::readChosenTable() {

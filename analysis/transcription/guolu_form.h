@@ -10,6 +10,7 @@
 #include "analysis/transcription/guqi_init_form.h"
 #include "platform/dbf/dbf.h"
 
+#include "platform/ui/busy_focus.h"
 #include "platform/ui/close_path_dialog.h"
 
 #include <string>
@@ -81,6 +82,7 @@ class TGuoluForm : public ui::ClosePathDialog {
   exchange::TAppSrvClient* client_;
   std::string user_;
   Sent sent_;
+  ui::BusyFocus busy_;
 };
 
 // Opens the transcription form over the year's table list (AnalysisMode 0

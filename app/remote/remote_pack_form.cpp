@@ -190,12 +190,16 @@ void TRemotePackForm::UnPackButtonClick() {
   grid->setRecNo();
   pendingRecord_ = d4recNo(upload_);
   req::prepareGetData(*AppSrvClient1, mailbox(), keyOf(pendingRecord_));
-  setListButtons(false);
-  Button1->setEnabled(false);
-  if (!send(GetData)) {
-    setListButtons(true);
-    Button1->setEnabled(true);
-  }
+  setFetching(true);
+  if (!send(GetData)) setFetching(false);
+}
+
+void TRemotePackForm::setFetching(bool on) {
+  // Disabling moves the focus on to 关闭; it comes back with the answer.
+  if (on)
+    busy_.disable({UnPackButton, DelButton, FlushButton, Button1});
+  else
+    busy_.enable({UnPackButton, DelButton, FlushButton, Button1});
 }
 
 void TRemotePackForm::DelButtonClick() {
@@ -308,10 +312,7 @@ void TRemotePackForm::AppSrvClient1RequestDone(exchange::TAppSrvClient&, int err
     const req::Verdict v = req::judgeMailboxAppend(MWBuffer1);
     showInfo(v.ok() ? QString::fromUtf8(req::kMailboxAppliedText) : v.message());
   }
-  if (kind == GetData) {
-    setListButtons(true);
-    Button1->setEnabled(true);
-  }
+  if (kind == GetData) setFetching(false);
 }
 
 void TRemotePackForm::AppSrvClient1SessionClosed(exchange::TAppSrvClient&, int) {

@@ -10,6 +10,7 @@
 #include "exchange/client/app_srv_client.h"
 #include "exchange/requests/data_package.h"
 
+#include "platform/ui/busy_focus.h"
 #include "platform/ui/close_path_dialog.h"
 
 #include <memory>
@@ -85,6 +86,8 @@ class TRemotePackForm : public ui::ClosePathDialog {
   exchange::requests::MailboxKey keyOf(long rec);
   std::string mailbox() const;
   void setListButtons(bool on);
+  // The buttons a package fetch holds off, and the focus they give back.
+  void setFetching(bool on);
   void fillList(const std::vector<exchange::requests::MailboxEntry>& entries);
   void storeFetched(const std::string& package);
   void removeRecord(long rec);
@@ -92,6 +95,7 @@ class TRemotePackForm : public ui::ClosePathDialog {
   std::unique_ptr<Code4> settings_;
   Data4* upload_ = nullptr;
   long pendingRecord_ = 0;  // the row a GETDATA, DELETEDATA or UNPACKSUCCESS is for
+  ui::BusyFocus busy_;
 };
 
 // Mode "P": the window, shown modally when its Init succeeds.

@@ -273,11 +273,13 @@ int TDataPackForm::UploadPackage(int mode) {
 
 void TDataPackForm::setWaiting(bool waiting) {
   closeAllowed = waiting ? 0 : 1;
-  for (QWidget* w : std::initializer_list<QWidget*>{PackButton, CloseButton, PathButton, inputPath, UseNetCheckBox,
-                                                     packAllItem, packChosenItem})
-    w->setEnabled(!waiting);
-  IPAddrEdit->setEnabled(!waiting && UseNetCheckBox->isChecked());
-  MailEdit->setEnabled(!waiting && UseNetCheckBox->isChecked());
+  std::vector<QWidget*> held{PackButton, CloseButton, PathButton, inputPath, UseNetCheckBox, packAllItem, packChosenItem};
+  // The server fields are held too, and come back only when they are in use.
+  if (waiting || UseNetCheckBox->isChecked()) held.insert(held.end(), {IPAddrEdit, MailEdit});
+  if (waiting)
+    busy_.disable(held);
+  else
+    busy_.enable(held);
 }
 
 void TDataPackForm::AppSrvClient1RequestDone(TAppSrvClient&, int error) {

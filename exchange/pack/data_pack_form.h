@@ -9,6 +9,7 @@
 #include "exchange/client/app_srv_client.h"
 #include "exchange/pack/choice_list.h"
 
+#include "platform/ui/busy_focus.h"
 #include "platform/ui/close_path_dialog.h"
 
 #include <QDialog>
@@ -105,12 +106,14 @@ class TDataPackForm : public ui::ClosePathDialog {
   void pack(PackMode mode);
   void resumeGrid();
   // Between an upload's request and its answer: closeAllowed 0, and the
-  // controls that would build, send or close disabled.
+  // controls that would build, send or close disabled; afterwards the focus
+  // is back where it was (the server fields included).
   void setWaiting(bool waiting);
 
   TCBGrid* tableGrid_ = nullptr;
   Data4* choiceList_ = nullptr;
   std::unique_ptr<Code4> settings_;
+  ui::BusyFocus busy_;
 };
 
 // The packed list (TEMP\TL.dbf) in "打包成功报表浏览"; its row count, 0 when it

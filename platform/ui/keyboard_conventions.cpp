@@ -18,6 +18,13 @@ class KeyboardConventions final : public QObject {
   explicit KeyboardConventions(QObject* parent) : QObject(parent) { setObjectName(kFilterName); }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // Polished before it is first shown, so before a dialog looks for an
+    // auto-default button to make its default: no push button is one. An
+    // explicit default (setDefault) is unaffected.
+    if (event->type() == QEvent::Polish) {
+      if (auto* push = qobject_cast<QPushButton*>(watched)) push->setAutoDefault(false);
+      return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;

@@ -119,9 +119,10 @@ inline void leaveWhenShown(std::shared_ptr<LeaveRun> run, int tries = 500) {
       run->out.reached = true;
       QPointer<QWidget> w = m;
       // Active, as the window manager makes a window that opens: the keys
-      // go to its focus.
+      // go to its focus. (QTest counts a window as active while its owner
+      // is, so the window's own activation is waited for.)
       m->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(m)) << row.name;
+      EXPECT_TRUE(QTest::qWaitFor([m] { return m->isActiveWindow(); })) << row.name;
       if (row.before) row.before(w);
       leaveOnce(w, row, run->by);
       if (w && w->isVisible()) {

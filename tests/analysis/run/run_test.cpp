@@ -217,6 +217,28 @@ TEST_F(Run, ClosingWaitsForTheAnswerWhichGoesToTheTableSent) {
   EXPECT_EQ(registry()[1][5], "");
 }
 
+// The fetch takes the focus off "&G.提取数据" while it waits; the answer
+// gives it back, so the next Return fetches again instead of closing the form.
+TEST_F(Run, AfterTheAnswerTheFocusIsBackOnTheFetchButton) {
+  answerWith(result(3, 2));
+  answerWith(result(3, 2));
+  withRunForm([&](TFXRunForm* f) {
+    for (qsizetype sent : {3, 4}) {
+      // (The form counts as active for QTest while its owner is.)
+      f->activateWindow();
+      ASSERT_TRUE(testsupport::waitUntil([&] { return f->isActiveWindow(); }));
+      if (sent == 3) f->GetRemoteData->setFocus();
+      testsupport::whenModal<TFXSetForm>([](TFXSetForm* d) { d->OKButton->click(); });
+      QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return server_.requests().size() == sent; }));
+      ASSERT_TRUE(testsupport::waitUntil([&] { return f->GetRemoteData->isEnabled(); }));
+      EXPECT_TRUE(f->isVisible());
+      EXPECT_EQ(f->focusWidget(), f->GetRemoteData);
+    }
+  });
+  EXPECT_EQ(seam_.shownTexts(), QStringList(2, QStringLiteral("您可以浏览分析数据了!")));
+}
+
 TEST_F(Run, ALostConnectionClosesTheForm) {
   server_.silence();
   withRunForm([&](TFXRunForm* f) {

@@ -1,11 +1,12 @@
 // The 3-D chart on a real display: a block of 3 rows by 2 items as rows of
 // bars (and turned), as points and as ribbons, read back from the graphs'
 // data proxies with their labels; the pie staying flat; the box switching
-// between flat and 3-D; keys pressed in the graph; the graph rendering,
-// and printing it.
+// between flat and 3-D; keys pressed in the graph; Return pressing no
+// default button; the graph rendering, and printing it.
 #include "../stats/result_fixture.h"
 #include "analysis/stats/chart_3d.h"
 #include "analysis/stats/fx_chart_form.h"
+#include "platform/ui/keyboard_conventions.h"
 #include "support/pointer.h"
 
 #include <QBarSeries>
@@ -273,6 +274,32 @@ TEST_F(Chart3DForm, TheBoxSwitchesBetweenFlatAnd3D) {
   EXPECT_TRUE(form->chart3D());
   EXPECT_EQ(form->ChartArea->currentWidget(), form->Chartfx3D);
   expectRead(readPoints(form->Chartfx3D->scatter()), kNormal, "points");
+}
+
+// The window has no default button: Return on the chart-type list or on a
+// check box prints nothing; Return on the focused print button prints.
+TEST_F(Chart3DForm, ReturnPrintsOnlyFromThePrintButton) {
+  ui::installKeyboardConventions();  // as both programs do at start
+  auto form = openChart();
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const QString pdf = dir_.filePath(QStringLiteral("统计图形.pdf"));
+  for (QWidget* w : std::initializer_list<QWidget*>{form->ComboBox1, form->CheckBox2, form->TurnCheckBox}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    w->setFocus();
+    ASSERT_TRUE(w->hasFocus());
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(seam_.events.empty()) << seam_.lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(form->isVisible());
+  }
+  EXPECT_EQ(form->ComboBox1->currentText(), QStringLiteral("直方图"));
+  EXPECT_TRUE(form->CheckBox2->isChecked());
+  form->Button1->setFocus();
+  QTest::keyClick(form->Button1, Qt::Key_Return);
+  EXPECT_EQ(seam_.lastText(), QStringLiteral("没有可用的打印机, 打印结果已存入文件: ") + pdf);
+  EXPECT_TRUE(QFile::exists(pdf));
 }
 
 TEST_F(Chart3DForm, TheGraphsKeysBelongToTheForm) {

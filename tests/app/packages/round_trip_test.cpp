@@ -243,5 +243,39 @@ TEST(Packages, NothingIsPackedOrSentAgainWhileAnUploadWaits) {
   EXPECT_EQ(os::loadNetSettings(os::NetSection::DataReport).dataMailBox, QStringLiteral("BOX01"));
 }
 
+// While an upload waits its controls are off, the server fields included;
+// a refused upload leaves the window open with the focus back in the field
+// it was in.
+TEST(Packages, ARefusedUploadGivesTheFocusBackToTheServerField) {
+  Shared shared;
+  testsupport::FakeAppServer server;
+  LowerSite low;
+  server.answer("1", QByteArray("\x7F\x12\x14" "0\x12" "no mailbox\x12\x14\x14"));
+  QTimer viewCloser;
+  QObject::connect(&viewCloser, &QTimer::timeout, [] {
+    if (auto* v = qobject_cast<package::TViewPackForm*>(QApplication::activeModalWidget()); v && v->isVisible())
+      v->OKButton->click();
+  });
+  viewCloser.start(20);
+  low.pack(
+      [&](package::TDataPackForm* f) {
+        f->AppSrvClient1->SetPort(QString::number(server.port()));
+        f->UseNetCheckBox->click();
+        f->IPAddrEdit->setText(server.host());
+        f->MailEdit->setText(QStringLiteral("BOX01"));
+        f->MailEdit->setFocus();
+        f->PackButton->click();
+        ASSERT_EQ(f->closeAllowed, 0);
+        EXPECT_FALSE(f->MailEdit->isEnabled());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return f->closeAllowed == 1; }));
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->MailEdit->isEnabled());
+        EXPECT_EQ(f->focusWidget(), f->MailEdit);
+        f->close();
+      },
+      false);
+  EXPECT_EQ(low.seam.shownTexts(), QStringList{QStringLiteral("no mailbox")});
+}
+
 }  // namespace
 }  // namespace packagestest

@@ -7,6 +7,7 @@
 #include "app/remote/edit_mail_form.h"
 #include "app/remote/remote_pack_form.h"
 #include "platform/os/settings.h"
+#include "platform/ui/keyboard_conventions.h"
 #include "exchange/receive/receive_windows.h"
 #include "exchange/receive/unpack_direct.h"
 #include "exchange/requests/upload.h"
@@ -189,6 +190,30 @@ TEST(Mailbox, DirectPackageRoutedByKindAndBadFetchesReachNoWindow) {
   m.waitIdle();
   EXPECT_EQ(high.seam.lastText(), QStringLiteral("数据包已损坏,不能解包!"));
   EXPECT_FALSE(std::filesystem::exists(high.inst.yearDir + "TEMP/1"));
+}
+
+// A fetch disables the list's buttons, which sends the focus on to 关闭;
+// its answer gives the focus back to 解包, so the next Return does not
+// close the window.
+TEST(Mailbox, AFetchGivesTheFocusBackToUnpack) {
+  ui::installKeyboardConventions();
+  Shared shared;
+  HigherSite high;
+  Mailbox m(high.inst.root);
+  m.logOn({entry(Lower, gb("其他数据"))});
+  m.form.show();
+  m.form.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return m.form.isActiveWindow(); }));
+  m.form.UnPackButton->setFocus();
+  const std::string junk = "not a package";
+  m.server.answer("1", answerData({{"1"}}, &junk));
+  QTest::keyClick(m.form.UnPackButton, Qt::Key_Return);
+  EXPECT_NE(m.form.focusWidget(), m.form.UnPackButton);  // held off while it waits
+  m.waitIdle();
+  EXPECT_EQ(m.server.requests().size(), 2);
+  EXPECT_TRUE(m.form.UnPackButton->isEnabled());
+  EXPECT_EQ(m.form.focusWidget(), m.form.UnPackButton);
+  EXPECT_TRUE(m.form.isVisible());
 }
 
 // A package whose unit code is not nine plain characters is listed with the

@@ -5,10 +5,13 @@
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/qt_translation.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +162,69 @@ TEST(KeyboardConventions, ReturnAndEnterPressTheFocusedButtonAndTheDefaultKeepsI
   QTest::keyClick(edit, Qt::Key_Return);
   EXPECT_EQ(okClicks, 1);
   EXPECT_EQ(otherClicks, 1);
+}
+
+// A dialog without an explicit default: Return from a field, a list, a combo
+// or a check box presses none of its buttons (Qt alone makes the first
+// auto-default button the default, here the print button); Return on a
+// focused button still presses it, and an explicit default keeps its role.
+TEST(KeyboardConventions, ADialogHasNoImplicitDefaultButton) {
+  ui::installKeyboardConventions();
+  QDialog dialog;
+  auto* check = new QCheckBox(QStringLiteral("三维立体图"), &dialog);
+  auto* combo = new QComboBox(&dialog);
+  combo->addItems({QStringLiteral("线图"), QStringLiteral("直方图")});
+  auto* edit = new QLineEdit(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+  auto* print = new QPushButton(QStringLiteral("&P.打印"), &dialog);
+  auto* close = new QPushButton(QStringLiteral("&X.关闭"), &dialog);
+  auto* l = new QVBoxLayout(&dialog);
+  for (QWidget* w : std::initializer_list<QWidget*>{check, combo, edit, list, print, close}) l->addWidget(w);
+  int prints = 0, closes = 0;
+  QObject::connect(print, &QPushButton::clicked, [&] { ++prints; });
+  QObject::connect(close, &QPushButton::clicked, [&] { ++closes; });
+  activate(dialog, check);
+  for (QWidget* w : std::initializer_list<QWidget*>{check, combo, edit, list}) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+  }
+  EXPECT_EQ(prints, 0);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(print->isDefault());
+  print->setFocus();
+  QTest::keyClick(print, Qt::Key_Return);
+  EXPECT_EQ(prints, 1);
+  // A button pressed once is not the default afterwards either.
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(prints, 1);
+  dialog.hide();
+
+  // The explicit default, last in the Tab order, takes Return from a field.
+  QDialog confirm;
+  auto* field = new QLineEdit(&confirm);
+  auto* more = new QPushButton(QStringLiteral("&M.更多"), &confirm);
+  auto* ok = new QPushButton(QStringLiteral("&O.确定"), &confirm);
+  ok->setDefault(true);
+  auto* cl = new QVBoxLayout(&confirm);
+  cl->addWidget(field);
+  cl->addWidget(more);
+  cl->addWidget(ok);
+  int oks = 0, mores = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+  QObject::connect(more, &QPushButton::clicked, [&] { ++mores; });
+  activate(confirm, field);
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(oks, 1);
+  more->setFocus();
+  QTest::keyClick(more, Qt::Key_Return);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(mores, 1);
+  EXPECT_EQ(oks, 2);
 }
 
 bool hasChinese(const QString& s) {
