@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelvora {
 
@@ -68,12 +69,18 @@ void ChartLegend::setEntries(std::vector<Entry> entries) {
   area_->update();
 }
 
-int ChartLegend::rowHeight() const { return std::max(fontMetrics().height(), kSwatch) + kRowGap; }
+QFont ChartLegend::namesFont() const {
+  QFont pixels = font();
+  pixels.setPixelSize(QFontInfo(font()).pixelSize());
+  return pixels;
+}
+
+int ChartLegend::rowHeight() const { return std::max(QFontMetrics(namesFont()).height(), kSwatch) + kRowGap; }
 
 std::vector<QRect> ChartLegend::layoutAt(int width) const {
   std::vector<QRect> boxes;
   const int available = std::max(1, width - 2 * kMargin);
-  const QFontMetrics metrics = fontMetrics();
+  const QFontMetricsF metrics(namesFont());
   const int height = rowHeight() - kRowGap;
   // Rows filled from the left as far as they go, then each centred.
   std::size_t rowStart = 0;
@@ -88,7 +95,10 @@ std::vector<QRect> ChartLegend::layoutAt(int width) const {
   };
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     // A name wider than the legend is cut to its width (drawn elided).
-    const int w = std::min(available, kSwatch + kSwatchGap + metrics.horizontalAdvance(entries_[i].name));
+    // (Names are measured to the next whole pixel and one more, so that an
+    // advance with a fraction is not taken for a name that does not fit.)
+    const int text = static_cast<int>(std::ceil(metrics.horizontalAdvance(entries_[i].name))) + 1;
+    const int w = std::min(available, kSwatch + kSwatchGap + text);
     if (x > 0 && x + w > available) closeRow(i);
     boxes.emplace_back(x, y, w, height);
     x += w + kEntryGap;
@@ -102,24 +112,27 @@ int ChartLegend::fullHeight(int width) const {
   return boxes.empty() ? 0 : boxes.back().bottom() + 1 + kMargin;
 }
 
+std::vector<QString> ChartLegend::shownNames(int width) const {
+  std::vector<QString> names;
+  const QFontMetrics metrics(namesFont());
+  const std::vector<QRect> boxes = layoutAt(width);
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    names.push_back(metrics.elidedText(entries_[i].name, Qt::ElideRight, boxes[i].width() - kSwatch - kSwatchGap));
+  return names;
+}
+
 void ChartLegend::paintAll(QPainter& painter, const QRect& area) const {
   painter.save();
-  // Sized in pixels, so that on a printer's painter the names keep their
-  // size against the swatches and the rows (the painter is scaled).
-  QFont pixels = font();
-  pixels.setPixelSize(QFontInfo(font()).pixelSize());
-  painter.setFont(pixels);
+  painter.setFont(namesFont());
   painter.fillRect(area, Qt::white);
-  const QFontMetrics metrics = fontMetrics();
+  painter.setPen(Qt::black);
   const std::vector<QRect> boxes = layoutAt(area.width());
+  const std::vector<QString> names = shownNames(area.width());
   for (std::size_t i = 0; i < boxes.size(); ++i) {
     const QRect box = boxes[i].translated(area.topLeft());
     const QRect swatch(box.left(), box.top() + (box.height() - kSwatch) / 2, kSwatch, kSwatch);
     painter.fillRect(swatch, entries_[i].colour);
-    const QRect text = box.adjusted(kSwatch + kSwatchGap, 0, 0, 0);
-    painter.setPen(Qt::black);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(entries_[i].name, Qt::ElideRight, text.width()));
+    painter.drawText(box.adjusted(kSwatch + kSwatchGap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, names[i]);
   }
   painter.restore();
 }

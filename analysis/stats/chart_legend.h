@@ -35,6 +35,9 @@ class ChartLegend : public QScrollArea {
   // The entries laid out at this width: the box of each, in order (in the
   // coordinates of the entries' own area, from its top left).
   std::vector<QRect> layoutAt(int width) const;
+  // The names as they are drawn at this width: whole where there is room,
+  // else cut short with an ellipsis.
+  std::vector<QString> shownNames(int width) const;
   // The height all entries take at this width.
   int fullHeight(int width) const;
   // Draws every entry, wrapped at the width of `area`, from its top (for
@@ -54,6 +57,10 @@ class ChartLegend : public QScrollArea {
 
  private:
   class Area;
+  // The font of the names, sized in pixels, so that on a printer's (scaled)
+  // painter they keep their size against the swatches and the rows, and
+  // are measured as they are drawn.
+  QFont namesFont() const;
   int rowHeight() const;
   // Fits the entries' area to the legend's width, with a scroll bar when
   // the rows are higher than the legend.
