@@ -1,16 +1,14 @@
 #include "analysis/stats/chart_3d.h"
 
+#include "analysis/stats/chart_colours.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QPainter>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 #include <QtDataVisualization/Q3DBars>
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScatter>
@@ -136,20 +134,7 @@ std::vector<std::pair<float, float>> curveThrough(const std::vector<double>& y) 
 
 Chart3D::Chart3D(QWidget* parent) : QWidget(parent) {
   setObjectName("Chart3D");
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  stack_ = new QStackedLayout;
-  layout->addLayout(stack_, 1);
-  legend_ = new QWidget(this);
-  legend_->setObjectName("Chart3DLegend");
-  legend_->setAutoFillBackground(true);
-  QPalette p = legend_->palette();
-  p.setColor(QPalette::Window, Qt::white);
-  p.setColor(QPalette::WindowText, Qt::black);
-  legend_->setPalette(p);
-  legendLayout_ = new QHBoxLayout(legend_);
-  layout->addWidget(legend_);
+  stack_ = new QStackedLayout(this);
 }
 
 Chart3D::~Chart3D() = default;
@@ -173,14 +158,6 @@ bool Chart3D::available() {
 }
 
 bool Chart3D::hasForm(ChartKind kind) { return kind != Pie; }
-
-QColor Chart3D::seriesColour(std::size_t s) {
-  static const QColor colours[] = {QColor(0x2f, 0x6f, 0xc0), QColor(0xe0, 0x7b, 0x20), QColor(0x3c, 0xa0, 0x4a),
-                                   QColor(0xc8, 0x32, 0x3c), QColor(0x8a, 0x5c, 0xc0), QColor(0x8c, 0x5a, 0x3c),
-                                   QColor(0xd8, 0x60, 0xb0), QColor(0x70, 0x70, 0x70), QColor(0xb8, 0xb0, 0x20),
-                                   QColor(0x20, 0xb0, 0xc0)};
-  return colours[s % std::size(colours)];
-}
 
 bool Chart3D::eventFilter(QObject* watched, QEvent* event) {
   // A graph is a window of its own and takes the keyboard when clicked (to
@@ -214,7 +191,6 @@ bool Chart3D::draw(const ChartData& data, ChartKind kind) {
     case Points: drawPoints(data); break;
     default: drawRibbons(data, kind == Curve); break;
   }
-  fillLegend(data);
   return true;
 }
 
@@ -320,38 +296,9 @@ void Chart3D::drawRibbons(const ChartData& data, bool smooth) {
   showGraph(surface_);
 }
 
-void Chart3D::fillLegend(const ChartData& data) {
-  while (QLayoutItem* item = legendLayout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
-  legendNames_ = data.seriesNames;
-  legendLayout_->addStretch();
-  for (std::size_t s = 0; s < data.seriesNames.size(); ++s) {
-    auto* swatch = new QLabel(legend_);
-    swatch->setFixedSize(12, 12);
-    swatch->setStyleSheet(QStringLiteral("background:%1;").arg(seriesColour(s).name()));
-    legendLayout_->addWidget(swatch);
-    auto* name = new QLabel(data.seriesNames[s], legend_);
-    legendLayout_->addWidget(name);
-    legendLayout_->addSpacing(12);
-  }
-  legendLayout_->addStretch();
-}
-
 QImage Chart3D::image(QSize graphSize) const {
   if (!current_ || graphSize.isEmpty()) return {};
-  const QImage graph = current_->renderToImage(4, graphSize);
-  if (graph.isNull()) return {};
-  const QPixmap legend = legend_->grab();
-  const double scale = static_cast<double>(graphSize.width()) / std::max(1, legend_->width());
-  const QSize legendSize(graphSize.width(), static_cast<int>(legend.height() * scale));
-  QImage out(graphSize.width(), graphSize.height() + legendSize.height(), QImage::Format_RGB32);
-  out.fill(Qt::white);
-  QPainter painter(&out);
-  painter.drawImage(0, 0, graph);
-  painter.drawPixmap(QRect(QPoint(0, graphSize.height()), legendSize), legend);
-  return out;
+  return current_->renderToImage(4, graphSize);
 }
 
 }  // namespace quelvora

@@ -3,20 +3,18 @@
 // Qt Data Visualization (OpenGL). The bar chart is a grid of bars, one row
 // of bars per series; the point chart a cloud of points, one row of points
 // per series; the line and curve charts one ribbon per series. The series
-// names stand on the depth axis and the point names on the width axis, and
-// a legend under the graph names every series in its colour. A pie has no
-// three-dimensional form here.
+// names stand on the depth axis and the point names on the width axis; the
+// legend under the chart (the form's) names every series in its colour. A
+// pie has no three-dimensional form here.
 #include "analysis/stats/chart_data.h"
 #include "analysis/stats/chart_kind.h"
 
-#include <QColor>
 #include <QImage>
 #include <QWidget>
 
 #include <vector>
 
 class QStackedLayout;
-class QHBoxLayout;
 class QAbstract3DGraph;
 class Q3DBars;
 class Q3DScatter;
@@ -47,15 +45,9 @@ class Chart3D : public QWidget {
   Q3DBars* bars() const { return bars_; }
   Q3DScatter* scatter() const { return scatter_; }
   Q3DSurface* surface() const { return surface_; }
-  // The legend's entries, series by series.
-  const std::vector<QString>& legendNames() const { return legendNames_; }
-
-  // The graph as drawn, with its legend under it, for printing; null when
-  // nothing is drawn or the graph cannot render.
+  // The graph as drawn, for printing; null when nothing is drawn or the
+  // graph cannot render.
   QImage image(QSize graphSize) const;
-
-  // The colour of series s in every 3-D kind and in the legend.
-  static QColor seriesColour(std::size_t s);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,11 +59,8 @@ class Chart3D : public QWidget {
   void drawBars(const ChartData& data);
   void drawPoints(const ChartData& data);
   void drawRibbons(const ChartData& data, bool smooth);
-  void fillLegend(const ChartData& data);
 
   QStackedLayout* stack_ = nullptr;
-  QWidget* legend_ = nullptr;
-  QHBoxLayout* legendLayout_ = nullptr;
   Q3DBars* bars_ = nullptr;
   Q3DScatter* scatter_ = nullptr;
   Q3DSurface* surface_ = nullptr;
@@ -79,7 +68,6 @@ class Chart3D : public QWidget {
   QWidget* scatterBox_ = nullptr;
   QWidget* surfaceBox_ = nullptr;
   QAbstract3DGraph* current_ = nullptr;
-  std::vector<QString> legendNames_;
 };
 
 }  // namespace quelvora

@@ -1,6 +1,7 @@
 #include "analysis/stats/fx_chart_form.h"
 
 #include "analysis/fxdef/form_parts.h"
+#include "analysis/stats/chart_colours.h"
 #include "analysis/stats/fx_range_form.h"
 #include "analysis/stats/item_names.h"
 #include "analysis/stats/result_rows.h"
@@ -22,7 +23,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QGraphicsSimpleTextItem>
-#include <QLegendMarker>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -92,10 +92,13 @@ TFXChartForm::TFXChartForm(int firstCol, int lastCol, int firstRow, int lastRow,
     CheckBox2->setChecked(false);
   }
   updateBox3D();
+  Legend = new ChartLegend(this);
   auto* main = new QVBoxLayout(this);
   main->setContentsMargins(0, 0, 0, 0);
+  main->setSpacing(0);
   main->addWidget(LMDSimplePanel1);
   main->addWidget(ChartArea, 1);
+  main->addWidget(Legend);
   resize(900, 600);
   setWindowState(Qt::WindowMaximized);
   connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFXChartForm::ComboBox1Change);
@@ -196,20 +199,18 @@ void TFXChartForm::updateBox3D() {
 
 void TFXChartForm::drawChart() {
   auto* chart = new QChart;
-  chart->legend()->setVisible(true);
-  chart->legend()->setAlignment(Qt::AlignBottom);
+  // The chart's own legend keeps to one row and cuts the names short when
+  // they do not fit; the form's legend under the chart wraps instead.
+  chart->legend()->setVisible(false);
   const auto seriesCount = data_.values.size();
   QStringList categories;
   for (const QString& p : data_.pointNames) categories << p;
+  std::vector<ChartLegend::Entry> legend;
   if (chartType_ == Pie) {
     // One pie per series, side by side, each point in the same colour in
-    // every pie, so that one legend (the first pie's) names them all; each
-    // pie's name stands under it.
-    const QList<QColor> colours = [] {
-      QList<QColor> c;
-      for (int i = 0; i < 8; ++i) c << QColor::fromHsv((i * 360 / 8 + 200) % 360, 160, 220);
-      return c;
-    }();
+    // every pie, so that one legend names them all; each pie's name stands
+    // under it.
+    for (std::size_t p = 0; p < data_.pointNames.size(); ++p) legend.push_back({data_.pointNames[p], sliceColour(p)});
     const double width = seriesCount ? 1.0 / static_cast<double>(seriesCount) : 1.0;
     std::vector<QPieSeries*> pies;
     for (std::size_t s = 0; s < seriesCount; ++s) {
@@ -218,7 +219,7 @@ void TFXChartForm::drawChart() {
       for (std::size_t p = 0; p < data_.values[s].size(); ++p) {
         const double v = data_.values[s][p];
         QPieSlice* slice = pie->append(categories.value(static_cast<qsizetype>(p)), std::abs(v));
-        slice->setColor(colours[static_cast<qsizetype>(p) % colours.size()]);
+        slice->setColor(sliceColour(p));
         slice->setBorderColor(Qt::white);
       }
       pie->setHorizontalPosition(width * (static_cast<double>(s) + 0.5));
@@ -226,8 +227,6 @@ void TFXChartForm::drawChart() {
       chart->addSeries(pie);
       pies.push_back(pie);
     }
-    const auto markers = chart->legend()->markers();
-    for (QLegendMarker* m : markers) m->setVisible(m->series() == (pies.empty() ? nullptr : pies.front()));
     std::vector<QGraphicsSimpleTextItem*> names;
     for (QPieSeries* pie : pies) names.push_back(new QGraphicsSimpleTextItem(pie->name(), chart));
     // The names follow the pies when the plot area changes.
@@ -241,6 +240,7 @@ void TFXChartForm::drawChart() {
       }
     });
   } else {
+    for (std::size_t s = 0; s < seriesCount; ++s) legend.push_back({data_.seriesNames[s], seriesColour(s)});
     auto* xAxis = new QBarCategoryAxis;
     xAxis->append(categories);
     auto* yAxis = new QValueAxis;
@@ -254,6 +254,8 @@ void TFXChartForm::drawChart() {
       auto* bars = new QBarSeries;
       for (std::size_t s = 0; s < seriesCount; ++s) {
         auto* set = new QBarSet(data_.seriesNames[s]);
+        set->setColor(seriesColour(s));
+        set->setBorderColor(seriesColour(s));
         for (double v : data_.values[s]) *set << v;
         bars->append(set);
       }
@@ -266,6 +268,7 @@ void TFXChartForm::drawChart() {
                         : chartType_ == Curve ? static_cast<QXYSeries*>(new QSplineSeries)
                                               : static_cast<QXYSeries*>(new QScatterSeries);
         xy->setName(data_.seriesNames[s]);
+        xy->setColor(seriesColour(s));
         for (std::size_t p = 0; p < data_.values[s].size(); ++p) xy->append(static_cast<double>(p), data_.values[s][p]);
         chart->addSeries(xy);
         xy->attachAxis(xAxis);
@@ -278,6 +281,7 @@ void TFXChartForm::drawChart() {
   QChart* old = Chartfx->chart();
   Chartfx->setChart(chart);
   delete old;
+  Legend->setEntries(std::move(legend));
   if (shows3D()) {
     Chartfx3D->draw(data_, chartType_);
     ChartArea->setCurrentWidget(Chartfx3D);
@@ -295,19 +299,26 @@ bool TFXChartForm::PrintChart() {
   {
     QPainter painter;
     if (painter.begin(&printer)) {
-      // The chart as it is on the screen, scaled to the page keeping its
-      // shape; a 3-D chart is drawn into an image at twice the size shown.
+      // The chart as it is on the screen with its whole legend under it (at
+      // the chart's width, every row, however far it is scrolled), scaled
+      // to the page keeping its shape; a 3-D chart is drawn into an image
+      // at twice the size shown.
       const QRect page = painter.viewport();
+      const QSize chartSize = ChartArea->size();
+      const int legendHeight = Legend->isHidden() ? 0 : Legend->fullHeight(chartSize.width());
+      const QSizeF whole(chartSize.width(), chartSize.height() + legendHeight);
+      const QSizeF size = whole.scaled(page.size(), Qt::KeepAspectRatio);
       const QImage image = shows3D() ? Chartfx3D->image(Chartfx3D->size() * 2) : QImage();
-      QSizeF size = image.isNull() ? QSizeF(Chartfx->size()) : QSizeF(image.size());
-      size.scale(page.size(), Qt::KeepAspectRatio);
-      const QRectF target_rect(page.left() + (page.width() - size.width()) / 2, page.top(), size.width(),
-                               size.height());
+      painter.translate(page.left() + (page.width() - size.width()) / 2, page.top());
+      const double scale = size.width() / std::max(1.0, whole.width());
+      painter.scale(scale, scale);
+      const QRect chartRect(QPoint(0, 0), chartSize);
       if (!image.isNull()) {
-        painter.drawImage(target_rect, image);
+        painter.drawImage(chartRect, image);
       } else if (!shows3D()) {
-        Chartfx->render(&painter, target_rect, Chartfx->rect());
+        Chartfx->render(&painter, chartRect, Chartfx->rect());
       }
+      if (legendHeight > 0) Legend->paintAll(painter, QRect(0, chartSize.height(), chartSize.width(), legendHeight));
       printed = painter.end() && (!shows3D() || !image.isNull());
     }
   }

@@ -6,6 +6,7 @@
 #include "analysis/stats/chart_3d.h"
 #include "analysis/stats/chart_data.h"
 #include "analysis/stats/chart_kind.h"
+#include "analysis/stats/chart_legend.h"
 #include "platform/dbf/dbf.h"
 
 #include <QDialog>
@@ -62,6 +63,9 @@ class TFXChartForm : public QDialog {
   QChartView* Chartfx = nullptr;
   Chart3D* Chartfx3D = nullptr;
   QStackedWidget* ChartArea = nullptr;
+  // The legend under the chart, flat or in 3-D: it wraps and scrolls, so
+  // that any number of series fits the window.
+  ChartLegend* Legend = nullptr;
 
  private:
   void ComboBox1Change(int index);

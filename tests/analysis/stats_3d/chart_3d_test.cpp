@@ -5,6 +5,7 @@
 // default button; the graph rendering, and printing it.
 #include "../stats/result_fixture.h"
 #include "analysis/stats/chart_3d.h"
+#include "analysis/stats/chart_colours.h"
 #include "analysis/stats/fx_chart_form.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "support/pointer.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QPieSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 #include <QtDataVisualization/Q3DBars>
@@ -183,6 +185,12 @@ class Chart3DForm : public ResultFixture {
 const Read3D kNormal = {names({"甲", "乙", "丙"}), names({"人数", "利润"}), {{10, 100}, {20, 200}, {30, -300}}};
 const Read3D kTurned = {names({"人数", "利润"}), names({"甲", "乙", "丙"}), {{10, 20, 30}, {100, 200, -300}}};
 
+QStringList legendNames(const TFXChartForm& form) {
+  QStringList out;
+  for (const ChartLegend::Entry& e : form.Legend->entries()) out << e.name;
+  return out;
+}
+
 void expectRead(const Read3D& got, const Read3D& want, const std::string& what) {
   EXPECT_EQ(got.series, want.series) << what;
   EXPECT_EQ(got.points, want.points) << what;
@@ -200,16 +208,14 @@ TEST_F(Chart3DForm, TheBarsAreOneRowPerSeriesAndTurnWithTheChart) {
   expectRead(readBars(form->Chartfx3D->bars()), kNormal, "normal");
   // Each row of bars in the colour its legend entry shows.
   const QList<QColor> rowColours = form->Chartfx3D->bars()->seriesList().front()->rowColors();
-  EXPECT_EQ(rowColours, (QList<QColor>{Chart3D::seriesColour(0), Chart3D::seriesColour(1), Chart3D::seriesColour(2)}));
-  EXPECT_EQ(QStringList(form->Chartfx3D->legendNames().begin(), form->Chartfx3D->legendNames().end()),
-            kNormal.series);
+  EXPECT_EQ(rowColours, (QList<QColor>{seriesColour(0), seriesColour(1), seriesColour(2)}));
+  EXPECT_EQ(legendNames(*form), kNormal.series);
   EXPECT_TRUE(drawsSomething(form->Chartfx3D->bars()->renderToImage(0, QSize(400, 300))));
 
   click(*form, form->TurnCheckBox);
   ASSERT_TRUE(form->TurnCheckBox->isChecked());
   expectRead(readBars(form->Chartfx3D->bars()), kTurned, "turned");
-  EXPECT_EQ(QStringList(form->Chartfx3D->legendNames().begin(), form->Chartfx3D->legendNames().end()),
-            kTurned.series);
+  EXPECT_EQ(legendNames(*form), kTurned.series);
   click(*form, form->TurnCheckBox);
   expectRead(readBars(form->Chartfx3D->bars()), kNormal, "turned back");
   EXPECT_EQ(seam_.events.size(), 0u);
@@ -316,9 +322,8 @@ TEST_F(Chart3DForm, PrintingDrawsThe3DChartAsAnImage) {
   auto form = openChart();
   const QImage image = form->Chartfx3D->image(QSize(600, 400));
   ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.width(), 600);
-  EXPECT_GT(image.height(), 400) << "the legend stands under the graph";
-  EXPECT_TRUE(drawsSomething(image.copy(0, 0, 600, 400)));
+  EXPECT_EQ(image.size(), QSize(600, 400));
+  EXPECT_TRUE(drawsSomething(image));
 
   const QString pdf = dir_.filePath(QStringLiteral("统计图形.pdf"));
   auto printed = [&] {
@@ -336,6 +341,64 @@ TEST_F(Chart3DForm, PrintingDrawsThe3DChartAsAnImage) {
   const QByteArray flat = printed();
   EXPECT_TRUE(flat.startsWith("%PDF-"));
   EXPECT_FALSE(flat.contains("/Subtype /Image"));
+}
+
+// Many series in the maximised window on a 1280x1024 screen with a window
+// manager: the window, its buttons, the chart and the legend stay on the
+// screen, in 3-D and flat; the legend names every series on rows within its
+// width, and past a few rows it scrolls (to its last entry) rather than
+// taking the chart's height.
+TEST_F(Chart3DForm, ManySeriesFitTheScreenIn3DAndFlat) {
+  // 20 series of six items; 60 series of one item, whose legend scrolls.
+  for (const auto& [series, items] : {std::pair{20, 6}, std::pair{60, 1}}) {
+    const std::string what = std::to_string(series) + " series";
+    std::vector<ResultRow> rows;
+    QStringList labels;
+    for (int r = 1; r <= series; ++r) {
+      const std::string label = "第" + std::to_string(r) + "期 本期合计";
+      rows.push_back({label, std::to_string(r), {"1", "2", "3", "4", "5", std::to_string(r)}});
+      labels << QString::fromStdString(label);
+    }
+    makeResult({"产值", "人数", "利润", "税金", "工资", "资产"}, rows, "0");
+    TFXChartForm form(1, items, 1, series, result());
+    ASSERT_EQ(form.PrepareChart(), 1) << what;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << what;
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_LE(screen.width(), 1280) << what;
+    auto onScreen = [&](const QWidget* w) { return screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
+    auto fits = [&](const std::string& how) {
+      // The window manager maximises the window.
+      (void)QTest::qWaitFor([&] { return form.frameGeometry().width() >= screen.width(); }, 2000);
+      EXPECT_LE(form.minimumSizeHint().width(), screen.width()) << how;
+      EXPECT_TRUE(screen.contains(form.frameGeometry())) << how << ": " << form.frameGeometry().width() << "x"
+                                                         << form.frameGeometry().height();
+      for (const QWidget* w : {static_cast<const QWidget*>(form.Button1), static_cast<const QWidget*>(form.Button2),
+                               static_cast<const QWidget*>(form.ChartArea), static_cast<const QWidget*>(form.Legend)}) {
+        EXPECT_TRUE(w->isVisible()) << how << ": " << w->objectName().toStdString();
+        EXPECT_TRUE(onScreen(w)) << how << ": " << w->objectName().toStdString();
+      }
+      EXPECT_EQ(legendNames(form), labels) << how;
+      QWidget* area = form.Legend->entriesArea();
+      const std::vector<QRect> boxes = form.Legend->layoutAt(area->width());
+      ASSERT_EQ(boxes.size(), static_cast<std::size_t>(series)) << how;
+      for (const QRect& box : boxes) EXPECT_LE(box.right(), area->width()) << how;
+      EXPECT_GE(boxes.back().top(), boxes.front().bottom()) << how << ": the entries wrap";
+      EXPECT_LE(form.Legend->height(), form.height() / 4) << how;
+      EXPECT_GT(form.ChartArea->height(), form.height() / 2) << how;
+      // The last entry can be scrolled to and then lies within the legend.
+      form.Legend->ensureVisible(boxes.back().center().x(), boxes.back().center().y());
+      const QRect shown(area->mapTo(form.Legend->viewport(), boxes.back().topLeft()), boxes.back().size());
+      EXPECT_TRUE(form.Legend->viewport()->rect().contains(shown)) << how;
+    };
+    ASSERT_TRUE(form.shows3D()) << what;
+    fits(what + " in 3-D");
+    // Flat, by the keyboard: Space on the box.
+    form.CheckBox2->setFocus();
+    QTest::keyClick(form.CheckBox2, Qt::Key_Space);
+    ASSERT_FALSE(form.shows3D()) << what;
+    fits(what + " flat");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// The colours of the chart of "统计图形": each series in the
+// same colour flat, in 3-D and in the legend; the slices of a pie by point.
+#include <QColor>
+
+#include <cstddef>
+
+namespace quelvora {
+
+// The colour of series s.
+QColor seriesColour(std::size_t s);
+// The colour of slice p of every pie (the same point in the same colour in
+// each pie, so that one legend names them all).
+QColor sliceColour(std::size_t p);
+
+}  // namespace quelvora
