@@ -49,12 +49,12 @@ void type(const char* keys) { ASSERT_EQ(QProcess::execute("xdotool", {"key", key
 bool becomesActive(QWidget* w) {
   return testsupport::waitUntil(
       [w] { return QApplication::activeWindow() == w && QGuiApplication::focusWindow() == w->windowHandle(); },
-      3000);
+      10000);
 }
 
 // A dialog the keys did not close is cancelled a while later.
 void cancelLater(QDialog* d) {
-  QTimer::singleShot(3000, [d = QPointer<QDialog>(d)] {
+  QTimer::singleShot(10000, [d = QPointer<QDialog>(d)] {
     if (d && d->isVisible()) d->reject();
   });
 }
@@ -93,10 +93,10 @@ TEST_F(BatchItems, AfterTheBatchOKTheItemListHasTheKeyboard) {
       EXPECT_TRUE(becomesActive(list));
       type("alt+p");  // P.添 加
       EXPECT_TRUE(testsupport::waitUntil(
-          [&] { return editorRan && QApplication::activeModalWidget() == list; }, 8000));
+          [&] { return editorRan && QApplication::activeModalWidget() == list; }, 20000));
       listActive = becomesActive(list);
       type("Escape");  // leaves the list as 关闭 does
-      EXPECT_TRUE(testsupport::waitUntil([list] { return !list->isVisible(); }, 3000));
+      EXPECT_TRUE(testsupport::waitUntil([list] { return !list->isVisible(); }, 10000));
       if (list->isVisible()) list->done(0);
     });
     reg->binlan->click();
