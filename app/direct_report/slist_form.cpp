@@ -288,7 +288,10 @@ void TSlistForm::pickCode(int column) {
 
 bool TSlistForm::checkComplete() {
   if (!list_ || d4recCount(list_) == 0 || d4recNo(list_) < 1) return true;
-  if (grid) grid->UpdateData();
+  // The cell being edited is left as any move leaves it: a code that is not
+  // in the code list is offered the list and never written, and the window
+  // stays open on the cell.
+  if (grid && !grid->leaveCellAllowed()) return false;
   const long kept = d4recNo(list_);
   bool blank = false;
   for (int rc = d4bottom(list_); !blank && rc == 0; rc = d4skip(list_, -1)) {

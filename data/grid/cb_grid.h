@@ -56,6 +56,10 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   void MoveBy(int32_t distance) override;
   void MoveCol(int column);
   void GetCurCellXY(int& x, int& y) const;
+  // Leaving the current cell: OnLeaveCell is asked (when set and the editor
+  // has the focus), then the edit is saved (UpdateData); false when either
+  // refused, and the cell stays current.
+  bool leaveCellAllowed();
 
   // Editing.
   bool AcquireFocus();
@@ -118,7 +122,6 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
 
  private:
   EditRefusal keyRefusal_ = EditRefusal::None;  // why CanEditAcceptKey refused last
-  bool leaveCellAllowed();
   // Whether that arrow key would leave the grid at one of its edges.
   bool atEdgeFor(int key) const;
   void measureRows();

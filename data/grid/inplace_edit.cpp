@@ -238,6 +238,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
     return;
   }
   bool handled = false;
+  bool escToGrid = false;
   std::string typed;
   QPointer<TInplaceEdit> self(this);
   Grid->Guarded([&] {
@@ -245,6 +246,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
     KeyDown(key, e->modifiers());
     if (!key) {
       handled = true;
+      escToGrid = e->key() == Qt::Key_Escape;
       return;
     }
     std::string chars;
@@ -273,6 +275,19 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
   // Keys typed into the editor are the editor's; none goes on to the grid
   // or the window by itself.
   e->accept();
+  // Esc, once the grid has had it, goes on to the window as it does when
+  // the grid itself has the focus: the window leaves by it.
+  if (escToGrid && Grid) PassOnAroundGrid(*e);
+}
+
+void TInplaceEdit::PassOnAroundGrid(const QKeyEvent& e) {
+  // The grid has seen the key already: it starts at the grid's parent and
+  // climbs to the window as a key the grid ignores does.
+  QWidget* around = Grid->isWindow() ? nullptr : Grid->parentWidget();
+  if (!around) return;
+  QKeyEvent copy(e.type(), e.key(), e.modifiers(), e.nativeScanCode(), e.nativeVirtualKey(), e.nativeModifiers(),
+                 e.text(), e.isAutoRepeat(), e.count(), e.device());
+  QCoreApplication::sendEvent(around, &copy);
 }
 
 void TInplaceEdit::keyReleaseEvent(QKeyEvent* e) {

@@ -75,6 +75,9 @@ class TInplaceEdit : public QLineEdit {
   void customEvent(QEvent* e) override;
 
  private:
+  // Sends a key the grid has had on to the widgets around the grid, up to
+  // the window.
+  void PassOnAroundGrid(const QKeyEvent& e);
   bool loading_ = false;  // the text changes while a cell is loaded are not edits
   bool Insertable(const QString& text, std::string& chars);
 };

@@ -91,15 +91,21 @@ inline void baseTotalsMade(Totals& t) {
   t.choose(zemb::UnitKind::Comp);
 }
 
-// Types the text into the grid's current cell at (row from 0, column from
-// 1), then leaves the cell downwards.
-inline void typeAt(TCBGrid* grid, INPUTKnl& knl, int row, int column, const QString& value) {
+// Types the text into the grid's cell at (row from 0, column from 1); the
+// editor that took it stays open on the cell (null when none did).
+inline TInplaceEdit* typeInto(TCBGrid* grid, INPUTKnl& knl, int row, int column, const QString& value) {
   for (int i = 0; i < 8 && knl.row > row; ++i) QTest::keyClick(grid, Qt::Key_Up);
   for (int i = 0; i < 8 && knl.row < row; ++i) QTest::keyClick(grid, Qt::Key_Down);
-  ASSERT_EQ(knl.row, row);
+  EXPECT_EQ(knl.row, row);
+  if (knl.row != row) return nullptr;
   grid->SetCurCol(column);
   QApplication::processEvents();
-  TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, value);
+  return testsupport::typeIntoCurrentCell(grid, value);
+}
+
+// The same, then leaves the cell downwards.
+inline void typeAt(TCBGrid* grid, INPUTKnl& knl, int row, int column, const QString& value) {
+  TInplaceEdit* ed = typeInto(grid, knl, row, column, value);
   ASSERT_NE(ed, nullptr);
   QTest::keyClick(ed, Qt::Key_Down);
 }

@@ -6,6 +6,7 @@
 #include "app/browse/view_windows.h"
 #include "app/direct_report/direct_hubs.h"
 #include "app/direct_report/direct_stores.h"
+#include "app/direct_report/code_find_form.h"
 #include "app/direct_report/slist_form.h"
 #include "app/input/input_window.h"
 #include "data/dialogs/period_choice.h"
@@ -157,6 +158,50 @@ TEST(DirectHubs, UnitListAsksOnClosingWithABlankCode) {
   EXPECT_EQ(t.seam.count(SeamEvent::Question), 2);
   EXPECT_EQ(t.seam.lastText(), QStringLiteral("有没有录入的字段,还要退出吗?"));
   EXPECT_FALSE(l.form.isVisible());
+}
+
+// Esc with a code typed into a cell leaves the unit list as its close
+// button does; a code that is not in the code list is not written: leaving
+// the cell offers the code list first, and the code chosen is what the list
+// keeps.
+TEST(DirectHubs, UnitListEscFromATypedCodeKeepsOnlyAKnownCode) {
+  Totals t;
+  t.choose(zemb::UnitKind::Base);
+  setTabStat(T, P, statBaseChecked, 1);
+  ASSERT_EQ(zemb::fillSDC(T, P), 1);
+  List l(t);
+  Data4* list = l.form.grid->dataFile;
+  const int column = d4fieldNumber(list, "Q");
+  ASSERT_GT(column, 0);
+  int picked = 0;
+  std::vector<bool> closedAfter;
+  whenModal<TSlistForm>([&](TSlistForm* f) {
+    f->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+    f->grid->setFocus();
+    f->grid->SetCurCol(column);
+    QApplication::processEvents();
+    // The second code is typed where the picker left the keyboard.
+    for (const QString& code : {QStringLiteral("999999"), QStringLiteral("110200")}) {
+      EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+      TInplaceEdit* ed = testsupport::typeIntoCurrentCell(f->grid, code);
+      EXPECT_TRUE(ed && ed->hasFocus());
+      if (!ed) break;
+      whenModal<TCodeFindForm>([&picked](TCodeFindForm* picker) {
+        ++picked;
+        picker->reject();
+      });
+      QTest::keyClick(ed, Qt::Key_Escape);
+      closedAfter.push_back(!f->isVisible());
+      if (!f->isVisible()) break;
+    }
+    if (f->isVisible()) f->hide();
+  });
+  l.form.exec();
+  EXPECT_EQ(closedAfter, (std::vector<bool>{false, true}));
+  EXPECT_EQ(picked, 1);
+  d4go(list, 1);
+  EXPECT_EQ(text::trim(d4field(list, "Q")->str()), "110200");
 }
 
 // The unit list shows every cell whole and its columns fit the window: the

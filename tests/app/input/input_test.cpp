@@ -312,6 +312,51 @@ TEST(InputWindow, TheMainRoad) {
   EXPECT_EQ(curKnl, nullptr);
 }
 
+// Esc with a cell's editor focused leaves the window as its close button
+// does: the value typed is saved, the unit's STAT written, and the table
+// status follows.
+TEST(InputWindow, EscFromATypedCellLeavesAsTheCloseButtonDoes) {
+  enum class Way { CloseButton, Esc };
+  for (Way way : {Way::CloseButton, Way::Esc}) {
+    SCOPED_TRACE(way == Way::Esc ? "Esc" : "close button");
+    Input t;
+    t.table(T);
+    d4top(t.tableList);
+    t.enter("SDATA.DBF", U1, {{"", "", ""}, {"", "", ""}, {"", "", ""}});
+    t.set("SSELE.DBF", U1, "STAT", "0");
+    t.set("SSELE.DBF", U2, "STAT", "2");
+    bool closed = false;
+    whenModal<TQiForm>([way, &closed](TQiForm* form) {
+      form->items.at(1)->setChecked(true);
+      whenModal<zemb::TInputWindow>([way, &closed](zemb::TInputWindow* win) {
+        win->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(win));
+        win->grid->setFocus();
+        QApplication::processEvents();
+        toFirstRow(*win);
+        win->grid->SetCurCol(1);
+        QApplication::processEvents();
+        TInplaceEdit* ed = testsupport::typeIntoCurrentCell(win->grid, QStringLiteral("42"));
+        ASSERT_NE(ed, nullptr);
+        ASSERT_TRUE(ed->hasFocus());
+        if (way == Way::Esc)
+          QTest::keyClick(ed, Qt::Key_Escape);
+        else
+          win->CloseButton->click();
+        closed = !win->isVisible();
+        if (!closed) win->CloseButton->click();
+      });
+      form->LMDButton1->click();
+    });
+    zemb::runBaseInput(t.tableList);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "42.00");
+    EXPECT_EQ(t.stats(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(getTabStat(T, P, 5), 0);
+    EXPECT_EQ(t.seam.beeps, 0);
+  }
+}
+
 TEST(InputWindow, UnitMovesSaveAndStopAtTheEnds) {
   Input t;
   diskTab& def = t.table(T);

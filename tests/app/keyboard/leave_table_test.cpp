@@ -16,6 +16,7 @@
 #include "data/dialogs/non_mean_form.h"
 #include "data/dialogs/period_choice.h"
 #include "data/grid/cb_grid.h"
+#include "data/grid/inplace_edit.h"
 #include "data/system/file_names.h"
 #include "data/system/process_values.h"
 #include "data/system/system_info.h"
@@ -26,6 +27,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "support/demo/demo_installation.h"
+#include "support/grid_typing.h"
 #include "demo_scene.h"
 #include "support/leave_table.h"
 #include "support/scoped_env.h"
@@ -73,6 +75,25 @@ void blankFirstAttribute(QWidget* w) {
   d4fieldJ(list, 4)->assign("");
   d4flush(list);
   f->grid->Adjust();
+}
+
+// A value typed into the data-entry window's current cell; its editor keeps
+// the focus.
+void typeIntoTheCell(QWidget* w) {
+  auto* f = qobject_cast<zemb::TInputWindow*>(w);
+  ASSERT_TRUE(f->grid);
+  f->grid->setFocus();
+  QApplication::processEvents();
+  TInplaceEdit* ed = testsupport::typeIntoCurrentCell(f->grid, QStringLiteral("8642"));
+  ASSERT_TRUE(ed && ed->hasFocus());
+}
+
+// The value typed reached the period's data file.
+void valueTypedStored(const LeaveOutcome& o) {
+  bool stored = false;
+  for (const auto& [path, bytes] : o.files)
+    if (path.endsWith(QStringLiteral("DATA.DBF")) && bytes.contains("8642")) stored = true;
+  EXPECT_TRUE(stored);
 }
 
 std::vector<Case> cases() {
@@ -126,6 +147,14 @@ std::vector<Case> cases() {
                  return QString();
                },
                {}});
+  c.push_back({{"综合表数据录入, a value typed in a cell", "zemb::TInputWindow", {}, typeIntoTheCell,
+                button(&zemb::TInputWindow::CloseButton), {}, passPeriod},
+               "C10101", {},
+               [](Demo&) {
+                 zemb::runCompInput();
+                 return QString();
+               },
+               valueTypedStored});
   c.push_back({{"基层填报单位选择", "zemb::TUnitChoiceForm", {true}, {}, button(&zemb::TUnitChoiceForm::CLoseButton),
                 {}, passPeriod},
                "C10101", {},

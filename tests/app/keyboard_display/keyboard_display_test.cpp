@@ -13,10 +13,12 @@
 #include "app/zemb_form.h"
 #include "app/zemb_start.h"
 #include "data/dialogs/period_choice.h"
+#include "data/grid/inplace_edit.h"
 #include "data/kernel/input_knl.h"
 #include "data/system/tab_stat.h"
 #include "exchange/pack/data_pack_form.h"
 #include "platform/os/settings.h"
+#include "tables/period_files/period_file_sets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -126,6 +128,39 @@ TEST_F(KeyboardOnDisplay, ADataEntryWindowOpensWithTheCloseButtonFocused) {
   zemb::runBaseInput(d.tableList);
   EXPECT_EQ(focused, QStringLiteral("&X.关 闭"));
   EXPECT_TRUE(closed);
+}
+
+// By the keyboard alone: Tab from the close button into the table's first
+// cell, digits typed, Esc. The window leaves as its close button does: the
+// value is saved and the unit's status written.
+TEST_F(KeyboardOnDisplay, EscFromATypedCellLeavesTheDataEntryWindow) {
+  Demo d("C10101");
+  bool inCell = false, closed = false;
+  whenActive("zemb::TInputWindow", [&](QWidget* w) {
+    QPointer<QWidget> window = w;
+    auto* f = qobject_cast<zemb::TInputWindow*>(w);
+    for (int i = 0; i < 12 && !qobject_cast<TInplaceEdit*>(QApplication::focusWidget()); ++i) key(Qt::Key_Tab);
+    inCell = qobject_cast<TInplaceEdit*>(QApplication::focusWidget()) != nullptr;
+    for (Qt::Key k : {Qt::Key_8, Qt::Key_6, Qt::Key_4, Qt::Key_2}) key(k);
+    key(Qt::Key_Escape);
+    closed = !window || !window->isVisible();
+    if (!closed) f->CloseButton->click();
+  });
+  zemb::runBaseInput(d.tableList);
+  EXPECT_TRUE(inCell);
+  EXPECT_TRUE(closed);
+  const auto paths = periodPathsOf(dataDir(), "C10101", 1);
+  ASSERT_TRUE(paths);
+  Code4 s;
+  Data4* data = d4open(s, paths->sdata.c_str());
+  Data4* units = d4open(s, paths->ssele.c_str());
+  ASSERT_TRUE(data && units);
+  d4top(data);
+  d4top(units);
+  EXPECT_EQ(text::trim(d4field(data, "A1")->str()), "8642.00");
+  EXPECT_EQ(text::trim(d4field(units, "STAT")->str()), "1");
+  d4close(data);
+  d4close(units);
 }
 
 // The unit arrows are tool buttons in the Tab order: Return and keypad Enter

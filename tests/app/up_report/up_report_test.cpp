@@ -223,6 +223,53 @@ TEST(UpReportView, TheCheckSetsOrClearsFlagNine) {
   EXPECT_EQ(equ[2], (std::vector<std::string>{gb("不平行号"), "1"}));
 }
 
+// Esc with a cell's editor focused leaves both browse windows as their close
+// button does: the value typed is stored back, the upward report's after
+// its check, whose viewer of the unbalanced formula still shows first.
+TEST(BrowseWindows, EscFromATypedCellStoresAsTheCloseButtonDoes) {
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "Esc" : "close button");
+    Up t({"L2>=L1"});
+    t.totalsMade();
+    t.make([](zemb::viewReport* w) { w->close(); });
+    const Rows total = rows(t.file("TOTAL.DBF")), report = rows(t.file("REPORT.DBF"));
+    std::vector<bool> closed;
+    auto typeAndLeave = [esc, &closed](zemb::TInputWindow* w, int row, int column, const QString& value) {
+      w->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+      w->grid->setFocus();
+      TInplaceEdit* ed = typeInto(w->grid, *w->knl, row, column, value);
+      ASSERT_TRUE(ed && ed->hasFocus());
+      if (esc)
+        QTest::keyClick(ed, Qt::Key_Escape);
+      else
+        w->CloseButton->click();
+      closed.push_back(!w->isVisible());
+      if (w->isVisible()) w->CloseButton->click();
+    };
+    whenModal<zemb::viewInput>([&](zemb::viewInput* w) { typeAndLeave(w, 1, 2, QStringLiteral("7")); });
+    zemb::runTotalView(P, std::nullopt);
+    int viewed = 0;
+    whenModal<zemb::viewReport>([&](zemb::viewReport* w) {
+      whenModal<zemb::TViewNotEQUForm>([&viewed](zemb::TViewNotEQUForm* v) {
+        ++viewed;
+        v->CloseButton->click();
+      });
+      typeAndLeave(w, 0, 2, QStringLiteral("1"));
+    });
+    zemb::runUpReportView(P);
+    EXPECT_EQ(closed, (std::vector<bool>{true, true}));
+    Rows want = total;
+    want[1][2] = "7.00";
+    EXPECT_EQ(rows(t.file("TOTAL.DBF")), want);
+    want = report;
+    want[0][2] = "1.00";
+    EXPECT_EQ(rows(t.file("REPORT.DBF")), want);
+    EXPECT_EQ(viewed, 1);
+    EXPECT_EQ(getTabStat(T, P, statReportChecked), 0);
+  }
+}
+
 // K in the upward-report browse checks with the upward report's formulas
 // (._ep), as the check on closing does. The table's own formula L3<=100,
 // over the column A3 that stays at this level (and fails on row 3), is
