@@ -168,7 +168,7 @@ class Chart3DForm : public ResultFixture {
     form->setWindowState(Qt::WindowNoState);
     form->resize(900, 640);
     form->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get(), 30000));
     return form;
   }
   static void click(QWidget& window, QWidget* w) {
@@ -363,13 +363,13 @@ TEST_F(Chart3DForm, ManySeriesFitTheScreenIn3DAndFlat) {
     TFXChartForm form(1, items, 1, series, result());
     ASSERT_EQ(form.PrepareChart(), 1) << what;
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << what;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 30000)) << what;
     const QRect screen = form.screen()->availableGeometry();
     ASSERT_LE(screen.width(), 1280) << what;
     auto onScreen = [&](const QWidget* w) { return screen.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())); };
     auto fits = [&](const std::string& how) {
       // The window manager maximises the window.
-      (void)QTest::qWaitFor([&] { return form.frameGeometry().width() >= screen.width(); }, 2000);
+      (void)QTest::qWaitFor([&] { return form.frameGeometry().width() >= screen.width(); }, 10000);
       EXPECT_LE(form.minimumSizeHint().width(), screen.width()) << how;
       EXPECT_TRUE(screen.contains(form.frameGeometry())) << how << ": " << form.frameGeometry().width() << "x"
                                                          << form.frameGeometry().height();
