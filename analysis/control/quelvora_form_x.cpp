@@ -218,7 +218,16 @@ void TQuelvoraFormX::setLogOnEditsEnabled(bool on) {
 }
 
 void TQuelvoraFormX::setAnalysisButtons(bool on) {
-  for (QPushButton* b : {FXGLButton, FXRunButton, GuoLuButton}) b->setEnabled(on);
+  for (QWidget* b : analysisButtons()) b->setEnabled(on);
+}
+
+std::vector<QWidget*> TQuelvoraFormX::analysisButtons() const { return {FXGLButton, FXRunButton, GuoLuButton}; }
+
+std::vector<QWidget*> TQuelvoraFormX::initHeldButtons(bool logOut) const {
+  std::vector<QWidget*> held = analysisButtons();
+  held.push_back(FxInitButton);
+  if (logOut) held.push_back(LogOutButton);
+  return held;
 }
 
 bool TQuelvoraFormX::holdsFocus() const {
@@ -293,7 +302,7 @@ void TQuelvoraFormX::FxInitButtonClick() {
   // The answer is the archive of this box, whatever the edit holds by then.
   sentBox_ = box;
   FInitMode = 1;
-  busy_.disable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton, LogOutButton});
+  busy_.disable(initHeldButtons(true));
 }
 
 void TQuelvoraFormX::GuoLuButtonClick() {
@@ -317,7 +326,7 @@ void TQuelvoraFormX::GuoLuButtonClick() {
     return;
   }
   FInitMode = 2;
-  busy_.disable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton});
+  busy_.disable(initHeldButtons(false));
 }
 
 void TQuelvoraFormX::FXGLButtonClick() {
@@ -413,7 +422,7 @@ void TQuelvoraFormX::analysisInitDone(exchange::TMWBuffer& answer) {
   checkRemoteEnv();
   installReplyHandler();
   // The focus went on while the buttons were disabled; it comes back.
-  busy_.enable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton, LogOutButton});
+  busy_.enable(initHeldButtons(true));
 }
 
 void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
@@ -433,7 +442,7 @@ void TQuelvoraFormX::transcriptionInitDone(exchange::TMWBuffer& answer) {
     FInitMode = -FInitMode;
     return;
   }
-  busy_.enable({FxInitButton, FXGLButton, FXRunButton, GuoLuButton});
+  busy_.enable(initHeldButtons(false));
   std::string user;
   if (editText(UserEdit, user)) ShowGuoluForm(AppSrvClient1, user);
   installReplyHandler();

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -107,6 +108,11 @@ class TQuelvoraFormX : public QWidget {
   bool holdsFocus() const;
   void setLogOnEditsEnabled(bool on);
   void setAnalysisButtons(bool on);
+  // 分析表管理, 分析表处理 and 固定过录表.
+  std::vector<QWidget*> analysisButtons() const;
+  // The buttons an initialisation request holds off: 分析初始化 and the
+  // analysis buttons, with 退出登录 for the analysis initialisation.
+  std::vector<QWidget*> initHeldButtons(bool logOut) const;
   void installReplyHandler();
   // An edit's text as GB2312; shows a message and answers false when it
   // cannot be held.

@@ -120,10 +120,10 @@ void TRemotePackForm::buildControls() {
   connect(CloseButton, &QPushButton::clicked, this, &TRemotePackForm::CloseButtonClick);
 }
 
+std::vector<QWidget*> TRemotePackForm::listButtons() const { return {UnPackButton, DelButton, FlushButton}; }
+
 void TRemotePackForm::setListButtons(bool on) {
-  UnPackButton->setEnabled(on);
-  DelButton->setEnabled(on);
-  FlushButton->setEnabled(on);
+  for (QWidget* b : listButtons()) b->setEnabled(on);
 }
 
 int TRemotePackForm::Init() {
@@ -196,10 +196,12 @@ void TRemotePackForm::UnPackButtonClick() {
 
 void TRemotePackForm::setFetching(bool on) {
   // Disabling moves the focus on to 关闭; it comes back with the answer.
+  std::vector<QWidget*> held = listButtons();
+  held.push_back(Button1);
   if (on)
-    busy_.disable({UnPackButton, DelButton, FlushButton, Button1});
+    busy_.disable(held);
   else
-    busy_.enable({UnPackButton, DelButton, FlushButton, Button1});
+    busy_.enable(held);
 }
 
 void TRemotePackForm::DelButtonClick() {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Code4;
 class Data4;
@@ -85,6 +86,8 @@ class TRemotePackForm : public ui::ClosePathDialog {
   // The mailbox key of record rec of the list.
   exchange::requests::MailboxKey keyOf(long rec);
   std::string mailbox() const;
+  // 解包, 删除 and 刷新, usable once the mailbox is listed.
+  std::vector<QWidget*> listButtons() const;
   void setListButtons(bool on);
   // The buttons a package fetch holds off, and the focus they give back.
   void setFetching(bool on);
