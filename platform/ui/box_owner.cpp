@@ -11,14 +11,12 @@ namespace ui {
 
 namespace {
 
-constexpr const char* kWatcherName = "ui.workedInWindows";
-
 // The windows that had the keyboard, in the order they last had it (the
 // latest last). The window manager raises a window when it gives it the
 // keyboard, so the order is also how they lie over one another.
 class WorkedInWindows final : public QObject {
  public:
-  explicit WorkedInWindows(QObject* parent) : QObject(parent) { setObjectName(kWatcherName); }
+  explicit WorkedInWindows(QObject* parent) : QObject(parent) {}
 
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::WindowActivate)
@@ -43,13 +41,17 @@ class WorkedInWindows final : public QObject {
   std::vector<QPointer<QWidget>> order_;
 };
 
+// This module's watcher (a control loaded into a host program carries its
+// own copy of this code, and its own watcher), made on first need.
 WorkedInWindows* watcher() {
+  static QPointer<WorkedInWindows> mine;
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (!app) return nullptr;
-  if (auto* w = app->findChild<WorkedInWindows*>(kWatcherName, Qt::FindDirectChildrenOnly)) return w;
-  auto* w = new WorkedInWindows(app);
-  app->installEventFilter(w);
-  return w;
+  if (!mine) {
+    mine = new WorkedInWindows(app);
+    app->installEventFilter(mine);
+  }
+  return mine;
 }
 
 // Watching starts with the application, so that the first box already
