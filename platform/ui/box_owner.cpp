@@ -12,8 +12,9 @@ namespace ui {
 namespace {
 
 // The windows that had the keyboard, in the order they last had it (the
-// latest last). The window manager raises a window when it gives it the
-// keyboard, so the order is also how they lie over one another.
+// latest last): where the operator was working. The window manager raises
+// a window as it gives it the keyboard, so, always-on-top windows apart,
+// this is also how they lie over one another.
 class WorkedInWindows final : public QObject {
  public:
   explicit WorkedInWindows(QObject* parent) : QObject(parent) {}
