@@ -9,8 +9,9 @@
 // the rest and the number of column items (bits 2-3, 1 to 4). The forms:
 // bit 1 set, the answer buffer's data as it comes off the line; else bit 4
 // set, tables the harness builds from the rest, in the answer form bits 5-7
-// choose (see Made): whole, or damaged on purpose in one way; neither, one
-// or two DBF files laid end to end, put into a well-formed answer. Byte 1
+// choose (see Made): whole, or damaged on purpose in one way (without all
+// its tables, the first byte of the rest says how many it sends); neither,
+// one or two DBF files laid end to end, put into a well-formed answer. Byte 1
 // (with bytes 2 and 3 when it is 0xF0 or more) gives the rows per page:
 // for a result any value the browser pages (1 to 99999), for transcription
 // tables 1 to 40.
