@@ -9,8 +9,9 @@
 // the rest and the number of column items (bits 2-3, 1 to 4). The forms:
 // bit 1 set, the answer buffer's data as it comes off the line; else bit 4
 // set, tables the harness builds from the rest, in the answer form bits 5-7
-// choose (see Made): whole, or damaged on purpose in one way; neither, one
-// or two DBF files laid end to end, put into a well-formed answer. Byte 1
+// choose (see Made): whole, or damaged on purpose in one way (without all
+// its tables, the first byte of the rest says how many it sends); neither,
+// one or two DBF files laid end to end, put into a well-formed answer. Byte 1
 // (with bytes 2 and 3 when it is 0xF0 or more) gives the rows per page:
 // for a result any value the browser pages (1 to 99999), for transcription
 // tables 1 to 40.
@@ -254,9 +255,10 @@ std::string builtTable(InputBytes& in, const std::vector<fuzzing::TableField>& f
 
 void cutShort(InputBytes& in, std::string& bytes) { bytes.resize(in.word() % bytes.size()); }
 
-// The answer for a built form around its tables: status and tables, the
-// extras after them, or the refusal.
-std::string builtAnswer(InputBytes& in, Built& b, std::size_t tablesNeeded) {
+// The answer for a built form around its tables: status and tables (in the
+// form without all of them, the first sentOfNoTable), the extras after
+// them, or the refusal.
+std::string builtAnswer(InputBytes& in, Built& b, std::size_t sentOfNoTable) {
   exchange::TMWBuffer out;
   out.Rewrite();
   if (b.made == Made::Refused) {
@@ -268,7 +270,7 @@ std::string builtAnswer(InputBytes& in, Built& b, std::size_t tablesNeeded) {
   out.WriteFields(true, {exchange::MWValue(std::string("1"))});
   const bool blobs = in.byte() & 1;
   std::size_t sent = b.files.size();
-  if (b.made == Made::NoTable) sent = static_cast<std::size_t>(in.below(static_cast<int>(tablesNeeded)));
+  if (b.made == Made::NoTable) sent = sentOfNoTable;
   for (std::size_t i = 0; i < sent; ++i) {
     if (blobs) out.AppendBinaryField(exchange::mwBlob, b.files[i]);
     else out.AppendFields({exchange::MWValue(b.files[i])});
@@ -360,15 +362,19 @@ void builtTranscription(InputBytes& in, Built& b, int items, int rowsPerUnit) {
   if (b.made == Made::CutShort) cutShort(in, b.files[in.below(2)]);
 }
 
-// The built answer for the rest of the input.
+// The built answer for the rest of the input. In the form without (all)
+// the tables, the first byte of the rest says how many of them are sent,
+// fewer than the request's (none or the first of a transcription's two),
+// so that a seed can hold each count.
 Built buildAnswer(std::uint8_t control, std::string_view rest, bool guolu, int items, int rowsPerPage,
                   std::string& answer) {
   InputBytes in(rest);
   Built b;
   b.made = static_cast<Made>(control >> 5);
+  const std::size_t sentOfNoTable = b.made == Made::NoTable ? static_cast<std::size_t>(in.below(guolu ? 2 : 1)) : 0;
   if (guolu) builtTranscription(in, b, items, rowsPerPage);
   else b.files.push_back(builtResult(in, b, items));
-  answer = builtAnswer(in, b, b.files.size());
+  answer = builtAnswer(in, b, sentOfNoTable);
   return b;
 }
 

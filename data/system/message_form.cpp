@@ -1,6 +1,7 @@
 #include "data/system/message_form.h"
 
 #include "data/system/message_lines.h"
+#include "platform/ui/box_owner.h"
 #include "platform/ui/font_faces.h"
 
 #include <QFontMetrics>
@@ -23,6 +24,7 @@ constexpr int buttonsHeight = TMessageForm::clientHeight - TMessageForm::textBot
 
 TMessageForm::TMessageForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  ui::standInFront(this);
   setWindowTitle(QStringLiteral("提示信息"));
   setFixedSize(clientWidth, clientHeight);
   QFont f(QStringLiteral("Unifont"));
@@ -116,6 +118,8 @@ void TMessageForm::fitToText() {
 
 void TMessageForm::showEvent(QShowEvent* event) {
   fitToText();
+  // Centred on the screen at its fitted size, whichever window owns it.
+  if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
   QDialog::showEvent(event);
 }
 

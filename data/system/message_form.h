@@ -6,7 +6,8 @@
 // long file name) makes it wider and taller, so that no line sits under the
 // buttons or beyond the edge. The lines are wrapped and measured in the
 // box's own font and stand one line spacing apart, so no two lines overlap
-// or touch.
+// or touch. The box stands in front of every window of the program, the
+// always-on-top ones included, centred on the screen.
 #include <QDialog>
 #include <QRect>
 #include <QString>

@@ -2,9 +2,11 @@
 
 #include "data/system/message_form.h"
 #include "data/system/meter_form.h"
+#include "platform/ui/box_owner.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -33,27 +35,35 @@ class MeterProgress final : public ui::Progress {
 
 void SystemMessageSeam::beep() { QApplication::beep(); }
 
+// A box is owned by the window the operator was working in, so that it
+// stands in front of it; it may go with that window while it is up (the
+// window closed from elsewhere), and is then neither read nor freed again.
 void SystemMessageSeam::information(const QString& caption, const QString& text) {
-  TMessageForm form;
-  form.setWindowTitle(caption);
-  form.setSingleButton();
-  form.messageText = text;
-  form.exec();
+  QPointer<TMessageForm> form = new TMessageForm(ui::boxOwner());
+  form->setWindowTitle(caption);
+  form->setSingleButton();
+  form->messageText = text;
+  form->exec();
+  delete form;
 }
 
 bool SystemMessageSeam::question(const QString& caption, const QString& text,
                                  const QString& firstButton, const QString& secondButton) {
-  TMessageForm form;
-  form.setWindowTitle(caption);
-  form.setButtonCaptions(firstButton, secondButton);
-  form.messageText = text;
-  form.exec();
-  return form.answer == 1;
+  QPointer<TMessageForm> form = new TMessageForm(ui::boxOwner());
+  form->setWindowTitle(caption);
+  form->setButtonCaptions(firstButton, secondButton);
+  form->messageText = text;
+  form->exec();
+  const bool first = form && form->answer == 1;
+  delete form;
+  return first;
 }
 
 void SystemMessageSeam::systemError(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-  box.exec();
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, ui::boxOwner());
+  ui::standInFront(box);
+  box->exec();
+  delete box;
 }
 
 std::unique_ptr<ui::Progress> SystemMessageSeam::openProgress(const QString& caption,

@@ -1,8 +1,11 @@
 #include "platform/ui/message_seam.h"
 
+#include "platform/ui/box_owner.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -73,30 +76,42 @@ class QtProgress final : public Progress {
   bool shownBeforeAside_ = false;
 };
 
-// The window a box belongs to: the active one, unless it is hidden (a
-// progress window put aside for the box).
-QWidget* boxOwner() {
-  QWidget* w = QApplication::activeWindow();
-  return w && w->isVisible() ? w : nullptr;
+// Shows a box of the given kind owned by the window the operator was
+// working in, in front of every window. True when its first button (a
+// question's firstButton) was pressed; false for any other way it closed,
+// also when it went with its owner while it was up.
+bool runBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+            const QString& firstButton = QString(), const QString& secondButton = QString()) {
+  QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, boxOwner());
+  standInFront(box);
+  QAbstractButton* first = nullptr;
+  if (firstButton.isEmpty()) {
+    first = box->addButton(QMessageBox::Ok);
+  } else {
+    QPushButton* button = box->addButton(firstButton, QMessageBox::AcceptRole);
+    box->addButton(secondButton, QMessageBox::RejectRole);
+    box->setDefaultButton(button);
+    first = button;
+  }
+  box->exec();
+  if (!box) return false;
+  const bool firstChosen = box->clickedButton() == first;
+  delete box;
+  return firstChosen;
 }
 
 class QtSeam final : public MessageSeam {
  public:
   void beep() override { QApplication::beep(); }
   void information(const QString& caption, const QString& text) override {
-    QMessageBox::information(boxOwner(), caption, text);
+    runBox(QMessageBox::Information, caption, text);
   }
   bool question(const QString& caption, const QString& text, const QString& firstButton,
                 const QString& secondButton) override {
-    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, boxOwner());
-    QPushButton* first = box.addButton(firstButton, QMessageBox::AcceptRole);
-    box.addButton(secondButton, QMessageBox::RejectRole);
-    box.setDefaultButton(first);
-    box.exec();
-    return box.clickedButton() == first;
+    return runBox(QMessageBox::Question, caption, text, firstButton, secondButton);
   }
   void systemError(const QString& caption, const QString& text) override {
-    QMessageBox::critical(boxOwner(), caption, text);
+    runBox(QMessageBox::Critical, caption, text);
   }
   std::unique_ptr<Progress> openProgress(const QString& caption, long long maximum) override {
     return std::make_unique<QtProgress>(caption, maximum);

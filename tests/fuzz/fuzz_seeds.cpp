@@ -348,11 +348,23 @@ std::vector<Seed> quelvoraAnswerSeeds() {
   const std::vector<std::uint8_t> pattern = builtPattern();
   static const char* const forms[] = {"whole",     "extra-fields", "bad-key", "no-ln",
                                       "bad-shape", "cut-short",    "refused", "no-table"};
-  for (int form = 0; form < 8; ++form) {
+  constexpr int noTable = 7;
+  for (int form = 0; form < noTable; ++form) {
     seeds.push_back({std::string("built-result-") + forms[form], seed(static_cast<std::uint8_t>(0x14 | form << 5), 4, pattern)});
     seeds.push_back(
         {std::string("built-transcription-") + forms[form], seed(static_cast<std::uint8_t>(0x11 | form << 5), 2, pattern)});
   }
+  // The answer without (all) its tables, in every count it can send: the
+  // first byte after the header is that count (none; the first of the two
+  // tables of a transcription).
+  auto sending = [&pattern](std::uint8_t tables) {
+    std::vector<std::uint8_t> rest = pattern;
+    rest[0] = tables;
+    return rest;
+  };
+  seeds.push_back({"built-result-no-table", seed(0x14 | noTable << 5, 4, sending(0))});
+  seeds.push_back({"built-transcription-no-table", seed(0x11 | noTable << 5, 2, sending(0))});
+  seeds.push_back({"built-transcription-first-table-only", seed(0x11 | noTable << 5, 2, sending(1))});
   return seeds;
 }
 

@@ -14,11 +14,14 @@
 #include "support/scripted_seam.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -212,6 +215,51 @@ TEST_F(SystemBoxes, QuestionAnswersAndCaptions) {
     EXPECT_EQ(seen.okText, QStringLiteral("是"));
     EXPECT_EQ(seen.cancelText, QStringLiteral("否"));
     EXPECT_TRUE(seen.cancelVisible);
+  }
+}
+
+// A box belongs to the window the operator was working in; when that window
+// is destroyed while the box is up (closed from elsewhere), the box goes
+// with it and the call returns as if the box had been closed, freeing
+// nothing twice. Both seams, every kind of box.
+TEST(BoxWithItsWindow, GoesWithTheWindowDestroyedWhileItIsUp) {
+  const struct {
+    const char* name;
+    ui::MessageSeam& seam;
+  } seams[] = {{"program", systemSeam()}, {"Qt", ui::qtSeam()}};
+  const struct {
+    const char* name;
+    std::function<bool()> call;
+  } kinds[] = {
+      {"information", [] { return (showInfo(QStringLiteral("x")), false); }},
+      {"question", [] { return askConfirm(QStringLiteral("x"), QStringLiteral("是"), QStringLiteral("否")) == 1; }},
+      {"error", [] { return (showError(QStringLiteral("x")), false); }},
+  };
+  for (const auto& s : seams) {
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(std::string(s.name) + " " + k.name);
+      ui::ScopedSeam scope{s.seam};
+      QPointer<QWidget> window = new QWidget;
+      window->show();
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000));
+      QPointer<QWidget> box;
+      QTimer poll;
+      int ticks = 0;
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (m && window && m->parentWidget() == window) {
+          box = m;
+          delete window;
+        } else if (m && ++ticks > 400) {
+          m->reject();  // a box not the window's: closed, the test fails below
+        }
+      });
+      poll.start(5);
+      EXPECT_FALSE(k.call());
+      EXPECT_TRUE(box.isNull() && window.isNull()) << "the box was not the window's";
+      delete window;
+    }
   }
 }
 

@@ -1,0 +1,112 @@
+#include "platform/ui/box_owner.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+// The windows that had the keyboard, in the order they last had it (the
+// latest last): where the operator was working. The window manager raises
+// a window as it gives it the keyboard, so, always-on-top windows apart,
+// this is also how they lie over one another.
+class WorkedInWindows final : public QObject {
+ public:
+  explicit WorkedInWindows(QObject* parent) : QObject(parent) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate)
+      if (QWidget* w = QApplication::activeWindow()) note(w);
+    return false;
+  }
+
+  // Latest first.
+  std::vector<QWidget*> latestFirst() const {
+    std::vector<QWidget*> out;
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it)
+      if (*it) out.push_back(*it);
+    return out;
+  }
+
+ private:
+  void note(QWidget* w) {
+    std::erase_if(order_, [w](const QPointer<QWidget>& p) { return !p || p == w; });
+    order_.emplace_back(w);
+  }
+
+  std::vector<QPointer<QWidget>> order_;
+};
+
+// This module's watcher (a control loaded into a host program carries its
+// own copy of this code, and its own watcher), made on first need.
+WorkedInWindows* watcher() {
+  static QPointer<WorkedInWindows> mine;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return nullptr;
+  if (!mine) {
+    mine = new WorkedInWindows(app);
+    app->installEventFilter(mine);
+  }
+  return mine;
+}
+
+// Watching starts with the application, so that the first box already
+// knows where the operator has been.
+void startWatching() { watcher(); }
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startWatching)
+
+namespace {
+
+// w is owner or one of the windows it owns (at any depth).
+bool owns(const QWidget* owner, const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w == owner) return true;
+  return false;
+}
+
+// A window on the screen that the operator can work in now: shown, not
+// minimised, a real window (no menu or tip), and not blocked by a modal one.
+bool workable(const QWidget* w) {
+  if (!w || !w->isWindow() || !w->isVisible() || w->isMinimized()) return false;
+  switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+      return false;
+    default:
+      break;
+  }
+  const QWidget* modal = QApplication::activeModalWidget();
+  return !modal || owns(modal, w);
+}
+
+}  // namespace
+
+QWidget* boxOwner() {
+  QWidget* active = QApplication::activeWindow();
+  if (active && active->isVisible()) return active;
+  if (WorkedInWindows* w = watcher())
+    for (QWidget* window : w->latestFirst())
+      if (workable(window)) return window;
+  if (QWidget* modal = QApplication::activeModalWidget(); workable(modal)) return modal;
+  QWidget* any = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!workable(window)) continue;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return window;
+    if (!any) any = window;
+  }
+  return any;
+}
+
+void standInFront(QWidget* box) { box->setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+
+}  // namespace ui

@@ -1,0 +1,248 @@
+// Message boxes on a real display (Xvfb with openbox), read from the window
+// manager's stacking order: a box stands in front of every window of the
+// program, the always-on-top ones (the check viewer "不平公式浏览", the
+// print dialog "数据打印") included, and belongs to the window the operator
+// was working in, also when no window is active as it opens.
+#include "app/check_view/not_equ_view.h"
+#include "data/grid/print_grid_form.h"
+#include "data/system/message_form.h"
+#include "data/system/messages.h"
+#include "data/system/system_seam.h"
+#include "platform/ui/message_seam.h"
+#include "support/dbf_tables.h"
+#include "support/scoped_env.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The client windows as the window manager stacks them, bottom to top.
+std::vector<xcb_window_t> stackingOrder() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return {};
+  xcb_connection_t* c = x11->connection();
+  const char* name = "_NET_CLIENT_LIST_STACKING";
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, std::strlen(name), name), nullptr);
+  if (!atom) return {};
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1024), nullptr);
+  std::free(atom);
+  std::vector<xcb_window_t> out;
+  if (reply) {
+    const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    out.assign(ids, ids + xcb_get_property_value_length(reply) / sizeof(xcb_window_t));
+    std::free(reply);
+  }
+  return out;
+}
+
+// Where w lies in the stacking order (-1: not managed yet).
+long placeOf(const std::vector<xcb_window_t>& order, const QWidget* w) {
+  const auto it = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(w->winId()));
+  return it == order.end() ? -1 : it - order.begin();
+}
+
+// True once box lies above every one of windows; waits for the window
+// manager to have stacked it (about three seconds).
+bool standsAbove(const QWidget* box, const std::vector<const QWidget*>& windows) {
+  return QTest::qWaitFor(
+      [&] {
+        const auto order = stackingOrder();
+        const long boxAt = placeOf(order, box);
+        if (boxAt < 0) return false;
+        for (const QWidget* w : windows)
+          if (placeOf(order, w) < 0 || placeOf(order, w) > boxAt) return false;
+        return true;
+      },
+      3000);
+}
+
+bool becomesActive(QWidget* w) {
+  return QTest::qWaitFor(
+      [w] { return QApplication::activeWindow() == w && QGuiApplication::focusWindow() == w->windowHandle(); }, 3000);
+}
+
+// Holds the display: the other clients, the window manager among them,
+// wait until it is let go.
+class DisplayHold {
+ public:
+  void hold() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    ASSERT_TRUE(x11);
+    connection_ = x11->connection();
+    xcb_grab_server(connection_);
+    xcb_flush(connection_);
+  }
+  void release() {
+    if (!connection_) return;
+    xcb_ungrab_server(connection_);
+    xcb_flush(connection_);
+    connection_ = nullptr;
+  }
+  ~DisplayHold() { release(); }
+
+ private:
+  xcb_connection_t* connection_ = nullptr;
+};
+
+// The program's seam, noting which window was active as each box opened
+// (and then running atBox).
+class NotingSeam final : public ui::MessageSeam {
+ public:
+  explicit NotingSeam(ui::MessageSeam& boxes) : boxes_(boxes) {}
+  void beep() override {}
+  void information(const QString& caption, const QString& text) override {
+    note();
+    boxes_.information(caption, text);
+  }
+  bool question(const QString& caption, const QString& text, const QString& first, const QString& second) override {
+    note();
+    return boxes_.question(caption, text, first, second);
+  }
+  void systemError(const QString& caption, const QString& text) override {
+    note();
+    boxes_.systemError(caption, text);
+  }
+  std::unique_ptr<ui::Progress> openProgress(const QString& caption, long long maximum) override {
+    return boxes_.openProgress(caption, maximum);
+  }
+  // The class of the window active as each box opened ("" where none was).
+  std::vector<std::string> activeAtBox;
+  std::function<void()> atBox;
+
+ private:
+  void note() {
+    QWidget* active = QApplication::activeWindow();
+    activeAtBox.emplace_back(active && active->isVisible() ? active->metaObject()->className() : "");
+    if (atBox) atBox();
+  }
+  ui::MessageSeam& boxes_;
+};
+
+// Once a box (the dialog of the class named) is the active modal window,
+// runs check on it and presses Return, as the operator does. A box that
+// never becomes active is checked and closed all the same.
+void whenBoxUp(const char* className, std::function<void(QWidget*)> check, int tries = 500) {
+  QTimer::singleShot(tries == 500 ? 0 : 10, [=] {
+    auto* m = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    const bool up = m && m->inherits(className) && m->isVisible();
+    if (up && QApplication::activeWindow() == m) {
+      check(m);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m, Qt::Key_Return);
+      return;
+    }
+    if (tries > 0) return whenBoxUp(className, check, tries - 1);
+    ADD_FAILURE() << "no active " << className;
+    if (up) {
+      check(m);
+      m->reject();
+    }
+  });
+}
+
+// By the keyboard: in the data-entry window the check viewer is up; Alt+P
+// prints from it, Return in "数据打印" prints to a PDF (no printer here),
+// and the box telling where the file went opens as the print dialog has
+// just gone and the window manager has not yet handed the keyboard on (the
+// display is held from the Return until the box opens), so that no window
+// is active.
+TEST(BoxStacking, TheBoxAfterPrintingFromTheCheckViewerStandsAboveIt) {
+  QTemporaryDir home;
+  testsupport::ScopedEnv homeEnv("HOME", home.path().toStdString());
+  const std::string table = home.path().toStdString() + "/EQU.DBF";
+  testsupport::writeDbf(table, {{"XM", 'C', 10}, {"XXXX", 'C', 40}},
+                        std::vector<std::vector<std::string>>{{"unit", "100"}, {"formula", "L1=L2+L3"}});
+  NotingSeam noting(systemSeam());
+  ui::ScopedSeam scope{noting};
+  DisplayHold display;
+  noting.atBox = [&] { display.release(); };
+
+  QWidget main;
+  main.setWindowTitle(QStringLiteral("报表处理"));
+  main.resize(800, 600);
+  main.show();
+  ASSERT_TRUE(becomesActive(&main));
+
+  QPointer<QWidget> boxOwner;
+  bool aboveAll = false, boxClosed = false;
+  QDialog input(&main);  // the data-entry window, modal as it runs
+  input.setWindowTitle(QStringLiteral("数据录入"));
+  input.resize(700, 500);
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(becomesActive(&input));
+    ASSERT_TRUE(zemb::showNotEQU(table, &input));
+    QPointer<zemb::TViewNotEQUForm> viewer = zemb::ViewNotEQUForm;
+    ASSERT_TRUE(becomesActive(viewer));
+    whenBoxUp("TPrintGridForm", [&](QWidget*) { display.hold(); });  // Return: print
+    whenBoxUp("TMessageForm", [&](QWidget* box) {
+      boxOwner = box->parentWidget();
+      aboveAll = standsAbove(box, {&main, &input, viewer});
+      QTimer::singleShot(0, [&] { boxClosed = true; });
+    });
+    // The mnemonic presses the button a moment later; the print and the box
+    // follow in their own event loops.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return boxClosed; }, 10000));
+    if (viewer) viewer->close();
+    input.accept();
+  });
+  input.exec();
+
+  ASSERT_EQ(noting.activeAtBox.size(), 1u);
+  EXPECT_EQ(noting.activeAtBox[0], "") << "a window was active as the box opened";
+  EXPECT_TRUE(aboveAll) << "the box lies under a window of the program";
+  EXPECT_TRUE(boxOwner && boxOwner->inherits("zemb::TViewNotEQUForm")) << "the box does not belong to the viewer";
+}
+
+// A box from the always-on-top print dialog while it is active, through
+// the program's seam and the plain Qt seam: above the dialog, owned by it.
+TEST(BoxStacking, ABoxFromTheActivePrintDialogStandsAboveIt) {
+  const struct {
+    const char* name;
+    ui::MessageSeam& seam;
+    const char* boxClass;
+  } seams[] = {{"program", systemSeam(), "TMessageForm"}, {"Qt", ui::qtSeam(), "QMessageBox"}};
+  for (const auto& s : seams) {
+    SCOPED_TRACE(s.name);
+    ui::ScopedSeam scope{s.seam};
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("报表处理"));
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(becomesActive(&main));
+    TPrintGridForm print(&main);
+    QPointer<QWidget> boxOwner;
+    bool aboveAll = false;
+    QTimer::singleShot(0, [&] {
+      ASSERT_TRUE(becomesActive(&print));
+      whenBoxUp(s.boxClass, [&](QWidget* box) {
+        boxOwner = box->parentWidget();
+        aboveAll = standsAbove(box, {&main, &print});
+      });
+      showInfo(QStringLiteral("打印失败!"));
+      print.reject();
+    });
+    print.exec();
+    EXPECT_TRUE(aboveAll) << "the box lies under a window of the program";
+    EXPECT_EQ(boxOwner, &print);
+  }
+}
+
+}  // namespace
