@@ -1,6 +1,7 @@
 #include "analysis/stats/fx_chart_form.h"
 
 #include "analysis/fxdef/form_parts.h"
+#include "analysis/stats/chart_categories.h"
 #include "analysis/stats/chart_colours.h"
 #include "analysis/stats/fx_range_form.h"
 #include "analysis/stats/item_names.h"
@@ -203,8 +204,6 @@ void TFXChartForm::drawChart() {
   // they do not fit; the form's legend under the chart wraps instead.
   chart->legend()->setVisible(false);
   const auto seriesCount = data_.values.size();
-  QStringList categories;
-  for (const QString& p : data_.pointNames) categories << p;
   std::vector<ChartLegend::Entry> legend;
   if (chartType_ == Pie) {
     // One pie per series, side by side, each point in the same colour in
@@ -218,7 +217,7 @@ void TFXChartForm::drawChart() {
       pie->setName(data_.seriesNames[s]);
       for (std::size_t p = 0; p < data_.values[s].size(); ++p) {
         const double v = data_.values[s][p];
-        QPieSlice* slice = pie->append(categories.value(static_cast<qsizetype>(p)), std::abs(v));
+        QPieSlice* slice = pie->append(p < data_.pointNames.size() ? data_.pointNames[p] : QString(), std::abs(v));
         slice->setColor(sliceColour(p));
         slice->setBorderColor(Qt::white);
       }
@@ -241,8 +240,10 @@ void TFXChartForm::drawChart() {
     });
   } else {
     for (std::size_t s = 0; s < seriesCount; ++s) legend.push_back({data_.seriesNames[s], seriesColour(s)});
+    // One place per point, point p at p, under its own name (equal names
+    // included).
     auto* xAxis = new QBarCategoryAxis;
-    xAxis->append(categories);
+    xAxis->append(pointCategories(data_.pointNames));
     auto* yAxis = new QValueAxis;
     yAxis->setLabelFormat(QStringLiteral("%.1f"));  // one decimal, as the values are shown
     chart->addAxis(xAxis, Qt::AlignBottom);

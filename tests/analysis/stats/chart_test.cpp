@@ -1,7 +1,9 @@
 // The range dialog and the flat chart: the preset range, the series of a
-// block of rows and items (and turned), the five kinds as Qt Charts series, the
-// all-zero and inverted ranges, the launcher keeping the current record,
-// and printing into a PDF when there is no printer.
+// block of rows and items (and turned), the five kinds as Qt Charts series,
+// points of equal names each at a place of their own, series each in a
+// colour of its own, the all-zero and inverted ranges, the launcher keeping
+// the current record, and printing into a PDF when there is no printer.
+#include "analysis/stats/chart_colours.h"
 #include "analysis/stats/fx_chart_form.h"
 #include "analysis/stats/fx_range_form.h"
 #include "result_fixture.h"
@@ -9,6 +11,7 @@
 #include "support/pointer.h"
 
 #include <QAbstractSeries>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -21,6 +24,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QXYSeries>
+
+#include <set>
 
 namespace {
 
@@ -138,6 +143,121 @@ TEST_F(Chart, EachKindDrawsItsSeries) {
   // so and stays off (the 3-D chart is tested on a display, in stats_3d).
   EXPECT_FALSE(form.CheckBox2->isEnabled());
   EXPECT_FALSE(form.CheckBox2->isChecked());
+}
+
+// The same two rows of two units, and three items named 合计: every point
+// has a place of its own along the axis under its own name, and each value
+// stands at its own point's place, normal and turned, in every kind drawn
+// along the axis.
+TEST_F(Chart, PointsOfEqualNamesEachHaveTheirOwnPlace) {
+  const QStringList rowNames = {"全年总计", "一季度", "全年总计", "一季度"};
+  const QStringList itemNames = {"合计", "食品", "合计", "纺织", "合计"};
+  // Row r, item i (from 1) holds 10 r + i.
+  std::vector<ResultRow> rows;
+  for (int r = 1; r <= 4; ++r) {
+    std::vector<std::string> values;
+    for (int i = 1; i <= 5; ++i) values.push_back(std::to_string(10 * r + i));
+    rows.push_back({rowNames[r - 1].toStdString(), std::to_string(r), values});
+  }
+  std::vector<std::string> items;
+  for (const QString& n : itemNames) items.push_back(n.toStdString());
+  makeResult(items, rows, "0");
+  TFXChartForm form(1, 5, 1, 4, result());
+  ASSERT_EQ(form.PrepareChart(), 1);
+  form.setWindowState(Qt::WindowNoState);
+  form.resize(900, 600);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  struct Case {
+    bool turned;
+    const char* kind;
+  };
+  const Case cases[] = {{false, "直方图"}, {true, "直方图"}, {false, "线图"},
+                        {true, "线图"},    {false, "曲线图"}, {true, "点图"}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.kind) + (c.turned ? " turned" : "");
+    if (form.TurnCheckBox->isChecked() != c.turned) click(form, form.TurnCheckBox);
+    form.ComboBox1->setCurrentIndex(form.ComboBox1->findText(QString::fromUtf8(c.kind)));
+    ASSERT_EQ(form.ComboBox1->currentText(), QString::fromUtf8(c.kind));
+    QChart* chart = form.Chartfx->chart();
+    chart->resize(form.Chartfx->size());  // laid out as it is drawn
+    const QStringList& points = c.turned ? rowNames : itemNames;
+    const auto n = points.size();
+    auto value = [&](qsizetype s, qsizetype p) { return c.turned ? 10.0 * (p + 1) + s + 1 : 10.0 * (s + 1) + p + 1; };
+
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr) << what;
+    EXPECT_EQ(axis->count(), n) << what;
+    const QFontMetricsF metrics(axis->labelsFont());
+    for (qsizetype p = 0; p < std::min<qsizetype>(n, axis->count()); ++p) {
+      // Its own name, as drawn.
+      QString shown = axis->at(p);
+      shown.remove(QChar(0x200B));
+      EXPECT_EQ(shown, points[p]) << what << " point " << p;
+      EXPECT_EQ(metrics.horizontalAdvance(axis->at(p)), metrics.horizontalAdvance(points[p])) << what << " point " << p;
+    }
+    // Point p of every series at the middle of place p of n along the plot.
+    const QRectF plot = chart->plotArea();
+    const auto series = chart->series();
+    ASSERT_FALSE(series.isEmpty()) << what;
+    auto placeOf = [&](double x) { return (chart->mapToPosition(QPointF(x, 0), series[0]).x() - plot.left()) / plot.width() * static_cast<double>(n) - 0.5; };
+    for (qsizetype p = 0; p < n; ++p) EXPECT_NEAR(placeOf(static_cast<double>(p)), static_cast<double>(p), 1e-6) << what;
+    const qsizetype seriesCount = c.turned ? itemNames.size() : rowNames.size();
+    if (auto* bars = qobject_cast<QBarSeries*>(series[0])) {
+      ASSERT_EQ(bars->count(), seriesCount) << what;
+      for (qsizetype s = 0; s < seriesCount; ++s) {
+        ASSERT_EQ(bars->barSets()[s]->count(), n) << what;
+        for (qsizetype p = 0; p < n; ++p) EXPECT_EQ(bars->barSets()[s]->at(p), value(s, p)) << what << " " << s << "," << p;
+      }
+    } else {
+      ASSERT_EQ(series.size(), seriesCount) << what;
+      for (qsizetype s = 0; s < seriesCount; ++s) {
+        auto* xy = qobject_cast<QXYSeries*>(series[s]);
+        ASSERT_NE(xy, nullptr) << what;
+        ASSERT_EQ(xy->count(), n) << what;
+        for (qsizetype p = 0; p < n; ++p) EXPECT_EQ(xy->at(p), QPointF(static_cast<double>(p), value(s, p))) << what << " " << s << "," << p;
+      }
+    }
+  }
+}
+
+// Twenty rows charted are twenty series, each in a colour of its own, the
+// same in the chart as in the legend; no two of the first 60 series (nor
+// pie slices) look alike.
+TEST_F(Chart, SeriesEachHaveAColourOfTheirOwn) {
+  std::vector<ResultRow> rows;
+  for (int r = 1; r <= 20; ++r) rows.push_back({"全年总计", std::to_string(r), {std::to_string(r), "1"}});
+  makeResult({"产值", "人数"}, rows, "0");
+  TFXChartForm form(1, 2, 1, 20, result());
+  ASSERT_EQ(form.PrepareChart(), 1);
+  auto legendColours = [&] {
+    std::vector<QRgb> out;
+    for (const ChartLegend::Entry& e : form.Legend->entries()) out.push_back(e.colour.rgb());
+    return out;
+  };
+  const std::vector<QRgb> legend = legendColours();
+  ASSERT_EQ(legend.size(), 20u);
+  EXPECT_EQ(std::set<QRgb>(legend.begin(), legend.end()).size(), 20u);
+  auto* bars = qobject_cast<QBarSeries*>(form.Chartfx->chart()->series().value(0));
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->count(), 20);
+  for (int s = 0; s < 20; ++s) EXPECT_EQ(bars->barSets()[s]->color().rgb(), legend[s]) << s;
+  form.ComboBox1->setCurrentIndex(TFXChartForm::Line - 1);
+  const auto lines = form.Chartfx->chart()->series();
+  ASSERT_EQ(lines.size(), 20);
+  for (int s = 0; s < 20; ++s) EXPECT_EQ(qobject_cast<QXYSeries*>(lines[s])->color().rgb(), legend[s]) << s;
+
+  // Told apart by eye: far apart in red, green and blue.
+  auto apart = [](const QColor& a, const QColor& b) {
+    return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+  };
+  for (const auto& [count, least] : {std::pair{20, 40.0}, std::pair{60, 25.0}})
+    for (int i = 0; i < count; ++i)
+      for (int j = 0; j < i; ++j) {
+        EXPECT_GE(apart(seriesColour(i), seriesColour(j)), least) << count << ": series " << j << " and " << i;
+        EXPECT_GE(apart(sliceColour(i), sliceColour(j)), least) << count << ": slices " << j << " and " << i;
+      }
 }
 
 TEST_F(Chart, RangesWithoutAValueAreRefused) {

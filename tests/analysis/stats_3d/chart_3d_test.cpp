@@ -345,9 +345,10 @@ TEST_F(Chart3DForm, PrintingDrawsThe3DChartAsAnImage) {
 
 // Many series in the maximised window on a 1280x1024 screen with a window
 // manager: the window, its buttons, the chart and the legend stay on the
-// screen, in 3-D and flat; the legend names every series on rows within its
-// width, and past a few rows it scrolls (to its last entry) rather than
-// taking the chart's height.
+// screen, in 3-D and flat; every series has a colour of its own, the same
+// in the 3-D bars and the legend; the legend names every series on rows
+// within its width, and past a few rows it scrolls (to its last entry)
+// rather than taking the chart's height.
 TEST_F(Chart3DForm, ManySeriesFitTheScreenIn3DAndFlat) {
   // 20 series of six items; 60 series of one item, whose legend scrolls.
   for (const auto& [series, items] : {std::pair{20, 6}, std::pair{60, 1}}) {
@@ -379,6 +380,14 @@ TEST_F(Chart3DForm, ManySeriesFitTheScreenIn3DAndFlat) {
         EXPECT_TRUE(onScreen(w)) << how << ": " << w->objectName().toStdString();
       }
       EXPECT_EQ(legendNames(form), labels) << how;
+      // Each series in a colour of its own, the 3-D bars in the legend's.
+      QList<QColor> colours;
+      std::set<QRgb> different;
+      for (const ChartLegend::Entry& e : form.Legend->entries()) colours << e.colour, different.insert(e.colour.rgb());
+      EXPECT_EQ(different.size(), static_cast<std::size_t>(series)) << how;
+      if (form.shows3D()) {
+        EXPECT_EQ(form.Chartfx3D->bars()->seriesList().front()->rowColors(), colours) << how;
+      }
       QWidget* area = form.Legend->entriesArea();
       const std::vector<QRect> boxes = form.Legend->layoutAt(area->width());
       ASSERT_EQ(boxes.size(), static_cast<std::size_t>(series)) << how;
