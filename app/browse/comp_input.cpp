@@ -61,16 +61,16 @@ std::string unitName(INPUTKnl& k) {
 }
 
 // The comprehensive entry of one period, shown modally; the table status
-// follows. readOnly: the yearly report, which neither computes nor writes
-// anything: it shows the folded values as they are.
-void runComp(diskTab& def, int period, bool readOnly) {
+// follows. yearly: the yearly report, which neither computes nor writes
+// anything (its period has no status flags): it shows the folded values as
+// they are.
+void runComp(diskTab& def, int period, bool yearly) {
   compInput window(QApplication::activeWindow(), 0);
   window.period = period;
-  window.readOnly = readOnly;
+  if (yearly) window.offers = {.typing = false, .computing = false, .checking = true, .choosingUnit = false};
   if (window.prepare() != 1) return;
-  if (readOnly) window.makeYearlyReadOnly();
   window.execFitted();
-  if (!readOnly) window.updateTableStat();
+  if (!yearly) window.updateTableStat();
   CurDiskTab = &def;
 }
 
@@ -111,7 +111,7 @@ int compInput::prepare() {
     knl->seekOther();
   }
   unitInput->setText(text::decode(unitName(*knl)));
-  if (!readOnly) computeCurrent();
+  if (offers.computing) computeCurrent();
   tab->draw();
   return 1;
 }

@@ -82,10 +82,10 @@ int prepareView(TInputWindow& w, bool upward, ViewFiles& files) {
 
   const auto paths = periodPathsOf(dataDir(), def.code, w.period);
   if (!paths) return 0;
-  // A read-only view (the yearly report) keeps its copies out of the period
+  // The yearly report's view (period 0) keeps its copies out of the period
   // directory: the yearly directory holds what the fold made and, after a
   // computation, the totals stored back, nothing else.
-  files.dir = w.readOnly ? makeYearPath("TEMP/") : paths->dir;
+  files.dir = w.period == 0 ? makeYearPath("TEMP/") : paths->dir;
   files.source = upward ? paths->report : paths->total;
   const std::string items = upward ? paths->report1 : paths->total1;
   files.itemSource = def.itemCount > 0 && os::fileExists(items) ? items : std::string();
@@ -171,9 +171,9 @@ viewInput::viewInput(QWidget* owner) : TInputWindow(owner) {}
 
 int viewInput::prepare() {
   if (!prepareView(*this, false, files)) return 0;
-  // The yearly totals are computed only when the operator says so: "否"
-  // leaves them as folded.
-  computeAsking(readOnly);
+  // Totals that are not typed (the yearly ones) are computed only when the
+  // operator says so: "否" leaves them as folded.
+  computeAsking(!offers.typing);
   if (grid) grid->masterTop();
   showViewUnit(*this);
   tab->draw();
@@ -200,7 +200,7 @@ std::string totalViewDescription(const std::string& description, char frequency,
 
 namespace {
 
-void runTotals(int period, const std::optional<std::string>& description, bool readOnly) {
+void runTotals(int period, const std::optional<std::string>& description, bool yearly) {
   diskTab* def = CurDiskTab;
   if (!def) return;
   def->readTableRow();
@@ -212,12 +212,8 @@ void runTotals(int period, const std::optional<std::string>& description, bool r
     window.period = period;
     // The yearly totals cannot be typed into, but they can be computed;
     // what a computation changed is stored back like the period's totals.
-    window.readOnly = readOnly;
+    if (yearly) window.offers = {.typing = false, .computing = true, .checking = true, .choosingUnit = false};
     if (window.prepare() == 1) {
-      if (readOnly) {
-        window.makeYearlyReadOnly();
-        window.ComputeButton->setEnabled(true);
-      }
       window.execWithCondition(text);
       window.storeTotals();
     }

@@ -212,7 +212,7 @@ int TInputWindow::prepareBase(diskTab& d) {
 }
 
 bool TInputWindow::saveUnit() {
-  if (!knl || readOnly) return true;
+  if (!knl || !offers.typing) return true;
   return saveUnitRows(*knl, [this] { return grid ? grid->save() : 0; });
 }
 
@@ -412,6 +412,7 @@ void TInputWindow::execWithCondition(std::string_view condition) {
 }
 
 void TInputWindow::execFitted() {
+  applyOffers();
   QRect form;
   if (tab) {
     auto add = [&](std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {

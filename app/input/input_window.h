@@ -39,17 +39,24 @@ class TInputWindow : public ui::ClosePathDialog {
   // their own.
   virtual int prepare();
   // The browses of the base and the comprehensive direct-report stores of
-  // the period (store_view.cpp): read-only, without computing and checking.
+  // the period (store_view.cpp): nothing typed, computed or checked.
   int prepareSDC(diskTab& def);
   int prepareMDC(diskTab& def);
-  // Values can be looked at and moved through, not changed: the grid does
-  // not edit, computing and the item boxes are off, and no unit status is
-  // written by a move.
-  void makeReadOnly();
-  // The yearly report's windows: read-only, and units are moved through
-  // with the four unit buttons only (the unit box and the completion button
-  // are off).
-  void makeYearlyReadOnly();
+
+  // What the window offers besides looking at the values and moving through
+  // the units with the four unit buttons. Each kind of window says it once,
+  // before it is prepared (preparing reads it); what it does not offer is
+  // switched off as it is shown, and nothing else switches it on again.
+  struct Offers {
+    // The grid edits, the item boxes open, and a unit move writes the
+    // unit's STAT. Without it the values change only by computing.
+    bool typing = true;
+    bool computing = true;     // "&C.公式计算"
+    bool checking = true;      // "&K.表内校核"
+    bool choosingUnit = true;  // the unit box and "&B.完成情况"
+  };
+  Offers offers;
+
   // Shows the window until it closes, sized to its form (the layout's
   // table and text boxes with a margin, under the toolbar) and centred;
   // maximised when the form needs more than the screen.
@@ -94,7 +101,6 @@ class TInputWindow : public ui::ClosePathDialog {
   TCBETAB* tab = nullptr;
   diskTab* def = nullptr;
   int period = 0;
-  bool readOnly = false;
   // The window's buttons, their keys, the unit moves and the unit box run
   // one at a time: nothing the operator types ahead of a dialog starts a
   // second operation inside the first, nor closes the window under it.
@@ -129,6 +135,8 @@ class TInputWindow : public ui::ClosePathDialog {
   bool canClose() override;
 
  private:
+  // Switches off what offers leaves out.
+  void applyOffers();
   void watchUnitBox();
   void unwatchUnitBox();
   // -1/+1 one unit, -2 the first, +2 the last.

@@ -106,8 +106,7 @@ int storeFirstDataField(const std::string& storePath, const Store& s) {
 // The browse of one store; comp: the comprehensive store.
 int prepareStore(TInputWindow& w, diskTab& def, bool comp) {
   const Store& s = comp ? compStore : baseStore;
-  w.ComputeButton->setEnabled(false);
-  w.EQUButton->setEnabled(false);
+  w.offers = {.typing = false, .computing = false, .checking = false, .choosingUnit = true};
   if (comp) BaseTableMode = 0;
   w.def = &def;
   CurDiskTab = &def;
@@ -134,7 +133,6 @@ int prepareStore(TInputWindow& w, diskTab& def, bool comp) {
   if (!openKernel(*w.knl, {def.itemCount > 0 && os::fileExists(items) ? items : std::string(), storePath, listPath},
                   s.code, rows, QStringLiteral("无直报库")))
     return 0;
-  w.readOnly = true;
 
   if (layoutMissing(def)) {
     refuse("报表结构文件不存在!");
@@ -158,7 +156,6 @@ int prepareStore(TInputWindow& w, diskTab& def, bool comp) {
     w.grid = nullptr;
   }
   setCurrentNoMeaningCells(&w.tab->fixTextTable());
-  w.makeReadOnly();
   w.firstUnit();  // the box shows the unit's name
   w.tab->show();
   w.tab->draw();
@@ -183,22 +180,21 @@ void runWindow(int period, Prepare prepare) {
 
 }  // namespace
 
-void TInputWindow::makeReadOnly() {
-  readOnly = true;
-  // A computation would write the values.
-  ComputeButton->setEnabled(false);
-  // The items cannot be changed either.
+void TInputWindow::applyOffers() {
+  if (!offers.computing) ComputeButton->setEnabled(false);
+  if (!offers.checking) EQUButton->setEnabled(false);
+  if (!offers.choosingUnit) {
+    UnitButton->setEnabled(false);
+    unitInput->setEnabled(false);
+  }
+  if (offers.typing) return;
+  // Neither the items nor the grid's cells take a value, and moving from
+  // unit to unit marks no unit.
   if (tab) tab->onItemClick = nullptr;
   if (!grid) return;
   grid->SetOptions(grid->Options() & ~(goEditing | goAlwaysShowEditor));
   grid->updateStat = 0;
   for (int c = 1; c <= grid->columnCount(); ++c) grid->Lock(c);
-}
-
-void TInputWindow::makeYearlyReadOnly() {
-  makeReadOnly();
-  UnitButton->setEnabled(false);
-  unitInput->setEnabled(false);
 }
 
 int TInputWindow::prepareSDC(diskTab& d) { return prepareStore(*this, d, false); }
@@ -237,9 +233,9 @@ void runYearBaseInput() {
   }
   if (units <= 0) return refuse("请先选择基层填报单位!");
   runWindow(0, [](TInputWindow& w, diskTab& d) {
-    if (w.prepareBase(d) != 1) return 0;
-    w.makeYearlyReadOnly();
-    return 1;
+    // The folded values are looked at as they are.
+    w.offers = {.typing = false, .computing = false, .checking = true, .choosingUnit = false};
+    return w.prepareBase(d);
   });
   // The status file has no flags for period 0: no table status to write.
 }

@@ -3,6 +3,7 @@
 #include "data/system/messages.h"
 #include "exchange/package/package_reader.h"
 #include "exchange/package/work_file.h"
+#include "exchange/receive/unit_code_rule.h"
 #include "platform/dbf/dbf.h"
 #include "platform/dbf/number_text.h"
 #include "platform/os/name_checks.h"
@@ -295,17 +296,13 @@ std::optional<package::Kind> standardKindOf(const packTrailer& trailer) {
 
 ReceiveOutcome receiveStandard(const StandardReceive& job) {
   ReceiveOutcome out;
-  const std::string code = text::trim(job.unitCode);
-  if (code.size() < 9) {
-    refuse(QStringLiteral("单位代码不足9位,请重新书写"));
+  const UnitCodeCheck checked = checkUnitCode(std::string_view(job.unitCode), UnitCodeRule::standardUnpack);
+  if (!checked.accepted()) {
+    refuse(checked.refusal);
     out.result = ReceiveResult::badCode;
     return out;
   }
-  if (!os::isUnitCode(code)) {
-    refuse(QStringLiteral("单位代码不合法,不能接收数据!"));
-    out.result = ReceiveResult::badCode;
-    return out;
-  }
+  const std::string& code = checked.code;
   package::PackageReader reader;
   if (!reader.open(job.imagePath)) {
     out.result = ReceiveResult::notPackage;

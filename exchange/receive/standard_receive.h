@@ -33,7 +33,7 @@ struct StandardReceive {
 
 enum class ReceiveResult {
   received,    // written (or nothing was left to write after the questions)
-  badCode,     // the unit code is not 9 characters or cannot be a code
+  badCode,     // the unit code is refused (checkUnitCode, UnitCodeRule::standardUnpack)
   notPackage,  // the image is missing, damaged, or of another kind
   badMember,   // a member cannot be read or does not fit its target
   failed,      // a file could not be read or written; nothing changed

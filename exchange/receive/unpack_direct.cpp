@@ -7,6 +7,7 @@
 #include "exchange/package/package_kinds.h"
 #include "exchange/package/package_reader.h"
 #include "exchange/package/work_file.h"
+#include "exchange/receive/unit_code_rule.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
@@ -43,7 +44,7 @@ const DirectNames compNames{package::Kind::compDirect, "不是综合直报数据
                             "MLIST.DBF", "MDATA.DBF", "MDATA1.DBF", "MA03"};
 
 // PARENT, the code of the unit that reported a store row.
-constexpr int kParentWidth = 9;
+constexpr int kParentWidth = static_cast<int>(unitCodeWidth);
 
 const DirectNames& namesOf(bool comprehensive) { return comprehensive ? compNames : baseNames; }
 
@@ -211,19 +212,13 @@ void TUnpackBase::Unpack(const std::string& path) {
     beepAndShow(QStringLiteral("包中可能没内容,请先显示包内容!"));
     return;
   }
-  const QString typed = unitCode->text().trimmed();
-  if (typed.size() < 9) {
-    beepAndShow(QStringLiteral("单位代码不足9位,请重新书写"));
+  // The rows are filed under the code in PARENT, nine bytes wide.
+  const UnitCodeCheck typed = checkUnitCode(unitCode->text(), UnitCodeRule::directUnpack);
+  if (!typed.accepted()) {
+    beepAndShow(typed.refusal);
     return;
   }
-  // The rows are filed under the code in PARENT, nine bytes wide: a longer
-  // code (double-byte characters count twice) would be cut there and its
-  // rows never replaced by the next receive under the same code.
-  const std::string code = text::trim(text::encode(typed).value_or(std::string()));
-  if (code.empty() || code.size() > static_cast<std::size_t>(kParentWidth)) {
-    beepAndShow(QStringLiteral("单位代码不合法,不能接收数据!"));
-    return;
-  }
+  const std::string& code = typed.code;
   package::PackageReader reader;
   if (path.empty() || !os::fileExists(path) || !reader.open(path)) {
     Reset();

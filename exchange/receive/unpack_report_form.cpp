@@ -12,6 +12,7 @@
 #include "exchange/pack/pack_output.h"
 #include "exchange/package/package_reader.h"
 #include "exchange/receive/standard_receive.h"
+#include "exchange/receive/unit_code_rule.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
@@ -268,6 +269,11 @@ void TUnpackReportForm::Unpack(const std::string& path) {
     beepAndShow(QStringLiteral("请先显示包内容!"));
     return;
   }
+  const UnitCodeCheck typed = checkUnitCode(unitCode->text(), UnitCodeRule::standardUnpack);
+  if (!typed.accepted()) {
+    beepAndShow(typed.refusal);
+    return;
+  }
   if (path.empty() || !os::fileExists(path)) {
     Reset();
     return;
@@ -276,7 +282,7 @@ void TUnpackReportForm::Unpack(const std::string& path) {
   job.imagePath = path;
   job.installDir = getSysPath();
   job.workDir = tempDir();
-  job.unitCode = text::encode(unitCode->text()).value_or(std::string());
+  job.unitCode = typed.code;
   job.unitName = text::encode(nameInput->text()).value_or(std::string());
   job.chosen = [this](const packEntry& e) { return entryChosen(e); };
   const ReceiveOutcome out = receiveStandard(job);
@@ -346,9 +352,9 @@ void TUnpackReportForm::PeriodChosen(int period) {
 }
 
 int TUnpackReportForm::CheckUnitCode() {
-  const int n = static_cast<int>(unitCode->text().trimmed().size());
-  if (n > 0 && n < 9) {
-    showInfo(QStringLiteral("单位代码不足9位,请重新书写"));
+  const UnitCodeCheck typed = checkUnitCode(unitCode->text(), UnitCodeRule::leavingField);
+  if (!typed.accepted()) {
+    showInfo(typed.refusal);
     unitCode->setFocus();
     return 0;
   }

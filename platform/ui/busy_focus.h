@@ -18,14 +18,16 @@ class BusyFocus {
   void disable(const std::vector<QWidget*>& widgets);
   // Enables the widgets; the focus goes back to the widget that had it when
   // it left only because of the disabling (the window's focus is still where
-  // the disabling put it) and that widget can take it again.
+  // the disabling put it) and that widget can take it again. Only the first
+  // enabling after such a disabling moves the focus; any later one, with no
+  // disabling between, leaves it where it is.
   void enable(const std::vector<QWidget*>& widgets);
 
  private:
   QPointer<QWidget> window_;
   QPointer<QWidget> had_;    // the focus widget before the disabling
   QPointer<QWidget> put_;    // where the disabling put the focus (may be none)
-  bool moved_ = false;       // the disabling moved the focus
+  bool moved_ = false;       // the last disabling moved the focus and no enabling followed yet
 };
 
 }  // namespace ui

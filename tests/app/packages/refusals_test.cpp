@@ -179,6 +179,11 @@ TEST(PackageReceive, DamagedPackagesChangeNothing) {
   EXPECT_EQ(high.receive(good, QStringLiteral("1100")), 0);
   EXPECT_EQ(high.seam.lastText(), QStringLiteral("单位代码不足9位,请重新书写"));
   EXPECT_EQ(snapshot(high.inst.root), before);
+  // Nine characters, one of them without a GB2312 form: not a code (it is
+  // not short).
+  EXPECT_EQ(high.receive(good, QStringLiteral("1100000\u20ac9")), 0);
+  EXPECT_EQ(high.seam.lastText(), QStringLiteral("单位代码不合法,不能接收数据!"));
+  EXPECT_EQ(snapshot(high.inst.root), before);
   // The good package goes in afterwards, under the code as edited.
   EXPECT_EQ(high.receive(good, QStringLiteral("110000009")), 1);
   EXPECT_EQ(rowsOf(high.file("MDATA1.DBF"), "110000009"), (Rows{{"3.75", ""}}));

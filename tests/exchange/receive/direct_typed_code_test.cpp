@@ -112,4 +112,24 @@ TEST(ReceiveDirectStores, ATypedCodeTheStoresCannotHoldIsRefused) {
   }
 }
 
+// The nine of the code is the nine bytes PARENT holds: a code of fewer
+// characters whose GB2312 bytes fill the field is a whole code, and its rows
+// are found again by the next receive under it.
+TEST(ReceiveDirectStores, ACodeThatFillsTheNineBytesIsTakenWhateverItsCharacters) {
+  TypedReceive site;
+  const QString typed = QStringLiteral("单位12345");  // 7 characters, 9 bytes
+  const std::string code = gb("单位12345");
+  for (const DirectKind& k : directKinds) {
+    SCOPED_TRACE(k.store);
+    for (int time = 1; time <= 2; ++time) {
+      EXPECT_EQ(site.receive(k.window, site.senderPackage(k), typed), 1);
+      EXPECT_EQ(site.seam.lastText(), QStringLiteral("解包成功!"));
+      EXPECT_EQ(rowsOf(site.period() + k.store),
+                (std::vector<std::string>{"110100000|110100001|OWN|1|5.00", "130000000|130000001|OLD|1|7.00",
+                                          "120000000|120000001|OTHER|1|9.00", "130000000|130000002|OLD|2|8.00",
+                                          code + "|110100009|NEW|1|11.50", code + "|110100009|NEW|2|12.00"}));
+    }
+  }
+}
+
 }  // namespace

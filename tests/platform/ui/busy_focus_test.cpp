@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Window {
@@ -67,6 +69,51 @@ TEST(BusyFocus, TheFocusComesBackOnlyWhenItLeftBecauseOfTheDisabling) {
     busy.enable({win.view});
     EXPECT_EQ(win.w.focusWidget(), win.close);
     EXPECT_FALSE(win.fetch->isEnabled());
+  }
+}
+
+// The focus is given back once, by the enabling that follows the disabling
+// that moved it. A window may enable its controls again when nothing of its
+// own was waiting (an answer to no request of its own); the focus the
+// operator has put somewhere meanwhile stays there, whether the first
+// enabling gave it back or not.
+TEST(BusyFocus, AnEnablingWithoutADisablingBeforeItMovesNoFocus) {
+  const struct {
+    const char* name;
+    // What happens between the disabling and the second enabling, the
+    // focus starting on fetch.
+    std::function<void(Window&, ui::BusyFocus&)> between;
+  } cases[] = {
+      {"given back, then the operator goes to close",
+       [](Window& win, ui::BusyFocus& busy) {
+         busy.enable({win.fetch, win.view});
+         ASSERT_EQ(win.w.focusWidget(), win.fetch);
+         win.close->setFocus();
+       }},
+      {"moved by the operator before the enabling, then back on close",
+       [](Window& win, ui::BusyFocus& busy) {
+         win.edit->setFocus();
+         busy.enable({win.fetch, win.view});
+         ASSERT_EQ(win.w.focusWidget(), win.edit);
+         win.close->setFocus();
+       }},
+      {"its widget enabled only later",
+       [](Window& win, ui::BusyFocus& busy) {
+         busy.enable({win.view});
+         ASSERT_EQ(win.w.focusWidget(), win.close);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window win;
+    ui::BusyFocus busy;
+    win.fetch->setFocus();
+    busy.disable({win.fetch, win.view});
+    ASSERT_EQ(win.w.focusWidget(), win.close);
+    c.between(win, busy);
+    busy.enable({win.fetch, win.view});
+    EXPECT_TRUE(win.fetch->isEnabled());
+    EXPECT_EQ(win.w.focusWidget(), win.close);
   }
 }
 
