@@ -28,7 +28,7 @@
 
 namespace quelvora {
 
-TFXCondiForm::TFXCondiForm(Data4* registry, QWidget* parent) : QDialog(parent), reg_(registry) {
+TFXCondiForm::TFXCondiForm(Data4* registry, QWidget* parent) : ui::ClosePathDialog(parent), reg_(registry) {
   setWindowTitle(QStringLiteral("分析表甲栏条件定义"));
   resize(1120, 520);
   LMDGroupBox1 = new QGroupBox(QStringLiteral("检索代码库"), this);

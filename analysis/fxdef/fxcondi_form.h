@@ -5,8 +5,7 @@
 // level. A condition is stored only when it compiles.
 #include "data/classify/op_code.h"
 #include "platform/dbf/dbf.h"
-
-#include <QDialog>
+#include "platform/ui/close_path_dialog.h"
 
 #include <string>
 
@@ -19,7 +18,10 @@ class TCBGrid;
 
 namespace quelvora {
 
-class TFXCondiForm : public QDialog {
+// Every way out (its close button, Esc, the title bar) is the close event,
+// which the condition grid hears first: a condition still being typed is
+// checked and stored as leaving its cell does, or keeps the form open.
+class TFXCondiForm : public ui::ClosePathDialog {
   Q_OBJECT
 
  public:

@@ -441,6 +441,17 @@ void TCBGrid::CMExit() {
   focused = 0;
 }
 
+bool TCBGrid::LeaveCellForClose() {
+  // The window's focused control, active or not: a window closed while
+  // another one is active leaves its cell all the same.
+  if (!bound() || !EditorHoldsWindowFocus() || !InplaceEditor()->isModified()) return true;
+  if (OnLeaveCell) {
+    std::string value = editorText();
+    if (!OnLeaveCell(Col(), value)) return false;
+  }
+  return save() >= 0;
+}
+
 // --- Keys and mouse. -------------------------------------------------------------------
 
 bool TCBGrid::atEdgeFor(int key) const {

@@ -101,6 +101,10 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   void WMSize() override;
   void WMSetFocus(bool fromEditor) override;
   void CMExit() override;
+  // Text typed into the cell is left as a move leaves it: OnLeaveCell, then
+  // the save; false when either refused. Text not typed since the cell was
+  // loaded or stored has nothing to leave.
+  bool LeaveCellForClose() override;
   void WMVScroll(int code, int pos) override;
 
   // Data side hooks.

@@ -276,8 +276,15 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
   // or the window by itself.
   e->accept();
   // Esc, once the grid has had it, goes on to the window as it does when
-  // the grid itself has the focus: the window leaves by it.
-  if (escToGrid && Grid) PassOnAroundGrid(*e);
+  // the grid itself has the focus: the window leaves by it. The cell is left
+  // first, as a move leaves it, whatever the window does with Esc; a text
+  // the cell refuses keeps the cell and the Esc goes no further.
+  if (escToGrid && Grid) {
+    QPointer<TQZ_CustomGrid> grid(Grid);
+    bool left = false;
+    Grid->Guarded([&] { left = Grid->LeaveCellForClose(); });
+    if (self && grid && left) PassOnAroundGrid(*e);
+  }
 }
 
 void TInplaceEdit::PassOnAroundGrid(const QKeyEvent& e) {
@@ -339,6 +346,7 @@ void TInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TInplaceEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
+  if (Grid) Grid->WatchWindow();
   // A click can give the editor the focus without the grid having had it:
   // the grid has the focus through its editor all the same, so what is
   // typed here is saved like any other edit.

@@ -53,6 +53,7 @@ TQZ_CustomGrid::TQZ_CustomGrid(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 TQZ_CustomGrid::~TQZ_CustomGrid() {
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
   dragTimer_.stop();
   delete inplaceEditor_;
   inplaceEditor_ = nullptr;
@@ -432,6 +433,7 @@ void TQZ_CustomGrid::showEvent(QShowEvent* e) {
     Guarded([&] { CreateWnd(); });
   }
   Guarded([&] { SyncScrollRange(); });
+  WatchWindow();
 }
 
 void TQZ_CustomGrid::changeEvent(QEvent* e) {
@@ -443,6 +445,7 @@ void TQZ_CustomGrid::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
   const bool fromEditor = focusFromEditor_;
   focusFromEditor_ = false;
+  WatchWindow();
   Guarded([&] { WMSetFocus(fromEditor); });
 }
 
@@ -462,6 +465,43 @@ void TQZ_CustomGrid::FocusLeft(QWidget* newFocus, Qt::FocusReason reason) {
   if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
   if (newFocus && (newFocus == this || isAncestorOf(newFocus))) return;
   Guarded([&] { CMExit(); });
+}
+
+// A window hides before its focused control loses the focus, and the loss
+// then comes as a window switch, which leaves no cell (above). So the grid
+// hears of its window's close first: whatever way the window is left (its
+// close button, Esc, the title bar, close() or reject() of a window whose
+// every way out is its close event), a cell with typed text is left as a
+// focus move leaves it, and a text the cell refuses keeps the window open on
+// the cell.
+bool TQZ_CustomGrid::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Close && watched == watchedWindow_ && watched != this) {
+    QPointer<TQZ_CustomGrid> self(this);
+    bool left = false;  // a failure while leaving keeps the window open too
+    Guarded([&] { left = LeaveCellForClose(); });
+    if (!self || left) return false;
+    e->ignore();
+    return true;
+  }
+  return QAbstractScrollArea::eventFilter(watched, e);
+}
+
+void TQZ_CustomGrid::WatchWindow() {
+  QWidget* w = window();
+  if (w == this) w = nullptr;
+  if (w == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = w;
+  if (w) w->installEventFilter(this);
+}
+
+bool TQZ_CustomGrid::EditorHoldsWindowFocus() const {
+  return inplaceEditor_ && inplaceEditor_->isVisible() && inplaceEditor_->window()->focusWidget() == inplaceEditor_;
+}
+
+bool TQZ_CustomGrid::LeaveCellForClose() {
+  if (EditorHoldsWindowFocus()) StoreEditorText();
+  return true;
 }
 
 void TQZ_CustomGrid::WMSetFocus(bool fromEditor) {

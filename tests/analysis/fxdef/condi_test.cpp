@@ -9,8 +9,10 @@
 #include "support/fx_work_tree.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -135,6 +137,91 @@ TEST_F(Conditions, TheCodeLibraryIsBrowsedByVariableAndLevel) {
     EXPECT_EQ(codes(f->codeGrid), (std::vector<std::string>{"000000", "110000"}));
   });
   EXPECT_TRUE(fs::exists(box() + "JC0001/ROW.DBF"));
+}
+
+// Leaving the form while a cell is still being typed leaves the cell as a
+// move does, whatever the way out: a caption, or a condition that compiles,
+// is in ROW.DBF afterwards; a condition that does not compile keeps the form
+// open on the cell with the compiler's message, and ROW.DBF keeps what it
+// had. (The form hides before the editor loses the focus, and that loss
+// leaves no cell.)
+TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
+  withConditions([&](TFXCondiForm* f) {
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("OLD")));
+    EXPECT_TRUE(enter(f->condGrid, 2, QStringLiteral("Q(11)")));
+  });
+  const Rows before = rows();
+  ASSERT_EQ(before, (Rows{{"OLD", "Q(11)", "", ""}}));
+  const QString rowFile = QString::fromStdString(box() + "JC0001/ROW.DBF");
+  QFile original(rowFile);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray bytes = original.readAll();
+  original.close();
+
+  enum class Way { Esc, Close, Reject, CloseButton };
+  const std::pair<Way, const char*> ways[] = {
+      {Way::Esc, "Esc"}, {Way::Close, "close()"}, {Way::Reject, "reject()"}, {Way::CloseButton, "C.关 闭"}};
+  struct Typing {
+    int column;
+    const char* text;
+    bool compiles;
+  };
+  const Typing typings[] = {{1, "FOOD", true}, {2, "H(13)", true}, {2, "Z(13)", false}};
+  for (const auto& [way, wayName] : ways) {
+    for (const Typing& t : typings) {
+      SCOPED_TRACE(std::string(wayName) + ", column " + std::to_string(t.column) + " " + t.text);
+      QFile restore(rowFile);
+      ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      restore.write(bytes);
+      restore.close();
+      bool reached = false, closed = false, onCell = false;
+      QStringList shown;
+      withRegistry([&](TFXRegForm* reg) {
+        testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
+          reached = true;
+          EXPECT_TRUE(testsupport::waitUntil([f] {
+            f->activateWindow();
+            return f->isActiveWindow();
+          }));
+          TCBGrid* g = f->condGrid;
+          g->setFocus();
+          g->MoveCol(t.column);
+          TInplaceEdit* ed = testsupport::typeIntoCurrentCell(g, QString::fromLatin1(t.text));
+          seam_.events.clear();
+          if (ed && ed->hasFocus()) {
+            switch (way) {
+              case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
+              case Way::Close: f->close(); break;
+              case Way::Reject: f->reject(); break;
+              case Way::CloseButton: f->OKButton->click(); break;
+            }
+          } else {
+            ADD_FAILURE() << "the cell's editor has not the focus";
+          }
+          closed = !f->isVisible();
+          shown = seam_.shownTexts();
+          if (!closed) {
+            onCell = g->Col() == t.column && ed->hasFocus() && ed->text() == QString::fromLatin1(t.text);
+            f->hide();
+          }
+        });
+        reg->firstLan->click();
+      });
+      ASSERT_TRUE(reached);
+      Rows expected = before;
+      if (t.compiles) {
+        expected[0][static_cast<std::size_t>(t.column - 1)] = t.text;
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(shown.isEmpty());
+      } else {
+        EXPECT_FALSE(closed);
+        EXPECT_TRUE(onCell);
+        EXPECT_EQ(shown.join(" | ").toStdString(), "非法检索项名称");
+      }
+      EXPECT_EQ(rows(), expected);
+    }
+  }
 }
 
 }  // namespace

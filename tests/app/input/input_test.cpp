@@ -441,6 +441,55 @@ TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
   }
 }
 
+// A value the cell refuses, still in the editor, keeps the window open on
+// the cell however it is left, with the refusal told once and nothing
+// written; the value put right then leaves it and is saved.
+TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
+  const struct {
+    const char* name;
+    std::function<void(zemb::TInputWindow&, TInplaceEdit*)> leave;
+  } ways[] = {
+      {"the title bar's close", [](zemb::TInputWindow& w, TInplaceEdit*) { w.close(); }},
+      {"Esc", [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Escape); }},
+      {"关 闭", [](zemb::TInputWindow& w, TInplaceEdit*) { w.CloseButton->click(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Input t;
+    diskTab& def = t.table(T);
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid->setFocus();
+    toFirstRow(w);
+    const std::string before = rowsOf(t.file("SDATA.DBF"), U1)[0][1];
+    const std::vector<std::string> stats = t.stats();
+    for (const QString& typed : {QStringLiteral("-"), QStringLiteral("5")}) {
+      w.grid->SetCurCol(1);
+      QApplication::processEvents();
+      TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, typed);
+      ASSERT_TRUE(ed && ed->hasFocus());
+      t.seam.events.clear();
+      way.leave(w, ed);
+      if (typed == "-") {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(ed->hasFocus());
+        EXPECT_EQ(t.texts().size(), 1) << t.texts().join(" | ").toStdString();
+        EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], before);
+        EXPECT_EQ(t.stats(), stats);
+      } else {
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(t.texts().isEmpty()) << t.texts().join(" | ").toStdString();
+        EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "5.00");
+      }
+    }
+    def.releaseAll();
+  }
+}
+
 // Clicking a supplementary-item box opens "补充项录入" over the current
 // unit; what is typed lands in that unit's SDATA1 record only and shows in
 // the box.

@@ -1,16 +1,22 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 
+#include "platform/ui/close_path_dialog.h"
 #include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/support/grid_typing.h"
 #include "tests/support/scripted_seam.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -209,6 +215,75 @@ TEST_F(GridWidget, TheVerticalBarShowsPositionRangeAndPage) {
 
   // What a grab of the bar shows: its thumb where the values put it.
   EXPECT_LT(first.top(), second.top());
+}
+
+// A window left with a cell's editor holding typed text leaves the cell as a
+// move does, whatever the window and the way out: a text the cell takes is
+// stored; one it refuses keeps the window open on the cell and stores
+// nothing. (The window hides before the editor loses the focus, and that
+// loss leaves no cell.)
+TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
+  enum class Way { Esc, Close, Reject };
+  struct Case {
+    const char* name;
+    bool closePath;  // a window whose every way out is its close event
+    Way way;
+  };
+  const Case cases[] = {
+      {"dialog, Esc", false, Way::Esc},
+      {"dialog, close()", false, Way::Close},
+      {"close-path dialog, Esc", true, Way::Esc},
+      {"close-path dialog, close()", true, Way::Close},
+      {"close-path dialog, reject()", true, Way::Reject},
+  };
+  for (const Case& c : cases) {
+    for (const QString& typed : {QStringLiteral("ok"), QStringLiteral("no")}) {
+      SCOPED_TRACE(std::string(c.name) + ", typed " + typed.toStdString());
+      dbftest::TempDir dir;
+      Code4 code;
+      dbftest::quiet(code);
+      testsupport::ScriptedSeam seam;
+      ui::ScopedSeam scoped{seam};
+      Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(3));
+      d4top(data);
+      std::unique_ptr<QDialog> window(c.closePath ? new ui::ClosePathDialog : new QDialog);
+      auto* grid = new TCBGrid(window.get());
+      (new QVBoxLayout(window.get()))->addWidget(grid);
+      grid->SetOptions(grid->Options() | goEditing);
+      grid->SetDataFile(data);
+      int asked = 0;
+      grid->OnLeaveCell = [&asked](int, std::string& v) {
+        ++asked;
+        return v != "no";
+      };
+      window->resize(500, 300);
+      window->show();
+      window->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+      grid->setFocus();
+      grid->SetCurCol(2);
+      TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, typed);
+      ASSERT_TRUE(ed && ed->hasFocus());
+      switch (c.way) {
+        case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
+        case Way::Close: window->close(); break;
+        case Way::Reject: window->reject(); break;
+      }
+      const bool refused = typed == "no";
+      EXPECT_EQ(window->isVisible(), refused);
+      EXPECT_EQ(asked, 1);
+      if (refused) {
+        EXPECT_TRUE(ed->hasFocus());
+        EXPECT_EQ(grid->Col(), 2);
+        EXPECT_EQ(ed->text(), typed);
+      }
+      d4flush(data);
+      d4go(data, 1);
+      EXPECT_EQ(text::trim(d4fieldJ(data, 2)->str()), refused ? "N001" : "ok");
+      window.reset();
+      d4close(data);
+    }
+  }
 }
 
 }  // namespace
