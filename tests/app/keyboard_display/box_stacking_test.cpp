@@ -10,6 +10,7 @@
 #include "data/system/system_seam.h"
 #include "platform/ui/message_seam.h"
 #include "support/dbf_tables.h"
+#include "support/display_hold.h"
 #include "support/scoped_env.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@
 #include <vector>
 
 namespace {
+
+using support::becomesActive;
+using support::DisplayHold;
 
 // The client windows as the window manager stacks them, bottom to top.
 std::vector<xcb_window_t> stackingOrder() {
@@ -73,34 +77,6 @@ bool standsAbove(const QWidget* box, const std::vector<const QWidget*>& windows)
       },
       3000);
 }
-
-bool becomesActive(QWidget* w) {
-  return QTest::qWaitFor(
-      [w] { return QApplication::activeWindow() == w && QGuiApplication::focusWindow() == w->windowHandle(); }, 3000);
-}
-
-// Holds the display: the other clients, the window manager among them,
-// wait until it is let go.
-class DisplayHold {
- public:
-  void hold() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_TRUE(x11);
-    connection_ = x11->connection();
-    xcb_grab_server(connection_);
-    xcb_flush(connection_);
-  }
-  void release() {
-    if (!connection_) return;
-    xcb_ungrab_server(connection_);
-    xcb_flush(connection_);
-    connection_ = nullptr;
-  }
-  ~DisplayHold() { release(); }
-
- private:
-  xcb_connection_t* connection_ = nullptr;
-};
 
 // The program's seam, noting which window was active as each box opened
 // (and then running atBox).

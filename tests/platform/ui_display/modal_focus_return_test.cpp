@@ -5,6 +5,7 @@
 // moment), as it does whenever they close faster than it reacts; the
 // window below is then active again with the keyboard.
 #include "platform/ui/modal_focus_return.h"
+#include "support/display_hold.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -23,34 +24,8 @@
 
 namespace {
 
-// Holds the display: the other clients, the window manager among them,
-// wait until it is let go.
-class DisplayHold {
- public:
-  void hold() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    ASSERT_TRUE(x11);
-    connection_ = x11->connection();
-    xcb_grab_server(connection_);
-    xcb_flush(connection_);
-  }
-  void release() {
-    if (!connection_) return;
-    xcb_ungrab_server(connection_);
-    xcb_flush(connection_);
-    connection_ = nullptr;
-  }
-  ~DisplayHold() { release(); }
-
- private:
-  xcb_connection_t* connection_ = nullptr;
-};
-
-bool becomesActive(QWidget* w) {
-  return QTest::qWaitFor(
-      [w] { return QApplication::activeWindow() == w && QGuiApplication::focusWindow() == w->windowHandle(); },
-      3000);
-}
+using support::becomesActive;
+using support::DisplayHold;
 
 // A dialog with one button that runs `press`.
 struct Dialog : QDialog {
