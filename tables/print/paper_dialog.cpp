@@ -34,7 +34,6 @@ TPaperDlg::TPaperDlg(double widthCm, double heightCm, QWidget* parent)
   PHeight->installEventFilter(this);
   OKBtn = new QPushButton(QStringLiteral("&O.确定"), this);
   CancelBtn = new QPushButton(QStringLiteral("&C.取消"), this);
-  OKBtn->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("纸宽"), this), 0, 0);
