@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@ TMultiForm::TMultiForm(TFXItemForm& editor, TCBGrid* itemGrid, QWidget* parent)
   setWindowTitle(QStringLiteral("批量定义分析表宾栏"));
   resize(820, 480);
   Panel1 = gridPanel("Panel1", this);
+  Panel1->installEventFilter(this);
   auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
   ColButton = button("&C.选择整列", "ColButton");
   RowButton = button("&R.选择整行", "RowButton");
@@ -90,6 +92,16 @@ int TMultiForm::PrepareMulti() {
   };
   grid->top();
   return 1;
+}
+
+bool TMultiForm::eventFilter(QObject* watched, QEvent* event) {
+  // The grid has marked the cell by the time the key it ignored reaches
+  // its panel.
+  if (watched == Panel1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TMultiForm::MarkColumn(bool clear) {

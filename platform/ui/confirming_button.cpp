@@ -11,13 +11,12 @@ namespace {
 
 constexpr const char* kConfirming = "ui.confirming";
 
-// The caption without its mnemonic ("&O." or "&O") and without spaces.
+// The caption without its mnemonic (the "&O." before it, or the "&" of
+// "&OK") and without spaces.
 QString bareCaption(QString caption) {
   caption.remove(QLatin1Char(' '));
-  if (caption.startsWith(QLatin1Char('&')) && caption.size() > 1) {
-    caption.remove(0, 2);
-    if (caption.startsWith(QLatin1Char('.'))) caption.remove(0, 1);
-  }
+  if (caption.size() > 2 && caption.at(0) == QLatin1Char('&') && caption.at(2) == QLatin1Char('.'))
+    caption.remove(0, 3);
   caption.remove(QLatin1Char('&'));
   return caption;
 }

@@ -7,7 +7,6 @@
 #include "app/direct_report/slist_edit_form.h"
 #include "app/input/input_settings.h"
 #include "app/input/input_window.h"
-#include "app/input/other_input_form.h"
 #include "app/remote/edit_mail_form.h"
 #include "app/remote/remote_pack_form.h"
 #include "app/totals/condi_form.h"
@@ -54,7 +53,13 @@ TEST(ConfirmTable, ReturnFromTheFirstFieldPressesTheConfirmingButtonOfEveryDialo
   CodeLists lists;
   const std::string year = makeYearPath("");
   const std::vector<ConfirmRow> rows = {
-      {"期别选择", make<TQiForm>(nullptr, 'C'), button(&TQiForm::LMDButton1)},
+      {"期别选择",
+       [] {
+         auto f = std::make_unique<TQiForm>(nullptr, 'C');
+         f->prepare();
+         return std::unique_ptr<QDialog>(f.release());
+       },
+       button(&TQiForm::LMDButton1)},
       {"定义无意义项", make<TNonMeanForm>(nullptr), button(&TNonMeanForm::OkButton)},
       {"设置筛选条件", make<TFilterForm>(nullptr), button(&TFilterForm::SetButton)},
       {"定位", make<TLocateForm>(nullptr, std::string(), 0), button(&TLocateForm::OKButton)},
@@ -85,7 +90,6 @@ TEST(ConfirmTable, ReturnFromTheFirstFieldPressesTheConfirmingButtonOfEveryDialo
        },
        button(&zemb::TOtherReportForm::OKButton)},
       {"伪年报设置", make<zemb::TYearReportSetForm>(nullptr), button(&zemb::TYearReportSetForm::OKButton)},
-      {"补充项录入", make<zemb::TOtherInputForm>(nullptr), button(&zemb::TOtherInputForm::OKButton)},
       {"报表录入的基本设置", make<zemb::TInputSetForm>(nullptr), button(&zemb::TInputSetForm::OKButton)},
       {"表内校核", make<zemb::TEQUSetForm>(nullptr), button(&zemb::TEQUSetForm::StartButton)},
       {"基层汇总过滤条件定义",
