@@ -41,6 +41,7 @@ TPrintGridForm::TPrintGridForm(QWidget* owner) : QDialog(owner) {
   SpinEdit->setValue(30);
   OKButton = new QPushButton(QString::fromUtf8("&O.确定"), this);
   LMDButton1 = new QPushButton(QString::fromUtf8("&C.取消"), this);
+  OKButton->setDefault(true);
   auto* row = new QHBoxLayout;
   row->addWidget(Label);
   row->addWidget(SpinEdit);
