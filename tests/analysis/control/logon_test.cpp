@@ -273,7 +273,7 @@ TEST_F(ControlForm, ReturnOrEnterOnTheFocusedButtonPressesIt) {
   EXPECT_TRUE(form_.LogOnButton->isEnabled());
 }
 
-TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscChoosesAsOKDoes) {
+TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscLeavesTheDialogOpen) {
   logOn();
   fs::create_directories(work() + "/BOX1");
   testsupport::writeDbf(work() + "/BOX1/YEAR.DBF", {{"YEAR", 'C', 4}}, {{"2001"}, {"2002"}});
