@@ -91,6 +91,14 @@ int TMultiForm::PrepareMulti() {
     g->draw();
   };
   grid->top();
+  // The grid comes first in the Tab order, so the dialog opens with the
+  // focus where the cells are marked (else it would start on the OK).
+  QWidget* previous = grid;
+  for (QWidget* b : {ColButton, RowButton, CColButton, CRowButton, OKButton, CancelButton}) {
+    setTabOrder(previous, b);
+    previous = b;
+  }
+  grid->setFocus();
   return 1;
 }
 

@@ -302,8 +302,9 @@ TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
   EXPECT_EQ(registry().at(0).at(3), "1");
 }
 
-// The batch grid uses Return itself: it marks the cell and leaves the
-// dialog open; the marked cell is appended on OK.
+// The batch dialog opens with the focus in its grid, and the grid uses
+// Return itself: it marks the cell and leaves the dialog open; the marked
+// cell is appended on OK.
 TEST_F(Items, ReturnInTheBatchGridMarksTheCellAndConfirmsNothing) {
   withItems([&](TFXBLForm* f) {
     editor(f->Appendutton, [](TFXItemForm* e) {
@@ -312,8 +313,8 @@ TEST_F(Items, ReturnInTheBatchGridMarksTheCellAndConfirmsNothing) {
       testsupport::whenModal<TMultiForm>([](TMultiForm* m) {
         m->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+        ASSERT_EQ(m->focusWidget(), m->grid);  // where it opens
         m->grid->MoveCol(2);
-        m->grid->setFocus();
         QTest::keyClick(m->grid, Qt::Key_Return);
         EXPECT_TRUE(m->isVisible());
         if (!m->isVisible()) return;
