@@ -120,7 +120,6 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
 
   CloseButton = button("&O.确 定", "CloseButton");
   CancelButton = button("&C.取 消", "CancelButton");
-  CloseButton->setDefault(true);  // Return saves, never the batch button
   TopButton = button("&T.最  前", "TopButton");
   BottomButton = button("&B.最  后", "BottomButton");
   NextButton = button("&N.下一条", "NextButton");

@@ -46,7 +46,6 @@ TFxNewForm::TFxNewForm(int newFlag, const std::string& box, QWidget* parent)
   fields->addRow(QStringLiteral("分析表名称:"), reportName);
   OkButton = new QPushButton(QStringLiteral("&O.确 定"), this);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
-  OkButton->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OkButton);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,7 @@ TMultiForm::TMultiForm(TFXItemForm& editor, TCBGrid* itemGrid, QWidget* parent)
   setWindowTitle(QStringLiteral("批量定义分析表宾栏"));
   resize(820, 480);
   Panel1 = gridPanel("Panel1", this);
+  Panel1->installEventFilter(this);
   auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
   ColButton = button("&C.选择整列", "ColButton");
   RowButton = button("&R.选择整行", "RowButton");
@@ -89,7 +91,25 @@ int TMultiForm::PrepareMulti() {
     g->draw();
   };
   grid->top();
+  // The grid comes first in the Tab order, so the dialog opens with the
+  // focus where the cells are marked (else it would start on the OK).
+  QWidget* previous = grid;
+  for (QWidget* b : {ColButton, RowButton, CColButton, CRowButton, OKButton, CancelButton}) {
+    setTabOrder(previous, b);
+    previous = b;
+  }
+  grid->setFocus();
   return 1;
+}
+
+bool TMultiForm::eventFilter(QObject* watched, QEvent* event) {
+  // The grid has marked the cell by the time the key it ignored reaches
+  // its panel.
+  if (watched == Panel1 && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TMultiForm::MarkColumn(bool clear) {

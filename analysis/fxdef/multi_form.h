@@ -47,6 +47,11 @@ class TMultiForm : public QDialog {
 
   Data4* marks() const { return bl_; }
 
+ protected:
+  // Return in the grid marks the cell and goes no further: the grid does
+  // not edit, so it would otherwise pass Return on to the dialog's OK.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   TFXItemForm& editor_;
   TCBGrid* itemGrid_;

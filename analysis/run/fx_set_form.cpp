@@ -37,7 +37,6 @@ TFXSetForm::TFXSetForm(QWidget* owner, Data4* registry) : ui::ValuesDialog(owner
   codeSort = sortModeBox(QStringLiteral("排列顺序设置"), this, sortGroup_, codeSortItems);
 
   OKButton = namedButton("&O.确 定", "OKButton", this);
-  OKButton->setDefault(true);
   auto* main = new QVBoxLayout(this);
   main->addWidget(LMDGroupBox1);
   main->addWidget(codeSort);

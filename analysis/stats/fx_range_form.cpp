@@ -26,8 +26,8 @@ QSpinBox* rangeEdit(const char* name, QWidget* parent) {
 
 }  // namespace
 
-TFXRangeForm::TFXRangeForm(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TFXRangeForm::TFXRangeForm(QWidget* owner) : ui::ValuesDialog(owner) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setWindowTitle(QStringLiteral("设置图形分析范围"));
   setObjectName("TFXRangeForm");
   startColEdit = rangeEdit("startColEdit", this);
@@ -46,7 +46,7 @@ TFXRangeForm::TFXRangeForm(QWidget* owner)
   grid->addWidget(endRowEdit, 1, 3);
   grid->addWidget(OKButton, 2, 3);
   setFixedSize(sizeHint());
-  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(OKButton, &QPushButton::clicked, this, [this] { acceptValues(); });
 }
 
 void TFXRangeForm::PresetRange() {

@@ -2,14 +2,15 @@
 // TFXRangeForm "设置图形分析范围": the block of a result table a chart shows,
 // first and last column item and first and last row (rows counted from the
 // first record of the result, the total row included).
-#include <QDialog>
+#include "platform/ui/values_dialog.h"
 
 class QPushButton;
 class QSpinBox;
 
 namespace quelvora {
 
-class TFXRangeForm : public QDialog {
+// A dialog only its OK closes (no close icon, no cancel): Esc leaves it open.
+class TFXRangeForm : public ui::ValuesDialog {
   Q_OBJECT
 
  public:

@@ -49,7 +49,6 @@ TGuoLuInitForm::TGuoLuInitForm(QWidget* owner) : ui::ValuesDialog(owner) {
   haveBaseTotal->setObjectName("haveBaseTotal");
 
   OKButton = namedButton("&O.确 定", "OKButton", this);
-  OKButton->setDefault(true);
   auto* main = new QVBoxLayout(this);
   main->addLayout(labelledSpin("每页过录表的行数:", rowNumInput, this));
   main->addLayout(labelledSpin("形成过录表的行号:", whatRowInput, this));

@@ -28,7 +28,6 @@ TGuoluQiForm::TGuoluQiForm(QWidget* owner, char frequency) : QDialog(owner) {
   }
   items.front()->setChecked(true);
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
-  OKButton->setDefault(true);
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(OKButton);

@@ -26,7 +26,6 @@ TGuQIInitForm::TGuQIInitForm(QWidget* owner) : ui::ValuesDialog(owner) {
   haveBaseTotal->setObjectName("haveBaseTotal");
   haveBaseTotal->setChecked(true);
   OKButton = namedButton("&O.确定", "OKButton", this);
-  OKButton->setDefault(true);
   auto* main = new QVBoxLayout(this);
   main->addLayout(labelledSpin("形成过录表的行号:", whatRowInput, this));
   main->addWidget(haveBaseTotal);

@@ -14,13 +14,12 @@
 
 namespace quelvora {
 
-TYearForm::TYearForm(QWidget* parent) : QDialog(parent) {
+TYearForm::TYearForm(QWidget* parent) : ui::ValuesDialog(parent) {
   setWindowTitle(QString::fromUtf8("选择要过录的年度"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
   ListBox = new QListWidget(this);
   OKButton = new QPushButton(QString::fromUtf8("&O.确定"), this);
-  OKButton->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKButton);
@@ -28,8 +27,8 @@ TYearForm::TYearForm(QWidget* parent) : QDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addWidget(ListBox);
   main->addLayout(buttons);
-  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ListBox, &QListWidget::itemActivated, this, &QDialog::accept);
+  connect(OKButton, &QPushButton::clicked, this, [this] { acceptValues(); });
+  connect(ListBox, &QListWidget::itemActivated, this, [this] { acceptValues(); });
   FormCreate();
 }
 

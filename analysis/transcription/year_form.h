@@ -2,7 +2,7 @@
 // TYearForm "选择要过录的年度": the years of the data box's YEAR.DBF, each
 // shown as "<year>年度", the first one selected; OK hands back the first
 // four characters of the entry chosen.
-#include <QDialog>
+#include "platform/ui/values_dialog.h"
 
 #include <string>
 
@@ -11,7 +11,8 @@ class QPushButton;
 
 namespace quelvora {
 
-class TYearForm : public QDialog {
+// A dialog only its OK closes (no close icon, no cancel): Esc leaves it open.
+class TYearForm : public ui::ValuesDialog {
   Q_OBJECT
 
  public:
@@ -28,8 +29,9 @@ class TYearForm : public QDialog {
   std::string selectedYear() const;
 };
 
-// Shows the year dialog modally. It cannot be cancelled: however it is
-// closed (OK, Esc), the year selected is handed back; "" only when the list
+// Shows the year dialog modally. It cannot be cancelled: it closes by its OK
+// (or a double-click or Return on an entry), and the year selected is handed
+// back; "" only when the list
 // was empty, and then no transcription request is sent.
 std::string ShowYearForm(QWidget* parent);
 

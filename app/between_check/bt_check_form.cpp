@@ -32,7 +32,6 @@ TBTCheckForm::TBTCheckForm(QWidget* owner) : QDialog(owner) {
   ComboBoxQI->setMinimumWidth(140);
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
   OKButton->setObjectName("OKButton");
-  OKButton->setDefault(true);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
   CancelButton->setObjectName("CancelButton");
 

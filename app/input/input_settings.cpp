@@ -41,7 +41,6 @@ TInputSetForm::TInputSetForm(QWidget* owner)
   auto* buttons = new QHBoxLayout;
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
-  OKButton->setDefault(true);
   buttons->addStretch();
   buttons->addWidget(OKButton);
   buttons->addWidget(CancelButton);

@@ -30,6 +30,7 @@
 #include "tables/period_files/period_file_sets.h"
 #include "tables/transfer/turn_form.h"
 #include "platform/text/path_text.h"
+#include "platform/ui/confirming_button.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -459,6 +460,7 @@ TEQUSetForm::TEQUSetForm(QWidget* owner) : QDialog(owner) {
   outer->addWidget(whenStop);
   auto* buttons = new QHBoxLayout;
   StartButton = new QPushButton(QStringLiteral("&S.开始"), this);
+  ui::markConfirming(StartButton);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
   buttons->addStretch();
   buttons->addWidget(StartButton);

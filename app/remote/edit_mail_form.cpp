@@ -1,6 +1,7 @@
 #include "app/remote/edit_mail_form.h"
 
 #include "data/system/messages.h"
+#include "platform/ui/confirming_button.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -50,6 +51,7 @@ TEditMailForm::TEditMailForm(QWidget* owner) : QDialog(owner) {
   IPEdit = edit(this, server, QStringLiteral("服务器IP地址"), 20);
 
   OKButton = new QPushButton(QStringLiteral("&O.申请"), this);
+  ui::markConfirming(OKButton);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

@@ -100,7 +100,6 @@ TYearReportSetForm::TYearReportSetForm(QWidget* owner) : QDialog(owner) {
   new QGridLayout(QICheck);
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
   OKButton->setObjectName("OKButton");
-  OKButton->setDefault(true);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
   CancelButton->setObjectName("CancelButton");
   connect(OKButton, &QPushButton::clicked, this, &TYearReportSetForm::OKButtonClick);

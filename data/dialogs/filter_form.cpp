@@ -5,6 +5,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/confirming_button.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -48,7 +49,7 @@ TFilterForm::TFilterForm(QWidget* owner) : QDialog(owner) {
   }
   SetButton = new QPushButton(QString::fromUtf8("&O.设 置"), this);
   CLoseButton = new QPushButton(QString::fromUtf8("&C.关 闭"), this);
-  SetButton->setDefault(true);
+  ui::markConfirming(SetButton);
   connect(SetButton, &QPushButton::clicked, this, [this] {
     SetButtonClick();
     // The boxes it may have shown handed the activation elsewhere; the

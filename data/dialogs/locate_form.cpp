@@ -54,7 +54,6 @@ TLocateForm::TLocateForm(QWidget* parent, const std::string& lastText, int lastK
   hint = new QLabel(QString::fromUtf8("退出后若要查询下一条,请按F4功能键"), this);
   OKButton = new QPushButton(QString::fromUtf8("&O.确定"), this);
   CancelButton = new QPushButton(QString::fromUtf8("&C.取消"), this);
-  OKButton->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(OKButton);

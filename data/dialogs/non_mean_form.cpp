@@ -20,7 +20,6 @@ TNonMeanForm::TNonMeanForm(QWidget* owner) : QDialog(owner) {
 
   OkButton = new QPushButton(QStringLiteral("&O.确定"), this);
   OkButton->setGeometry(48, 120, 60, 25);
-  OkButton->setDefault(true);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
   CancelButton->setGeometry(128, 120, 60, 25);
   connect(OkButton, &QPushButton::clicked, this, &TNonMeanForm::OkButtonClick);

@@ -45,7 +45,6 @@ TQiForm::TQiForm(QWidget* owner, char frequency_) : QDialog(owner), frequency(fr
 
   LMDButton1 = new QPushButton(QStringLiteral("&O.确定"), this);
   LMDButton1->move(88, 248);
-  LMDButton1->setDefault(true);
   connect(LMDButton1, &QPushButton::clicked, this, &TQiForm::LMDButton1Click);
 }
 

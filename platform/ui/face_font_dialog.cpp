@@ -67,7 +67,6 @@ FaceFontDialog::FaceFontDialog(const FontSpec& initial, QWidget* owner) : QDialo
   (new QVBoxLayout(sampleBox))->addWidget(Sample);
 
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
-  OKButton->setDefault(true);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
 
   auto* faceLabel = new QLabel(QStringLiteral("&F.字体"), this);

@@ -1,8 +1,10 @@
 #include "platform/ui/keyboard_conventions.h"
 
+#include "platform/ui/confirming_button.h"
 #include "platform/ui/modal_focus_return.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -23,6 +25,12 @@ class KeyboardConventions final : public QObject {
     // explicit default (setDefault) is unaffected.
     if (event->type() == QEvent::Polish) {
       if (auto* push = qobject_cast<QPushButton*>(watched)) push->setAutoDefault(false);
+      return false;
+    }
+    // Shown: a dialog's confirming button becomes its default, before the
+    // dialog gives the focus to its first field.
+    if (event->type() == QEvent::Show) {
+      if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) defaultToConfirming(dialog);
       return false;
     }
     if (event->type() != QEvent::KeyPress) return false;

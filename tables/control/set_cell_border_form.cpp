@@ -57,7 +57,6 @@ TSetCellBorderForm::TSetCellBorderForm(QWidget* owner) : QDialog(owner) {
   DownButton = button("&D.下线类型", 140, 177);
   OkButton = new QPushButton(QString::fromUtf8("&O.确定"), this);
   OkButton->setGeometry(304, 248, 75, 25);
-  OkButton->setDefault(true);
   CanButton = new QPushButton(QString::fromUtf8("&C.取消"), this);
   CanButton->setGeometry(400, 248, 75, 25);
 

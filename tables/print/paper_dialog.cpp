@@ -12,7 +12,19 @@
 
 namespace {
 bool discardKey(const QKeyEvent* key) {
-  if (key->key() == Qt::Key_Backspace) return false;
+  // Only typed characters are sifted: the dialog's keys (Return confirms,
+  // Esc cancels, Tab moves) carry control characters but type nothing.
+  switch (key->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return false;
+    default:
+      break;
+  }
   const QString t = key->text();
   if (t.isEmpty()) return false;  // navigation and other keys without text
   for (QChar c : t)
@@ -34,7 +46,6 @@ TPaperDlg::TPaperDlg(double widthCm, double heightCm, QWidget* parent)
   PHeight->installEventFilter(this);
   OKBtn = new QPushButton(QStringLiteral("&O.确定"), this);
   CancelBtn = new QPushButton(QStringLiteral("&C.取消"), this);
-  OKBtn->setDefault(true);
 
   auto* grid = new QGridLayout;
   grid->addWidget(new QLabel(QStringLiteral("纸宽"), this), 0, 0);

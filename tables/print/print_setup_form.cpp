@@ -63,7 +63,6 @@ TPrintSetupForm::TPrintSetupForm(PagePrinterValues& pagePrinter, QPrinter* print
   SimpleLabel = new QLabel(this);
   OKButton = new QPushButton(QStringLiteral("&O.确定"), this);
   CancelButton = new QPushButton(QStringLiteral("&C.取消"), this);
-  OKButton->setDefault(true);
 
   auto* grid = new QGridLayout;
   int row = 0;

@@ -74,7 +74,6 @@ TSetPageForm::TSetPageForm(int pageCount, bool displayMode, int unitCount, QWidg
   MoreButton = new QPushButton(QString::fromUtf8("&M.多单位打印 >>"), this);
   OKButton = new QPushButton(QString::fromUtf8("&O.确定"), this);
   CancelButton = new QPushButton(QString::fromUtf8("&C.取消"), this);
-  OKButton->setDefault(true);
   auto* boxes = new QHBoxLayout;
   boxes->addWidget(LMDGroupBox1);
   boxes->addWidget(MoreGroupBox);

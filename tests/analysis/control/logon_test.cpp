@@ -273,19 +273,21 @@ TEST_F(ControlForm, ReturnOrEnterOnTheFocusedButtonPressesIt) {
   EXPECT_TRUE(form_.LogOnButton->isEnabled());
 }
 
-TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscChoosesAsOKDoes) {
+TEST_F(ControlForm, TheTranscriptionYearIsChosenFromTheBoxsYearListAndEscLeavesTheDialogOpen) {
   logOn();
   fs::create_directories(work() + "/BOX1");
   testsupport::writeDbf(work() + "/BOX1/YEAR.DBF", {{"YEAR", 'C', 4}}, {{"2001"}, {"2002"}});
   form_.GuoLuButton->setEnabled(true);
 
-  // The dialog cannot be cancelled: Esc hands back the year selected, as
-  // OK does.
+  // The dialog cannot be cancelled: Esc leaves it open, and Return from the
+  // list hands back the year selected, as OK does.
   QStringList offered;
   server_.answer("OK", records({"0", "no layouts"}));
   testsupport::whenModal<TYearForm>([&](TYearForm* f) {
     for (int i = 0; i < f->ListBox->count(); ++i) offered << f->ListBox->item(i)->text();
     QTest::keyClick(f->ListBox, Qt::Key_Escape);
+    EXPECT_TRUE(f->isVisible());
+    QTest::keyClick(f->ListBox, Qt::Key_Return);
   });
   form_.GuoLuButton->click();
   EXPECT_EQ(offered, (QStringList{QStringLiteral("2001年度"), QStringLiteral("2002年度")}));

@@ -302,6 +302,33 @@ TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
   EXPECT_EQ(registry().at(0).at(3), "1");
 }
 
+// The batch dialog opens with the focus in its grid, and the grid uses
+// Return itself: it marks the cell and leaves the dialog open; the marked
+// cell is appended on OK.
+TEST_F(Items, ReturnInTheBatchGridMarksTheCellAndConfirmsNothing) {
+  withItems([&](TFXBLForm* f) {
+    editor(f->Appendutton, [](TFXItemForm* e) {
+      chooseTable(e, 1);  // A20101
+      e->QiListBox->setCurrentIndex(0);
+      testsupport::whenModal<TMultiForm>([](TMultiForm* m) {
+        m->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+        ASSERT_EQ(m->focusWidget(), m->grid);  // where it opens
+        m->grid->MoveCol(2);
+        QTest::keyClick(m->grid, Qt::Key_Return);
+        EXPECT_TRUE(m->isVisible());
+        if (!m->isVisible()) return;
+        m->grid->setRecNo();
+        EXPECT_EQ(text::trim(d4fieldJ(m->marks(), 2)->str()), std::string(kCellMark));
+        m->OKButton->click();
+      });
+      e->MULTI->click();
+    });
+  });
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0][5], "H1L2");
+}
+
 TEST(ItemRules, NamesPeriodsScalesAndFirstValueFields) {
   EXPECT_EQ(defaultItemName(text::gbLiteral(" 合 计 "), text::gbLiteral("本年")), text::gbLiteral("合计*本年"));
   EXPECT_EQ(defaultItemName("   ", "A"), "*A");

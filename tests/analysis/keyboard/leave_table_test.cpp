@@ -92,15 +92,19 @@ std::vector<Case> cases() {
                  return QString();
                },
                {}});
-  // The year dialog cannot be cancelled: Esc hands back the year chosen.
+  // The year dialog cannot be cancelled and has no close button: like the
+  // settings dialog it ignores Esc, and its OK hands back the year chosen.
   c.push_back({{"选择要过录的年度", "quelvora::TYearForm", {},
-                [](QWidget* w) { qobject_cast<TYearForm*>(w)->ListBox->setCurrentRow(1); },
-                button(&TYearForm::OKButton), {}, {}},
+                [](QWidget* w) { qobject_cast<TYearForm*>(w)->ListBox->setCurrentRow(1); }, {},
+                button(&TYearForm::OKButton), {}},
                [](Scene& s) {
                  testsupport::writeDbf(s.boxDir() + "YEAR.DBF", {{"YEAR", 'C', 4}}, {{"2001"}, {"2002"}});
                  return QString::fromStdString(ShowYearForm(&s.control()));
                },
-               [](const LeaveOutcome& o) { EXPECT_EQ(o.result, QStringLiteral("2002")); }});
+               [](const LeaveOutcome& o) {
+                 EXPECT_TRUE(o.keptOpen);
+                 EXPECT_EQ(o.result, QStringLiteral("2002"));
+               }});
   c.push_back({{"用户注册", "quelvora::TUSERREGForm", {},
                 [](QWidget* w) { w->findChild<QLineEdit*>()->setText(QStringLiteral("wang")); },
                 button(&TUSERREGForm::CancelButton), {}, {}},

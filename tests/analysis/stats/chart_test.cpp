@@ -6,6 +6,7 @@
 #include "analysis/stats/chart_colours.h"
 #include "analysis/stats/fx_chart_form.h"
 #include "analysis/stats/fx_range_form.h"
+#include "platform/ui/keyboard_conventions.h"
 #include "result_fixture.h"
 #include "support/modal.h"
 #include "support/pointer.h"
@@ -315,6 +316,34 @@ TEST_F(Chart, TheLauncherAsksTheRangeAndKeepsTheCurrentRecord) {
   EXPECT_TRUE(asked);
   EXPECT_TRUE(shown);
   EXPECT_EQ(d4recNo(result()), 3);
+}
+
+// The range dialog has no close icon and no cancel: Esc leaves it open and
+// draws nothing; Return from a range field takes the range and draws it.
+TEST_F(Chart, EscLeavesTheRangeDialogOpenAndOnlyItsOKDrawsTheChart) {
+  ui::installKeyboardConventions();
+  makeSmallResult();
+  bool escaped = false, drawnOnEsc = false, drawn = false;
+  testsupport::whenModal<TFXRangeForm>([&](TFXRangeForm* range) {
+    range->startColEdit->setFocus();
+    QTest::keyClick(range->startColEdit, Qt::Key_Escape);
+    escaped = true;
+    EXPECT_TRUE(range->isVisible());
+    if (!range->isVisible()) return;
+    range->startRowEdit->setValue(2);
+    range->endColEdit->setValue(2);
+    escaped = false;
+    QTest::keyClick(range->endColEdit, Qt::Key_Return);
+  });
+  testsupport::whenModal<TFXChartForm>([&](TFXChartForm* chart) {
+    drawnOnEsc = escaped;
+    drawn = true;
+    EXPECT_EQ(chart->chartData().values, (Values{{1, 10}, {2, 20}, {3, 30}}));
+    click(*chart, chart->Button2);
+  });
+  ShowFXChartForm(result());
+  EXPECT_FALSE(drawnOnEsc);
+  EXPECT_TRUE(drawn);
 }
 
 TEST_F(Chart, PrintingWithoutAPrinterWritesAPdf) {

@@ -12,6 +12,7 @@
 #include "support/dbf_peer_read.h"
 #include "support/modal.h"
 #include "app/input/other_input_form.h"
+#include "platform/ui/keyboard_conventions.h"
 #include "data/dialogs/field_edit.h"
 #include "data/dialogs/locate_form.h"
 #include "data/grid/cb_grid.h"
@@ -382,6 +383,35 @@ TEST(SupplementaryItems, EditorsWriteTheCurrentUnitsRecordAtOnce) {
   ASSERT_EQ(peer.size(), 2u);
   EXPECT_EQ(peer[0], (std::vector<std::string>{U1, "", "一二三四五"}));
   EXPECT_EQ(peer[1], (std::vector<std::string>{U2, "8", "王五"}));
+  w->close();
+  t.def->releaseAll();
+}
+
+// Return from an item editor confirms the dialog, as its OK does, and the
+// value typed there is written.
+TEST(SupplementaryItems, ReturnFromAnEditorConfirmsAndWritesIt) {
+  ui::installKeyboardConventions();
+  Entry t;
+  auto w = t.window();
+  w->NextButton->click();
+  w->PrevButton->click();
+  bool stayed = true;
+  whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
+    ASSERT_EQ(f->editors.size(), 2u);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->editors[1]->setFocus();
+    f->editors[1]->selectAll();
+    typeText(f->editors[1], QStringLiteral("赵六"));
+    QTest::keyClick(f->editors[1], Qt::Key_Return);
+    stayed = f->isVisible();
+    if (stayed) f->OKButton->click();
+  });
+  EXPECT_TRUE(zemb::runOtherInput());
+  EXPECT_FALSE(stayed);
+  auto peer = peerRecords(t.file("SDATA1.DBF"));
+  ASSERT_EQ(peer.size(), 2u);
+  EXPECT_EQ(peer[0][2], "赵六");
   w->close();
   t.def->releaseAll();
 }

@@ -2,6 +2,7 @@
 // close path (or presses its close button), Return and Enter press the
 // focused push or tool button, and Qt's own dialogs speak Chinese.
 #include "platform/ui/close_path_dialog.h"
+#include "platform/ui/confirming_button.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/qt_translation.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -225,6 +227,74 @@ TEST(KeyboardConventions, ADialogHasNoImplicitDefaultButton) {
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_EQ(mores, 1);
   EXPECT_EQ(oks, 2);
+}
+
+// Which button of a dialog confirms it: the one marked, a button box's
+// accept button, else the one captioned 确定 or OK; none in a window whose
+// buttons only close, print or move.
+TEST(ConfirmingButton, TheMarkedTheAcceptRoleOrTheOneCaptionedOK) {
+  struct Row {
+    const char* name;
+    std::vector<const char*> captions;
+    int confirming;  // index into captions; -1: none
+    int marked = -1;
+  } rows[] = {
+      {"确定 among others", {"&T.其他", "&O.确定", "&C.取消"}, 1},
+      {"确 定 spaced, a close mnemonic", {"&X.确 定", "&C.取 消"}, 0},
+      {"OK", {"&Cancel", "&OK"}, 1},
+      {"closing only", {"&P.打印", "&O.关闭"}, -1},
+      {"开始 marked", {"&S.开始", "&C.取消"}, 0, 0},
+      {"the mark wins over 确定", {"&O.确定", "&O.设 置"}, 1, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QDialog d;
+    std::vector<QPushButton*> buttons;
+    for (const char* c : r.captions) buttons.push_back(new QPushButton(QString::fromUtf8(c), &d));
+    if (r.marked >= 0) ui::markConfirming(buttons[static_cast<std::size_t>(r.marked)]);
+    EXPECT_EQ(ui::confirmingButton(&d), r.confirming < 0 ? nullptr : buttons[static_cast<std::size_t>(r.confirming)]);
+  }
+
+  // A button box's accept button, whatever its caption; a hidden 确定 and
+  // one of a dialog this one owns do not count.
+  QDialog d;
+  auto* box = new QDialogButtonBox(&d);
+  QPushButton* go = box->addButton(QStringLiteral("&G.执行"), QDialogButtonBox::AcceptRole);
+  box->addButton(QStringLiteral("&O.确定"), QDialogButtonBox::RejectRole)->hide();
+  EXPECT_EQ(ui::confirmingButton(&d), go);
+  QDialog plain;
+  (new QPushButton(QStringLiteral("&O.确定"), &plain))->hide();
+  auto* owned = new QDialog(&plain);
+  new QPushButton(QStringLiteral("&O.确定"), owned);
+  EXPECT_EQ(ui::confirmingButton(&plain), nullptr);
+}
+
+// Shown, a dialog's confirming button is its default and takes Return from
+// a field, without a line of the dialog's own; a default the dialog chose is
+// kept.
+TEST(ConfirmingButton, BecomesTheDefaultWhenTheDialogIsShown) {
+  ui::installKeyboardConventions();
+  QDialog d;
+  auto* field = new QLineEdit(&d);
+  auto* other = new QPushButton(QStringLiteral("&T.其他"), &d);
+  auto* ok = new QPushButton(QStringLiteral("&O.确定"), &d);
+  auto* l = new QVBoxLayout(&d);
+  for (QWidget* w : std::initializer_list<QWidget*>{field, other, ok}) l->addWidget(w);
+  int oks = 0;
+  QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+  activate(d, field);
+  EXPECT_TRUE(ok->isDefault());
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(oks, 1);
+  d.hide();
+
+  QDialog chosen;
+  auto* own = new QPushButton(QStringLiteral("&Y.是"), &chosen);
+  auto* confirm = new QPushButton(QStringLiteral("&O.确定"), &chosen);
+  own->setDefault(true);
+  chosen.show();
+  EXPECT_TRUE(own->isDefault());
+  EXPECT_FALSE(confirm->isDefault());
 }
 
 bool hasChinese(const QString& s) {

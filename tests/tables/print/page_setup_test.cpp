@@ -4,6 +4,7 @@
 #include "tables/print/paper_dialog.h"
 #include "tables/print/paper_list.h"
 #include "tables/print/print_setup_form.h"
+#include "platform/ui/keyboard_conventions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -222,6 +223,34 @@ TEST(PaperDialog, AcceptsOnlyDigitsAndPoint) {
   EXPECT_EQ(dlg.okFlag, 1);
   EXPECT_EQ(dlg.width, 21.0);
   EXPECT_EQ(dlg.height, 0.0);
+}
+
+// Return, Esc and Tab are the dialog's keys, not characters to sift out:
+// Return from a size confirms it, Esc cancels, Tab moves to the other size.
+TEST(PaperDialog, ReturnEscAndTabWorkFromTheSizes) {
+  ui::installKeyboardConventions();
+  TPaperDlg dlg(34, 28);
+  dlg.show();
+  dlg.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  dlg.PWidth->setFocus();
+  QTest::keyClick(dlg.PWidth, Qt::Key_Tab);
+  EXPECT_TRUE(dlg.PHeight->hasFocus());
+  dlg.PHeight->selectAll();
+  QTest::keyClicks(dlg.PHeight, "29.7");
+  QTest::keyClick(dlg.PHeight, Qt::Key_Return);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.okFlag, 1);
+  EXPECT_EQ(dlg.height, 29.7);
+
+  TPaperDlg cancelled(34, 28);
+  cancelled.show();
+  cancelled.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&cancelled));
+  cancelled.PWidth->setFocus();
+  QTest::keyClick(cancelled.PWidth, Qt::Key_Escape);
+  EXPECT_FALSE(cancelled.isVisible());
+  EXPECT_EQ(cancelled.okFlag, 0);
 }
 
 TEST(PaperDialog, CancelKeepsTheSize) {
