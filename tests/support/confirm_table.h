@@ -25,6 +25,16 @@ struct ConfirmRow {
   std::function<QPushButton*(QDialog*)> confirm;
 };
 
+// A row's dialog of class W, built with args; and its button member.
+template <class W, class... Args>
+std::function<std::unique_ptr<QDialog>()> make(Args... args) {
+  return [=] { return std::unique_ptr<QDialog>(new W(args...)); };
+}
+template <class W>
+std::function<QPushButton*(QDialog*)> button(QPushButton* W::*member) {
+  return [member](QDialog* d) { return qobject_cast<W*>(d)->*member; };
+}
+
 // The field the focus is in when the dialog opens, else the first field in
 // its Tab order (anything that takes the focus but a push or tool button).
 inline QWidget* firstField(QDialog* d) {

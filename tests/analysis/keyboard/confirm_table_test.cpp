@@ -16,17 +16,9 @@
 namespace {
 
 using namespace quelvora;
+using testsupport::button;
 using testsupport::ConfirmRow;
-
-template <class W>
-std::function<QPushButton*(QDialog*)> button(QPushButton* W::*member) {
-  return [member](QDialog* d) { return qobject_cast<W*>(d)->*member; };
-}
-
-template <class W, class... Args>
-std::function<std::unique_ptr<QDialog>()> make(Args... args) {
-  return [=] { return std::unique_ptr<QDialog>(new W(args...)); };
-}
+using testsupport::make;
 
 TEST(ConfirmTable, ReturnFromTheFirstFieldPressesTheConfirmingButtonOfEveryDialog) {
   ui::installKeyboardConventions();

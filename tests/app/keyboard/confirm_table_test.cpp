@@ -30,18 +30,10 @@
 
 namespace {
 
+using testsupport::button;
 using testsupport::ConfirmRow;
+using testsupport::make;
 using keyboardtest::Demo;
-
-template <class W>
-std::function<QPushButton*(QDialog*)> button(QPushButton* W::*member) {
-  return [member](QDialog* d) { return qobject_cast<W*>(d)->*member; };
-}
-
-template <class W, class... Args>
-std::function<std::unique_ptr<QDialog>()> make(Args... args) {
-  return [=] { return std::unique_ptr<QDialog>(new W(args...)); };
-}
 
 TEST(ConfirmTable, ReturnFromTheFirstFieldPressesTheConfirmingButtonOfEveryDialog) {
   ui::installKeyboardConventions();
