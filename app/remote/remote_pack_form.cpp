@@ -146,6 +146,10 @@ int TRemotePackForm::Init() {
   grid->markRows = 1;
   grid->markField = 7;
   LoadNetSettings();
+  // The operator logs on first: the window opens in the server address. (The
+  // list's buttons come first in the Tab order, so the focus would otherwise
+  // land on 关闭, where a Return typed after the address ends the mailbox.)
+  IPAddrEdit->setFocus();
   return 1;
 }
 

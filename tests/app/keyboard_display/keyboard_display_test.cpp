@@ -1,8 +1,9 @@
 // ZEMB driven by the keyboard on a real display, under the program's own
 // rules as its start installs them: Esc leaves a window as its close button
 // does (but never ends the program from the main window or the yearly table
-// list), a data-entry window opens with its close button focused, Return
-// presses its focused unit arrows, and Qt's own file dialog speaks Chinese.
+// list), a data-entry window opens with its close button focused and the
+// mailbox in its server address, Return presses its focused unit arrows,
+// and Qt's own file dialog speaks Chinese.
 #include "../keyboard/demo_scene.h"
 
 #include "app/direct_report/direct_stores.h"
@@ -110,6 +111,26 @@ TEST_F(KeyboardOnDisplay, EscInTheMailboxKeepsTheAddress) {
   const auto kept = os::loadNetSettings(os::NetSection::DataReceive);
   EXPECT_EQ(kept.serverIP, QStringLiteral("10.9.8.7"));
   EXPECT_EQ(kept.dataMailBox, QStringLiteral("BOX7"));
+}
+
+// The mailbox opens in the server address: an address typed and Return
+// (which presses nothing there) leave the window open with the address.
+TEST_F(KeyboardOnDisplay, TheMailboxOpensInTheServerAddress) {
+  Demo d("C10101");
+  bool open = false;
+  QString typed;
+  whenActive("zemb::TRemotePackForm", [&](QWidget* w) {
+    auto* f = qobject_cast<zemb::TRemotePackForm*>(w);
+    EXPECT_EQ(QApplication::focusWidget(), f->IPAddrEdit);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10.0.0.1"));
+    key(Qt::Key_Return);
+    open = f->isVisible();
+    typed = f->IPAddrEdit->text();
+    f->CloseButton->click();
+  });
+  zemb::ShowRemotePackForm();
+  EXPECT_TRUE(open);
+  EXPECT_EQ(typed, QStringLiteral("10.0.0.1"));
 }
 
 TEST_F(KeyboardOnDisplay, ADataEntryWindowOpensWithTheCloseButtonFocused) {
