@@ -14,13 +14,12 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,7 +28,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quelvora {
@@ -142,7 +140,8 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
   main->addWidget(LMDGroupBox2);
   main->addLayout(buttons);
 
-  for (QLineEdit* e : {RowEdit, ColEdit, biao_Shuzhi, dataLen, dataDec, ComputeEdit}) e->installEventFilter(this);
+  for (QLineEdit* e : {RowEdit, ColEdit, biao_Shuzhi, dataLen, dataDec, ComputeEdit})
+    ui::setLeaveStep(e, [this, e] { return fieldExit(e); });
   connect(YearListBox, &QComboBox::activated, this, &TFXItemForm::YearListBoxChange);
   connect(TabListBox, &QComboBox::activated, this, &TFXItemForm::TabListBoxChange);
   connect(otherList, &QComboBox::activated, this, &TFXItemForm::SelectOtherItem);
@@ -288,10 +287,9 @@ void TFXItemForm::YearListBoxChange() {
 
 void TFXItemForm::TabListBoxChange() { SelectTable(TabListBox->currentIndex(), 1, 1, true); }
 
-void TFXItemForm::refuse(QLineEdit* edit, const char* message) {
+void TFXItemForm::refuse(const char* message) {
   ui::errorBeep();
   showInfo(QString::fromUtf8(message));
-  QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
 }
 
 bool TFXItemForm::RowEditExit() {
@@ -299,7 +297,7 @@ bool TFXItemForm::RowEditExit() {
   if (!t || !RowEdit->isModified()) return true;
   int row = 0;
   if (!toInt(RowEdit->text(), row) || row < 1 || row > t->rows) {
-    refuse(RowEdit, "行号超过范围!");
+    refuse("行号超过范围!");
     return false;
   }
   rebuildName();
@@ -312,7 +310,7 @@ bool TFXItemForm::ColEditExit() {
   if (!t || !ColEdit->isModified()) return true;
   int col = 0;
   if (!toInt(ColEdit->text(), col) || col < 1 || col > t->cols) {
-    refuse(ColEdit, "列号超过范围!");
+    refuse("列号超过范围!");
     return false;
   }
   rebuildName();
@@ -326,37 +324,20 @@ bool TFXItemForm::fieldExit(QLineEdit* edit) {
   if (edit == RowEdit) return RowEditExit();
   if (edit == ColEdit) return ColEditExit();
   if (edit == biao_Shuzhi && biao_Shuzhi->text().trimmed().isEmpty()) {
-    refuse(edit, "标准数制不能为空!");
+    refuse("标准数制不能为空!");
     return false;
   }
   int len = 0, dec = 0;
   const bool lenOk = toInt(dataLen->text(), len) && len > 0 && len <= 99;
   if (edit == dataLen && !lenOk) {
-    refuse(edit, "数据长度不合法!");
+    refuse("数据长度不合法!");
     return false;
   }
   if (edit == dataDec && (!toInt(dataDec->text(), dec) || dec < 0 || dec >= len)) {
-    refuse(edit, "小数位定义不合法!");
+    refuse("小数位定义不合法!");
     return false;
   }
-  if (edit == ComputeEdit && !CheckComputeFormula(text::trim(typed(ComputeEdit)))) {
-    QTimer::singleShot(0, edit, [edit] { edit->setFocus(); });
-    return false;
-  }
-  return true;
-}
-
-bool TFXItemForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusOut && !checking_) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && isVisible() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-      checking_ = true;
-      fieldExit(edit);
-      checking_ = false;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
+  return edit != ComputeEdit || CheckComputeFormula(text::trim(typed(ComputeEdit)));
 }
 
 bool TFXItemForm::CheckComputeFormula(const std::string& text) {
@@ -375,6 +356,9 @@ bool TFXItemForm::CheckComputeFormula(const std::string& text) {
 }
 
 int TFXItemForm::SaveItem() {
+  // The field being typed in is left first (its name rebuilt, its numbers
+  // shown), as a click on the button leaves it.
+  if (!ui::leaveFocusedField(this)) return 0;
   auto fail = [](const QString& message) {
     ui::errorBeep();
     showInfo(message);
@@ -395,9 +379,7 @@ int TFXItemForm::SaveItem() {
     ivars = yearIvarCount(boxPath_, year);
     if (ivars < 0) return fail(QString::fromStdString(boxPath_ + year + "/IVAR.DBF"));
   }
-  // Typed values the file cannot hold, and formulas that do not compile, are
-  // refused here too: the leaving checks are skipped when a button is used
-  // by its key.
+  // Values not typed here (as the file held them) are checked too.
   int row = 0, col = 0, len = 0, dec = 0;
   if (source == 0 && (!toInt(RowEdit->text(), row) || row < 1 || row > t->rows))
     return fail(QStringLiteral("行号超过范围!"));

@@ -80,15 +80,12 @@ class TFXItemForm : public QDialog {
   char dataSource() const { return dsource_; }
   const std::string& boxPath() const { return boxPath_; }
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  // The checks of leaving a field (false: refused, the focus goes back).
+  // The leave steps of the fields (false: refused, the focus goes back).
   bool RowEditExit();
   bool ColEditExit();
   bool fieldExit(QLineEdit* edit);
-  void refuse(QLineEdit* edit, const char* message);
+  void refuse(const char* message);
   void rebuildName();
   void showColumnNumbers(int col);
   void move(int where);  // 0 first, 1 previous, 2 next, 3 last
@@ -104,7 +101,6 @@ class TFXItemForm : public QDialog {
   int curTable_ = -1;
   SourceDefinition def_;
   QStringList periods_;
-  bool checking_ = false;
 };
 
 // Runs the editor on the item list's current record. False when the registry

@@ -6,6 +6,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
 #include <QApplication>
@@ -27,7 +28,9 @@ std::string gb(const QString& s) { return text::encode(s).value_or(std::string()
 // ---- The code box ----------------------------------------------------------
 
 codeInput::codeInput(CodeLists& lists, int varIndex, char letter_, int codeLength_, QWidget* parent)
-    : QLineEdit(parent), letter(letter_), codeLength(codeLength_), lists_(lists), varIndex_(varIndex) {}
+    : QLineEdit(parent), letter(letter_), codeLength(codeLength_), lists_(lists), varIndex_(varIndex) {
+  ui::setLeaveStep(this, [this] { return leave(); });
+}
 
 void codeInput::showText() { setText(text::decode(code.empty() ? std::string() : lists_.textOf(letter, code))); }
 
@@ -35,24 +38,23 @@ void codeInput::enter() {
   if (!code.empty()) setText(text::decode(code));
 }
 
-void codeInput::leave() {
-  if (picking_) return;
-  if (text().size() > 200) {
-    setFocus();
-    return;
-  }
+bool codeInput::leave() {
+  if (picking_) return true;
+  if (text().size() > 200) return false;
   code = text::trim(gb(text()));
-  if (code.empty()) return;
+  if (code.empty()) return true;
   if (static_cast<int>(code.size()) == codeLength && lists_.hasCodeBeginning(letter, code)) {
     showText();
-    return;
+    return true;
   }
+  // The operator sees what the picker gave (a code, or none after Cancel)
+  // before the box is left.
   picking_ = true;
   std::string chosen;
   code = lists_.pick(varIndex_, chosen) == 1 ? text::trim(chosen) : std::string();
   showText();
   picking_ = false;
-  setFocus();
+  return false;
 }
 
 void codeInput::pick() {
@@ -70,12 +72,6 @@ void codeInput::pick() {
 void codeInput::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
   if (!picking_) enter();
-}
-
-void codeInput::focusOutEvent(QFocusEvent* e) {
-  QLineEdit::focusOutEvent(e);
-  // The picker taking the focus is part of this box's own work.
-  if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason) leave();
 }
 
 void codeInput::mouseDoubleClickEvent(QMouseEvent*) { pick(); }
@@ -170,11 +166,10 @@ void TSLISTEditForm::loadRecord() {
   }
 }
 
-void TSLISTEditForm::saveRecord() {
+bool TSLISTEditForm::saveRecord() {
   // A box left by a key that moves no focus has its code taken first.
-  for (codeInput* box : inputs)
-    if (box->hasFocus()) box->leave();
-  if (d4recNo(list_) < 1 || d4recNo(list_) > d4recCount(list_)) return;
+  if (!ui::leaveFocusedField(this)) return false;
+  if (d4recNo(list_) < 1 || d4recNo(list_) > d4recCount(list_)) return true;
   const QLineEdit* names[] = {unitCode, unitSNAME, unitMNAME};
   for (int j = 1; j <= 3 && j <= d4numFields(list_); ++j) d4fieldJ(list_, j)->assign(gb(names[j - 1]->text()));
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -182,11 +177,12 @@ void TSLISTEditForm::saveRecord() {
     if (j <= d4numFields(list_)) d4fieldJ(list_, j)->assign(inputs[i]->code);
   }
   d4flush(list_);
+  return true;
 }
 
 void TSLISTEditForm::moveTo(bool atEdge, int (*move)(Data4*)) {
   if (atEdge) return ui::errorBeep();
-  saveRecord();
+  if (!saveRecord()) return;
   move(list_);
   loadRecord();
 }
@@ -201,8 +197,7 @@ void TSLISTEditForm::NextButtonClick() {
 void TSLISTEditForm::BottomButtonClick() { moveTo(d4recNo(list_) >= d4recCount(list_), d4bottom); }
 
 void TSLISTEditForm::CloseButtonClick() {
-  saveRecord();
-  accept();
+  if (saveRecord()) accept();
 }
 
 void TSLISTEditForm::SpeedButton1Click() { reject(); }

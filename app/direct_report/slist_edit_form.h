@@ -30,12 +30,13 @@ class codeInput : public QLineEdit {
 
   void showText();
   void enter();
-  void leave();
+  // The box's leave step: false keeps the focus in the box (a text too long,
+  // or the picker was shown, whatever it returned).
+  bool leave();
   void pick();
 
  protected:
   void focusInEvent(QFocusEvent* e) override;
-  void focusOutEvent(QFocusEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
@@ -52,7 +53,9 @@ class TSLISTEditForm : public QDialog {
   TSLISTEditForm(TCBGrid* listGrid, Data4* list, CodeLists& lists, QWidget* owner = nullptr);
   void prepare(bool hideNavigation, bool readOnlyNames);
   void loadRecord();
-  void saveRecord();
+  // Leaves the box being typed in, then saves; false when the box kept the
+  // focus and nothing was saved.
+  bool saveRecord();
 
   QLineEdit* unitCode = nullptr;
   QLineEdit* unitSNAME = nullptr;

@@ -271,7 +271,9 @@ int TSlistForm::runPicker(int column, std::string& chosen) {
 }
 
 void TSlistForm::replaceInvalidCode(int column) {
-  if (!grid->hasFocus() && !(grid->InplaceEditor() && grid->InplaceEditor()->hasFocus())) return;
+  // The cell being left has its editor open, whatever took the focus from
+  // it (a move, a click on a button, Tab, the close).
+  if (!grid->InplaceEditor() || !grid->InplaceEditor()->isVisible()) return;
   if (column <= 3) return ui::errorBeep();
   std::string chosen;
   const int ok = runPicker(column, chosen);

@@ -23,6 +23,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 #include "tables/control/cbetab.h"
 #include "tables/definition/disk_tab.h"
@@ -395,6 +396,9 @@ bool TInputWindow::canClose() {
 
 void TInputWindow::done(int result) {
   if (isVisible()) {
+    // The cell or the unit box being typed in is left first; one that
+    // refuses keeps the window open.
+    if (!ui::leaveFocusedField(this, ui::LeaveFor::Close)) return;
     if (grid) grid->save();
     afterInput();
   }

@@ -8,6 +8,7 @@
 #include "app/input/unit_search.h"
 #include "data/grid/cb_grid.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
 #include <QEvent>
@@ -21,35 +22,36 @@ namespace {
 
 constexpr int codeLength = 9;
 
-// Watches the box: the focus coming in shows the code; Enter or the focus
-// leaving after a change looks the code up.
+// Watches the box: the focus coming in shows the code; Enter, or leaving the
+// box (its leave step), looks the code up.
 class UnitBoxWatch : public QObject {
  public:
   explicit UnitBoxWatch(TInputWindow& w) : QObject(&w), window_(w), box_(w.unitInput) {
     setObjectName(QStringLiteral("unitBoxWatch"));
     box_->installEventFilter(this);
     connect(w.unitInput, &QLineEdit::returnPressed, this, [this] { exit(true); });
+    // A code that names no unit (the completion window was shown instead)
+    // or a unit that could not be left keeps the box: what would have left
+    // it (a click on X.关闭, say) does nothing.
+    ui::setLeaveStep(box_, [this] { return exit(false); });
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == box_) {
-      if (e->type() == QEvent::FocusIn) {
-        // The focus coming back from a dialog of an operation keeps what
-        // was typed.
-        if (!editing_) window_.unitInputEnter();
-        editing_ = true;
-      } else if (e->type() == QEvent::FocusOut && editing_ && !window_.operations.busy()) {
-        exit(false);
-      }
+    if (watched == box_ && e->type() == QEvent::FocusIn) {
+      // The focus coming back from a dialog of an operation keeps what
+      // was typed.
+      if (!editing_) window_.unitInputEnter();
+      editing_ = true;
     }
     return QObject::eventFilter(watched, e);
   }
 
  private:
-  void exit(bool byEnter) {
+  // True when the box may be left.
+  bool exit(bool byEnter) {
     // While another operation of the window runs, the box waits.
-    if (!editing_ || window_.operations.busy()) return;
+    if (!editing_ || window_.operations.busy()) return true;
     // The look-up may open a window, which takes the focus: no second one.
     editing_ = false;
     bool found = false;
@@ -60,6 +62,7 @@ class UnitBoxWatch : public QObject {
     } else if (!found && byEnter && window_.unitInput->hasFocus()) {
       editing_ = true;  // another code may be typed
     }
+    return found;
   }
 
   TInputWindow& window_;
@@ -76,6 +79,7 @@ void TInputWindow::watchUnitBox() {
 
 // The window is going: the box's last focus change must not reach it.
 void TInputWindow::unwatchUnitBox() {
+  ui::setLeaveStep(unitInput, {});
   if (QObject* watch = findChild<QObject*>(QStringLiteral("unitBoxWatch"), Qt::FindDirectChildrenOnly)) {
     unitInput->removeEventFilter(watch);
     delete watch;

@@ -3,6 +3,7 @@
 #include "data/system/messages.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,9 @@ TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(own
     setText(text::decode(text::trim(f->str())));
   }
   written_ = text();
+  // Leaving the box writes what the operator changed; a value the field
+  // cannot take keeps the box, however it is left.
+  ui::setLeaveStep(this, [this] { return text() == written_ || writeBack(); });
   // The field's width counts bytes and a Chinese character takes two: text
   // typed beyond the width is refused as it is typed, with a beep, rather
   // than cut off unseen when it is written.
@@ -88,11 +92,6 @@ bool TFieldEdit::writeBack() {
   }
   written_ = text();
   return true;
-}
-
-void TFieldEdit::focusOutEvent(QFocusEvent* event) {
-  writeBack();
-  QLineEdit::focusOutEvent(event);
 }
 
 void TFieldEdit::hideEvent(QHideEvent* event) {

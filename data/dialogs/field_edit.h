@@ -1,8 +1,9 @@
 #pragma once
 // A one-line box bound to one field of a data file's current record: it
 // shows the field's value and writes it back into the field when the box is
-// left, and also when its form closes while the box still has the focus; an
-// empty box blanks the field. A numeric field takes only number input; a
+// left after a change (its leave step: a value the field cannot take keeps
+// the box), and also when its form hides while the box still has the focus;
+// an empty box blanks the field. A numeric field takes only number input; a
 // character field takes any text that has a GB2312 form, cut to the field's
 // width. The record itself is written by the form that owns the boxes.
 #include <QLineEdit>
@@ -31,7 +32,6 @@ class TFieldEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:

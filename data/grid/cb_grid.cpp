@@ -429,10 +429,9 @@ void TCBGrid::WMSetFocus(bool fromEditor) {
 
 void TCBGrid::CMExit() {
   if (bound()) {
-    if (OnLeaveCell && editorFocused()) {
-      std::string value = editorText();
-      if (!OnLeaveCell(Col(), value)) return;  // focused stays 1
-    }
+    // The window's leave step has left the cell already when the focus went
+    // to another control; this is for a grid left in any other way.
+    if (!LeaveCell()) return;  // focused stays 1
     if (Options() & goEditing) {
       save();
       CloseEditor();
@@ -441,10 +440,11 @@ void TCBGrid::CMExit() {
   focused = 0;
 }
 
-bool TCBGrid::LeaveCellForClose() {
-  // The window's focused control, active or not: a window closed while
-  // another one is active leaves its cell all the same.
-  if (!bound() || !EditorHoldsWindowFocus() || !InplaceEditor()->isModified()) return true;
+bool TCBGrid::LeaveCell() {
+  // Only text typed since the cell was loaded or stored is checked: a cell
+  // nobody typed into holds what the file holds.
+  TInplaceEdit* editor = InplaceEditor();
+  if (!bound() || !editor || !editor->isVisible() || !editor->isModified()) return true;
   if (OnLeaveCell) {
     std::string value = editorText();
     if (!OnLeaveCell(Col(), value)) return false;

@@ -104,7 +104,7 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   // Text typed into the cell is left as a move leaves it: OnLeaveCell, then
   // the save; false when either refused. Text not typed since the cell was
   // loaded or stored has nothing to leave.
-  bool LeaveCellForClose() override;
+  bool LeaveCell() override;
   void WMVScroll(int code, int pos) override;
 
   // Data side hooks.

@@ -282,7 +282,7 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
   if (escToGrid && Grid) {
     QPointer<TQZ_CustomGrid> grid(Grid);
     bool left = false;
-    Grid->Guarded([&] { left = Grid->LeaveCellForClose(); });
+    Grid->Guarded([&] { left = Grid->LeaveCell(); });
     if (self && grid && left) PassOnAroundGrid(*e);
   }
 }
@@ -346,7 +346,6 @@ void TInplaceEdit::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TInplaceEdit::focusInEvent(QFocusEvent* e) {
   QLineEdit::focusInEvent(e);
-  if (Grid) Grid->WatchWindow();
   // A click can give the editor the focus without the grid having had it:
   // the grid has the focus through its editor all the same, so what is
   // typed here is saved like any other edit.

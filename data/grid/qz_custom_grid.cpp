@@ -4,6 +4,8 @@
 // (qz_custom_grid_*.cpp).
 #include "data/grid/qz_custom_grid.h"
 
+#include "platform/ui/leave_step.h"
+
 #include "data/grid/inplace_edit.h"
 #include "platform/ui/message_seam.h"
 
@@ -50,10 +52,21 @@ TQZ_CustomGrid::TQZ_CustomGrid(QWidget* parent) : QAbstractScrollArea(parent) {
   dragTimer_.setInterval(60);
   connect(&dragTimer_, &QTimer::timeout, this, [this] { Guarded([&] { TimerTick(); }); });
   ResetPositions();
+  // The open cell is left by the window's rules for every field: a click
+  // elsewhere, Tab, a mnemonic, the window's close. The grid keeps Return for
+  // its own moves, which leave the cell by the grid's own protocol.
+  ui::setLeaveStep(
+      this,
+      [this] {
+        bool left = false;  // a failure while leaving keeps the cell too
+        Guarded([&] { left = LeaveCell(); });
+        return left;
+      },
+      ui::ReturnKey::Kept);
 }
 
 TQZ_CustomGrid::~TQZ_CustomGrid() {
-  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  ui::setLeaveStep(this, {});
   dragTimer_.stop();
   delete inplaceEditor_;
   inplaceEditor_ = nullptr;
@@ -433,7 +446,6 @@ void TQZ_CustomGrid::showEvent(QShowEvent* e) {
     Guarded([&] { CreateWnd(); });
   }
   Guarded([&] { SyncScrollRange(); });
-  WatchWindow();
 }
 
 void TQZ_CustomGrid::changeEvent(QEvent* e) {
@@ -445,7 +457,6 @@ void TQZ_CustomGrid::focusInEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusInEvent(e);
   const bool fromEditor = focusFromEditor_;
   focusFromEditor_ = false;
-  WatchWindow();
   Guarded([&] { WMSetFocus(fromEditor); });
 }
 
@@ -467,40 +478,8 @@ void TQZ_CustomGrid::FocusLeft(QWidget* newFocus, Qt::FocusReason reason) {
   Guarded([&] { CMExit(); });
 }
 
-// A window hides before its focused control loses the focus, and the loss
-// then comes as a window switch, which leaves no cell (above). So the grid
-// hears of its window's close first: whatever way the window is left (its
-// close button, Esc, the title bar, close() or reject() of a window whose
-// every way out is its close event), a cell with typed text is left as a
-// focus move leaves it, and a text the cell refuses keeps the window open on
-// the cell.
-bool TQZ_CustomGrid::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::Close && watched == watchedWindow_ && watched != this) {
-    QPointer<TQZ_CustomGrid> self(this);
-    bool left = false;  // a failure while leaving keeps the window open too
-    Guarded([&] { left = LeaveCellForClose(); });
-    if (!self || left) return false;
-    e->ignore();
-    return true;
-  }
-  return QAbstractScrollArea::eventFilter(watched, e);
-}
-
-void TQZ_CustomGrid::WatchWindow() {
-  QWidget* w = window();
-  if (w == this) w = nullptr;
-  if (w == watchedWindow_) return;
-  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
-  watchedWindow_ = w;
-  if (w) w->installEventFilter(this);
-}
-
-bool TQZ_CustomGrid::EditorHoldsWindowFocus() const {
-  return inplaceEditor_ && inplaceEditor_->isVisible() && inplaceEditor_->window()->focusWidget() == inplaceEditor_;
-}
-
-bool TQZ_CustomGrid::LeaveCellForClose() {
-  if (EditorHoldsWindowFocus()) StoreEditorText();
+bool TQZ_CustomGrid::LeaveCell() {
+  if (inplaceEditor_ && inplaceEditor_->isVisible()) StoreEditorText();
   return true;
 }
 

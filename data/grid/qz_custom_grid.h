@@ -199,14 +199,12 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   virtual void WMSetFocus(bool fromEditor);
   virtual void WMKillFocus(bool toEditor);
   virtual void CMExit();
-  // The window the grid lies in is about to close (its close event, or Esc
-  // from the editor): a cell whose editor holds typed text and has the
-  // window's focus is left as a focus move leaves it. False keeps the
-  // window open on the cell. Here the text goes back to the cell.
-  virtual bool LeaveCellForClose();
-  // Whether the editor is shown and is the focused control of the grid's
-  // window (also while that window is not the active one).
-  bool EditorHoldsWindowFocus() const;
+  // The open cell's leave step, run before anything outside the grid takes
+  // the focus or the window closes (a click elsewhere, Tab, a mnemonic, Esc,
+  // the close button, accept() or reject()): a cell whose editor holds typed
+  // text is checked and stored. False keeps the cell, its editor and what was
+  // typed (the descendant has told why). Here the text goes back to the cell.
+  virtual bool LeaveCell();
   virtual void WMHScroll(int code, int pos);
   virtual void WMVScroll(int code, int pos);
 
@@ -240,8 +238,6 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void showEvent(QShowEvent* e) override;
-  // Watches the grid's window for its close (see LeaveCellForClose).
-  bool eventFilter(QObject* watched, QEvent* e) override;
   void changeEvent(QEvent* e) override;
 
  private:
@@ -262,9 +258,6 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   void WMChar(const std::string& chars);
   void FocusLeft(QWidget* newFocus, Qt::FocusReason reason);
   void GridFocusOut(QWidget* newFocus, Qt::FocusReason reason);
-  // Follows the window the grid lies in now (it may have been embedded
-  // after its creation), so that its close event reaches the grid first.
-  void WatchWindow();
 
   int32_t colCount_ = 5;
   int32_t rowCount_ = 5;
@@ -300,5 +293,4 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   QTimer dragTimer_;
   bool created_ = false;
   bool focusFromEditor_ = false;
-  QPointer<QWidget> watchedWindow_;
 };

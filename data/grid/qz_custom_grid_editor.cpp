@@ -115,6 +115,9 @@ void TQZ_CustomGrid::SyncEditor() {
     inplaceEditor_ = CreateEditor();
     inplaceEditor_->AttachGrid(this);
     inplaceEditor_->setParent(viewport());
+    // Made after the window's other controls, the editor would stand last in
+    // its Tab order: Tab from the cell goes where Tab from the grid goes.
+    QWidget::setTabOrder(this, inplaceEditor_);
     load();
   } else if (editorCell_ != curCell_) {
     HideInplace();

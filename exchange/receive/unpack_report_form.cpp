@@ -18,6 +18,7 @@
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
+#include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
 #include <QApplication>
@@ -121,8 +122,11 @@ void TUnpackReportForm::buildControls() {
   connect(DispPackageButton, &QPushButton::clicked, this, &TUnpackReportForm::DispPackageButtonClick);
   connect(PathButton, &QPushButton::clicked, this, &TUnpackReportForm::PathButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &TUnpackReportForm::CloseButtonClick);
-  connect(unitCode, &QLineEdit::editingFinished, this, &TUnpackReportForm::unitCodeExit);
-  connect(nameInput, &QLineEdit::editingFinished, this, &TUnpackReportForm::nameInputExit);
+  // Each check runs every time its field is left, whatever the text did
+  // since; the window closes without asking them, as closing stores nothing.
+  ui::setLeaveStep(unitCode, [this] { return unitCodeExit(); });
+  ui::setLeaveStep(nameInput, [this] { return nameInputExit(); });
+  ui::setCloseAlwaysAllowed(this, CloseButton);
 }
 
 int TUnpackReportForm::Init(int kind) {
@@ -355,7 +359,6 @@ int TUnpackReportForm::CheckUnitCode() {
   const UnitCodeCheck typed = checkUnitCode(unitCode->text(), UnitCodeRule::leavingField);
   if (!typed.accepted()) {
     showInfo(typed.refusal);
-    unitCode->setFocus();
     return 0;
   }
   return 1;
@@ -364,14 +367,13 @@ int TUnpackReportForm::CheckUnitCode() {
 int TUnpackReportForm::CheckUnitName() {
   if (nameInput->text().trimmed().isEmpty()) {
     showInfo(QStringLiteral("单位名称不能为空!"));
-    nameInput->setFocus();
     return 0;
   }
   return 1;
 }
 
-void TUnpackReportForm::unitCodeExit() { CheckUnitCode(); }
-void TUnpackReportForm::nameInputExit() { CheckUnitName(); }
+bool TUnpackReportForm::unitCodeExit() { return CheckUnitCode() == 1; }
+bool TUnpackReportForm::nameInputExit() { return CheckUnitName() == 1; }
 
 void TUnpackReportForm::DispPackageButtonClick() { ShowPackage(); }
 

@@ -86,8 +86,9 @@ class TUnpackReportForm : public QDialog {
   void DispPackageButtonClick();
   void PathButtonClick();
   void CloseButtonClick();
-  void unitCodeExit();
-  void nameInputExit();
+  // The leave steps of the two edits: false keeps the edit.
+  bool unitCodeExit();
+  bool nameInputExit();
 
  protected:
   // The package named in inputPath expanded into a new image; null after

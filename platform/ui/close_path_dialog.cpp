@@ -1,5 +1,7 @@
 #include "platform/ui/close_path_dialog.h"
 
+#include "platform/ui/leave_step.h"
+
 #include <QAbstractButton>
 #include <QCloseEvent>
 
@@ -12,6 +14,8 @@ void ClosePathDialog::reject() {
     QDialog::reject();
     return;
   }
+  // The field being typed in is left before the close button does its work.
+  if (!leaveFocusedField(this, LeaveFor::Close)) return;
   // A close button that itself rejects comes back here and closes.
   if (closeButton_ && !pressing_ && closeButton_->isEnabled()) {
     pressing_ = true;

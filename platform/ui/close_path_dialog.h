@@ -6,7 +6,8 @@
 // does more than close (saves, asks, copies) names that button: Esc and
 // reject() then press it, as the close button's own work is the window's way
 // out. accept() and done() stay direct: a dialog's own OK has done its work
-// before it calls them.
+// before it calls them. The field being typed in is left first, however the
+// dialog is left (leave_step.h).
 #include <QDialog>
 #include <QPointer>
 

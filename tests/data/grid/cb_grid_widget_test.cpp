@@ -4,11 +4,13 @@
 #include "platform/ui/close_path_dialog.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/support/grid_typing.h"
+#include "tests/support/pointer.h"
 #include "tests/support/scripted_seam.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -217,71 +219,104 @@ TEST_F(GridWidget, TheVerticalBarShowsPositionRangeAndPage) {
   EXPECT_LT(first.top(), second.top());
 }
 
-// A window left with a cell's editor holding typed text leaves the cell as a
-// move does, whatever the window and the way out: a text the cell takes is
-// stored; one it refuses keeps the window open on the cell and stores
-// nothing. (The window hides before the editor loses the focus, and that
-// loss leaves no cell.)
+// A cell's editor holding typed text is left the same way whatever leaves
+// it: a key that moves, Tab, a click on a button or into another grid, a
+// button's mnemonic, Esc, the close, and accept(), reject() or done() of a
+// plain dialog. A text the cell takes is checked once and stored; one it
+// refuses is checked once, stores nothing and keeps the window open on the
+// cell with the text typed, and what would have left it does nothing.
 TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
-  enum class Way { Esc, Close, Reject };
-  struct Case {
+  enum class Way { Down, Tab, ClickButton, ClickGrid, Mnemonic, Esc, Close, Accept, Reject, Done };
+  const struct {
     const char* name;
-    bool closePath;  // a window whose every way out is its close event
     Way way;
+    bool closes;
+  } ways[] = {
+      {"Down", Way::Down, false},           {"Tab", Way::Tab, false},
+      {"click on a button", Way::ClickButton, false}, {"click into another grid", Way::ClickGrid, false},
+      {"mnemonic of a button", Way::Mnemonic, false}, {"Esc", Way::Esc, true},
+      {"close()", Way::Close, true},        {"accept()", Way::Accept, true},
+      {"reject()", Way::Reject, true},      {"done()", Way::Done, true},
   };
-  const Case cases[] = {
-      {"dialog, Esc", false, Way::Esc},
-      {"dialog, close()", false, Way::Close},
-      {"close-path dialog, Esc", true, Way::Esc},
-      {"close-path dialog, close()", true, Way::Close},
-      {"close-path dialog, reject()", true, Way::Reject},
-  };
-  for (const Case& c : cases) {
-    for (const QString& typed : {QStringLiteral("ok"), QStringLiteral("no")}) {
-      SCOPED_TRACE(std::string(c.name) + ", typed " + typed.toStdString());
-      dbftest::TempDir dir;
-      Code4 code;
-      dbftest::quiet(code);
-      testsupport::ScriptedSeam seam;
-      ui::ScopedSeam scoped{seam};
-      Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(3));
-      d4top(data);
-      std::unique_ptr<QDialog> window(c.closePath ? new ui::ClosePathDialog : new QDialog);
-      auto* grid = new TCBGrid(window.get());
-      (new QVBoxLayout(window.get()))->addWidget(grid);
-      grid->SetOptions(grid->Options() | goEditing);
-      grid->SetDataFile(data);
-      int asked = 0;
-      grid->OnLeaveCell = [&asked](int, std::string& v) {
-        ++asked;
-        return v != "no";
-      };
-      window->resize(500, 300);
-      window->show();
-      window->activateWindow();
-      ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-      grid->setFocus();
-      grid->SetCurCol(2);
-      TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, typed);
-      ASSERT_TRUE(ed && ed->hasFocus());
-      switch (c.way) {
-        case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
-        case Way::Close: window->close(); break;
-        case Way::Reject: window->reject(); break;
+  for (const bool closePath : {false, true}) {
+    for (const auto& w : ways) {
+      for (const QString& typed : {QStringLiteral("ok"), QStringLiteral("no")}) {
+        SCOPED_TRACE(std::string(closePath ? "close-path dialog, " : "dialog, ") + w.name + ", typed " +
+                     typed.toStdString());
+        dbftest::TempDir dir;
+        Code4 code;
+        dbftest::quiet(code);
+        testsupport::ScriptedSeam seam;
+        ui::ScopedSeam scoped{seam};
+        Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(3));
+        Data4* other = codesTable(code, dir.file("o.dbf"), rowsUpTo(3));
+        d4top(data);
+        std::unique_ptr<QDialog> window(closePath ? new ui::ClosePathDialog : new QDialog);
+        auto* grid = new TCBGrid(window.get());
+        auto* second = new TCBGrid(window.get());
+        auto* button = new QPushButton(QStringLiteral("&A.动作"), window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(grid);
+        layout->addWidget(second);
+        layout->addWidget(button);
+        int acted = 0;
+        QObject::connect(button, &QPushButton::clicked, [&acted] { ++acted; });
+        grid->SetOptions(grid->Options() | goEditing);
+        grid->SetDataFile(data);
+        second->SetDataFile(other);
+        int asked = 0;
+        grid->OnLeaveCell = [&asked](int, std::string& v) {
+          ++asked;
+          return v != "no";
+        };
+        window->resize(500, 500);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        grid->setFocus();
+        grid->SetCurCol(2);
+        TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, typed);
+        ASSERT_TRUE(ed && ed->hasFocus());
+        testsupport::Pointer pointer(*window);
+        auto clickOn = [&](QWidget* target, QPoint at) { pointer.click(target->mapTo(window.get(), at)); };
+        switch (w.way) {
+          case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+          case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+          case Way::ClickButton: clickOn(button, button->rect().center()); break;
+          case Way::ClickGrid: clickOn(second->viewport(), second->CellScreenRect(1, 1).center()); break;
+          case Way::Mnemonic:
+            QTest::keyClick(ed, Qt::Key_A, Qt::AltModifier);
+            QTest::qWait(250);
+            break;
+          case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
+          case Way::Close: window->close(); break;
+          case Way::Accept: window->accept(); break;
+          case Way::Reject: window->reject(); break;
+          case Way::Done: window->done(2); break;
+        }
+        const bool refused = typed == "no";
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(window->isVisible(), refused || !w.closes);
+        EXPECT_FALSE(button->isDown());
+        if (refused) {
+          EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
+          EXPECT_EQ(grid->Col(), 2);
+          EXPECT_EQ(grid->recordPos, 1);
+          EXPECT_EQ(ed->text(), typed);
+          EXPECT_EQ(acted, 0);
+          // Keys go on working in the cell.
+          QTest::keyClicks(ed, QStringLiteral("x"));
+          EXPECT_EQ(ed->text(), typed + "x");
+        } else {
+          EXPECT_EQ(acted, w.way == Way::ClickButton || w.way == Way::Mnemonic ? 1 : 0);
+        }
+        d4flush(data);
+        d4go(data, 1);
+        EXPECT_EQ(text::trim(d4fieldJ(data, 2)->str()), refused ? "N001" : "ok");
+        window.reset();
+        d4close(data);
+        d4close(other);
       }
-      const bool refused = typed == "no";
-      EXPECT_EQ(window->isVisible(), refused);
-      EXPECT_EQ(asked, 1);
-      if (refused) {
-        EXPECT_TRUE(ed->hasFocus());
-        EXPECT_EQ(grid->Col(), 2);
-        EXPECT_EQ(ed->text(), typed);
-      }
-      d4flush(data);
-      d4go(data, 1);
-      EXPECT_EQ(text::trim(d4fieldJ(data, 2)->str()), refused ? "N001" : "ok");
-      window.reset();
-      d4close(data);
     }
   }
 }
