@@ -30,16 +30,24 @@ std::string gb(const QString& s) { return text::encode(s).value_or(std::string()
 codeInput::codeInput(CodeLists& lists, int varIndex, char letter_, int codeLength_, QWidget* parent)
     : QLineEdit(parent), letter(letter_), codeLength(codeLength_), lists_(lists), varIndex_(varIndex) {
   ui::setLeaveStep(this, [this] { return leave(); });
+  connect(this, &QLineEdit::textEdited, this, [this] { showsText_ = false; });
 }
 
-void codeInput::showText() { setText(text::decode(code.empty() ? std::string() : lists_.textOf(letter, code))); }
+void codeInput::showText() {
+  setText(text::decode(code.empty() ? std::string() : lists_.textOf(letter, code)));
+  showsText_ = true;
+}
 
 void codeInput::enter() {
-  if (!code.empty()) setText(text::decode(code));
+  if (code.empty()) return;
+  setText(text::decode(code));
+  showsText_ = false;
 }
 
 bool codeInput::leave() {
-  if (picking_) return true;
+  // The box shows the stored code's text: it was left already (a button
+  // used by its mnemonic leaves the focus in the box), nothing was typed.
+  if (picking_ || showsText_) return true;
   if (text().size() > 200) return false;
   code = text::trim(gb(text()));
   if (code.empty()) return true;

@@ -44,6 +44,7 @@ class codeInput : public QLineEdit {
   CodeLists& lists_;
   int varIndex_;
   bool picking_ = false;
+  bool showsText_ = false;  // the text shown is the stored code's text, not a code
 };
 
 class TSLISTEditForm : public QDialog {

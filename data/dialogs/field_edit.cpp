@@ -84,8 +84,15 @@ bool TFieldEdit::writeBack() {
   }
   bool ok = false;
   const double v = t.toDouble(&ok);
-  if (!ok || f->assignDouble(v) < 0) {
-    if (Code4* code = d4code(data_)) error4set(code, 0);
+  // A number too wide for the field is told once, by the box's own message,
+  // not by the engine's error box as well.
+  Code4* code = d4code(data_);
+  const int reported = code ? code->errOff : 1;
+  if (code) code->errOff = 1;
+  ok = ok && f->assignDouble(v) >= 0;
+  if (code) code->errOff = reported;
+  if (!ok) {
+    if (code) error4set(code, 0);
     ui::errorBeep();
     showInfo(QString::fromUtf8("输入的不是有效的数值: ") + t);
     return false;

@@ -189,8 +189,9 @@ class LeaveSteps final : public QObject {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    // The key reaches the window's focused control first, then climbs.
     QWidget* field = fieldOf(at);
-    if (!field || at != QApplication::focusWidget() || !leavable(field, at)) return false;
+    if (!field || at != at->window()->focusWidget() || !leavable(field, at)) return false;
     const StepHolder* holder = holderOf<StepHolder>(field);
     if (holder->returnKey == ReturnKey::Kept || !defaultButtonOf(field->window())) return false;
     if (run(field)) return false;

@@ -7,7 +7,12 @@
 #include "app/direct_report/direct_hubs.h"
 #include "app/direct_report/direct_stores.h"
 #include "app/direct_report/code_find_form.h"
+#include "app/direct_report/slist_edit_form.h"
 #include "app/direct_report/slist_form.h"
+#include "data/grid/inplace_edit.h"
+#include "platform/ui/keyboard_conventions.h"
+#include "support/grid_typing.h"
+#include "support/pointer.h"
 #include "app/input/input_window.h"
 #include "data/dialogs/period_choice.h"
 #include "exchange/pack/data_pack_form.h"
@@ -187,10 +192,13 @@ TEST(DirectHubs, UnitListEscFromATypedCodeKeepsOnlyAKnownCode) {
       TInplaceEdit* ed = testsupport::typeIntoCurrentCell(f->grid, code);
       EXPECT_TRUE(ed && ed->hasFocus());
       if (!ed) break;
-      whenModal<TCodeFindForm>([&picked](TCodeFindForm* picker) {
-        ++picked;
-        picker->reject();
-      });
+      // Only the unknown code opens the picker: no wait is left behind.
+      if (code == QStringLiteral("999999")) {
+        whenModal<TCodeFindForm>([&picked](TCodeFindForm* picker) {
+          ++picked;
+          picker->reject();
+        });
+      }
       QTest::keyClick(ed, Qt::Key_Escape);
       closedAfter.push_back(!f->isVisible());
       if (!f->isVisible()) break;
@@ -202,6 +210,184 @@ TEST(DirectHubs, UnitListEscFromATypedCodeKeepsOnlyAKnownCode) {
   EXPECT_EQ(picked, 1);
   d4go(list, 1);
   EXPECT_EQ(text::trim(d4field(list, "Q")->str()), "110200");
+}
+
+// A code that is not in the code list, typed into a cell of the unit list,
+// is never written however the cell is left: leaving it offers the code
+// list once, and the window stays on the cell (the picker's Cancel leaves
+// it empty); the click or key that would have left it does nothing, and no
+// button stays drawn pressed. A known code is written once, and the way
+// goes on.
+TEST(DirectHubs, UnitListEveryWayOutOfACodeCellOffersTheListOnce) {
+  const struct {
+    const char* name;
+    bool closes;
+    std::function<void(TSlistForm*, TInplaceEdit*)> leave;
+  } ways[] = {
+      {"X.关闭 by the mouse", true,
+       [](TSlistForm* f, TInplaceEdit*) {
+         testsupport::Pointer(*f).click(f->CloseButton->mapTo(f, f->CloseButton->rect().center()));
+       }},
+      {"X.关闭 by its mnemonic", true,
+       [](TSlistForm*, TInplaceEdit* ed) {
+         QTest::keyClick(ed, Qt::Key_X, Qt::AltModifier);
+         QTest::qWait(250);
+       }},
+      {"E.编辑 by the mouse", false,
+       [](TSlistForm* f, TInplaceEdit*) {
+         testsupport::Pointer(*f).click(f->EditButton->mapTo(f, f->EditButton->rect().center()));
+       }},
+      {"Tab", false, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Tab); }},
+      {"Down", false, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Down); }},
+      {"Esc", true, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Escape); }},
+      {"the title bar's close", true, [](TSlistForm* f, TInplaceEdit*) { f->close(); }},
+  };
+  for (const auto& way : ways) {
+    for (const bool known : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (known ? ", a known code" : ", a code not in the list"));
+      Totals t;
+      t.choose(zemb::UnitKind::Base);
+      setTabStat(T, P, statBaseChecked, 1);
+      ASSERT_EQ(zemb::fillSDC(T, P), 1);
+      List l(t);
+      Data4* list = l.form.grid->dataFile;
+      const int column = d4fieldNumber(list, "Q");
+      ASSERT_GT(column, 0);
+      d4go(list, 1);
+      const std::string before = text::trim(d4field(list, "Q")->str());
+      int picked = 0;
+      bool keptOpen = false, onCell = false, pressed = true;
+      // E.编辑 opens the one-unit editor when the cell is left.
+      if (known && std::string(way.name).rfind("E.", 0) == 0)
+        whenModal<TSLISTEditForm>([](TSLISTEditForm* e) { e->SpeedButton1->click(); });
+      whenModal<TSlistForm>([&](TSlistForm* f) {
+        f->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        f->grid->setFocus();
+        f->grid->SetCurCol(column);
+        QApplication::processEvents();
+        TInplaceEdit* ed = testsupport::typeIntoCurrentCell(f->grid, known ? QStringLiteral("110200")
+                                                                          : QStringLiteral("999999"));
+        ASSERT_TRUE(ed && ed->hasFocus());
+        if (!known) {
+          whenModal<TCodeFindForm>([&picked](TCodeFindForm* picker) {
+            ++picked;
+            picker->CancelButton->click();
+          });
+        }
+        way.leave(f, ed);
+        keptOpen = f->isVisible();
+        pressed = f->CloseButton->isDown() || f->EditButton->isDown();
+        // The window's focus (the picker gone, the window manager makes the
+        // window active again).
+        onCell = ed->isVisible() && f->focusWidget() == ed && f->grid->Col() == column && f->grid->recordPos == 1;
+        if (f->isVisible()) f->hide();
+      });
+      l.form.exec();
+      EXPECT_FALSE(pressed);
+      d4go(list, 1);
+      if (known) {
+        EXPECT_EQ(picked, 0);
+        EXPECT_EQ(keptOpen, !way.closes);
+        EXPECT_EQ(text::trim(d4field(list, "Q")->str()), "110200");
+      } else {
+        EXPECT_EQ(picked, 1);
+        EXPECT_TRUE(keptOpen);
+        EXPECT_TRUE(onCell);
+        EXPECT_EQ(text::trim(d4field(list, "Q")->str()), before);
+      }
+    }
+  }
+}
+
+// The one-unit editor leaves its code box the same way whatever confirms or
+// leaves it: Return and keypad Enter (X.确 定 is the default), a click on
+// X.确 定 or on another unit's button, their mnemonics, Tab. A code that is
+// not a full code of the list opens the picker once; after its Cancel the
+// editor stays open with the focus in the box and nothing is saved. A full
+// code is saved once.
+TEST(DirectHubs, UnitEditorLeavesItsCodeBoxAlikeByReturnAndByTheMouse) {
+  ui::installKeyboardConventions();
+  // confirms: the way saves and closes the editor; saves: it saves the unit.
+  const struct {
+    const char* name;
+    bool confirms, saves;
+    std::function<void(TSLISTEditForm*, QLineEdit*)> leave;
+  } ways[] = {
+      {"Return", true, true, [](TSLISTEditForm*, QLineEdit* box) { QTest::keyClick(box, Qt::Key_Return); }},
+      {"keypad Enter", true, true,
+       [](TSLISTEditForm*, QLineEdit* box) { QTest::keyClick(box, Qt::Key_Enter, Qt::KeypadModifier); }},
+      {"X.确 定 by the mouse", true, true,
+       [](TSLISTEditForm* e, QLineEdit*) {
+         testsupport::Pointer(*e).click(e->CloseButton->mapTo(e, e->CloseButton->rect().center()));
+       }},
+      {"X.确 定 by its mnemonic", true, true,
+       [](TSLISTEditForm*, QLineEdit* box) {
+         QTest::keyClick(box, Qt::Key_X, Qt::AltModifier);
+         QTest::qWait(250);
+       }},
+      {"N.下一单位 by the mouse", false, true,
+       [](TSLISTEditForm* e, QLineEdit*) {
+         testsupport::Pointer(*e).click(e->NextButton->mapTo(e, e->NextButton->rect().center()));
+       }},
+      {"Tab", false, false, [](TSLISTEditForm*, QLineEdit* box) { QTest::keyClick(box, Qt::Key_Tab); }},
+  };
+  for (const auto& way : ways) {
+    for (const bool known : {false, true}) {
+      SCOPED_TRACE(std::string(way.name) + (known ? ", a full code" : ", a code not in the list"));
+      Totals t;
+      t.choose(zemb::UnitKind::Base);
+      setTabStat(T, P, statBaseChecked, 1);
+      ASSERT_EQ(zemb::fillSDC(T, P), 1);
+      List l(t);
+      Data4* list = l.form.grid->dataFile;
+      d4go(list, 1);
+      const std::string before = text::trim(d4field(list, "H")->str());
+      ASSERT_FALSE(before.empty());
+      int picked = 0;
+      bool keptOpen = false, inBox = false, pressed = true;
+      whenModal<TSlistForm>([&](TSlistForm* f) {
+        whenModal<TSLISTEditForm>([&](TSLISTEditForm* e) {
+          EXPECT_TRUE(QTest::qWaitFor([e] {
+            e->activateWindow();
+            return e->isActiveWindow();
+          }));
+          ASSERT_FALSE(e->inputs.empty());
+          QLineEdit* box = e->inputs[0];  // 行业 (H)
+          box->setFocus();
+          box->selectAll();
+          QTest::keyClicks(box, known ? QStringLiteral("1302001") : QStringLiteral("9999"));
+          // (A known code opens no picker: none is waited for.)
+          if (!known) {
+            whenModal<TCodeFindForm>([&picked](TCodeFindForm* picker) {
+              ++picked;
+              picker->CancelButton->click();
+            });
+          }
+          way.leave(e, box);
+          keptOpen = e->isVisible();
+          inBox = e->focusWidget() == box;
+          pressed = e->CloseButton->isDown() || e->NextButton->isDown();
+          if (e->isVisible()) e->SpeedButton1->click();
+        });
+        f->EditButton->click();
+        f->hide();
+      });
+      l.form.exec();
+      EXPECT_FALSE(pressed);
+      d4go(list, 1);
+      if (known) {
+        EXPECT_EQ(picked, 0);
+        EXPECT_EQ(keptOpen, !way.confirms);
+        EXPECT_EQ(text::trim(d4field(list, "H")->str()), way.saves ? "1302001" : before);
+      } else {
+        EXPECT_EQ(picked, 1);
+        EXPECT_TRUE(keptOpen);
+        EXPECT_TRUE(inBox);
+        EXPECT_EQ(text::trim(d4field(list, "H")->str()), before);
+      }
+    }
+  }
 }
 
 // The unit list shows every cell whole and its columns fit the window: the

@@ -10,6 +10,9 @@
 #include "support/dbf_peer_read.h"
 #include "support/grid_typing.h"
 #include "support/modal.h"
+#include "platform/ui/keyboard_conventions.h"
+#include "support/pointer.h"
+#include "app/input/complete_form.h"
 #include "app/input/other_input_form.h"
 #include "app/input/unit_status.h"
 #include "data/dialogs/period_choice.h"
@@ -444,14 +447,35 @@ TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
 // A value the cell refuses, still in the editor, keeps the window open on
 // the cell however it is left, with the refusal told once and nothing
 // written; the value put right then leaves it and is saved.
+// A value the cell refuses, however the cell is left (the close, Esc, the
+// close button clicked or pressed by its mnemonic, Tab, the mouse on
+// another control): told once, nothing written, and the window stays on
+// the cell with the typed text in its editor, keys working, no button left
+// drawn pressed. A value the cell takes is written once, and the way goes
+// on (the window closes where the way closes it).
 TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
   const struct {
     const char* name;
+    bool closes;
     std::function<void(zemb::TInputWindow&, TInplaceEdit*)> leave;
   } ways[] = {
-      {"the title bar's close", [](zemb::TInputWindow& w, TInplaceEdit*) { w.close(); }},
-      {"Esc", [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Escape); }},
-      {"关 闭", [](zemb::TInputWindow& w, TInplaceEdit*) { w.CloseButton->click(); }},
+      {"the title bar's close", true, [](zemb::TInputWindow& w, TInplaceEdit*) { w.close(); }},
+      {"Esc", true, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Escape); }},
+      {"关 闭 by code", true, [](zemb::TInputWindow& w, TInplaceEdit*) { w.CloseButton->click(); }},
+      {"关 闭 by the mouse", true,
+       [](zemb::TInputWindow& w, TInplaceEdit*) {
+         testsupport::Pointer(w).click(w.CloseButton->mapTo(&w, w.CloseButton->rect().center()));
+       }},
+      {"关 闭 by its mnemonic", true,
+       [](zemb::TInputWindow&, TInplaceEdit* ed) {
+         QTest::keyClick(ed, Qt::Key_X, Qt::AltModifier);
+         QTest::qWait(250);
+       }},
+      {"the unit box by the mouse", false,
+       [](zemb::TInputWindow& w, TInplaceEdit*) {
+         testsupport::Pointer(w).click(w.unitInput->mapTo(&w, w.unitInput->rect().center()));
+       }},
+      {"Tab", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Tab); }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
@@ -474,18 +498,77 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
       ASSERT_TRUE(ed && ed->hasFocus());
       t.seam.events.clear();
       way.leave(w, ed);
+      EXPECT_FALSE(w.CloseButton->isDown());
       if (typed == "-") {
         EXPECT_TRUE(w.isVisible());
-        EXPECT_TRUE(ed->hasFocus());
+        EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
+        EXPECT_EQ(ed->text(), typed);
         EXPECT_EQ(t.texts().size(), 1) << t.texts().join(" | ").toStdString();
         EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], before);
         EXPECT_EQ(t.stats(), stats);
+        // Keys go on working in the cell.
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        EXPECT_TRUE(ed->text().isEmpty());
       } else {
-        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.isVisible(), !way.closes);
         EXPECT_TRUE(t.texts().isEmpty()) << t.texts().join(" | ").toStdString();
+        // The unit's values reach the file when the unit is left.
+        if (w.isVisible()) w.CloseButton->click();
         EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "5.00");
       }
     }
+    w.hide();
+    def.releaseAll();
+  }
+}
+
+// A code in the unit box that names no unit opens the completion window in
+// place of the move, whatever leaves the box; the click that left it does
+// nothing more (X.关闭 neither closes nor stays drawn pressed), and the keys
+// go on to the window.
+TEST(InputWindow, AUnitCodeNotFoundKeepsTheWindowWhateverLeavesTheBox) {
+  const struct {
+    const char* name;
+    std::function<void(zemb::TInputWindow&)> leave;
+  } ways[] = {
+      {"关 闭 by the mouse",
+       [](zemb::TInputWindow& w) {
+         testsupport::Pointer(w).click(w.CloseButton->mapTo(&w, w.CloseButton->rect().center()));
+       }},
+      {"关 闭 by its mnemonic",
+       [](zemb::TInputWindow& w) {
+         QTest::keyClick(w.unitInput, Qt::Key_X, Qt::AltModifier);
+         QTest::qWait(250);
+       }},
+      {"Esc", [](zemb::TInputWindow& w) { QTest::keyClick(w.unitInput, Qt::Key_Escape); }},
+      {"the title bar's close", [](zemb::TInputWindow& w) { w.close(); }},
+      {"Tab", [](zemb::TInputWindow& w) { QTest::keyClick(w.unitInput, Qt::Key_Tab); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Input t;
+    diskTab& def = t.table(T);
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.unitInput->setFocus();
+    QTest::keyClicks(w.unitInput, QStringLiteral("987654321"));
+    int completions = 0;
+    whenModal<zemb::TCompleteForm>([&completions](zemb::TCompleteForm* c) {
+      ++completions;
+      QTest::keyClick(c, Qt::Key_Escape);
+    });
+    way.leave(w);
+    QApplication::processEvents();
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.CloseButton->isDown());
+    // The window is left as its close button leaves it, at once.
+    testsupport::Pointer(w).click(w.CloseButton->mapTo(&w, w.CloseButton->rect().center()));
+    EXPECT_FALSE(w.isVisible());
     def.releaseAll();
   }
 }
@@ -567,6 +650,71 @@ TEST(InputWindow, SupplementaryItemsAreStoredForTheCurrentUnit) {
   EXPECT_EQ(bytesOf(t.file("SDATA1.DBF")), before);
   w.close();
   def.releaseAll();
+}
+
+// A number the supplementary item's field cannot take keeps the field,
+// however it is left (Tab, Return on the dialog's OK, a click on O.确定,
+// Esc): told once each time, nothing written.
+TEST(InputWindow, ASupplementaryNumberTheFieldCannotTakeKeepsTheField) {
+  ui::installKeyboardConventions();
+  const struct {
+    const char* name;
+    std::function<void(zemb::TOtherInputForm*, QLineEdit*)> leave;
+  } ways[] = {
+      {"Tab", [](zemb::TOtherInputForm*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); }},
+      {"Return", [](zemb::TOtherInputForm*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Return); }},
+      {"O.确定 by the mouse",
+       [](zemb::TOtherInputForm* f, QLineEdit*) {
+         testsupport::Pointer(*f).click(f->OKButton->mapTo(f, f->OKButton->rect().center()));
+       }},
+      {"Esc", [](zemb::TOtherInputForm*, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Escape); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Input t;
+    testsupport::StandardLayoutSpec plan;
+    plan.captions = {"指标1", "指标2", "指标3"};
+    plan.rowNames = {"合计", "工业", "其他"};
+    testsupport::LayoutSketch sketch = testsupport::standardLayout(plan);
+    others item;
+    item.code = "RS";
+    item.width = 10;
+    item.nameX = 56;
+    item.nameY = 400;
+    item.unitX = 300;
+    sketch.items.push_back(item);
+    ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(T) + T + ".TAB", sketch));
+    diskTab& def = t.table(T);
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const std::string before = bytesOf(t.file("SDATA1.DBF"));
+    int told = 0;
+    bool keptOpen = false;
+    whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* form) {
+      form->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+      QLineEdit* e = form->editors.at(0);
+      e->setFocus();
+      e->selectAll();
+      QTest::keyClicks(e, QStringLiteral("9999999999"));
+      t.seam.events.clear();
+      way.leave(form, e);
+      way.leave(form, e);
+      told = static_cast<int>(t.texts().size());
+      keptOpen = form->isVisible() && e->hasFocus();
+      form->hide();
+    });
+    const LayoutRect r = layoutmouse::clientRect(*w.tab, w.tab->itemBoxes[0]->rect(), true);
+    QTest::mouseClick(w.tab, Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(bytesOf(t.file("SDATA1.DBF")), before);
+    w.close();
+    def.releaseAll();
+  }
 }
 
 TEST(InputWindow, Refusals) {

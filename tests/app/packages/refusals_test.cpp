@@ -5,6 +5,11 @@
 #include "exchange/lzhuf/lzh_code_file.h"
 #include "exchange/pack/pack_output.h"
 #include "exchange/package/package_writer.h"
+#include "support/pointer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 namespace packagestest {
 namespace {
@@ -215,6 +220,78 @@ TEST(PackageReceive, UnpackAfterAFailedShowingTakesThePackageShown) {
   EXPECT_EQ(form.unpackDone, 1);
   EXPECT_EQ(high.seam.lastText(), QStringLiteral("解包成功!"));
   EXPECT_EQ(rowsOf(high.file("MDATA.DBF"), Lower).size(), 3u);
+}
+
+// The two edits of 数据接收 are checked every time they are left, whatever
+// the text did before: a refused 单位代码 or 单位名称 left twice the same way
+// is refused twice, and E.解包 clicked from it unpacks nothing. X.退出
+// closes the window whatever the edits hold, asking nothing.
+TEST(PackageReceive, TheUnitEditsAreCheckedOnEveryLeaveAndTheExitAsksNothing) {
+  Shared shared;
+  const std::string good = shared.path("GOOD.pak");
+  { LowerSite().packTo(good); }
+  const struct {
+    const char* name;
+    std::function<void(receive::TUnpackReportForm&, QLineEdit*)> leave;
+  } ways[] = {
+      {"Tab", [](receive::TUnpackReportForm&, QLineEdit* e) { QTest::keyClick(e, Qt::Key_Tab); }},
+      {"E.解包 by the mouse",
+       [](receive::TUnpackReportForm& f, QLineEdit*) {
+         testsupport::Pointer(f).click(f.UnpackButton->mapTo(&f, f.UnpackButton->rect().center()));
+       }},
+      {"E.解包 by its mnemonic",
+       [](receive::TUnpackReportForm&, QLineEdit* e) {
+         QTest::keyClick(e, Qt::Key_E, Qt::AltModifier);
+         QTest::qWait(250);
+       }},
+  };
+  const struct {
+    const char* name;
+    QLineEdit* receive::TUnpackReportForm::*edit;
+    QString typed;
+    QString message;
+  } edits[] = {
+      {"单位代码", &receive::TUnpackReportForm::unitCode, QStringLiteral("12"),
+       QStringLiteral("单位代码不足9位,请重新书写")},
+      {"单位名称", &receive::TUnpackReportForm::nameInput, QString(), QStringLiteral("单位名称不能为空!")},
+  };
+  for (const auto& edit : edits) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(edit.name) + ", " + way.name);
+      HigherSite high;
+      const auto before = snapshot(high.inst.root);
+      receive::TUnpackReportForm form;
+      ASSERT_EQ(form.Init(0), 1);
+      form.inputPath->setText(QString::fromStdString(good));
+      ASSERT_EQ(form.ShowPackage(), 1);
+      form.show();
+      form.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+      QLineEdit* e = form.*edit.edit;
+      e->setFocus();
+      e->selectAll();
+      QTest::keyClick(e, Qt::Key_Delete);
+      if (!edit.typed.isEmpty()) QTest::keyClicks(e, edit.typed);
+      high.seam.events.clear();
+      way.leave(form, e);
+      way.leave(form, e);
+      EXPECT_EQ(high.seam.shownTexts(), (QStringList{edit.message, edit.message}));
+      EXPECT_TRUE(e->hasFocus());
+      EXPECT_EQ(e->text(), edit.typed);
+      EXPECT_EQ(form.unpackDone, 0);
+      EXPECT_FALSE(form.UnpackButton->isDown());
+      EXPECT_EQ(snapshot(high.inst.root), before);
+      // The exit asks nothing, by the mouse or by Esc.
+      high.seam.events.clear();
+      if (edit.edit == &receive::TUnpackReportForm::unitCode)
+        testsupport::Pointer(form).click(form.CloseButton->mapTo(&form, form.CloseButton->rect().center()));
+      else
+        QTest::keyClick(e, Qt::Key_Escape);
+      EXPECT_FALSE(form.isVisible());
+      EXPECT_TRUE(high.seam.shownTexts().isEmpty());
+      EXPECT_EQ(snapshot(high.inst.root), before);
+    }
+  }
 }
 
 }  // namespace
