@@ -142,6 +142,8 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
 
   for (QLineEdit* e : {RowEdit, ColEdit, biao_Shuzhi, dataLen, dataDec, ComputeEdit})
     ui::setLeaveStep(e, [this, e] { return fieldExit(e); });
+  // Cancelling stores nothing: the editor closes without asking its fields.
+  ui::setCloseAlwaysAllowed(this, CancelButton);
   connect(YearListBox, &QComboBox::activated, this, &TFXItemForm::YearListBoxChange);
   connect(TabListBox, &QComboBox::activated, this, &TFXItemForm::TabListBoxChange);
   connect(otherList, &QComboBox::activated, this, &TFXItemForm::SelectOtherItem);

@@ -136,6 +136,8 @@ TSLISTEditForm::TSLISTEditForm(TCBGrid* listGrid, Data4* list, CodeLists& lists,
   connect(BottomButton, &QPushButton::clicked, this, &TSLISTEditForm::BottomButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &TSLISTEditForm::CloseButtonClick);
   connect(SpeedButton1, &QPushButton::clicked, this, &TSLISTEditForm::SpeedButton1Click);
+  // Cancelling stores nothing: the editor closes without asking its boxes.
+  ui::setCloseAlwaysAllowed(this, SpeedButton1);
 }
 
 void TSLISTEditForm::prepare(bool hideNavigation, bool readOnlyNames) {
