@@ -154,16 +154,22 @@ class OtherProgramWindow {
 
   xcb_window_t id() const { return window_; }
 
-  // The operator activates it; true once it is the active window.
+  // The operator activates it; true once it is the active window. The
+  // request is made again every half second: one made while the window
+  // manager is still taking the new window on may go unheard.
   bool activate() {
     if (!QTest::qWaitFor([&] { return placeOf(stackingOrder(), window_) >= 0; }, 3000)) return false;
-    askToActivate(c_, screen_->root, window_);
-    return QTest::qWaitFor(
-        [&] {
-          const auto active = property(c_, screen_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
-          return !active.empty() && active[0] == window_;
-        },
-        3000);
+    for (int tries = 0; tries < 10; ++tries) {
+      askToActivate(c_, screen_->root, window_);
+      if (QTest::qWaitFor(
+              [&] {
+                const auto active = property(c_, screen_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+                return !active.empty() && active[0] == window_;
+              },
+              500))
+        return true;
+    }
+    return false;
   }
 
  private:
