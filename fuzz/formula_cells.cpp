@@ -47,7 +47,7 @@ int fuzzFormulaCells(const std::uint8_t* data, std::size_t size) {
   installFormulaEngine();
   const std::string dir = fuzzing::freshDirectory("formula_cells");
   for (const char* name : {"/SDATA.DBF", "/SSELE.DBF"})
-    std::filesystem::copy_file(masterDir() + name, dir + name);
+    fuzzing::copyFile(masterDir() + name, dir + name);
   INPUTKnl knl;
   FUZZ_CHECK(knl.open("", dir + "/SDATA.DBF", dir + "/SSELE.DBF", "SA01", 3) == 1);
   curKnl = &knl;

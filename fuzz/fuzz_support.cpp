@@ -4,11 +4,12 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/file_ops.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <system_error>
 #include <unistd.h>
 
 namespace fuzzing {
@@ -21,6 +22,42 @@ class NoProgress final : public ui::Progress {
   void setMaximum(long long) override {}
   void setPosition(long long) override {}
 };
+
+// The harness's own file work is done again where a signal interrupts it:
+// libFuzzer's timer (SIGALRM, caught without SA_RESTART) breaks off the
+// slow system calls of a copy or a large read or write, and only the code
+// under test may fail a run.
+template <class Op>
+std::error_code uninterrupted(Op op) {
+  std::error_code ec;
+  do {
+    ec.clear();
+    op(ec);
+  } while (ec == std::errc::interrupted);
+  return ec;
+}
+
+// A file descriptor closed with its holder.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int openUninterrupted(const std::string& path, int flags) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 struct Scratch {
   std::string path;
@@ -52,17 +89,22 @@ const std::string& scratchRoot() {
 
 std::string freshDirectory(const char* name) {
   std::filesystem::path dir = std::filesystem::path(scratchRoot()) / name;
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-  std::filesystem::create_directories(dir, ec);
+  uninterrupted([&](std::error_code& ec) { std::filesystem::remove_all(dir, ec); });
+  const std::error_code ec = uninterrupted([&](std::error_code& e) { std::filesystem::create_directories(dir, e); });
   FUZZ_CHECK(!ec);
   return dir.string();
 }
 
 bool writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  const Fd fd(openUninterrupted(path, O_WRONLY | O_CREAT | O_TRUNC));
+  if (fd.get() < 0) return false;
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
 }
 
 std::size_t tableLength(const std::uint8_t* data, std::size_t size) {
@@ -80,8 +122,17 @@ std::size_t tableLength(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::string out;
+  const Fd fd(openUninterrupted(path, O_RDONLY));
+  if (fd.get() < 0) return out;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
 }
 
 std::map<std::string, std::string> snapshot(const std::string& dir) {
@@ -93,9 +144,21 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 }
 
 void copyTree(const std::string& from, const std::string& to) {
-  std::error_code ec;
-  std::filesystem::copy(from, to, std::filesystem::copy_options::recursive, ec);
+  // A copy broken off is done again over what it left.
+  const std::error_code ec = uninterrupted([&](std::error_code& e) {
+    std::filesystem::copy(from, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          e);
+  });
   // A copy that fails is the machine's, not the code under test's: say why.
+  if (ec) std::fprintf(stderr, "copy %s -> %s: %s\n", from.c_str(), to.c_str(), ec.message().c_str());
+  FUZZ_CHECK(!ec);
+}
+
+void copyFile(const std::string& from, const std::string& to) {
+  const std::error_code ec = uninterrupted([&](std::error_code& e) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, e);
+  });
   if (ec) std::fprintf(stderr, "copy %s -> %s: %s\n", from.c_str(), to.c_str(), ec.message().c_str());
   FUZZ_CHECK(!ec);
 }

@@ -21,6 +21,9 @@ namespace fuzzing {
 const std::string& scratchRoot();
 std::string freshDirectory(const char* name);
 
+// The harness's own file work (these helpers and freshDirectory) is done
+// again where a signal breaks it off, as the fuzzer's own timer does, so
+// that only the code under test can fail a run.
 bool writeFile(const std::string& path, std::string_view bytes);
 // Writes a DBF harness input into dir: the DBF file T.DBF up to its declared
 // end (header length + count x record length, and the end mark when there),
@@ -35,6 +38,8 @@ std::string readFile(const std::string& path);
 std::map<std::string, std::string> snapshot(const std::string& dir);
 // Copies the tree below from over to (made when missing), file by file.
 void copyTree(const std::string& from, const std::string& to);
+// Copies the file from to to, replacing it.
+void copyFile(const std::string& from, const std::string& to);
 // The length of the DBF file at the start of data: its header length plus
 // count x record length, and the end mark when there; all of data when it
 // is shorter or no DBF header.

@@ -1,7 +1,6 @@
 #include "data/system/message_form.h"
 
 #include "data/system/message_lines.h"
-#include "platform/ui/box_owner.h"
 #include "platform/ui/font_faces.h"
 
 #include <QFontMetrics>
@@ -24,7 +23,6 @@ constexpr int buttonsHeight = TMessageForm::clientHeight - TMessageForm::textBot
 
 TMessageForm::TMessageForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  ui::standInFront(this);
   setWindowTitle(QStringLiteral("提示信息"));
   setFixedSize(clientWidth, clientHeight);
   QFont f(QStringLiteral("Unifont"));

@@ -6,8 +6,9 @@
 // long file name) makes it wider and taller, so that no line sits under the
 // buttons or beyond the edge. The lines are wrapped and measured in the
 // box's own font and stand one line spacing apart, so no two lines overlap
-// or touch. The box stands in front of every window of the program, the
-// always-on-top ones included, centred on the screen.
+// or touch. The box is centred on the screen; run by the program's seam it
+// stands above every window of the program, the always-on-top ones
+// included (ui::runBox).
 #include <QDialog>
 #include <QRect>
 #include <QString>

@@ -3,10 +3,10 @@
 #include "data/system/message_form.h"
 #include "data/system/meter_form.h"
 #include "platform/ui/box_owner.h"
+#include "platform/ui/run_box.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace {
 
@@ -35,35 +35,28 @@ class MeterProgress final : public ui::Progress {
 
 void SystemMessageSeam::beep() { QApplication::beep(); }
 
-// A box is owned by the window the operator was working in, so that it
-// stands in front of it; it may go with that window while it is up (the
-// window closed from elsewhere), and is then neither read nor freed again.
+// Every box is owned by the window the operator was working in and run
+// there (ui::runBox): above the program's windows, and read only when it did
+// not go with that window while it was up.
 void SystemMessageSeam::information(const QString& caption, const QString& text) {
-  QPointer<TMessageForm> form = new TMessageForm(ui::boxOwner());
+  auto* form = new TMessageForm(ui::boxOwner());
   form->setWindowTitle(caption);
   form->setSingleButton();
   form->messageText = text;
-  form->exec();
-  delete form;
+  ui::runBox(form);
 }
 
 bool SystemMessageSeam::question(const QString& caption, const QString& text,
                                  const QString& firstButton, const QString& secondButton) {
-  QPointer<TMessageForm> form = new TMessageForm(ui::boxOwner());
+  auto* form = new TMessageForm(ui::boxOwner());
   form->setWindowTitle(caption);
   form->setButtonCaptions(firstButton, secondButton);
   form->messageText = text;
-  form->exec();
-  const bool first = form && form->answer == 1;
-  delete form;
-  return first;
+  return ui::runBox(form, [](TMessageForm& closed) { return closed.answer == 1; });
 }
 
 void SystemMessageSeam::systemError(const QString& caption, const QString& text) {
-  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, ui::boxOwner());
-  ui::standInFront(box);
-  box->exec();
-  delete box;
+  ui::runBox(new QMessageBox(QMessageBox::Critical, caption, text, QMessageBox::Ok, ui::boxOwner()));
 }
 
 std::unique_ptr<ui::Progress> SystemMessageSeam::openProgress(const QString& caption,

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -107,6 +108,56 @@ QWidget* boxOwner() {
   return any;
 }
 
-void standInFront(QWidget* box) { box->setWindowFlag(Qt::WindowStaysOnTopHint, true); }
+namespace {
+
+// w or a window owning it asks to stay on top: the window manager keeps it
+// in the layer above the normal windows.
+bool inTopLayer(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w->isWindow() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return true;
+  return false;
+}
+
+// An always-on-top window of the program up on the screen (not box): a
+// real, shown, not minimised window that asks to stay on top.
+bool onTopAndUp(const QWidget* w, const QWidget* box) {
+  if (!w || w == box || !w->isWindow() || !w->isVisible() || w->isMinimized()) return false;
+  switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+      return false;
+    default:
+      break;
+  }
+  return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// The always-on-top window of the program a box should stand on: the one
+// the operator worked in last (the window manager raised it then), else
+// the first one up; null when none is up.
+QWidget* topWindowUp(const QWidget* box) {
+  if (WorkedInWindows* w = watcher())
+    for (QWidget* window : w->latestFirst())
+      if (onTopAndUp(window, box)) return window;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (onTopAndUp(window, box)) return window;
+  return nullptr;
+}
+
+}  // namespace
+
+void keepAboveProgramWindows(QWidget* box) {
+  if (!box) return;
+  // A box owned by an always-on-top window, or by one such a window owns,
+  // is in that window's layer already, and shown over it.
+  if (inTopLayer(box->parentWidget())) return;
+  QWidget* top = topWindowUp(box);
+  if (!top) return;
+  box->createWinId();
+  top->createWinId();
+  if (QWindow* handle = box->windowHandle()) handle->setTransientParent(top->windowHandle());
+}
 
 }  // namespace ui

@@ -2,8 +2,12 @@
 // Where a message box stands: in front of every window of the program, the
 // always-on-top ones (the check viewer, the print dialog, progress windows)
 // included, and owned by the window the operator was working in. A box is
-// modal and takes the keyboard; under another window the operator would
-// see nothing and the keys would do nothing visible.
+// modal and takes the keyboard; under another window of the program the
+// operator would see nothing and the keys would do nothing visible. It is
+// not above other programs: a window of another program the operator
+// activates goes over it as over the program's other windows (unless the
+// box stands on an always-on-top window of the program, which that window
+// keeps above them all).
 class QWidget;
 
 namespace ui {
@@ -17,8 +21,13 @@ namespace ui {
 // window is visible.
 QWidget* boxOwner();
 
-// Keeps box (a window not yet shown) in front of every window of the
-// program, always-on-top ones included.
-void standInFront(QWidget* box);
+// Makes box (a window not yet shown, owned by its owner) stand above every
+// window of the program while it is up, and no higher: the window manager
+// keeps a window above the one it is transient for and in that window's
+// layer, so box is made transient for an always-on-top window of the
+// program that is up, the one worked in last, when its owner is not one of
+// them nor owned by one (else it stays transient for its owner). It never
+// takes the always-on-top state itself.
+void keepAboveProgramWindows(QWidget* box);
 
 }  // namespace ui

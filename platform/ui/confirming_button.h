@@ -3,7 +3,10 @@
 // part, such as 开始) is its default: Return and Enter from an edit, a spin
 // box, a list, a drop-down or a check box press it. The keyboard rules
 // (keyboard_conventions.h) make it the default when the dialog is shown, so
-// no form sets a default of its own. A window with no confirming button has
+// a form need not set a default of its own. One that does keeps it, and the
+// rule leaves it alone: the message box, whose first button's caption its
+// caller chooses, and the grid's print dialog "数据打印", whose default is
+// its 确定 as the rule would choose. A window with no confirming button has
 // no default, and Return there presses only the focused button.
 class QDialog;
 class QPushButton;

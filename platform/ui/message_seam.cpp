@@ -1,11 +1,11 @@
 #include "platform/ui/message_seam.h"
 
 #include "platform/ui/box_owner.h"
+#include "platform/ui/run_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -77,13 +77,12 @@ class QtProgress final : public Progress {
 };
 
 // Shows a box of the given kind owned by the window the operator was
-// working in, in front of every window. True when its first button (a
+// working in, above the program's windows. True when its first button (a
 // question's firstButton) was pressed; false for any other way it closed,
 // also when it went with its owner while it was up.
-bool runBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
-            const QString& firstButton = QString(), const QString& secondButton = QString()) {
-  QPointer<QMessageBox> box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, boxOwner());
-  standInFront(box);
+bool runMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                   const QString& firstButton = QString(), const QString& secondButton = QString()) {
+  auto* box = new QMessageBox(icon, caption, text, QMessageBox::NoButton, boxOwner());
   QAbstractButton* first = nullptr;
   if (firstButton.isEmpty()) {
     first = box->addButton(QMessageBox::Ok);
@@ -93,25 +92,21 @@ bool runBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
     box->setDefaultButton(button);
     first = button;
   }
-  box->exec();
-  if (!box) return false;
-  const bool firstChosen = box->clickedButton() == first;
-  delete box;
-  return firstChosen;
+  return runBox(box, [first](QMessageBox& closed) { return closed.clickedButton() == first; });
 }
 
 class QtSeam final : public MessageSeam {
  public:
   void beep() override { QApplication::beep(); }
   void information(const QString& caption, const QString& text) override {
-    runBox(QMessageBox::Information, caption, text);
+    runMessageBox(QMessageBox::Information, caption, text);
   }
   bool question(const QString& caption, const QString& text, const QString& firstButton,
                 const QString& secondButton) override {
-    return runBox(QMessageBox::Question, caption, text, firstButton, secondButton);
+    return runMessageBox(QMessageBox::Question, caption, text, firstButton, secondButton);
   }
   void systemError(const QString& caption, const QString& text) override {
-    runBox(QMessageBox::Critical, caption, text);
+    runMessageBox(QMessageBox::Critical, caption, text);
   }
   std::unique_ptr<Progress> openProgress(const QString& caption, long long maximum) override {
     return std::make_unique<QtProgress>(caption, maximum);

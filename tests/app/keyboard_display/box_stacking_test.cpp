@@ -2,7 +2,10 @@
 // manager's stacking order: a box stands in front of every window of the
 // program, the always-on-top ones (the check viewer "不平公式浏览", the
 // print dialog "数据打印") included, and belongs to the window the operator
-// was working in, also when no window is active as it opens.
+// was working in, also when no window is active as it opens. It is not
+// above every program: it never takes the always-on-top state, and with no
+// always-on-top window of the program up, another program's window the
+// operator activates goes over it.
 #include "app/check_view/not_equ_view.h"
 #include "data/grid/print_grid_form.h"
 #include "data/system/message_form.h"
@@ -26,6 +29,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -57,11 +61,122 @@ std::vector<xcb_window_t> stackingOrder() {
   return out;
 }
 
-// Where w lies in the stacking order (-1: not managed yet).
-long placeOf(const std::vector<xcb_window_t>& order, const QWidget* w) {
-  const auto it = std::find(order.begin(), order.end(), static_cast<xcb_window_t>(w->winId()));
+// Where the window lies in the stacking order (-1: not managed yet).
+long placeOf(const std::vector<xcb_window_t>& order, xcb_window_t window) {
+  const auto it = std::find(order.begin(), order.end(), window);
   return it == order.end() ? -1 : it - order.begin();
 }
+long placeOf(const std::vector<xcb_window_t>& order, const QWidget* w) {
+  return placeOf(order, static_cast<xcb_window_t>(w->winId()));
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+  const xcb_atom_t a = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return a;
+}
+
+// The 32-bit values of a property of window (atoms, windows).
+std::vector<std::uint32_t> property(xcb_connection_t* c, xcb_window_t window, const char* name, xcb_atom_t type) {
+  std::vector<std::uint32_t> out;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom(c, name), type, 0, 1024), nullptr);
+  if (reply) {
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    out.assign(values, values + xcb_get_property_value_length(reply) / sizeof(std::uint32_t));
+    std::free(reply);
+  }
+  return out;
+}
+
+xcb_connection_t* programConnection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The window manager keeps w above every other program's windows: its
+// _NET_WM_STATE holds _NET_WM_STATE_ABOVE.
+bool inAboveState(const QWidget* w) {
+  xcb_connection_t* c = programConnection();
+  if (!c) return false;
+  const auto states = property(c, static_cast<xcb_window_t>(w->winId()), "_NET_WM_STATE", XCB_ATOM_ATOM);
+  return std::find(states.begin(), states.end(), atom(c, "_NET_WM_STATE_ABOVE")) != states.end();
+}
+
+// Asks the window manager, over connection c, to activate window as the
+// operator does with a click on its task button (a pager's request, which
+// no focus-stealing rule holds back).
+void askToActivate(xcb_connection_t* c, xcb_window_t root, xcb_window_t window) {
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = window;
+  event.type = atom(c, "_NET_ACTIVE_WINDOW");
+  event.data.data32[0] = 2;  // from a pager: the operator asked for it
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&event));
+  xcb_flush(c);
+}
+
+// The operator activates w, a window of the program; true once it is active.
+bool operatorActivates(QWidget* w) {
+  xcb_connection_t* c = programConnection();
+  if (!c) return false;
+  askToActivate(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, static_cast<xcb_window_t>(w->winId()));
+  return becomesActive(w);
+}
+
+// A window of another program (as xmessage is): a connection of its own to
+// the display, and none of the program's window group.
+class OtherProgramWindow {
+ public:
+  OtherProgramWindow() : c_(xcb_connect(nullptr, nullptr)) {
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    window_ = xcb_generate_id(c_);
+    const std::uint32_t background = screen_->white_pixel;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen_->root, 100, 100, 400, 300, 1,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXEL, &background);
+    const char title[] = "xmessage";
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof title - 1, title);
+    xcb_map_window(c_, window_);
+    xcb_flush(c_);
+  }
+  ~OtherProgramWindow() {
+    xcb_destroy_window(c_, window_);
+    xcb_flush(c_);
+    xcb_disconnect(c_);
+  }
+  OtherProgramWindow(const OtherProgramWindow&) = delete;
+  OtherProgramWindow& operator=(const OtherProgramWindow&) = delete;
+
+  xcb_window_t id() const { return window_; }
+
+  // The operator activates it; true once it is the active window. The
+  // request is made again every half second: one made while the window
+  // manager is still taking the new window on may go unheard.
+  bool activate() {
+    if (!QTest::qWaitFor([&] { return placeOf(stackingOrder(), window_) >= 0; }, 3000)) return false;
+    for (int tries = 0; tries < 10; ++tries) {
+      askToActivate(c_, screen_->root, window_);
+      if (QTest::qWaitFor(
+              [&] {
+                const auto active = property(c_, screen_->root, "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW);
+                return !active.empty() && active[0] == window_;
+              },
+              500))
+        return true;
+    }
+    return false;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_screen_t* screen_ = nullptr;
+  xcb_window_t window_ = 0;
+};
 
 // True once box lies above every one of windows; waits for the window
 // manager to have stacked it (about three seconds).
@@ -218,6 +333,113 @@ TEST(BoxStacking, ABoxFromTheActivePrintDialogStandsAboveIt) {
     print.exec();
     EXPECT_TRUE(aboveAll) << "the box lies under a window of the program";
     EXPECT_EQ(boxOwner, &print);
+  }
+}
+
+// The boxes a window can open, through the program's seam and the plain Qt
+// seam, with the class of the box each shows.
+struct BoxKind {
+  const char* name;
+  ui::MessageSeam& seam;
+  const char* boxClass;
+  std::function<void()> open;
+};
+std::vector<BoxKind> boxKinds() {
+  return {
+      {"提示信息", systemSeam(), "TMessageForm", [] { showInfo(QStringLiteral("此表无基层表!")); }},
+      {"question", systemSeam(), "TMessageForm",
+       [] { askConfirm(QStringLiteral("计算所有填报单位的数据吗?"), QStringLiteral("是"), QStringLiteral("否")); }},
+      {"error box", systemSeam(), "QMessageBox", [] { showError(QStringLiteral("读文件错")); }},
+      {"Qt seam", ui::qtSeam(), "QMessageBox", [] { showInfo(QStringLiteral("此表无基层表!")); }},
+  };
+}
+
+// In the data-entry window the check viewer is up, always on top, over the
+// window; the operator works on in the data-entry window, which opens a box:
+// the box is the data-entry window's, stands above the viewer as above
+// every window of the program, and has not the always-on-top state.
+TEST(BoxStacking, ABoxFromTheDataEntryWindowStandsAboveTheCheckViewerOverIt) {
+  QTemporaryDir home;
+  testsupport::ScopedEnv homeEnv("HOME", home.path().toStdString());
+  const std::string table = home.path().toStdString() + "/EQU.DBF";
+  for (const BoxKind& kind : boxKinds()) {
+    SCOPED_TRACE(kind.name);
+    testsupport::writeDbf(table, {{"XM", 'C', 10}, {"XXXX", 'C', 40}},
+                          std::vector<std::vector<std::string>>{{"unit", "100"}, {"formula", "L1=L2+L3"}});
+    ui::ScopedSeam scope{kind.seam};
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("报表处理"));
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(becomesActive(&main));
+
+    QPointer<QWidget> boxOwner;
+    bool aboveAll = false, aboveState = true, seen = false;
+    QDialog input(&main);  // the data-entry window, modal as it runs
+    input.setWindowTitle(QStringLiteral("数据录入"));
+    input.resize(700, 500);
+    QTimer::singleShot(0, [&] {
+      QPointer<zemb::TViewNotEQUForm> viewer;
+      [&] {
+        ASSERT_TRUE(becomesActive(&input));
+        ASSERT_TRUE(zemb::showNotEQU(table, &input));
+        viewer = zemb::ViewNotEQUForm;
+        ASSERT_TRUE(becomesActive(viewer));
+        ASSERT_TRUE(operatorActivates(&input));
+        ASSERT_TRUE(standsAbove(viewer, {&main, &input})) << "the viewer is not over the data-entry window";
+        whenBoxUp(kind.boxClass, [&](QWidget* box) {
+          seen = true;
+          boxOwner = box->parentWidget();
+          aboveAll = standsAbove(box, {&main, &input, viewer});
+          aboveState = inAboveState(box);
+        });
+        kind.open();
+      }();
+      if (viewer) viewer->close();
+      input.accept();
+    });
+    input.exec();
+
+    EXPECT_TRUE(seen) << "no box";
+    EXPECT_EQ(boxOwner, &input) << "the box is not the data-entry window's";
+    EXPECT_TRUE(aboveAll) << "the box lies under a window of the program";
+    EXPECT_FALSE(aboveState) << "the box stays above every program";
+  }
+}
+
+// No always-on-top window of the program is up: the operator activates a
+// window of another program while a box of the main window is up, and
+// that window goes over the box as over the main window.
+TEST(BoxStacking, AnotherProgramActivatedGoesOverABoxWithNoAlwaysOnTopWindowUp) {
+  for (const BoxKind& kind : boxKinds()) {
+    SCOPED_TRACE(kind.name);
+    ui::ScopedSeam scope{kind.seam};
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("报表处理"));
+    main.resize(800, 600);
+    main.show();
+    ASSERT_TRUE(becomesActive(&main));
+
+    bool seen = false, otherActive = false, otherOver = false, aboveState = true;
+    whenBoxUp(kind.boxClass, [&](QWidget* box) {
+      seen = true;
+      ASSERT_TRUE(standsAbove(box, {&main}));
+      OtherProgramWindow other;
+      otherActive = other.activate();
+      otherOver = QTest::qWaitFor(
+          [&] {
+            const auto order = stackingOrder();
+            return placeOf(order, other.id()) > placeOf(order, box) && placeOf(order, box) >= 0;
+          },
+          3000);
+      aboveState = inAboveState(box);
+    });
+    kind.open();
+
+    EXPECT_TRUE(seen) << "no box";
+    EXPECT_TRUE(otherActive) << "the other program's window was not activated";
+    EXPECT_TRUE(otherOver) << "the other program's active window lies under the box";
+    EXPECT_FALSE(aboveState) << "the box stays above every program";
   }
 }
 
