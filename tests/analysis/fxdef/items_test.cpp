@@ -42,11 +42,13 @@ class Items : public WorkTree {
       reg->binlan->click();
     });
   }
-  // Opens the editor with the button and runs fill in it; a form left open is cancelled.
+  // Opens the editor with the button and runs fill in it; a form left open is
+  // cancelled, and hidden when a field it holds refuses the cancel too.
   static void editor(QPushButton* button, const std::function<void(TFXItemForm*)>& fill) {
     testsupport::whenModal<TFXItemForm>([=](TFXItemForm* e) {
       fill(e);
       if (e->isVisible()) e->CancelButton->click();
+      if (e->isVisible()) e->hide();
     });
     button->click();
   }
@@ -181,7 +183,8 @@ TEST_F(Items, TheEditorRefusesIncompleteOrWrongItemsAndKeepsTheListAsItWas) {
       EXPECT_TRUE(seam_.shownTexts().front().startsWith(QString::fromUtf8(c.message))) << seam_.shownTexts().front().toStdString();
       EXPECT_EQ(f->grid->recCount(), 0);
     }
-    // Leaving the formula field checks it too, and the focus goes back.
+    // Leaving the formula field checks it too, and the focus goes back; 取消
+    // leaves it as well, so the formula keeps the editor open.
     seam_.events.clear();
     editor(f->Appendutton, [&](TFXItemForm* e) {
       source(e, 2);
@@ -191,8 +194,11 @@ TEST_F(Items, TheEditorRefusesIncompleteOrWrongItemsAndKeepsTheListAsItWas) {
       e->dataLen->setFocus();
       QApplication::processEvents();
       EXPECT_EQ(QApplication::focusWidget(), e->ComputeEdit);
+      EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("不用赋值语句!")});
+      e->CancelButton->click();
+      EXPECT_TRUE(e->isVisible());
+      EXPECT_EQ(seam_.shownTexts().size(), 2);
     });
-    EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("不用赋值语句!")});
   });
   EXPECT_TRUE(items().empty());
   EXPECT_TRUE(fs::exists(box() + "ZH0001/FORM.TAB"));  // nothing changed
