@@ -442,30 +442,39 @@ TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
 }
 
 // The batch dialog opens with the focus in its grid, and the grid uses
-// Return itself: it marks the cell and leaves the dialog open; the marked
-// cell is appended on OK.
+// Return itself, the keypad's Enter as well: the key marks the cell and
+// leaves the dialog open; the marked cell is appended on OK.
 TEST_F(Items, ReturnInTheBatchGridMarksTheCellAndConfirmsNothing) {
-  withItems([&](TFXBLForm* f) {
-    editor(f->Appendutton, [](TFXItemForm* e) {
-      chooseTable(e, 1);  // A20101
-      e->QiListBox->setCurrentIndex(0);
-      testsupport::whenModal<TMultiForm>([](TMultiForm* m) {
-        m->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
-        ASSERT_EQ(m->focusWidget(), m->grid);  // where it opens
-        m->grid->MoveCol(2);
-        QTest::keyClick(m->grid, Qt::Key_Return);
-        EXPECT_TRUE(m->isVisible());
-        if (!m->isVisible()) return;
-        m->grid->setRecNo();
-        EXPECT_EQ(text::trim(d4fieldJ(m->marks(), 2)->str()), std::string(kCellMark));
-        m->OKButton->click();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    fs::remove(box() + "ZH0001/COL.DBF");
+    withItems([&](TFXBLForm* f) {
+      editor(f->Appendutton, [&](TFXItemForm* e) {
+        chooseTable(e, 1);  // A20101
+        e->QiListBox->setCurrentIndex(0);
+        testsupport::whenModal<TMultiForm>([&](TMultiForm* m) {
+          m->activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+          ASSERT_EQ(m->focusWidget(), m->grid);  // where it opens
+          m->grid->MoveCol(2);
+          QTest::keyClick(m->grid, k.key, k.modifiers);
+          EXPECT_TRUE(m->isVisible());
+          if (!m->isVisible()) return;
+          m->grid->setRecNo();
+          EXPECT_EQ(text::trim(d4fieldJ(m->marks(), 2)->str()), std::string(kCellMark));
+          m->OKButton->click();
+        });
+        e->MULTI->click();
       });
-      e->MULTI->click();
     });
-  });
-  ASSERT_EQ(items().size(), 1u);
-  EXPECT_EQ(items()[0][5], "H1L2");
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0][5], "H1L2");
+  }
 }
 
 TEST(ItemRules, NamesPeriodsScalesAndFirstValueFields) {
