@@ -238,6 +238,7 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
             case Way::Reject: f->reject(); break;
             case Way::CloseByCode: f->OKButton->click(); break;
           }
+          QApplication::processEvents();  // what the way leaves for later has run
           closed = !f->isVisible();
           shown = seam_.shownTexts();
           EXPECT_FALSE(f->OKButton->isDown());

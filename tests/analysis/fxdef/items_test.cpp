@@ -356,6 +356,7 @@ TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
             case Way::Esc: QTest::keyClick(field, Qt::Key_Escape); break;
             case Way::Close: e->close(); break;
           }
+          QApplication::processEvents();  // what the way leaves for later has run
           closed = !e->isVisible();
           shown = seam_.shownTexts();
           EXPECT_FALSE(e->CloseButton->isDown());
