@@ -5,8 +5,9 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 #include "platform/text/gb2312.h"
-#include "support/grid_typing.h"
 #include "support/fx_work_tree.h"
+#include "support/grid_typing.h"
+#include "support/pointer.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -139,43 +140,70 @@ TEST_F(Conditions, TheCodeLibraryIsBrowsedByVariableAndLevel) {
   EXPECT_TRUE(fs::exists(box() + "JC0001/ROW.DBF"));
 }
 
-// Leaving the form while a cell is still being typed leaves the cell as a
-// move does, whatever the way out: a caption, or a condition that compiles,
-// is in ROW.DBF afterwards; a condition that does not compile keeps the form
-// open on the cell with the compiler's message, and ROW.DBF keeps what it
-// had. (The form hides before the editor loses the focus, and that loss
-// leaves no cell.)
+// Whatever leaves a cell being typed leaves it once, as a move does: a key
+// that moves, Tab, a click into the code grid or on C.关 闭, Esc, the title
+// bar's close, reject(). A caption, or a condition that compiles, is in
+// ROW.DBF afterwards (and the ways that close the form close it); a
+// condition that does not compile shows the compiler's message once, leaves
+// ROW.DBF as it was to the byte, and keeps the form open on the cell with
+// the text typed, where the keys go on typing, and the button clicked is not
+// left pressed.
 TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
+  // Two rows, so that Down and Up have a row to go to.
   withConditions([&](TFXCondiForm* f) {
     f->addItem->click();
     EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("OLD")));
     EXPECT_TRUE(enter(f->condGrid, 2, QStringLiteral("Q(11)")));
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("NEXT")));
   });
   const Rows before = rows();
-  ASSERT_EQ(before, (Rows{{"OLD", "Q(11)", "", ""}}));
+  ASSERT_EQ(before, (Rows{{"OLD", "Q(11)", "", ""}, {"NEXT", "", "", ""}}));
   const QString rowFile = QString::fromStdString(box() + "JC0001/ROW.DBF");
-  QFile original(rowFile);
-  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-  const QByteArray bytes = original.readAll();
-  original.close();
+  auto fileBytes = [&rowFile] {
+    QFile file(rowFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray bytes = fileBytes();
+  ASSERT_FALSE(bytes.isEmpty());
 
-  enum class Way { Esc, Close, Reject, CloseButton };
-  const std::pair<Way, const char*> ways[] = {
-      {Way::Esc, "Esc"}, {Way::Close, "close()"}, {Way::Reject, "reject()"}, {Way::CloseButton, "C.关 闭"}};
+  enum class Way { Down, Up, Tab, ClickCodeGrid, MouseOnClose, Esc, Close, Reject, CloseByCode };
+  const struct {
+    Way way;
+    const char* name;
+    int row;  // the row typed in
+    bool closes;
+  } ways[] = {
+      {Way::Down, "Down", 1, false},
+      {Way::Up, "Up", 2, false},
+      {Way::Tab, "Tab", 1, false},
+      {Way::ClickCodeGrid, "a click into the code grid", 1, false},
+      {Way::MouseOnClose, "a click on C.关 闭", 1, true},
+      {Way::Esc, "Esc", 1, true},
+      {Way::Close, "close()", 1, true},
+      {Way::Reject, "reject()", 1, true},
+      {Way::CloseByCode, "C.关 闭 clicked by code", 1, true},
+  };
   struct Typing {
     int column;
     const char* text;
-    bool compiles;
+    const char* refusal;  // the compiler's message; null when it compiles
   };
-  const Typing typings[] = {{1, "FOOD", true}, {2, "H(13)", true}, {2, "Z(13)", false}};
-  for (const auto& [way, wayName] : ways) {
+  const Typing typings[] = {{1, "FOOD", nullptr},
+                            {2, "H(13)", nullptr},
+                            {2, "Z(13)", "非法检索项名称"},
+                            {2, "H='01'", "缺少左括号"},
+                            {2, "SA01=", "非法检索项名称"}};
+  for (const auto& w : ways) {
     for (const Typing& t : typings) {
-      SCOPED_TRACE(std::string(wayName) + ", column " + std::to_string(t.column) + " " + t.text);
+      SCOPED_TRACE(std::string(w.name) + ", row " + std::to_string(w.row) + " column " + std::to_string(t.column) +
+                   " " + t.text);
       QFile restore(rowFile);
       ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
       restore.write(bytes);
       restore.close();
-      bool reached = false, closed = false, onCell = false;
+      const QString text = QString::fromLatin1(t.text);
+      bool reached = false, closed = false;
       QStringList shown;
       withRegistry([&](TFXRegForm* reg) {
         testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
@@ -186,40 +214,68 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
           }));
           TCBGrid* g = f->condGrid;
           g->setFocus();
+          g->MoveBy(w.row - 1);
           g->MoveCol(t.column);
-          TInplaceEdit* ed = testsupport::typeIntoCurrentCell(g, QString::fromLatin1(t.text));
+          TInplaceEdit* ed = testsupport::typeIntoCurrentCell(g, text);
           seam_.events.clear();
-          if (ed && ed->hasFocus()) {
-            switch (way) {
-              case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
-              case Way::Close: f->close(); break;
-              case Way::Reject: f->reject(); break;
-              case Way::CloseButton: f->OKButton->click(); break;
-            }
-          } else {
+          if (!ed || !ed->hasFocus()) {
             ADD_FAILURE() << "the cell's editor has not the focus";
+            f->hide();
+            return;
           }
+          testsupport::Pointer pointer(*f);
+          auto clickOn = [&](QWidget* target, QPoint at) { pointer.click(target->mapTo(f, at)); };
+          switch (w.way) {
+            case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+            case Way::Up: QTest::keyClick(ed, Qt::Key_Up); break;
+            case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+            case Way::ClickCodeGrid:
+              clickOn(f->codeGrid->viewport(), f->codeGrid->CellScreenRect(1, 1).center());
+              break;
+            case Way::MouseOnClose: clickOn(f->OKButton, f->OKButton->rect().center()); break;
+            case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
+            case Way::Close: f->close(); break;
+            case Way::Reject: f->reject(); break;
+            case Way::CloseByCode: f->OKButton->click(); break;
+          }
+          QApplication::processEvents();  // what the way leaves for later has run
           closed = !f->isVisible();
           shown = seam_.shownTexts();
-          if (!closed) {
-            onCell = g->Col() == t.column && ed->hasFocus() && ed->text() == QString::fromLatin1(t.text);
-            f->hide();
+          EXPECT_FALSE(f->OKButton->isDown());
+          if (closed) return;
+          if (t.refusal) {
+            EXPECT_EQ(g->recordPos, w.row);
+            EXPECT_EQ(g->Col(), t.column);
+            EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
+            EXPECT_EQ(ed->text(), text);
+            QTest::keyClicks(ed, QStringLiteral("x"));
+            EXPECT_EQ(ed->text(), text + "x");
+          } else {
+            // The way went on: the cell was left.
+            EXPECT_FALSE(ed->hasFocus());
+            if (w.way == Way::ClickCodeGrid) {
+              EXPECT_TRUE(f->codeGrid->hasFocus());
+            }
+            if (w.way == Way::Down || w.way == Way::Up) {
+              EXPECT_EQ(g->recordPos, w.way == Way::Down ? 2 : 1);
+            }
           }
+          f->hide();
         });
         reg->firstLan->click();
       });
       ASSERT_TRUE(reached);
-      Rows expected = before;
-      if (t.compiles) {
-        expected[0][static_cast<std::size_t>(t.column - 1)] = t.text;
-        EXPECT_TRUE(closed);
-        EXPECT_TRUE(shown.isEmpty());
-      } else {
+      if (t.refusal) {
         EXPECT_FALSE(closed);
-        EXPECT_TRUE(onCell);
-        EXPECT_EQ(shown.join(" | ").toStdString(), "非法检索项名称");
+        EXPECT_EQ(shown.join(" | ").toStdString(), t.refusal);
+        EXPECT_EQ(fileBytes(), bytes) << "ROW.DBF changed";
+      } else {
+        Rows expected = before;
+        expected[static_cast<std::size_t>(w.row - 1)][static_cast<std::size_t>(t.column - 1)] = t.text;
+        EXPECT_EQ(closed, w.closes);
+        EXPECT_TRUE(shown.isEmpty());
+        EXPECT_EQ(rows(), expected);
       }
-      EXPECT_EQ(rows(), expected);
     }
   }
 }

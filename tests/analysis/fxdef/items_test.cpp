@@ -10,9 +10,11 @@
 #include "data/grid/cb_grid.h"
 #include "platform/text/gb2312.h"
 #include "support/fx_work_tree.h"
+#include "support/pointer.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,11 +44,13 @@ class Items : public WorkTree {
       reg->binlan->click();
     });
   }
-  // Opens the editor with the button and runs fill in it; a form left open is cancelled.
+  // Opens the editor with the button and runs fill in it; a form left open is
+  // cancelled, and hidden when a field it holds refuses the cancel too.
   static void editor(QPushButton* button, const std::function<void(TFXItemForm*)>& fill) {
     testsupport::whenModal<TFXItemForm>([=](TFXItemForm* e) {
       fill(e);
       if (e->isVisible()) e->CancelButton->click();
+      if (e->isVisible()) e->hide();
     });
     button->click();
   }
@@ -181,7 +185,8 @@ TEST_F(Items, TheEditorRefusesIncompleteOrWrongItemsAndKeepsTheListAsItWas) {
       EXPECT_TRUE(seam_.shownTexts().front().startsWith(QString::fromUtf8(c.message))) << seam_.shownTexts().front().toStdString();
       EXPECT_EQ(f->grid->recCount(), 0);
     }
-    // Leaving the formula field checks it too, and the focus goes back.
+    // Leaving the formula field checks it too, and the focus goes back; 取消
+    // leaves it as well, so the formula keeps the editor open.
     seam_.events.clear();
     editor(f->Appendutton, [&](TFXItemForm* e) {
       source(e, 2);
@@ -191,8 +196,11 @@ TEST_F(Items, TheEditorRefusesIncompleteOrWrongItemsAndKeepsTheListAsItWas) {
       e->dataLen->setFocus();
       QApplication::processEvents();
       EXPECT_EQ(QApplication::focusWidget(), e->ComputeEdit);
+      EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("不用赋值语句!")});
+      e->CancelButton->click();
+      EXPECT_TRUE(e->isVisible());
+      EXPECT_EQ(seam_.shownTexts().size(), 2);
     });
-    EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("不用赋值语句!")});
   });
   EXPECT_TRUE(items().empty());
   EXPECT_TRUE(fs::exists(box() + "ZH0001/FORM.TAB"));  // nothing changed
@@ -261,6 +269,138 @@ TEST_F(Items, EveryWayOutOfTheListRecordsTheItemsAndDropsTheLayout) {
   }
 }
 
+// Whatever leaves a checked field of the editor leaves it once: the
+// confirming key (Return, keypad Enter: the editor's O.确 定 is its default),
+// a click on O.确 定, Tab, a click on another field, Esc, the title bar's
+// close. An accepted value does what leaving it does (列 3 names the item
+// after column 3 and takes its unit, width and decimals) before anything is
+// saved, and the item is saved once where the way confirms; a refused value
+// shows its message once, writes nothing to COL.DBF and keeps the editor open
+// on the field with the text typed. The editor opens on C10101 row 1 column
+// 1: 合计*工业总产值, 千元, 14/2.
+TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
+  using Field = QLineEdit* TFXItemForm::*;
+  struct Shown {  // the item as the editor shows it and saves it
+    const char* name;
+    const char* cell;
+    const char* unit;
+    const char* len;
+    const char* dec;
+  };
+  const struct {
+    const char* name;
+    Field field;
+    const char* text;
+    const char* refusal;  // null: accepted
+    Shown shown;          // after an accepted leave
+  } typings[] = {
+      {"列 3", &TFXItemForm::ColEdit, "3", nullptr, {"合计*从业人员", "H1L3", "人", "10", "0"}},
+      {"列 99", &TFXItemForm::ColEdit, "99", "列号超过范围!", {}},
+      {"行 2", &TFXItemForm::RowEdit, "2", nullptr, {"食品制造业*工业总产值", "H2L1", "千元", "14", "2"}},
+      {"行 9", &TFXItemForm::RowEdit, "9", "行号超过范围!", {}},
+      {"长度 12", &TFXItemForm::dataLen, "12", nullptr, {"合计*工业总产值", "H1L1", "千元", "12", "2"}},
+      {"长度 0", &TFXItemForm::dataLen, "0", "数据长度不合法!", {}},
+      {"小数位 1", &TFXItemForm::dataDec, "1", nullptr, {"合计*工业总产值", "H1L1", "千元", "14", "1"}},
+      {"小数位 14", &TFXItemForm::dataDec, "14", "小数位定义不合法!", {}},
+      {"标准数制 万元", &TFXItemForm::biao_Shuzhi, "万元", nullptr, {"合计*工业总产值", "H1L1", "万元", "14", "2"}},
+      {"标准数制 emptied", &TFXItemForm::biao_Shuzhi, "", "标准数制不能为空!", {}},
+  };
+  enum class Way { Return, KeypadEnter, MouseOnOK, Tab, ClickField, Esc, Close };
+  const struct {
+    Way way;
+    const char* name;
+    bool confirms;  // saves the item when the value is accepted
+    bool closes;
+  } ways[] = {
+      {Way::Return, "Return", true, true},
+      {Way::KeypadEnter, "keypad Enter", true, true},
+      {Way::MouseOnOK, "a click on O.确 定", true, true},
+      {Way::Tab, "Tab, then a click on O.确 定", true, false},
+      {Way::ClickField, "a click on 宾栏名称, then a click on O.确 定", true, false},
+      {Way::Esc, "Esc", false, true},
+      {Way::Close, "close()", false, true},
+  };
+  const QString colFile = QString::fromStdString(box() + "ZH0001/COL.DBF");
+  auto fileBytes = [&colFile] {
+    QFile file(colFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  for (const auto& t : typings) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(t.name) + ", " + w.name);
+      fs::remove(colFile.toStdString());  // each case starts on an empty list
+      seam_.events.clear();
+      const QString text = QString::fromUtf8(t.text);
+      bool closed = false;
+      QStringList shown;
+      withItems([&](TFXBLForm* f) {
+        editor(f->Appendutton, [&](TFXItemForm* e) {
+          activate(e);
+          QLineEdit* field = e->*t.field;
+          field->setFocus();
+          QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+          if (text.isEmpty()) QTest::keyClick(field, Qt::Key_Backspace);
+          // Key by key, as typed (a Chinese character arrives as the key's text).
+          for (const QChar c : text) QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+          ASSERT_EQ(field->text(), text);
+          ASSERT_TRUE(field->hasFocus());
+          const QByteArray bytes = fileBytes();
+          testsupport::Pointer pointer(*e);
+          auto clickOn = [&](QWidget* target) { pointer.click(target->mapTo(e, target->rect().center())); };
+          switch (w.way) {
+            case Way::Return: QTest::keyClick(field, Qt::Key_Return); break;
+            case Way::KeypadEnter: QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier); break;
+            case Way::MouseOnOK: clickOn(e->CloseButton); break;
+            case Way::Tab: QTest::keyClick(field, Qt::Key_Tab); break;
+            case Way::ClickField: clickOn(e->ItemNameEdit); break;
+            case Way::Esc: QTest::keyClick(field, Qt::Key_Escape); break;
+            case Way::Close: e->close(); break;
+          }
+          QApplication::processEvents();  // what the way leaves for later has run
+          closed = !e->isVisible();
+          shown = seam_.shownTexts();
+          EXPECT_FALSE(e->CloseButton->isDown());
+          if (t.refusal) {
+            EXPECT_EQ(fileBytes(), bytes) << "COL.DBF written";
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_EQ(field->text(), text);
+            QTest::keyClicks(field, QStringLiteral("7"));
+            EXPECT_EQ(field->text(), text + "7");
+            e->hide();
+            return;
+          }
+          // What leaving the field does, done whatever the way.
+          EXPECT_EQ(e->ItemNameEdit->text(), QString::fromUtf8(t.shown.name));
+          EXPECT_EQ(e->biao_Shuzhi->text(), QString::fromUtf8(t.shown.unit));
+          EXPECT_EQ(e->dataLen->text(), QString::fromUtf8(t.shown.len));
+          EXPECT_EQ(e->dataDec->text(), QString::fromUtf8(t.shown.dec));
+          if (!closed) {
+            EXPECT_NE(QApplication::focusWidget(), field);
+            clickOn(e->CloseButton);
+            closed = !e->isVisible();
+          }
+        });
+      });
+      const Rows saved = items();
+      if (t.refusal) {
+        EXPECT_EQ(shown.join(" | ").toStdString(), t.refusal);
+        EXPECT_TRUE(saved.empty());
+        continue;
+      }
+      EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+      EXPECT_TRUE(closed);
+      if (!w.confirms) {
+        EXPECT_TRUE(saved.empty());
+        continue;
+      }
+      ASSERT_EQ(saved.size(), 1u);
+      const Rows got = {{saved[0][0], saved[0][5], saved[0][19], saved[0][17], saved[0][18]}};
+      EXPECT_EQ(got, (Rows{{t.shown.name, t.shown.cell, t.shown.unit, t.shown.len, t.shown.dec}}));
+    }
+  }
+}
+
 TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
   withItems([&](TFXBLForm* f) {
     editor(f->Appendutton, [](TFXItemForm* e) {
@@ -303,30 +443,39 @@ TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {
 }
 
 // The batch dialog opens with the focus in its grid, and the grid uses
-// Return itself: it marks the cell and leaves the dialog open; the marked
-// cell is appended on OK.
+// Return itself, the keypad's Enter as well: the key marks the cell and
+// leaves the dialog open; the marked cell is appended on OK.
 TEST_F(Items, ReturnInTheBatchGridMarksTheCellAndConfirmsNothing) {
-  withItems([&](TFXBLForm* f) {
-    editor(f->Appendutton, [](TFXItemForm* e) {
-      chooseTable(e, 1);  // A20101
-      e->QiListBox->setCurrentIndex(0);
-      testsupport::whenModal<TMultiForm>([](TMultiForm* m) {
-        m->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
-        ASSERT_EQ(m->focusWidget(), m->grid);  // where it opens
-        m->grid->MoveCol(2);
-        QTest::keyClick(m->grid, Qt::Key_Return);
-        EXPECT_TRUE(m->isVisible());
-        if (!m->isVisible()) return;
-        m->grid->setRecNo();
-        EXPECT_EQ(text::trim(d4fieldJ(m->marks(), 2)->str()), std::string(kCellMark));
-        m->OKButton->click();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier}, {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.name);
+    fs::remove(box() + "ZH0001/COL.DBF");
+    withItems([&](TFXBLForm* f) {
+      editor(f->Appendutton, [&](TFXItemForm* e) {
+        chooseTable(e, 1);  // A20101
+        e->QiListBox->setCurrentIndex(0);
+        testsupport::whenModal<TMultiForm>([&](TMultiForm* m) {
+          m->activateWindow();
+          ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+          ASSERT_EQ(m->focusWidget(), m->grid);  // where it opens
+          m->grid->MoveCol(2);
+          QTest::keyClick(m->grid, k.key, k.modifiers);
+          EXPECT_TRUE(m->isVisible());
+          if (!m->isVisible()) return;
+          m->grid->setRecNo();
+          EXPECT_EQ(text::trim(d4fieldJ(m->marks(), 2)->str()), std::string(kCellMark));
+          m->OKButton->click();
+        });
+        e->MULTI->click();
       });
-      e->MULTI->click();
     });
-  });
-  ASSERT_EQ(items().size(), 1u);
-  EXPECT_EQ(items()[0][5], "H1L2");
+    ASSERT_EQ(items().size(), 1u);
+    EXPECT_EQ(items()[0][5], "H1L2");
+  }
 }
 
 TEST(ItemRules, NamesPeriodsScalesAndFirstValueFields) {
