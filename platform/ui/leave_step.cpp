@@ -168,6 +168,12 @@ class LeaveSteps final : public QObject {
       back->setFocus(Qt::OtherFocusReason);
       restoring_ = false;
     }
+    // The control that took the focus for a moment may have been drawn as
+    // focused meanwhile (while the message was up); it is drawn again.
+    if (taker) {
+      taker->update();
+      for (QWidget* part : taker->findChildren<QWidget*>()) part->update();
+    }
     // The field's own handling of the loss (a grid closing its editor and
     // storing the text) does not run: the field is not left.
     return back != nullptr;

@@ -186,7 +186,7 @@ TEST_F(Items, TheEditorRefusesIncompleteOrWrongItemsAndKeepsTheListAsItWas) {
       EXPECT_EQ(f->grid->recCount(), 0);
     }
     // Leaving the formula field checks it too, and the focus goes back; 取消
-    // leaves it as well, so the formula keeps the editor open.
+    // stores nothing and closes the editor without checking it again.
     seam_.events.clear();
     editor(f->Appendutton, [&](TFXItemForm* e) {
       source(e, 2);
@@ -198,8 +198,8 @@ TEST_F(Items, TheEditorRefusesIncompleteOrWrongItemsAndKeepsTheListAsItWas) {
       EXPECT_EQ(QApplication::focusWidget(), e->ComputeEdit);
       EXPECT_EQ(seam_.shownTexts(), QStringList{QStringLiteral("不用赋值语句!")});
       e->CancelButton->click();
-      EXPECT_TRUE(e->isVisible());
-      EXPECT_EQ(seam_.shownTexts().size(), 2);
+      EXPECT_FALSE(e->isVisible());
+      EXPECT_EQ(seam_.shownTexts().size(), 1);
     });
   });
   EXPECT_TRUE(items().empty());
@@ -271,13 +271,13 @@ TEST_F(Items, EveryWayOutOfTheListRecordsTheItemsAndDropsTheLayout) {
 
 // Whatever leaves a checked field of the editor leaves it once: the
 // confirming key (Return, keypad Enter: the editor's O.确 定 is its default),
-// a click on O.确 定, Tab, a click on another field, Esc, the title bar's
-// close. An accepted value does what leaving it does (列 3 names the item
-// after column 3 and takes its unit, width and decimals) before anything is
-// saved, and the item is saved once where the way confirms; a refused value
-// shows its message once, writes nothing to COL.DBF and keeps the editor open
-// on the field with the text typed. The editor opens on C10101 row 1 column
-// 1: 合计*工业总产值, 千元, 14/2.
+// a click on O.确 定, Tab, a click on another field. An accepted value does
+// what leaving it does (列 3 names the item after column 3 and takes its
+// unit, width and decimals) before anything is saved, and the item is saved
+// once where the way confirms; a refused value shows its message once,
+// writes nothing to COL.DBF and keeps the editor open on the field with the
+// text typed. Esc and the title bar's close cancel: nothing is checked or
+// saved. The editor opens on C10101 row 1 column 1: 合计*工业总产值, 千元, 14/2.
 TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
   using Field = QLineEdit* TFXItemForm::*;
   struct Shown {  // the item as the editor shows it and saves it
@@ -306,6 +306,8 @@ TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
       {"标准数制 emptied", &TFXItemForm::biao_Shuzhi, "", "标准数制不能为空!", {}},
   };
   enum class Way { Return, KeypadEnter, MouseOnOK, Tab, ClickField, Esc, Close };
+  // Esc and the close cancel the editor: it stores nothing, so it closes
+  // without asking the field, whatever the field holds.
   const struct {
     Way way;
     const char* name;
@@ -360,6 +362,11 @@ TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
           closed = !e->isVisible();
           shown = seam_.shownTexts();
           EXPECT_FALSE(e->CloseButton->isDown());
+          if (!w.confirms) {
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(fileBytes(), bytes) << "COL.DBF written";
+            return;
+          }
           if (t.refusal) {
             EXPECT_EQ(fileBytes(), bytes) << "COL.DBF written";
             EXPECT_FALSE(closed);
@@ -383,6 +390,11 @@ TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
         });
       });
       const Rows saved = items();
+      if (!w.confirms) {
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(saved.empty());
+        continue;
+      }
       if (t.refusal) {
         EXPECT_EQ(shown.join(" | ").toStdString(), t.refusal);
         EXPECT_TRUE(saved.empty());
