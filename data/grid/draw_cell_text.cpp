@@ -8,11 +8,16 @@
 int GbTextWidth(const QFontMetrics& fm, std::string_view gb) {
   int width = 0;
   int doubleBytes = 0;
-  for (unsigned char c : gb) {
+  // Walked from the start: a pair's second byte (an ASCII letter in some
+  // GBK characters) is half of the character, never a letter of its own.
+  for (std::size_t k = 0; k < gb.size();) {
+    const unsigned char c = static_cast<unsigned char>(gb[k]);
+    const std::size_t n = text::charBytes(gb, k);
     if (text::isDoubleByte(c))
-      ++doubleBytes;
+      doubleBytes += static_cast<int>(n);
     else
       width += fm.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+    k += n;
   }
   if (doubleBytes) width += doubleBytes * fm.horizontalAdvance(QString::fromUtf8("大")) / 2;
   return width;

@@ -1,6 +1,6 @@
 #pragma once
 // The small cell-text writer record grids use to put a GB2312 text into a
-// cell, and the width rule for GB2312 texts on a real font: a byte below 160
+// cell, and the width rule for stored texts on a real font: a single byte
 // measures its own width, each byte of a double-byte character half the
 // width of "大".
 #include <QFontMetrics>

@@ -96,6 +96,10 @@ std::optional<std::size_t> byteWidth(const QString& t) {
   return e->size();
 }
 
+std::size_t charBytes(std::string_view s, std::size_t at) {
+  return at + 1 < s.size() && isDoubleByte(static_cast<unsigned char>(s[at])) ? 2 : 1;
+}
+
 std::size_t boundaryAtOrBefore(std::string_view s, std::size_t maxBytes) {
   if (maxBytes >= s.size()) return s.size();
   std::size_t i = 0;

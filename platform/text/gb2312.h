@@ -1,6 +1,12 @@
 #pragma once
 // GB2312 text helpers. Texts in files, on the wire and in the models are
-// GB2312 byte strings; a byte of 160 or more starts a double-byte character.
+// GB2312 byte strings. Files written on a GBK code page (the code page the
+// DBF files are marked with) by an older installation or another DBF tool
+// may also hold GBK's further characters (镕, 喆, 堃), whose first byte may
+// lie below 160 and whose second byte may be an ASCII letter. A stored text
+// is therefore walked from its start by GBK's rule: a byte of 129 or more
+// starts a pair, and the byte after it is the pair's second half whatever
+// its value. Every GB2312 text reads exactly the same by that rule.
 // Conversion to Qt text happens only at the edge (drawing, dialogs, keyboard,
 // clipboard), through decode() and encode(), and nothing here ever cuts,
 // trims or pads through the middle of a pair.
@@ -11,10 +17,18 @@
 
 namespace text {
 
-// True when the byte starts (or is the second half of) a double-byte character.
-constexpr bool isDoubleByte(unsigned char c) { return c >= 160; }
+// True when the byte, met on a walk from the start of a text, starts a
+// double-byte character. The byte after it belongs to the pair: a second
+// byte cannot be told by its value (GBK's go down to 64, '@').
+constexpr bool isDoubleByte(unsigned char c) { return c >= 129; }
+// True when the byte can be the second half of a GBK pair (64 to 254, not 127).
+constexpr bool isSecondByte(unsigned char c) { return c >= 64 && c != 127 && c != 255; }
+// Bytes of the character that starts at `at` in s (a character boundary):
+// 2 for a lead byte with a byte after it, else 1 (a lead byte that ends the
+// text counts as one byte).
+std::size_t charBytes(std::string_view s, std::size_t at);
 
-// GB2312 (or any GB18030) bytes to Qt text. Bytes that do not decode become
+// GB2312 (or any GBK or GB18030) bytes to Qt text. Bytes that do not decode become
 // U+FFFD; decoding never fails.
 QString decode(std::string_view gb);
 

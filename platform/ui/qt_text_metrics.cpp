@@ -20,7 +20,7 @@ QtTextMetrics::QtTextMetrics(const QFont& font, const QPaintDevice* device)
 }
 
 int QtTextMetrics::byteWidth(unsigned char byte) const {
-  if (byte >= 160) return halfHan_;
+  if (text::isDoubleByte(byte)) return halfHan_;
   int& w = widths_[byte];
   if (w < 0) w = metrics_.horizontalAdvance(QChar(char16_t(byte)));
   return w;

@@ -1,5 +1,5 @@
 #pragma once
-// Text metrics of a real font: a byte below 160 measures its own (Latin-1)
+// Text metrics of a real font: a single byte measures its own (Latin-1)
 // character in the font; every byte of a double-byte character measures half
 // the width of "大".
 #include "platform/ui/text_metrics.h"
@@ -23,7 +23,7 @@ class QtTextMetrics final : public TextMetrics {
  private:
   QFontMetrics metrics_;
   int halfHan_;
-  mutable std::array<int, 160> widths_;  // -1 until measured
+  mutable std::array<int, 129> widths_;  // single bytes; -1 until measured
 };
 
 class QtMetricsProvider final : public MetricsProvider {

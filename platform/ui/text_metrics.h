@@ -1,8 +1,10 @@
 #pragma once
-// Text measurement for model code. Widths follow the program's rule: a byte
-// below 160 measures its own width in the font, each byte of a double-byte
-// GB2312 character half the width of "大". Model code takes its metrics
-// through this interface, so model tests use the fixed table and need no fonts.
+// Text measurement for model code. Widths follow the program's rule: a
+// single byte measures its own width in the font, each byte of a double-byte
+// character half the width of "大". Model code takes its metrics through this
+// interface, so model tests use the fixed table and need no fonts.
+#include "platform/text/gb2312.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,14 +22,21 @@ struct FontSpec {
 class TextMetrics {
  public:
   virtual ~TextMetrics() = default;
-  // Width of one byte: for bytes >= 160 half the width of "大".
+  // Width of one byte: for a lead byte (text::isDoubleByte) half the width
+  // of "大".
   virtual int byteWidth(unsigned char byte) const = 0;
   virtual int height() const = 0;
   virtual int ascent() const = 0;
-  // Width of a GB2312 byte string, the sum of its bytes' widths.
+  // Width of a text, walked from its start: a single byte its own width, a
+  // double-byte character twice its lead byte's (its second byte, which may
+  // be an ASCII letter in GBK, does not measure as that letter).
   int textWidth(std::string_view gb) const {
     int w = 0;
-    for (unsigned char c : gb) w += byteWidth(c);
+    for (std::size_t k = 0; k < gb.size();) {
+      const std::size_t n = text::charBytes(gb, k);
+      w += static_cast<int>(n) * byteWidth(static_cast<unsigned char>(gb[k]));
+      k += n;
+    }
     return w;
   }
 };

@@ -11,7 +11,7 @@ std::string withoutBrokenPairs(std::string_view s) {
       out += s[i];
       continue;
     }
-    if (i + 1 < s.size() && text::isDoubleByte(static_cast<unsigned char>(s[i + 1]))) {
+    if (i + 1 < s.size() && text::isSecondByte(static_cast<unsigned char>(s[i + 1]))) {
       out += s[i];
       out += s[++i];
     }

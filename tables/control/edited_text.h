@@ -17,6 +17,7 @@
 //    ever stored.
 std::string editedText(const QZEditCore& editor, std::string_view original, std::string_view asLoaded);
 
-// s without the lead bytes (160 or more) that are not followed by a second
-// byte of 160 or more.
+// s without the lead bytes (text::isDoubleByte) that are not followed by a
+// byte that can be a pair's second half (text::isSecondByte), so a pair
+// read from a file (GBK's second bytes go down to 64) stays whole.
 std::string withoutBrokenPairs(std::string_view s);

@@ -5,6 +5,13 @@
 namespace {
 bool lead(unsigned char c) { return text::isDoubleByte(c); }
 unsigned char byteAt(const std::string& s, std::int32_t k) { return static_cast<unsigned char>(s[static_cast<std::size_t>(k)]); }
+// Start of the character that ends at `pos` (a character boundary above 0).
+// Found by walking the line from its start: the byte before the caret alone
+// cannot tell, since a GBK pair's second byte may be below 129 or a lead
+// byte's value.
+std::int32_t charStartBefore(const std::string& s, std::int32_t pos) {
+  return static_cast<std::int32_t>(text::boundaryAtOrBefore(s, static_cast<std::size_t>(pos - 1)));
+}
 }  // namespace
 
 void QZEditCore::load(const LayoutRect& client, std::uint8_t flags, std::string_view text,
@@ -133,7 +140,7 @@ QZEditResult QZEditCore::backChar() {
   if (!info) return {};
   if (caretPos > 0) {
     std::string& s = cur();
-    const std::int32_t n = lead(byteAt(s, caretPos - 1)) && caretPos >= 2 ? 2 : 1;
+    const std::int32_t n = caretPos - charStartBefore(s, caretPos);
     s.erase(static_cast<std::size_t>(caretPos - n), static_cast<std::size_t>(n));
     caretPos -= n;
     info->WrapLine(line);
@@ -151,8 +158,7 @@ QZEditResult QZEditCore::backChar() {
 QZEditResult QZEditCore::OnKeyLeft() {
   if (!info) return {};
   if (caretPos > 0) {
-    --caretPos;
-    if (caretPos > 0 && lead(byteAt(cur(), caretPos))) --caretPos;
+    caretPos = charStartBefore(cur(), caretPos);
   } else {
     if (line == 0) return {QZEditResult::ToParent, qzMoveLeft};
     --line;

@@ -9,13 +9,9 @@
 
 namespace {
 
-bool lead(unsigned char c) { return text::isDoubleByte(c); }
-
 // Bytes of the character at k: 2 for a lead byte followed by another byte,
 // else 1 (a lone lead byte at the end of a line counts as one byte).
-std::size_t charBytes(std::string_view s, std::size_t k) {
-  return lead(static_cast<unsigned char>(s[k])) && k + 1 < s.size() ? 2 : 1;
-}
+std::size_t charBytes(std::string_view s, std::size_t k) { return text::charBytes(s, k); }
 
 const std::vector<wrapSegment> noSegments;
 
@@ -99,8 +95,14 @@ int TQZ_EDITINFO::MeasureChars(const ui::TextMetrics& metrics) {
 std::int32_t TQZ_EDITINFO::SegmentWidth(std::string_view bytes, std::size_t n) const {
   const std::int32_t spacing = (horizontalAlignment(flags) == alignSpread) ? 0 : charSpacing;
   std::int32_t w = 0;
-  for (std::size_t k = 0; k < n && k < bytes.size(); ++k)
-    w += widths[static_cast<unsigned char>(bytes[k])] + spacing;
+  n = std::min(n, bytes.size());
+  for (std::size_t k = 0; k < n;) {
+    // The second byte of a pair measures as its lead byte.
+    const std::int32_t each = widths[static_cast<unsigned char>(bytes[k])] + spacing;
+    const std::size_t len = std::min(charBytes(bytes, k), n - k);
+    w += each * static_cast<std::int32_t>(len);
+    k += len;
+  }
   return w;
 }
 

@@ -49,14 +49,15 @@ struct TQZ_EDITINFO {
   // Takes the font: measures its characters (with `metrics`, or the real
   // font when none is given) and wraps every line.
   void SetFont(const ui::FontSpec& font, const ui::TextMetrics* metrics = nullptr);
-  // Fills widths from the metrics: bytes below 160 their own width, each
-  // byte of a double-byte character half the width of "大". 0 (widths
-  // unchanged) when the metrics have no ascent.
+  // Fills widths from the metrics: a single byte its own width, a lead byte
+  // half the width of "大". A double-byte character measures twice its lead
+  // byte, whatever its second byte. 0 (widths unchanged) when the metrics
+  // have no ascent.
   int MeasureChars(const ui::TextMetrics& metrics);
   void WrapLine(int i);
   void WrapAll();
   // Sum of the widths of n bytes plus the character spacing per byte (none
-  // in spread alignment).
+  // in spread alignment); both bytes of a pair measure as its lead byte.
   std::int32_t SegmentWidth(std::string_view bytes, std::size_t n) const;
   // Characters in the first n bytes, a double-byte character counted once.
   std::int32_t CharCount(std::string_view bytes, std::size_t n) const;

@@ -16,7 +16,7 @@ class TableTurnToText {
   static constexpr int maxLines = 1 << 16;
 
   // Writes the text's bytes at (column, line), no line break expected. A
-  // byte of 160 or more and the byte after it are one character; a character
+  // lead byte (text::isDoubleByte) and the byte after it are one character; a character
   // that would start left of column 0 or end beyond the bounds is not
   // written (its part at column 0 becomes a blank), and a lone lead byte at
   // the end is written as a blank. lastLine rises to `line`.

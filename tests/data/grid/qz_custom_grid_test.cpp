@@ -3,6 +3,7 @@
 #include "data/grid/qz_custom_grid.h"
 #include "support/grid_failure.h"
 #include "support/scripted_seam.h"
+#include "support/text_recorder.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -736,6 +738,32 @@ TEST(CustomGrid, RightAlignedCellText) {
   ASSERT_GE(llo, 0);
   EXPECT_GE(llo, left.left() + 2);
   EXPECT_LT(lhi, left.left() + 2 + w + 1);
+}
+
+// A cell text written on a GBK code page (喆 86 B4 starts below 160, 镕
+// E9 46 ends in the letter "F") is drawn as the characters it holds and
+// measured as them: right-aligned, it starts where a GB2312 text of the same
+// shape starts.
+TEST(DrawCellText, GbkTextsAreDrawnAndMeasuredAsTheirCharacters) {
+  const QFont font("DejaVu Sans", 20);
+  const QFontMetrics fm(font);
+  const std::string gbk = "\x86\xB4\xE9\x46" "ab";
+  const std::string gb2312 = "\xB4\xF3\xB4\xF3" "ab";  // 大大ab
+  EXPECT_EQ(GbTextWidth(fm, gbk), GbTextWidth(fm, gb2312));
+  auto drawn = [&font](const std::string& text) {
+    auto device = std::make_unique<testsupport::TextRecorder>(200, 40);
+    QPainter p(device.get());
+    p.setFont(font);
+    p.setBrush(Qt::white);
+    DrawCellText(p, QRect(0, 0, 150, 30), 2, 2, text, ctaRight);
+    return device;
+  };
+  const auto a = drawn(gbk), b = drawn(gb2312);
+  EXPECT_EQ(a->joined(), QString::fromUtf8("喆镕ab"));
+  EXPECT_EQ(b->joined(), QString::fromUtf8("大大ab"));
+  ASSERT_FALSE(a->xs().empty());
+  ASSERT_FALSE(b->xs().empty());
+  EXPECT_EQ(a->xs().front(), b->xs().front());
 }
 
 TEST(DrawCellText, PatternedBrushGoesThroughTheBitmap) {

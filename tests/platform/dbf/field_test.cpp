@@ -102,6 +102,9 @@ TEST(DbfFields, TextIsCutAtTheWidthNeverInsideAPair) {
       {"abcdefg", "abcde"},
       {gb("中文字"), gb("中文") + " "},       // 6 bytes: the third character would be split
       {"a" + gb("中文字"), "a" + gb("中文")},  // 7 bytes: cut after the second character
+      // Written on a GBK code page: 喆 86 B4, 镕 E9 46 (its second byte "F")
+      {"AB\x86\xB4\xE9\x46", "AB\x86\xB4 "},
+      {"A\x86\xB4\xE9\x46", "A\x86\xB4\xE9\x46"},
       {"", "     "},
   };
   for (const Case& c : cases) {

@@ -79,3 +79,50 @@ TEST(Gb2312, BoundariesAndTrim) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts written on a GBK code page: 喆 (86 B4) and 堃 (88 D2) have a first
+// byte below 160, 镕 (E9 46) and 昇 (95 4E) an ASCII letter as second byte.
+const std::string kZhe = "\x86\xB4", kRong = "\xE9\x46", kKun = "\x88\xD2", kSheng = "\x95\x4E";
+
+TEST(GbkTexts, DecodeToTheirCharacters) {
+  EXPECT_EQ(text::decode(kZhe + kRong + "ab"), QString::fromUtf8("喆镕ab"));
+  EXPECT_EQ(text::decode(kKun + kSheng + kZhong + "x"), QString::fromUtf8("堃昇中x"));
+  // They are no GB2312: what is typed with them is refused, naming them.
+  QString bad;
+  EXPECT_FALSE(text::encode(QString::fromUtf8("宝镕钢厂"), &bad).has_value());
+  EXPECT_EQ(bad, QString::fromUtf8("镕"));
+}
+
+TEST(GbkTexts, AreWalkedFromTheStartAndCutWhole) {
+  const std::string s = kZhe + kRong + "ab";  // 86 B4 E9 46 61 62
+  std::vector<std::size_t> starts;
+  for (std::size_t k = 0; k < s.size(); k += text::charBytes(s, k)) starts.push_back(k);
+  EXPECT_EQ(starts, (std::vector<std::size_t>{0, 2, 4, 5}));
+  struct Case {
+    std::string in;
+    std::size_t width;
+    std::string cut;
+  } cases[] = {
+      {s, 1, ""},                          // inside 喆
+      {s, 3, kZhe},                        // inside 镕, whose first byte is a GB2312 lead
+      {s, 4, kZhe + kRong},                // 镕's second byte is "F", not a letter of its own
+      {"AB" + kZhe + kRong, 5, "AB" + kZhe},
+      {kKun + kSheng + "N", 3, kKun},      // 昇's second byte "N"
+      {kKun + kSheng + "N", 5, kKun + kSheng + "N"},
+      {kZhong + kWen, 3, kZhong},          // GB2312 as before
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::cut(c.in, c.width), c.cut) << c.width;
+    EXPECT_EQ(text::padRight(c.in, c.width).size(), c.width);
+    EXPECT_EQ(text::padRight(c.in, c.width).substr(0, c.cut.size()), c.cut);
+  }
+  EXPECT_FALSE(text::isBoundary(s, 3));
+  EXPECT_TRUE(text::isBoundary(s, 4));
+  EXPECT_EQ(text::boundaryAtOrBefore(s, 3), 2u);
+  // A lead byte that ends the text is one byte.
+  EXPECT_EQ(text::charBytes("a\x86", 1), 1u);
+}
+
+}  // namespace

@@ -80,4 +80,16 @@ TEST(QtTextMetrics, MeasuresSingleBytesByTheirOwnWidth) {
   EXPECT_EQ(fixed->textWidth(gb("大a")), 24);
 }
 
+// Characters written on a GBK code page (喆 86 B4, 镕 E9 46: a first byte
+// below 160, an ASCII letter as second byte) measure as the Han characters
+// they are, in a proportional font too.
+TEST(QtTextMetrics, MeasuresGbkCharactersWhole) {
+  ui::QtTextMetrics m(QFont("DejaVu Sans", 20));
+  QFontMetrics real(QFont("DejaVu Sans", 20));
+  const int han = 2 * (real.horizontalAdvance(QString::fromUtf8("大")) / 2);
+  EXPECT_EQ(m.textWidth("\x86\xB4\xE9\x46" "ab"), 2 * han + m.textWidth("ab"));
+  EXPECT_EQ(m.textWidth("\xE9\x46"), m.textWidth(gb("大")));
+  EXPECT_EQ(m.byteWidth(0x86), m.byteWidth(0xB4));
+}
+
 }  // namespace

@@ -54,7 +54,10 @@ TEST(EditedText, DecidesWhatARecordKeeps) {
   c.insertChar(0xB4);
   EXPECT_EQ(editedText(c, "ab", "ab"), "a\r\nb\r\nc");
 
-  EXPECT_EQ(withoutBrokenPairs(gb("大") + "\xB4" + "a" + gb("小") + "\xB4"), gb("大") + "a" + gb("小"));
+  EXPECT_EQ(withoutBrokenPairs(gb("大") + "\xB4" + "0" + gb("小") + "\xB4"), gb("大") + "0" + gb("小"));
+  // A pair written on a GBK code page stays whole, its second byte an ASCII
+  // letter (镕 E9 46) or its first below 160 (喆 86 B4).
+  EXPECT_EQ(withoutBrokenPairs("\xE9\x46" "a\x86\xB4\r\n"), "\xE9\x46" "a\x86\xB4\r\n");
 }
 
 class CellEditing : public ::testing::Test {

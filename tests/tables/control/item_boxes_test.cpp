@@ -7,6 +7,7 @@
 #include "support/rep_writer.h"
 #include "support/scripted_seam.h"
 #include "support/tables/layout_builders.h"
+#include "support/text_recorder.h"
 #include "tables/definition/disk_tab.h"
 
 #include <QImage>
@@ -149,6 +150,21 @@ TEST_F(ItemBoxes, ShowTheCurrentUnitsValuesInDisplayMode) {
   EXPECT_EQ(texts()[1], gb("电话") + std::string(8, ' ') + "7 ");
   using testsupport::SeamEvent;
   EXPECT_EQ(seam.count(SeamEvent::Information) + seam.count(SeamEvent::SystemError), 0);
+}
+
+// A supplementary text written on a GBK code page (喆 86 B4 starts below
+// 160, 镕 E9 46 ends in "F") is drawn as the characters it holds.
+TEST_F(ItemBoxes, ShowTextsWrittenOnAGbkCodePageAsTheirCharacters) {
+  ASSERT_EQ(d4go(kernel.otherFile, 1), 0);  // U1's items
+  d4fieldJ(kernel.otherFile, 2)->assign("\x86\xB4\xE9\x46" "ab");
+  d4flush(kernel.otherFile);
+  testsupport::TextRecorder device(tab.clientArea().width(), tab.clientArea().height());
+  QPainter p(&device);
+  tab.renderTo(p, QRect(0, 0, device.width(), device.height()));
+  p.end();
+  // (Blanks are not drawn.)
+  EXPECT_TRUE(device.joined().contains(QString::fromUtf8("填表人喆镕ab名"))) << device.joined().toStdString();
+  EXPECT_FALSE(device.joined().contains(QChar(0xFFFD)));
 }
 
 TEST_F(ItemBoxes, KeepTheirOwnTextsInEditModeAndWithoutADefinition) {

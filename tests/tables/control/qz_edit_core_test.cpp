@@ -140,6 +140,37 @@ TEST(EditCore, LeftAndRightStepOverCharactersAndLineEnds) {
   }
 }
 
+// A text written on a GBK code page: 喆 (86 B4) starts below 160, 镕 (E9 46)
+// ends in "F". The caret steps over them and Backspace and Delete remove
+// them whole, the byte before the caret alone telling nothing.
+TEST(EditCore, GbkCharactersAreSteppedOverAndRemovedWhole) {
+  const std::string zhe = "\x86\xB4", rong = "\xE9\x46";
+  const std::string text = "a" + zhe + rong + "b";  // a 喆 镕 b: bytes 0, 1-2, 3-4, 5
+  for (const auto& [from, to] : {std::pair{6, 5}, {5, 3}, {3, 1}, {1, 0}}) {
+    Editor e(text);
+    e.at(0, from);
+    e.core.OnKeyLeft();
+    EXPECT_EQ(e.caret(), std::make_pair(0, to)) << "left from " << from;
+  }
+  for (const auto& [from, to] : {std::pair{0, 1}, {1, 3}, {3, 5}}) {
+    Editor e(text);
+    e.at(0, from);
+    e.core.OnKeyRight();
+    EXPECT_EQ(e.caret(), std::make_pair(0, to)) << "right from " << from;
+  }
+  Editor back(text);
+  back.at(0, 5);
+  back.core.backChar();
+  EXPECT_EQ(back.text(), "a" + zhe + "b");
+  back.core.backChar();
+  EXPECT_EQ(back.text(), "ab");
+  EXPECT_EQ(back.caret(), std::make_pair(0, 1));
+  Editor del(text);
+  del.at(0, 1);
+  del.core.deleteChar();
+  EXPECT_EQ(del.text(), "a" + rong + "b");
+}
+
 TEST(EditCore, UpAndDownWalkVisualLines) {
   // Line 0 wraps into three segments of five Han characters (80 pixels),
   // line 1 is short.

@@ -1,6 +1,9 @@
 #include "tables/control/qz_edit_info.h"
 
 #include "support/tables/layout_builders.h"
+#include "support/text_recorder.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,7 @@ namespace {
 // 16 pixels high.
 class MixedMetrics final : public ui::TextMetrics {
  public:
-  int byteWidth(unsigned char b) const override { return b >= 160 ? 8 : 7; }
+  int byteWidth(unsigned char b) const override { return text::isDoubleByte(b) ? 8 : 7; }
   int height() const override { return 16; }
   int ascent() const override { return 13; }
 };
@@ -223,6 +226,44 @@ TEST(EditInfoPlacement, CaretOfAWrappedLineFollowsItsSegments) {
   EXPECT_EQ(std::make_pair(x, y), std::make_pair(1, 16));
   info.CaretPoint(0, 24, &x, &y);  // end of the line, in the last segment
   EXPECT_EQ(std::make_pair(x, y), std::make_pair(1 + 32, 32));
+}
+
+// Texts written on a GBK code page, as supplementary items can hold them:
+// 喆 (86 B4) starts below 160, 镕 (E9 46) ends in the letter "F". They are
+// measured, wrapped, cut and drawn as the characters they are.
+const std::string kZhe = "\x86\xB4", kRong = "\xE9\x46";
+
+TEST(EditInfoGbk, CharactersAreMeasuredAndWrappedWhole) {
+  const std::string s = kZhe + kRong + "ab";
+  TQZ_EDITINFO info = layout(s, 200);
+  ASSERT_EQ(info.segments(0).size(), 1u);
+  EXPECT_EQ(info.segments(0)[0].advances, (std::vector<std::int32_t>{8, 8, 8, 8, 7, 7}));
+  EXPECT_EQ(info.SegmentWidth(s, s.size()), 16 + 16 + 7 + 7);
+  EXPECT_EQ(info.CharCount(s, s.size()), 4);
+  EXPECT_EQ(segs(layout(s, 20)), (std::vector<Seg>{{0, 2}, {2, 2}, {4, 2}}));
+  // A line longer than its slot is cut before a character, not inside one.
+  std::string line = "aa";
+  for (int i = 0; i < 127; ++i) line += kZhe;
+  TQZ_EDITINFO cut;
+  cut.InitInfo(nullptr, {0, 0, 100, 100});
+  cut.SetText(line);
+  EXPECT_EQ(cut.lines[0], line.substr(0, 254));
+}
+
+TEST(EditInfoGbk, CharactersAreDrawnAsThemselves) {
+  for (const auto& [bytes, shown] : {std::pair{kZhe + kRong + "ab", "喆镕ab"},
+                                    std::pair{std::string("\x88\xD2\x95\x4E") + gb("备注") + "x", "堃昇备注x"}}) {
+    testsupport::TextRecorder device(200, 40);
+    QPainter painter(&device);
+    TQZ_EDITINFO info;
+    info.InitInfo(&painter, {0, 0, 198, 38});
+    info.flags = alignLeft | alignVCentre;
+    info.SetText(bytes);
+    info.SetFont({"Fixedsys", 16}, &mixed);
+    info.Draw();
+    painter.end();
+    EXPECT_EQ(device.joined(), QString::fromUtf8(shown));
+  }
 }
 
 }  // namespace
