@@ -206,7 +206,8 @@ int fuzzReceive(const std::uint8_t* data, std::size_t size) {
         d4delete(window->contentList());
         d4flush(window->contentList());
       }
-      receipt.name = text::encode(window->nameInput->text()).value_or(std::string());
+      // Nothing is typed into the name: it is filed as the package's bytes.
+      receipt.name = window->trailer.unitName;
       receipt.contents = contentRows(window->contentList());
       window->UnpackButtonClick();
       done = window->unpackDone;

@@ -6,6 +6,7 @@
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
+#include "data/system/typed_text.h"
 #include "exchange/lzhuf/lzh_code_file.h"
 #include "exchange/pack/choice_list.h"
 #include "exchange/pack/list_group.h"
@@ -225,7 +226,9 @@ int TUnpackReportForm::ShowPackage() {
 
 void TUnpackReportForm::ShowTrailer() {
   unitCode->setText(text::decode(text::trim(trailer.unitCode)));
-  nameInput->setText(text::decode(trailer.unitName));
+  // The name goes into the registers as the package's bytes unless the
+  // operator changes it.
+  showStored(nameInput, trailer.unitName);
   PackageL->setText(text::decode(trailer.kind));
   AddrL->setText(text::decode(trailer.address));
   PostL->setText(text::decode(trailer.postcode));
@@ -278,6 +281,13 @@ void TUnpackReportForm::Unpack(const std::string& path) {
     beepAndShow(typed.refusal);
     return;
   }
+  // A name typed with a character the registers cannot hold is refused
+  // before anything is written.
+  const std::optional<std::string> name = boxText(nameInput);
+  if (!name) {
+    nameInput->setFocus();
+    return;
+  }
   if (path.empty() || !os::fileExists(path)) {
     Reset();
     return;
@@ -287,7 +297,7 @@ void TUnpackReportForm::Unpack(const std::string& path) {
   job.installDir = getSysPath();
   job.workDir = tempDir();
   job.unitCode = typed.code;
-  job.unitName = text::encode(nameInput->text()).value_or(std::string());
+  job.unitName = *name;
   job.chosen = [this](const packEntry& e) { return entryChosen(e); };
   const ReceiveOutcome out = receiveStandard(job);
   if (out.result != ReceiveResult::received) return;

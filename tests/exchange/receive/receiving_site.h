@@ -46,6 +46,9 @@ constexpr const char* Sender = "110100000";
 struct Receiving : testsupport::OpenInstallation {
   Receiving() : OpenInstallation(testsupport::sampleInstallation(), false) {}
   QTemporaryDir outside;  // where the packages are made
+  // The sending unit the packages' trailers name.
+  std::string senderCode = Sender;
+  std::string senderName = gb("东区");
   std::string period() const { return inst.periodDir("D10101", 2); }
   // A package of D10101 period 02 from the sender: the members (name in
   // the package, fields, rows) behind the table list.
@@ -69,8 +72,8 @@ struct Receiving : testsupport::OpenInstallation {
     }
     packTrailer t;
     t.kind = package::kindText(kind);
-    t.unitCode = Sender;
-    t.unitName = gb("东区");
+    t.unitCode = senderCode;
+    t.unitName = senderName;
     EXPECT_TRUE(w.finish(t));
     EXPECT_EQ(lzhCodeFile(dir + "LZ.TMP", dir + "IN.PAK", 'E'), 1);
     return dir + "IN.PAK";

@@ -1,0 +1,39 @@
+#pragma once
+// Texts the operator types, on their way into a file or a request.
+//
+// What is typed is stored and sent as GB2312, as every text of the system
+// is. A character GB2312 lacks (镕, 喆, €) is refused: the default beep, a
+// message naming the character, and the caller stores and sends nothing.
+// Such a text is never emptied, cut or stored in part in place of the one
+// typed.
+//
+// A box the program fills from stored bytes (a field of a file, the trailer
+// of a package) keeps those bytes beside the text it shows and gives them
+// back whole while it still shows that text: a text written on a GBK code
+// page by an older installation goes back as the bytes it was, unless the
+// operator changed it.
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QLineEdit;
+
+// The typed text in GB2312, for a file; nullopt after the beep and
+// "字符“%1”不能保存，请改用其他字符!" naming the first character GB2312 lacks.
+std::optional<std::string> typedText(const QString& typed);
+// The same for a request to the server: "字符“%1”不能使用!".
+std::optional<std::string> typedRequestText(const QString& typed);
+
+// Shows stored bytes in the box, decoded, and keeps them beside the text
+// shown. With `shown` the box shows only that part of them (a field's text
+// without its padding) and still gives back the whole of `stored`.
+void showStored(QLineEdit* box, std::string_view stored);
+void showStored(QLineEdit* box, std::string_view stored, std::string_view shown);
+// True while the box shows what showStored last put into it.
+bool showsStored(const QLineEdit* box);
+// The bytes the box stands for: those showStored kept while the box still
+// shows them, else its text as typed (typedText: nullopt after telling the
+// operator which character cannot be stored).
+std::optional<std::string> boxText(const QLineEdit* box);
