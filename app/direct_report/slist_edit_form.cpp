@@ -3,6 +3,7 @@
 #include "app/direct_report/code_lists.h"
 #include "data/classify/ivar_construction.h"
 #include "data/grid/cb_grid.h"
+#include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
@@ -18,12 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-std::string gb(const QString& s) { return text::encode(s).value_or(std::string()); }
-
-}  // namespace
 
 // ---- The code box ----------------------------------------------------------
 
@@ -49,7 +44,12 @@ bool codeInput::leave() {
   // used by its mnemonic leaves the focus in the box), nothing was typed.
   if (picking_ || showsText_) return true;
   if (text().size() > 200) return false;
-  code = text::trim(gb(text()));
+  // The box shows the stored code itself while it has the focus (enter):
+  // unchanged, the code stays the bytes it was; a typed character the file
+  // cannot hold is refused and the box keeps its code.
+  const std::optional<std::string> typed = typedCode();
+  if (!typed) return false;
+  code = text::trim(*typed);
   if (code.empty()) return true;
   if (static_cast<int>(code.size()) == codeLength && lists_.hasCodeBeginning(letter, code)) {
     showText();
@@ -65,9 +65,15 @@ bool codeInput::leave() {
   return false;
 }
 
+std::optional<std::string> codeInput::typedCode() const {
+  return text() == text::decode(code) ? code : typedText(text());
+}
+
 void codeInput::pick() {
   if (picking_) return;
-  code = text::trim(gb(text()));
+  const std::optional<std::string> typed = typedCode();
+  if (!typed) return;
+  code = text::trim(*typed);
   picking_ = true;
   std::string chosen;
   if (lists_.pick(varIndex_, chosen) == 1) {
@@ -163,12 +169,11 @@ void TSLISTEditForm::prepare(bool hideNavigation, bool readOnlyNames) {
 }
 
 void TSLISTEditForm::loadRecord() {
-  auto field = [this](int j) {
-    return j <= d4numFields(list_) ? text::decode(text::trim(d4fieldJ(list_, j)->str())) : QString();
-  };
-  unitCode->setText(field(1));
-  unitSNAME->setText(field(2));
-  unitMNAME->setText(field(3));
+  QLineEdit* names[] = {unitCode, unitSNAME, unitMNAME};
+  for (int j = 1; j <= 3; ++j) {
+    const std::string stored = j <= d4numFields(list_) ? d4fieldJ(list_, j)->str() : std::string();
+    showStored(names[j - 1], stored, text::trim(stored));
+  }
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const int j = static_cast<int>(i) + 4;
     inputs[i]->code = j <= d4numFields(list_) ? text::trim(d4fieldJ(list_, j)->str()) : std::string();
@@ -180,8 +185,14 @@ bool TSLISTEditForm::saveRecord() {
   // A box left by a key that moves no focus has its code taken first.
   if (!ui::leaveFocusedField(this)) return false;
   if (d4recNo(list_) < 1 || d4recNo(list_) > d4recCount(list_)) return true;
+  // The names go back as the bytes they were unless they were changed; a
+  // changed name with a character the file cannot hold is refused, and then
+  // nothing of the unit is written.
   const QLineEdit* names[] = {unitCode, unitSNAME, unitMNAME};
-  for (int j = 1; j <= 3 && j <= d4numFields(list_); ++j) d4fieldJ(list_, j)->assign(gb(names[j - 1]->text()));
+  std::optional<std::string> texts[3];
+  for (int j = 1; j <= 3 && j <= d4numFields(list_); ++j)
+    if (!(texts[j - 1] = boxText(names[j - 1]))) return false;
+  for (int j = 1; j <= 3 && j <= d4numFields(list_); ++j) d4fieldJ(list_, j)->assign(*texts[j - 1]);
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const int j = static_cast<int>(i) + 4;
     if (j <= d4numFields(list_)) d4fieldJ(list_, j)->assign(inputs[i]->code);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ class codeInput : public QLineEdit {
   void showText();
   void enter();
   // The box's leave step: false keeps the focus in the box (a text too long,
-  // or the picker was shown, whatever it returned).
+  // a character the file cannot hold, or the picker was shown, whatever it
+  // returned).
   bool leave();
   void pick();
 
@@ -41,6 +43,10 @@ class codeInput : public QLineEdit {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  // The code the box holds: the stored one while the box shows it, else the
+  // text typed (nullopt after telling the operator of a character the file
+  // cannot hold).
+  std::optional<std::string> typedCode() const;
   CodeLists& lists_;
   int varIndex_;
   bool picking_ = false;
@@ -55,7 +61,8 @@ class TSLISTEditForm : public QDialog {
   void prepare(bool hideNavigation, bool readOnlyNames);
   void loadRecord();
   // Leaves the box being typed in, then saves; false when the box kept the
-  // focus and nothing was saved.
+  // focus, or a changed name holds a character the file cannot hold, and
+  // nothing was saved.
   bool saveRecord();
 
   QLineEdit* unitCode = nullptr;

@@ -454,6 +454,47 @@ TEST(DirectHubs, WriteBackPairsUnitsByCodeAndLeavesTheStoreWhenItCannotBeWritten
                                          std::string(U2) + ":1302000"}));
 }
 
+// Unit names an installation on a GBK code page wrote (宝镕钢厂: 镕 is no
+// GB2312 character, its bytes E9 46; 喆 86 B4 starts below 160) go back into
+// the store as the bytes they were when the one-unit editor is confirmed:
+// its name boxes show them and are not typed into.
+TEST(DirectHubs, UnitEditorConfirmedKeepsNamesWrittenOnAGbkCodePage) {
+  Totals t;
+  const std::string sdc = t.file("SDC.DBF");
+  const std::string baoRong = "\xB1\xA6\xE9\x46\xB8\xD6\xB3\xA7", zhe = "\x86\xB4" "ab";
+  std::vector<std::vector<std::string>> rows;
+  for (int ln = 1; ln <= 3; ++ln) rows.push_back({"110000000", U1, baoRong, "1300000", "110100", std::to_string(ln), "1"});
+  for (int ln = 1; ln <= 3; ++ln) rows.push_back({"110000000", U2, zhe, "1302000", "110200", std::to_string(ln), "2"});
+  testsupport::writeDbf(sdc,
+                        {{"PARENT", 'C', 9}, {"SA01", 'C', 9}, {"SA02", 'C', 30}, {"H", 'C', 7}, {"Q", 'C', 6},
+                         {"LN", 'N', 4}, {"A1", 'N', 12, 2}},
+                        rows);
+  auto names = [&sdc] {
+    std::vector<std::string> out;
+    for (const auto& r : testsupport::readDbf(sdc)) out.push_back(r.values[2]);
+    return out;
+  };
+  const std::vector<std::string> before = names();
+  ASSERT_EQ(before[0].substr(0, 8), baoRong);
+  {
+    List l(t);
+    bool shown = false;
+    whenModal<TSLISTEditForm>([&shown](TSLISTEditForm* e) {
+      shown = true;
+      EXPECT_EQ(e->unitSNAME->text(), QString::fromUtf8("宝镕钢厂"));
+      EXPECT_FALSE(e->unitSNAME->isEnabled());
+      e->NextButton->click();  // the first unit saved on the way
+      EXPECT_EQ(e->unitSNAME->text(), QString::fromUtf8("喆ab"));
+      e->CloseButton->click();
+    });
+    l.form.EditButton->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(l.form.writeBack());
+  }
+  EXPECT_EQ(names(), before);
+  EXPECT_TRUE(t.seam.shownTexts().isEmpty()) << t.seam.lastText().toStdString();
+}
+
 }  // namespace
 
 namespace {
