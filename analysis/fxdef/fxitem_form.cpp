@@ -11,6 +11,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/system/messages.h"
 #include "data/system/quiet_open.h"
+#include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
@@ -35,8 +36,6 @@ namespace quelvora {
 namespace {
 
 QString gb(const std::string& s) { return text::decode(s); }
-std::string typed(const QLineEdit* e) { return text::encode(e->text()).value_or(std::string()); }
-std::string typed(const QComboBox* c) { return text::encode(c->currentText()).value_or(std::string()); }
 bool toInt(const QString& s, int& out) {
   bool ok = false;
   out = s.trimmed().toInt(&ok);
@@ -245,24 +244,29 @@ void TFXItemForm::rebuildName() {
       row >= 1 && row <= static_cast<int>(def_.rowNames.size()) && row <= t->rows ? def_.rowNames[row - 1] : "";
   const std::string colName =
       col >= 1 && col <= static_cast<int>(def_.columns.size()) ? def_.columns[col - 1].colName : "";
-  ItemNameEdit->setText(gb(text::cut(defaultItemName(rowName, colName), 40)));
+  showStored(ItemNameEdit, text::cut(defaultItemName(rowName, colName), 40));
 }
 
 void TFXItemForm::showColumnNumbers(int col) {
   if (col < 1 || col > static_cast<int>(def_.columns.size())) return;
   const repColumn& c = def_.columns[static_cast<std::size_t>(col - 1)];
-  biao_Shuzhi->setText(gb(text::trim(c.unit)));
+  showStored(biao_Shuzhi, text::trim(c.unit));
   dataLen->setText(QString::number(c.colWidth));
   dataDec->setText(QString::number(c.colDec));
+}
+
+std::string TFXItemForm::chosenYear() const {
+  const int i = YearListBox->currentIndex();
+  return i >= 0 && i < static_cast<int>(years_.size()) ? years_[static_cast<std::size_t>(i)] : std::string();
 }
 
 void TFXItemForm::SelectOtherItem() {
   const int i = otherList->currentIndex();
   if (i < 0 || i >= static_cast<int>(def_.items.size())) return;
   const repItem& it = def_.items[static_cast<std::size_t>(i)];
-  ItemNameEdit->setText(gb(text::cut(text::trim(it.itemCaption), 40)));
+  showStored(ItemNameEdit, text::cut(text::trim(it.itemCaption), 40));
   user_Shuzhi->setCurrentIndex(0);
-  biao_Shuzhi->setText(gb(text::trim(it.itemUnit)));
+  showStored(biao_Shuzhi, text::trim(it.itemUnit));
   dataLen->setText(QString::number(it.itemWidth));
   dataDec->setText(QString::number(it.itemDec));
 }
@@ -276,7 +280,7 @@ void TFXItemForm::SetSourceControls() {
 }
 
 void TFXItemForm::YearListBoxChange() {
-  LoadYearTables(typed(YearListBox));
+  LoadYearTables(chosenYear());
   TabListBox->clear();
   for (const SourceTable& t : tables_) TabListBox->addItem(gb(t.entry()));
   if (!tables_.empty()) {
@@ -339,7 +343,9 @@ bool TFXItemForm::fieldExit(QLineEdit* edit) {
     refuse("小数位定义不合法!");
     return false;
   }
-  return edit != ComputeEdit || CheckComputeFormula(text::trim(typed(ComputeEdit)));
+  if (edit != ComputeEdit) return true;
+  const std::optional<std::string> formula = boxText(ComputeEdit);
+  return formula && CheckComputeFormula(text::trim(*formula));
 }
 
 bool TFXItemForm::CheckComputeFormula(const std::string& text) {
@@ -369,10 +375,17 @@ int TFXItemForm::SaveItem() {
   const int source = itemSource();
   const SourceTable* t = currentTable();
   if (source == 1 && def_.items.empty()) return fail(QStringLiteral("当前表无补充项,不能存盘!"));
-  const std::string formula = text::trim(typed(ComputeEdit));
+  // The texts read from the files (the default name, a unit, a stored
+  // formula) go back as their bytes; a typed one with a character the file
+  // cannot hold is refused, naming it, and nothing is written.
+  const std::optional<std::string> formulaText = boxText(ComputeEdit);
+  if (!formulaText) return 0;
+  const std::string formula = text::trim(*formulaText);
   if (source == 2 && formula.empty()) return fail(QStringLiteral("请定义公式!"));
-  const std::string year = text::trim(typed(YearListBox));
-  const std::string name = text::trim(typed(ItemNameEdit));
+  const std::string year = text::trim(chosenYear());
+  const std::optional<std::string> nameText = boxText(ItemNameEdit);
+  if (!nameText) return 0;
+  const std::string name = text::trim(*nameText);
   if (year.empty() || !t || RowEdit->text().trimmed().isEmpty() || ColEdit->text().trimmed().isEmpty() ||
       name.empty())
     return fail(QStringLiteral("数据提取路径->[年\\表\\期\\单元(行列及名称)]不完整,不能保存"));
@@ -390,6 +403,10 @@ int TFXItemForm::SaveItem() {
   if (!toInt(dataLen->text(), len) || len < 1 || len > 99) return fail(QStringLiteral("数据长度不合法!"));
   if (!toInt(dataDec->text(), dec) || dec < 0 || dec >= len) return fail(QStringLiteral("小数位定义不合法!"));
   if (source == 2 && !CheckComputeFormula(formula)) return 0;
+  const std::optional<std::string> unit = boxText(biao_Shuzhi);
+  if (!unit) return 0;
+  const std::optional<std::string> scale = typedText(user_Shuzhi->currentText());
+  if (!scale) return 0;
 
   const char sourceCode = source == 0 ? '0' : source == 2 ? '1' : '2';
   d4field(col_, "COMPUTE")->assign(formula);
@@ -409,8 +426,8 @@ int TFXItemForm::SaveItem() {
   d4field(col_, "STARTNO")->assignDouble(startNoFor(dsource_, sourceCode, ivars));
   d4field(col_, "LEN")->assignDouble(len);
   d4field(col_, "DEC")->assignDouble(dec);
-  d4field(col_, "UNIT")->assign(typed(biao_Shuzhi));
-  d4field(col_, "C_UNIT")->assign(typed(user_Shuzhi));
+  d4field(col_, "UNIT")->assign(*unit);
+  d4field(col_, "C_UNIT")->assign(*scale);
   d4field(col_, "TIMES")->assignDouble(scaleTimes(user_Shuzhi->currentIndex()));
   d4flush(col_);
   return 1;
@@ -448,7 +465,7 @@ void TFXItemForm::LoadItem() {
   }
   QiListBox->setCurrentIndex(qi);
   const std::string formula = text::trim(d4field(col_, "COMPUTE")->str());
-  if (!formula.empty()) ComputeEdit->setText(gb(formula));
+  if (!formula.empty()) showStored(ComputeEdit, formula);
   const std::string kind = text::trim(d4field(col_, "GETORCPU")->str());
   const int radio = kind == "1" ? 2 : kind == "2" ? 1 : 0;
   RadioCellGroup->button(radio)->setChecked(true);
@@ -458,9 +475,9 @@ void TFXItemForm::LoadItem() {
   auto number = [this](const char* f) { return QString::fromStdString(text::trim(d4field(col_, f)->str())); };
   dataLen->setText(number("LEN"));
   dataDec->setText(number("DEC"));
-  biao_Shuzhi->setText(gb(text::trim(d4field(col_, "UNIT")->str())));
+  showStored(biao_Shuzhi, text::trim(d4field(col_, "UNIT")->str()));
   user_Shuzhi->setCurrentIndex(scaleIndexOf(d4field(col_, "TIMES")->getDouble()));
-  ItemNameEdit->setText(gb(text::trim(d4field(col_, "NAME")->str())));
+  showStored(ItemNameEdit, text::trim(d4field(col_, "NAME")->str()));
 }
 
 void TFXItemForm::move(int where) {

@@ -88,6 +88,8 @@ class TFXItemForm : public QDialog {
   void refuse(const char* message);
   void rebuildName();
   void showColumnNumbers(int col);
+  // The year chosen in YearListBox, as YEAR.DBF holds it ("" for none).
+  std::string chosenYear() const;
   void move(int where);  // 0 first, 1 previous, 2 next, 3 last
 
   int mode_;

@@ -4,6 +4,7 @@
 #include "analysis/fxdef/fx_registry.h"
 #include "data/grid/cb_grid.h"
 #include "data/system/messages.h"
+#include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
@@ -72,7 +73,8 @@ void TFxNewForm::LoadRegistration() {
   const std::string source = fieldTrim(reg_, "DSOURCE");
   if (!source.empty()) oldSource_ = source[0];
   const std::string name = fieldTrim(reg_, "TABNAME");
-  if (!name.empty()) reportName->setText(text::decode(name));
+  // The name goes back as its bytes unless the operator changes it.
+  if (!name.empty()) showStored(reportName, name);
   if (oldTabNo_.size() > 2) serialNo->setValue(QString::fromStdString(oldTabNo_.substr(2, 4)).toInt());
   if (oldSource_ >= '1' && oldSource_ <= '4') setDsIndex(oldSource_ - '1');
 }
@@ -85,12 +87,8 @@ int TFxNewForm::SaveRegistration() {
     showInfo(QStringLiteral("报表名称不能为空!"));
     return 0;
   }
-  const auto name = text::encode(typed);
-  if (!name) {
-    ui::errorBeep();
-    showInfo(QStringLiteral("报表名称含有不能保存的字符!"));
-    return 0;
-  }
+  const std::optional<std::string> name = boxText(reportName);
+  if (!name) return 0;
   const int ds = dsIndex() < 0 ? 1 : dsIndex();
   const std::string tabNo = makeTabNo(ds, serialNo->value());
   const long current = d4recNo(reg_);
