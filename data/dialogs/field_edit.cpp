@@ -1,6 +1,7 @@
 #include "data/dialogs/field_edit.h"
 
 #include "data/system/messages.h"
+#include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/leave_step.h"
@@ -71,12 +72,8 @@ bool TFieldEdit::writeBack() {
     return true;
   }
   if (!numeric()) {
-    const auto bytes = text::encode(t);
-    if (!bytes) {
-      ui::errorBeep();
-      showInfo(QString::fromUtf8("输入的文字含有无法保存的字符: ") + t);
-      return false;
-    }
+    const std::optional<std::string> bytes = typedText(t);
+    if (!bytes) return false;
     // A double-byte character is never cut in half.
     f->assign(text::cut(*bytes, static_cast<std::size_t>(f->len())));
     written_ = text();

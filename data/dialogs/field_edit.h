@@ -23,7 +23,7 @@ class TFieldEdit : public QLineEdit {
   bool keyFilter(const QString& typed);
   // Writes the box's value into the field. False when the text is not a
   // number, or for a character field has no GB2312 form (the field keeps
-  // its value and the operator is told).
+  // its value and the operator is told which character it cannot hold).
   bool writeBack();
 
   Data4* data() const { return data_; }

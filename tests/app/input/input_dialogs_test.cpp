@@ -10,6 +10,7 @@
 #include "app/input/input_settings.h"
 #include "app/input/input_window.h"
 #include "support/dbf_peer_read.h"
+#include "support/dbf_tables.h"
 #include "support/modal.h"
 #include "app/input/other_input_form.h"
 #include "platform/ui/keyboard_conventions.h"
@@ -383,6 +384,47 @@ TEST(SupplementaryItems, EditorsWriteTheCurrentUnitsRecordAtOnce) {
   ASSERT_EQ(peer.size(), 2u);
   EXPECT_EQ(peer[0], (std::vector<std::string>{U1, "", "一二三四五"}));
   EXPECT_EQ(peer[1], (std::vector<std::string>{U2, "8", "王五"}));
+  w->close();
+  t.def->releaseAll();
+}
+
+// A text item an older installation wrote on a GBK code page (喆 86 B4
+// starts below 160, 镕 E9 46 ends in "F") is shown as its characters; its
+// editor left without a change writes nothing and says nothing.
+TEST(SupplementaryItems, AnEditorLeftUnchangedWritesNothingAndSaysNothing) {
+  Entry t;
+  const std::string zheRong = "\x86\xB4\xE9\x46" "ab";
+  t.set("SDATA1.DBF", U1, "BZ1", zheRong);
+  auto w = t.window();
+  w->NextButton->click();
+  w->PrevButton->click();
+  ASSERT_EQ(w->knl->unitCode, U1);
+  const auto before = testsupport::readDbf(t.file("SDATA1.DBF"));
+  t.seam.events.clear();
+  t.seam.beeps = 0;
+  bool shown = false;
+  whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
+    shown = true;
+    ASSERT_EQ(f->editors.size(), 2u);
+    EXPECT_EQ(f->editors[1]->text(), QString::fromUtf8("喆镕ab"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    // Into the text item and out of it, twice, then confirmed from it.
+    for (int round = 0; round < 2; ++round) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    f->editors[1]->setFocus();
+    f->OKButton->click();
+  });
+  EXPECT_TRUE(zemb::runOtherInput());
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(t.seam.shownTexts().isEmpty()) << t.seam.lastText().toStdString();
+  EXPECT_EQ(t.seam.beeps, 0);
+  const auto after = testsupport::readDbf(t.file("SDATA1.DBF"));
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k].values, before[k].values);
+  EXPECT_EQ(after[0].values[2].substr(0, 6), zheRong);
   w->close();
   t.def->releaseAll();
 }
