@@ -1,6 +1,7 @@
 #include "app/remote/edit_mail_form.h"
 
 #include "data/system/messages.h"
+#include "data/system/typed_text.h"
 #include "platform/ui/confirming_button.h"
 
 #include <QFormLayout>
@@ -83,6 +84,14 @@ void TEditMailForm::OKButtonClick() {
   if (refusal) {
     showInfo(QString::fromUtf8(refusal));
     return;
+  }
+  // Every text goes to the server: one with a character the request cannot
+  // carry is refused, naming it, and the dialog stays open on it.
+  for (QLineEdit* e : {CodeEdit, NameEdit, PassEdit, RelaEdit, PhoneEdit, EMailEdit, CorpEdit}) {
+    if (!typedRequestText(e->text())) {
+      e->setFocus();
+      return;
+    }
   }
   code = CodeEdit->text();
   description = NameEdit->text();

@@ -4,6 +4,7 @@
 #include "app/zemb_form.h"
 #include "data/grid/cb_grid.h"
 #include "data/system/messages.h"
+#include "data/system/typed_text.h"
 #include "data/system/system_info.h"
 #include "platform/os/settings.h"
 #include "exchange/pack/list_group.h"
@@ -41,8 +42,6 @@ const FIELD4INFO kUploadFields[] = {{"\xB5\xA5\xCE\xBB\xB4\xFA\xC2\xEB", 'C', 9,
                                    {"\xB5\xE7\xBB\xB0", 'C', 15, 0},
                                    {"\xD2\xD1\xBD\xE2\xB0\xFC", 'C', 1, 0},
                                    {nullptr, 0, 0, 0}};
-
-std::string gbOf(const QString& s) { return text::encode(s).value_or(std::string()); }
 
 std::string fieldOf(Data4* d, int j) { return f4str(d4fieldJ(d, j)); }
 
@@ -163,7 +162,7 @@ void TRemotePackForm::SaveNetSettings() {
   os::saveNetSettings(os::NetSection::DataReceive, {IPAddrEdit->text(), MailEdit->text()});
 }
 
-std::string TRemotePackForm::mailbox() const { return gbOf(MailEdit->text()); }
+std::optional<std::string> TRemotePackForm::mailbox() const { return typedRequestText(MailEdit->text()); }
 
 req::MailboxKey TRemotePackForm::keyOf(long rec) {
   d4go(upload_, rec);
@@ -180,7 +179,13 @@ bool TRemotePackForm::send(Pending kind) {
 }
 
 void TRemotePackForm::LinkButtonClick() {
-  req::prepareGetInfo(*AppSrvClient1, IPAddrEdit->text().trimmed(), mailbox(), gbOf(PassEdit->text()));
+  // A name or password the request cannot carry is refused, naming the
+  // character, and nothing is sent.
+  const std::optional<std::string> box = mailbox();
+  if (!box) return MailEdit->setFocus();
+  const std::optional<std::string> password = typedRequestText(PassEdit->text());
+  if (!password) return PassEdit->setFocus();
+  req::prepareGetInfo(*AppSrvClient1, IPAddrEdit->text().trimmed(), *box, *password);
   send(GetInfo);
 }
 
@@ -193,7 +198,9 @@ void TRemotePackForm::UnPackButtonClick() {
   if (d4recCount(upload_) <= 0) return;
   grid->setRecNo();
   pendingRecord_ = d4recNo(upload_);
-  req::prepareGetData(*AppSrvClient1, mailbox(), keyOf(pendingRecord_));
+  const std::optional<std::string> box = mailbox();
+  if (!box) return;
+  req::prepareGetData(*AppSrvClient1, *box, keyOf(pendingRecord_));
   setFetching(true);
   if (!send(GetData)) setFetching(false);
 }
@@ -216,7 +223,9 @@ void TRemotePackForm::DelButtonClick() {
   if ((done.empty() || done == "0") &&
       askConfirm(QStringLiteral("数据未解包，删除吗"), QStringLiteral("是"), QStringLiteral("否")) != 1)
     return;
-  req::prepareDeleteData(*AppSrvClient1, mailbox(), keyOf(pendingRecord_));
+  const std::optional<std::string> box = mailbox();
+  if (!box) return;
+  req::prepareDeleteData(*AppSrvClient1, *box, keyOf(pendingRecord_));
   send(DeleteData);
 }
 
@@ -225,13 +234,17 @@ void TRemotePackForm::Button1Click() {
   if (ShowEditMailForm(a) != 1) return;
   req::MailboxApplication in;
   in.server = a.server;
-  in.code = gbOf(a.code);
-  in.description = gbOf(a.description);
-  in.password = gbOf(a.password);
-  in.contact = gbOf(a.contact);
-  in.telephone = gbOf(a.telephone);
-  in.email = gbOf(a.email);
-  in.unit = gbOf(a.unit);
+  // The dialog took only texts the request can carry; should one still
+  // fail, nothing is sent.
+  const std::pair<const QString*, std::string*> texts[] = {
+      {&a.code, &in.code},       {&a.description, &in.description}, {&a.password, &in.password},
+      {&a.contact, &in.contact}, {&a.telephone, &in.telephone},     {&a.email, &in.email},
+      {&a.unit, &in.unit}};
+  for (const auto& [typed, out] : texts) {
+    std::optional<std::string> bytes = typedRequestText(*typed);
+    if (!bytes) return;
+    *out = std::move(*bytes);
+  }
   req::prepareMailboxAppend(*AppSrvClient1, in);
   send(MailboxAppend);
 }
@@ -350,7 +363,9 @@ void TRemotePackForm::UnpackFetched(const std::string& path) {
   f4assign(d4fieldJ(upload_, 7), "1");
   d4flush(upload_);
   grid->Adjust();
-  req::prepareUnpackSuccess(*AppSrvClient1, mailbox(), keyOf(pendingRecord_));
+  const std::optional<std::string> box = mailbox();
+  if (!box) return;
+  req::prepareUnpackSuccess(*AppSrvClient1, *box, keyOf(pendingRecord_));
   send(UnpackSuccess);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/close_path_dialog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,9 @@ class TRemotePackForm : public ui::ClosePathDialog {
   bool send(Pending kind);
   // The mailbox key of record rec of the list.
   exchange::requests::MailboxKey keyOf(long rec);
-  std::string mailbox() const;
+  // The mailbox name as the requests carry it; nullopt after telling the
+  // operator of a character they cannot carry.
+  std::optional<std::string> mailbox() const;
   // 解包, 删除 and 刷新, usable once the mailbox is listed.
   std::vector<QWidget*> listButtons() const;
   void setListButtons(bool on);

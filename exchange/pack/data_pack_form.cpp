@@ -4,6 +4,7 @@
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
 #include "data/system/system_info.h"
+#include "data/system/typed_text.h"
 #include "platform/os/settings.h"
 #include "exchange/pack/list_group.h"
 #include "exchange/pack/pack_output.h"
@@ -159,6 +160,12 @@ void TDataPackForm::PackButtonClick() {
     beepAndShow("文件名不合法!");
     return;
   }
+  // A mailbox name the request cannot carry is refused before anything is
+  // built; the window stays open with it.
+  if (UseNetCheckBox->isChecked() && !typedRequestText(MailEdit->text())) {
+    MailEdit->setFocus();
+    return;
+  }
   if (choiceGrid) choiceGrid->setUpdatesEnabled(false);
   packedRows = 0;
   switch (packMode) {
@@ -240,6 +247,8 @@ void TDataPackForm::pack(PackMode mode) {
 }
 
 int TDataPackForm::UploadPackage(int mode) {
+  const std::optional<std::string> mailbox = typedRequestText(MailEdit->text());
+  if (!mailbox) return 0;
   Code4 s;
   s.errOpen = 0;
   s.errOff = 1;
@@ -250,7 +259,7 @@ int TDataPackForm::UploadPackage(int mode) {
   if (reg) d4top(reg);
   exchange::requests::UploadRequest in;
   in.server = IPAddrEdit->text();
-  in.mailbox = text::encode(MailEdit->text()).value_or(std::string());
+  in.mailbox = *mailbox;
   in.unitCode = field(1);
   in.unitName = field(2);
   in.kind = static_cast<exchange::requests::UploadKind>(mode);

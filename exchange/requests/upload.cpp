@@ -2,6 +2,8 @@
 
 #include "platform/text/gb2312.h"
 
+#include <cstdio>
+
 namespace exchange::requests {
 
 namespace {
@@ -19,8 +21,17 @@ int uploadKindIndex(std::string_view gbText) {
 }
 
 std::string sendingTime(const QDateTime& when) {
-  const QString t = when.toString(QStringLiteral("yyyy'年'MM'月'dd'日'hh'时'mm'分'"));
-  return text::encode(t).value_or(std::string());
+  // Digits between the GB2312 texts of 年, 月, 日, 时 and 分: put together
+  // from bytes, so nothing is converted that could fail.
+  const QDate d = when.date();
+  const QTime t = when.time();
+  auto digits = [](int v, int width) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%0*d", width, v);
+    return std::string(b);
+  };
+  return digits(d.year(), 4) + wireText("年") + digits(d.month(), 2) + wireText("月") + digits(d.day(), 2) +
+         wireText("日") + digits(t.hour(), 2) + wireText("时") + digits(t.minute(), 2) + wireText("分");
 }
 
 Prepared prepareUpload(TAppSrvClient& client, const UploadRequest& in) {
