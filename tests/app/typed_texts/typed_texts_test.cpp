@@ -1,0 +1,272 @@
+// Every window of the program that takes a typed text into a file or a
+// request, given a character GB2312 lacks (镕, common in the names of
+// enterprises): the operator is told which character, with the beep, and
+// nothing is stored or sent; the window keeps what was typed where it stays
+// open. (The grid editors, the layout cell editor, the no-meaning text and
+// the filter conditions refuse such characters as they are typed; their own
+// tests show it.)
+#include "../../exchange/receive/receiving_site.h"
+#include "../packages/packages_fixture.h"
+
+#include "app/direct_report/slist_edit_form.h"
+#include "app/direct_report/slist_form.h"
+#include "app/input/input_window.h"
+#include "app/input/other_input_form.h"
+#include "app/remote/edit_mail_form.h"
+#include "app/remote/remote_pack_form.h"
+#include "data/kernel/cur_knl.h"
+#include "data/kernel/input_knl.h"
+#include "support/fake_app_server.h"
+#include "support/tables/layout_builders.h"
+#include "support/typing.h"
+
+#include <QCheckBox>
+#include <QTest>
+
+namespace {
+
+using testsupport::FakeAppServer;
+using testsupport::typeText;
+using testsupport::whenModal;
+using Rows = std::vector<std::vector<std::string>>;
+
+const QString kStoredRefusal = QString::fromUtf8("字符“镕”不能保存，请改用其他字符!");
+const QString kSentRefusal = QString::fromUtf8("字符“镕”不能使用!");
+
+// What a case saw: the boxes shown and beeps heard after the typing, and
+// whether the files and the server stayed as they were.
+struct Seen {
+  QStringList shown;
+  int beeps = 0;
+  bool filesKept = false;
+  bool nothingSent = true;
+};
+
+Seen seenBy(const testsupport::ScriptedSeam& seam, bool filesKept, const FakeAppServer* server = nullptr) {
+  QApplication::processEvents();
+  return {seam.shownTexts(), seam.beeps, filesKept, !server || server->requests().isEmpty()};
+}
+
+void quiet(testsupport::ScriptedSeam& seam) {
+  seam.events.clear();
+  seam.beeps = 0;
+}
+
+// The receive window, its unit name typed over the package's.
+Seen receiveUnitName() {
+  receivetest::Receiving site;
+  site.senderCode = "120300000";
+  testsupport::writeDbf(site.period() + "MSELE.DBF",
+                        {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}}, Rows{});
+  testsupport::writeDbf(site.period() + "MDATA.DBF", receivetest::dataFields, Rows{});
+  testsupport::writeDbf(site.period() + "MDATA1.DBF", {{"MA01", 'C', 9}, {"BZ1", 'C', 10}}, Rows{});
+  const std::string pak = site.package(
+      package::Kind::standard,
+      {{"MDATA.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}}, {{"1", "10"}}}, {"MDATA1.DBF", {{"BZ1", 'C', 10}}, {{"x"}}}});
+  receive::TUnpackReportForm form;
+  EXPECT_EQ(form.Init(0), 1);
+  form.inputPath->setText(QString::fromStdString(pak));
+  EXPECT_EQ(form.ShowPackage(), 1);
+  const auto before = receivetest::filesBelow(site.inst.root);
+  quiet(site.seam);
+  form.nameInput->selectAll();
+  typeText(form.nameInput, QString::fromUtf8("宝镕钢厂"));
+  form.UnpackButton->click();
+  EXPECT_EQ(form.nameInput->text(), QString::fromUtf8("宝镕钢厂"));
+  return seenBy(site.seam, receivetest::filesBelow(site.inst.root) == before && form.unpackDone == 0);
+}
+
+// The direct-report unit editor, a classification code typed, confirmed.
+Seen unitEditorCode() {
+  totalstest::Totals t;
+  const std::string sdc = t.file("SDC.DBF");
+  Rows rows;
+  for (const char* unit : {totalstest::U1, totalstest::U2})
+    for (int ln = 1; ln <= 3; ++ln) rows.push_back({"110000000", unit, "a", "1300000", "110100", std::to_string(ln)});
+  testsupport::writeDbf(sdc,
+                        {{"PARENT", 'C', 9}, {"SA01", 'C', 9}, {"SA02", 'C', 30}, {"H", 'C', 7}, {"Q", 'C', 6},
+                         {"LN", 'N', 4}},
+                        rows);
+  t.table(totalstest::T);
+  TSlistForm list{totalstest::P};
+  EXPECT_EQ(list.buildList(), 1);
+  EXPECT_EQ(list.openList(), 1);
+  Data4* work = list.grid->dataFile;
+  auto values = [work] {
+    Rows out;
+    for (int rc = d4top(work); rc == 0; rc = d4skip(work, 1)) {
+      out.emplace_back();
+      for (int j = 1; j <= d4numFields(work); ++j) out.back().push_back(d4fieldJ(work, j)->str());
+    }
+    d4top(work);
+    return out;
+  };
+  const Rows before = values();
+  quiet(t.seam);
+  bool stayed = false;
+  whenModal<TSLISTEditForm>([&](TSLISTEditForm* e) {
+    e->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(e));
+    e->inputs.at(0)->setFocus();
+    e->inputs.at(0)->selectAll();
+    typeText(e->inputs.at(0), QString::fromUtf8("13镕"));
+    e->CloseButton->click();
+    stayed = e->isVisible();
+    EXPECT_EQ(e->inputs.at(0)->text(), QString::fromUtf8("13镕"));
+    // The box keeps its text and the window until the text is mended.
+    e->inputs.at(0)->clear();
+    e->SpeedButton1->click();
+  });
+  list.EditButton->click();
+  EXPECT_TRUE(stayed);
+  return seenBy(t.seam, values() == before);
+}
+
+// 补充项录入 over a data-entry window: a text item typed and left.
+Seen supplementaryItem() {
+  totalstest::Totals t;
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"指标1", "指标2", "指标3"};
+  plan.rowNames = {"合计", "工业", "其他"};
+  EXPECT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(totalstest::T) + totalstest::T + ".TAB",
+                                           testsupport::standardLayout(plan)));
+  t.choose(zemb::UnitKind::Base);
+  BaseTableMode = 1;
+  t.set("SDATA1.DBF", totalstest::U1, "BZ1", totalstest::gb("李四"));
+  const std::string items = t.file("SDATA1.DBF");
+  const auto before = testsupport::readDbf(items);
+  bool kept = false;
+  Seen seen;
+  {
+    zemb::TInputWindow w;
+    w.period = totalstest::P;
+    EXPECT_EQ(w.prepareBase(t.table(totalstest::T)), 1);
+    w.show();
+    quiet(t.seam);
+    whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
+      f->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+      TFieldEdit* name = f->editors.at(1);
+      name->setFocus();
+      name->selectAll();
+      typeText(name, QString::fromUtf8("镕"));
+      QTest::keyClick(name, Qt::Key_Tab);
+      kept = name->text() == QString::fromUtf8("镕") && name->hasFocus();
+      seen = seenBy(t.seam, true);
+      // The item keeps its text and the focus until the text is mended.
+      name->setText(QString::fromUtf8("李四"));
+      f->OKButton->click();
+    });
+    zemb::runOtherInput();
+    w.close();
+  }
+  BaseTableMode = 0;
+  t.def->releaseAll();
+  const auto after = testsupport::readDbf(items);
+  bool same = after.size() == before.size();
+  for (std::size_t k = 0; same && k < after.size(); ++k) same = after[k].values == before[k].values;
+  EXPECT_TRUE(kept);
+  seen.filesKept = same;
+  return seen;
+}
+
+// 报表数据打包 sending over the network: the mailbox name typed.
+Seen packMailbox() {
+  packagestest::Shared shared;
+  totalstest::Totals t;
+  FakeAppServer server;
+  TCBGrid grid;
+  grid.SetDataFile(t.tableList);
+  const auto before = packagestest::snapshot(t.inst.root);
+  package::TDataPackForm form(&grid);
+  EXPECT_EQ(form.InitReportPack(), 1);
+  form.AppSrvClient1->SetPort(QString::number(server.port()));
+  form.UseNetCheckBox->click();
+  form.IPAddrEdit->setText(server.host());
+  const std::string pak = makeYearPath("TEMP\\TEMP.PAK");
+  quiet(t.seam);
+  typeText(form.MailEdit, QString::fromUtf8("镕01"));
+  form.PackButton->click();
+  EXPECT_EQ(form.result(), 0);  // not closed
+  EXPECT_EQ(form.MailEdit->text(), QString::fromUtf8("镕01"));
+  return seenBy(t.seam, packagestest::snapshot(t.inst.root) == before && !std::filesystem::exists(pak), &server);
+}
+
+// 远程数据包处理: the mailbox name or the password typed, 进入 pressed.
+Seen mailboxLogOn(bool password) {
+  packagestest::Shared shared;
+  totalstest::Totals t;
+  FakeAppServer server;
+  EXPECT_TRUE(os::setInstPath(t.inst.root));
+  zemb::TRemotePackForm form;
+  EXPECT_EQ(form.Init(), 1);
+  form.AppSrvClient1->SetPort(QString::number(server.port()));
+  form.IPAddrEdit->setText(server.host());
+  form.MailEdit->setText(QStringLiteral("BOX01"));
+  form.PassEdit->setText(QStringLiteral("pw1"));
+  QLineEdit* typed = password ? form.PassEdit : form.MailEdit;
+  typed->clear();
+  quiet(t.seam);
+  typeText(typed, QString::fromUtf8("镕1"));
+  form.LinkButton->click();
+  QTest::qWait(100);
+  EXPECT_TRUE(form.LinkButton->isEnabled());
+  EXPECT_EQ(form.pendingRequest, 0);
+  return seenBy(t.seam, true, &server);
+}
+
+// 数据包邮箱申请: a description with the character, 申请 pressed.
+Seen mailboxApplication() {
+  packagestest::Shared shared;
+  totalstest::Totals t;
+  FakeAppServer server;
+  EXPECT_TRUE(os::setInstPath(t.inst.root));
+  zemb::TRemotePackForm form;
+  EXPECT_EQ(form.Init(), 1);
+  quiet(t.seam);
+  bool stayed = false;
+  whenModal<zemb::TEditMailForm>([&](zemb::TEditMailForm* d) {
+    d->IPEdit->setText(server.host());
+    d->CodeEdit->setText(QStringLiteral("BX1"));
+    typeText(d->NameEdit, QString::fromUtf8("宝镕收件"));
+    d->PassEdit->setText(QStringLiteral("k1"));
+    d->PassTure->setText(QStringLiteral("k1"));
+    d->RelaEdit->setText(QStringLiteral("李"));
+    d->PhoneEdit->setText(QStringLiteral("123"));
+    d->CorpEdit->setText(QStringLiteral("统计局"));
+    d->OKButton->click();
+    stayed = d->isVisible();
+    EXPECT_EQ(d->NameEdit->text(), QString::fromUtf8("宝镕收件"));
+    d->CancelButton->click();
+  });
+  form.Button1->click();
+  QTest::qWait(100);
+  EXPECT_TRUE(stayed);
+  return seenBy(t.seam, true, &server);
+}
+
+TEST(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsStoredOrSent) {
+  struct Case {
+    const char* window;
+    std::function<Seen()> run;
+    QString message;
+  } cases[] = {
+      {"数据接收: 单位名称", receiveUnitName, kStoredRefusal},
+      {"单位属性信息录入: a classification code", unitEditorCode, kStoredRefusal},
+      {"补充项录入: a text item", supplementaryItem, kStoredRefusal},
+      {"报表数据打包: 邮箱代码", packMailbox, kSentRefusal},
+      {"远程数据包处理: 邮箱名称", [] { return mailboxLogOn(false); }, kSentRefusal},
+      {"远程数据包处理: 密码", [] { return mailboxLogOn(true); }, kSentRefusal},
+      {"数据包邮箱申请: 邮箱说明", mailboxApplication, kSentRefusal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    const Seen seen = c.run();
+    EXPECT_EQ(seen.shown, QStringList{c.message});
+    EXPECT_EQ(seen.beeps, 1);
+    EXPECT_TRUE(seen.filesKept) << "a file changed";
+    EXPECT_TRUE(seen.nothingSent) << "a request was sent";
+  }
+}
+
+}  // namespace
