@@ -1,5 +1,7 @@
 #include "tables/control/qz_edit_info.h"
 
+#include "platform/text/gb2312.h"
+
 #include "support/tables/layout_builders.h"
 #include "support/text_recorder.h"
 
