@@ -34,7 +34,9 @@ void codeInput::showText() {
 }
 
 void codeInput::enter() {
-  if (code.empty()) return;
+  // Only the code's text gives way to the code: a text the leave step
+  // refused (the focus back after its message) stays for the operator to mend.
+  if (code.empty() || !showsText_) return;
   setText(text::decode(code));
   showsText_ = false;
 }

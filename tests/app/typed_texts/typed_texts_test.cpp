@@ -112,6 +112,9 @@ Seen unitEditorCode() {
     typeText(e->inputs.at(0), QString::fromUtf8("13镕"));
     e->CloseButton->click();
     stayed = e->isVisible();
+    // The focus coming back from the message finds the text as typed.
+    QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(e->inputs.at(0), &back);
     EXPECT_EQ(e->inputs.at(0)->text(), QString::fromUtf8("13镕"));
     // The box keeps its text and the window until the text is mended.
     e->inputs.at(0)->clear();
