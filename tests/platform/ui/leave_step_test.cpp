@@ -146,9 +146,13 @@ TEST(LeaveStep, AnAcceptedValueIsLeftOnceAndTheWayGoesOn) {
       EXPECT_EQ(f.aSteps, 1);
       EXPECT_EQ(f.aLeft, 1);
       EXPECT_EQ(f.window->isVisible(), !closes(w.way));
-      if (w.way == Way::Return || w.way == Way::KeypadEnter) EXPECT_EQ(f.window->result(), QDialog::Accepted);
+      if (w.way == Way::Return || w.way == Way::KeypadEnter) {
+        EXPECT_EQ(f.window->result(), QDialog::Accepted);
+      }
       EXPECT_EQ(f.acted, w.way == Way::ClickButton || w.way == Way::Mnemonic ? 1 : 0);
-      if (w.way == Way::Tab || w.way == Way::ClickField) EXPECT_TRUE(f.b->hasFocus());
+      if (w.way == Way::Tab || w.way == Way::ClickField) {
+        EXPECT_TRUE(f.b->hasFocus());
+      }
     }
   }
 }
