@@ -73,9 +73,8 @@ bool owns(const QWidget* owner, const QWidget* w) {
   return false;
 }
 
-// A window on the screen that the operator can work in now: shown, not
-// minimised, a real window (no menu or tip), and not blocked by a modal one.
-bool workable(const QWidget* w) {
+// A real window (no menu or tip) shown on the screen, not minimised.
+bool shownWindow(const QWidget* w) {
   if (!w || !w->isWindow() || !w->isVisible() || w->isMinimized()) return false;
   switch (w->windowType()) {
     case Qt::Popup:
@@ -84,8 +83,14 @@ bool workable(const QWidget* w) {
     case Qt::Desktop:
       return false;
     default:
-      break;
+      return true;
   }
+}
+
+// A window on the screen that the operator can work in now: shown and not
+// blocked by a modal one.
+bool workable(const QWidget* w) {
+  if (!shownWindow(w)) return false;
   const QWidget* modal = QApplication::activeModalWidget();
   return !modal || owns(modal, w);
 }
@@ -121,17 +126,7 @@ bool inTopLayer(const QWidget* w) {
 // An always-on-top window of the program up on the screen (not box): a
 // real, shown, not minimised window that asks to stay on top.
 bool onTopAndUp(const QWidget* w, const QWidget* box) {
-  if (!w || w == box || !w->isWindow() || !w->isVisible() || w->isMinimized()) return false;
-  switch (w->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-      return false;
-    default:
-      break;
-  }
-  return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+  return w != box && shownWindow(w) && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
 // The always-on-top window of the program a box should stand on: the one
