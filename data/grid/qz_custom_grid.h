@@ -262,7 +262,7 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   // refused: the bar lets go of the press and moves nothing until the
   // mouse is released.
   bool LeaveForBar(int bar);
-  bool barRefused_ = false;
+  bool barRefused_ = false;  // the cell is being left for the bar, or refused it
   void SyncHorzRange(int32_t width);
   void SyncVertRange(int32_t height);
   void PaintLines(QPainter& p, const GridLayout& l);

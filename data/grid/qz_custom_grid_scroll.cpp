@@ -228,12 +228,18 @@ void TQZ_CustomGrid::BarAction(int bar, int action) {
 }
 
 bool TQZ_CustomGrid::LeaveForBar(int bar) {
+  // While the cell is being left (its message up, with an event loop of
+  // its own) the arrow held down goes on repeating: those repeats move
+  // nothing and ask nothing.
   if (barRefused_) return false;
+  barRefused_ = true;
   bool left = false;
   Guarded([&] { left = LeaveCell(); });
-  if (left) return true;
+  if (left) {
+    barRefused_ = false;
+    return true;
+  }
   QScrollBar* sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
-  barRefused_ = true;
   // The bar lets go of the press (its release may have gone to the message
   // box): the arrow held down repeats nothing, no arrow or thumb stays drawn
   // pressed, and the thumb goes back. Until then the bar moves nothing.
