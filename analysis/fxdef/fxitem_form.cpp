@@ -105,6 +105,9 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
   dataLen = edit("dataLen");
   user_Shuzhi = combo("user_Shuzhi");
   dataDec = edit("dataDec");
+  // The texts that go into the item's file refuse a character it cannot
+  // hold as it is typed, a new item's as well as one a stored text fills.
+  for (QLineEdit* e : {ItemNameEdit, ComputeEdit, biao_Shuzhi}) refuseAsTyped(e);
   auto* g2 = new QGridLayout(LMDGroupBox2);
   g2->addWidget(new QLabel(QStringLiteral("标准数制"), LMDGroupBox2), 0, 0);
   g2->addWidget(biao_Shuzhi, 0, 1);
@@ -453,7 +456,7 @@ void TFXItemForm::LoadItem() {
   } else {
     SelectTable(-1, 1, 1, true);
   }
-  ComputeEdit->clear();
+  showStored(ComputeEdit, std::string());
   if (periods_.isEmpty()) {
     ui::errorBeep();
     return;
@@ -465,7 +468,7 @@ void TFXItemForm::LoadItem() {
   }
   QiListBox->setCurrentIndex(qi);
   const std::string formula = text::trim(d4field(col_, "COMPUTE")->str());
-  if (!formula.empty()) showStored(ComputeEdit, formula);
+  showStored(ComputeEdit, formula);
   const std::string kind = text::trim(d4field(col_, "GETORCPU")->str());
   const int radio = kind == "1" ? 2 : kind == "2" ? 1 : 0;
   RadioCellGroup->button(radio)->setChecked(true);

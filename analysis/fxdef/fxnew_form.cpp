@@ -42,6 +42,7 @@ TFxNewForm::TFxNewForm(int newFlag, const std::string& box, QWidget* parent)
   serialNo->setRange(0, 99999);
   reportName = new QLineEdit(this);
   reportName->setObjectName("reportName");
+  refuseAsTyped(reportName);
   auto* fields = new QFormLayout;
   fields->addRow(QStringLiteral("分析表序号:"), serialNo);
   fields->addRow(QStringLiteral("分析表名称:"), reportName);

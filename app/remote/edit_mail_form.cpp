@@ -50,6 +50,11 @@ TEditMailForm::TEditMailForm(QWidget* owner) : QDialog(owner) {
 
   auto* server = new QFormLayout;
   IPEdit = edit(this, server, QStringLiteral("服务器IP地址"), 20);
+  // The texts the application carries to the server refuse a character it
+  // cannot carry as it is typed (the mailbox name takes letters and digits
+  // only).
+  for (QLineEdit* e : {NameEdit, PassEdit, RelaEdit, PhoneEdit, EMailEdit, CorpEdit})
+    refuseAsTyped(e, TypedFor::Request);
 
   OKButton = new QPushButton(QStringLiteral("&O.申请"), this);
   ui::markConfirming(OKButton);

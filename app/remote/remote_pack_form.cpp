@@ -89,6 +89,9 @@ void TRemotePackForm::buildControls() {
   MailEdit->setMaxLength(6);
   PassEdit = new QLineEdit(logon);
   PassEdit->setEchoMode(QLineEdit::Password);
+  // What goes to the server refuses a character the request cannot carry
+  // as it is typed.
+  for (QLineEdit* e : {MailEdit, PassEdit}) refuseAsTyped(e, TypedFor::Request);
   auto* l = new QHBoxLayout(logon);
   l->addWidget(new QLabel(QStringLiteral("服务器地址"), logon));
   l->addWidget(IPAddrEdit, 2);

@@ -14,7 +14,11 @@ TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(own
   Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
   if (f) {
     setMaxLength(f->len());
-    setText(text::decode(text::trim(f->str())));
+    // The field's text as it is stored: written on a GBK code page, its
+    // characters GB2312 lacks keep their bytes however the text is changed
+    // around them, and one typed is refused as it is typed.
+    const std::string stored = f->str();
+    showStored(this, stored, text::trim(stored));
   }
   written_ = text();
   // Leaving the box writes what the operator changed; a value the field
@@ -26,7 +30,7 @@ TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(own
   connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
     Field4* field = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
     if (!field || numeric()) return;
-    const auto bytes = text::encode(now);
+    const auto bytes = keptBytes(this, now);
     if (!bytes || bytes->size() <= static_cast<std::size_t>(field->len())) return;
     ui::errorBeep();
     const int at = cursorPosition();
@@ -72,7 +76,7 @@ bool TFieldEdit::writeBack() {
     return true;
   }
   if (!numeric()) {
-    const std::optional<std::string> bytes = typedText(t);
+    const std::optional<std::string> bytes = boxText(this, t);
     if (!bytes) return false;
     // A double-byte character is never cut in half.
     f->assign(text::cut(*bytes, static_cast<std::size_t>(f->len())));

@@ -91,6 +91,7 @@ void TDataPackForm::buildControls() {
   MailEdit = new QLineEdit(netGroup);
   IPAddrEdit->setEnabled(false);
   MailEdit->setEnabled(false);
+  refuseAsTyped(MailEdit, TypedFor::Request);
   auto* net = new QHBoxLayout(netGroup);
   net->addWidget(new QLabel(QStringLiteral("服务器地址"), netGroup));
   net->addWidget(IPAddrEdit, 1);
