@@ -17,18 +17,30 @@
 
 namespace support {
 
+namespace detail {
+
+inline xcb_connection_t* programConnection() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 ? x11->connection() : nullptr;
+}
+
+inline xcb_atom_t netActiveWindow(xcb_connection_t* c) {
+  const char* name = "_NET_ACTIVE_WINDOW";
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+  const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+  std::free(reply);
+  return atom;
+}
+
+}  // namespace detail
+
 // The window _NET_ACTIVE_WINDOW names (0: none, or no window manager).
 inline std::uint32_t activeXWindow() {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11) return 0;
-  xcb_connection_t* c = x11->connection();
-  const char* name = "_NET_ACTIVE_WINDOW";
-  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
-  if (!atom) return 0;
+  xcb_connection_t* c = detail::programConnection();
+  if (!c) return 0;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  xcb_get_property_reply_t* reply =
-      xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-  std::free(atom);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, detail::netActiveWindow(c), XCB_ATOM_WINDOW, 0, 1), nullptr);
   std::uint32_t window = 0;
   if (reply && xcb_get_property_value_length(reply) >= 4)
     std::memcpy(&window, xcb_get_property_value(reply), sizeof window);
@@ -36,14 +48,37 @@ inline std::uint32_t activeXWindow() {
   return window;
 }
 
-// Whether the window manager holds w active, and Qt has given it the
-// keyboard, within 3 s.
+// Whether the window manager holds w active and Qt has given it the
+// keyboard (now; within 3 s).
+inline bool isActiveOnTheDisplay(const QWidget* w) {
+  return activeXWindow() == static_cast<std::uint32_t>(w->winId()) && QApplication::activeWindow() == w;
+}
 inline bool activeOnTheDisplay(const QWidget* w) {
-  return QTest::qWaitFor(
-      [w] {
-        return activeXWindow() == static_cast<std::uint32_t>(w->winId()) && QApplication::activeWindow() == w;
-      },
-      3000);
+  return QTest::qWaitFor([w] { return isActiveOnTheDisplay(w); }, 3000);
+}
+
+// The operator activates w, as with a click on its task button (a pager's
+// request, which no focus-stealing rule holds back); true once it is active
+// on the display. The request is made again every half second: one made
+// while the window manager is still taking the window on may go unheard.
+inline bool operatorActivates(const QWidget* w) {
+  xcb_connection_t* c = detail::programConnection();
+  if (!c) return false;
+  xcb_client_message_event_t event{};
+  event.response_type = XCB_CLIENT_MESSAGE;
+  event.format = 32;
+  event.window = static_cast<xcb_window_t>(w->winId());
+  event.type = detail::netActiveWindow(c);
+  event.data.data32[0] = 2;  // from a pager: the operator asked for it
+  event.data.data32[1] = XCB_CURRENT_TIME;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  for (int tries = 0; tries < 6; ++tries) {
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+    if (QTest::qWaitFor([w] { return isActiveOnTheDisplay(w); }, 500)) return true;
+  }
+  return false;
 }
 
 // Runs xdotool with args (e.g. {"key", "Return"}, {"type", "k"}); true when

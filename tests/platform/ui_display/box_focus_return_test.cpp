@@ -85,8 +85,7 @@ TEST(BoxFocusReturn, TheWindowActiveBeforeTheBoxGetsTheKeysBackWithAnAlwaysOnTop
     viewer.setGeometry(600, 60, 400, 250);
     viewer.show();
     ASSERT_TRUE(becomesActive(&viewer));
-    main.activateWindow();
-    ASSERT_TRUE(activeOnTheDisplay(&main));
+    ASSERT_TRUE(support::operatorActivates(&main));
     ASSERT_EQ(QApplication::focusWidget(), edit);
 
     bool pressed = false;
