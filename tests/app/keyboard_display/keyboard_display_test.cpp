@@ -25,7 +25,7 @@
 #include "platform/os/settings.h"
 #include "support/dbf_tables.h"
 #include "support/display_hold.h"
-#include "support/x_keyboard.h"
+#include "support/x_display.h"
 #include "tables/period_files/period_file_sets.h"
 
 #include <QApplication>

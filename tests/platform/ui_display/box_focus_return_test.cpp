@@ -7,7 +7,7 @@
 #include "platform/ui/message_seam.h"
 #include "platform/ui/run_box.h"
 #include "support/display_hold.h"
-#include "support/x_keyboard.h"
+#include "support/x_display.h"
 
 #include <QApplication>
 #include <QDialog>

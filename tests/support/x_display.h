@@ -1,9 +1,9 @@
 #pragma once
-// The keyboard as the X server types it, and the window the window manager
-// holds active (_NET_ACTIVE_WINDOW): keys go through xdotool (the XTEST
-// extension) to the window that has the X focus, not to a widget the test
-// names, so they land where an operator's keys would. Only for test folders
-// that link xcb and run on the display.
+// The X display as the window manager keeps it and as the X server types:
+// the window held active (_NET_ACTIVE_WINDOW), a window's properties, and
+// keys sent through xdotool (the XTEST extension) to the window that has the
+// X focus, not to a widget the test names, so they land where an operator's
+// keys would. Only for test folders that link xcb and run on the display.
 #include <QApplication>
 #include <QProcess>
 #include <QStringList>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace support {
 
@@ -24,15 +25,39 @@ inline xcb_connection_t* programConnection() {
   return x11 ? x11->connection() : nullptr;
 }
 
-inline xcb_atom_t netActiveWindow(xcb_connection_t* c) {
-  const char* name = "_NET_ACTIVE_WINDOW";
+inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
   const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   std::free(reply);
   return atom;
 }
 
+inline xcb_atom_t netActiveWindow(xcb_connection_t* c) { return atom(c, "_NET_ACTIVE_WINDOW"); }
+
 }  // namespace detail
+
+// The 32-bit values of the property `name` of w's window (of any type);
+// empty when it has none.
+inline std::vector<std::uint32_t> windowProperty(const QWidget* w, const char* name) {
+  std::vector<std::uint32_t> out;
+  xcb_connection_t* c = detail::programConnection();
+  if (!c) return out;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w->winId()), detail::atom(c, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+      nullptr);
+  if (reply && reply->format == 32) {
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    out.assign(values, values + xcb_get_property_value_length(reply) / sizeof(std::uint32_t));
+  }
+  std::free(reply);
+  return out;
+}
+
+// The atom of a name (XCB_ATOM_NONE without a display).
+inline std::uint32_t atomNamed(const char* name) {
+  xcb_connection_t* c = detail::programConnection();
+  return c ? detail::atom(c, name) : std::uint32_t{XCB_ATOM_NONE};
+}
 
 // The window _NET_ACTIVE_WINDOW names (0: none, or no window manager).
 inline std::uint32_t activeXWindow() {
