@@ -42,9 +42,9 @@ inline std::vector<std::uint32_t> windowProperty(const QWidget* w, const char* n
   std::vector<std::uint32_t> out;
   xcb_connection_t* c = detail::programConnection();
   if (!c) return out;
-  xcb_get_property_reply_t* reply = xcb_get_property_reply(
-      c, xcb_get_property(c, 0, static_cast<xcb_window_t>(w->winId()), detail::atom(c, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-      nullptr);
+  const xcb_get_property_cookie_t cookie = xcb_get_property(
+      c, 0, static_cast<xcb_window_t>(w->winId()), detail::atom(c, name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
   if (reply && reply->format == 32) {
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
     out.assign(values, values + xcb_get_property_value_length(reply) / sizeof(std::uint32_t));

@@ -257,7 +257,9 @@ TEST_F(KeyboardOnDisplay, ABoxClosedOverTheCheckViewerLeavesTheKeysWithTheDataEn
       ASSERT_TRUE(QTest::qWaitFor([&] { return boxClosed; }, 5000));
       activeAgain = support::activeOnTheDisplay(f);
       ASSERT_TRUE(support::xdotool({QStringLiteral("type"), QStringLiteral("2")}));
-      if (!QTest::qWaitFor([&] { return cell->text() == QStringLiteral("12"); }, 3000)) ADD_FAILURE() << "no 12 in the cell";
+      if (!QTest::qWaitFor([&] { return cell->text() == QStringLiteral("12"); }, 3000)) {
+        ADD_FAILURE() << "no 12 in the cell";
+      }
       cellText = cell->text();
     }();
     if (viewer) viewer->close();

@@ -37,7 +37,10 @@ std::vector<BoxKind> boxKinds() {
   return {
       {"information", [] { ui::seam().information(QStringLiteral("提示信息"), QStringLiteral("本栏只能输入数值!")); }},
       {"question",
-       [] { ui::seam().question(QStringLiteral("提示信息"), QStringLiteral("删除吗?"), QStringLiteral("是"), QStringLiteral("否")); }},
+       [] {
+         ui::seam().question(QStringLiteral("提示信息"), QStringLiteral("删除吗?"), QStringLiteral("是"),
+                             QStringLiteral("否"));
+       }},
       {"error", [] { ui::seam().systemError(QStringLiteral("错误"), QStringLiteral("读文件错")); }},
       {"run box",
        [] {
@@ -98,7 +101,8 @@ TEST(BoxFocusReturn, TheWindowActiveBeforeTheBoxGetsTheKeysBackWithAnAlwaysOnTop
     EXPECT_EQ(QApplication::focusWidget(), edit);
     ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("k")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return edit->text() == QStringLiteral("k"); }, 3000))
-        << "the key typed after the box went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        << "the key typed after the box went to "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
   }
 }
 
