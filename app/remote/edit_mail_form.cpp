@@ -86,9 +86,10 @@ void TEditMailForm::OKButtonClick() {
     return;
   }
   // Every text goes to the server: one with a character the request cannot
-  // carry is refused, naming it, and the dialog stays open on it.
+  // carry is refused (naming it, unless it is the password) and the dialog
+  // stays open on it.
   for (QLineEdit* e : {CodeEdit, NameEdit, PassEdit, RelaEdit, PhoneEdit, EMailEdit, CorpEdit}) {
-    if (!typedRequestText(e->text())) {
+    if (!(e == PassEdit ? typedPassword(e->text()) : typedRequestText(e->text()))) {
       e->setFocus();
       return;
     }

@@ -179,11 +179,11 @@ bool TRemotePackForm::send(Pending kind) {
 }
 
 void TRemotePackForm::LinkButtonClick() {
-  // A name or password the request cannot carry is refused, naming the
-  // character, and nothing is sent.
+  // A name or password the request cannot carry is refused (a name's
+  // message names the character, a password's none) and nothing is sent.
   const std::optional<std::string> box = mailbox();
   if (!box) return MailEdit->setFocus();
-  const std::optional<std::string> password = typedRequestText(PassEdit->text());
+  const std::optional<std::string> password = typedPassword(PassEdit->text());
   if (!password) return PassEdit->setFocus();
   req::prepareGetInfo(*AppSrvClient1, IPAddrEdit->text().trimmed(), *box, *password);
   send(GetInfo);
@@ -241,7 +241,7 @@ void TRemotePackForm::Button1Click() {
       {&a.contact, &in.contact}, {&a.telephone, &in.telephone},     {&a.email, &in.email},
       {&a.unit, &in.unit}};
   for (const auto& [typed, out] : texts) {
-    std::optional<std::string> bytes = typedRequestText(*typed);
+    std::optional<std::string> bytes = typed == &a.password ? typedPassword(*typed) : typedRequestText(*typed);
     if (!bytes) return;
     *out = std::move(*bytes);
   }

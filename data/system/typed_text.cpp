@@ -14,12 +14,14 @@ namespace {
 constexpr const char* storedBytesKey = "zembStoredBytes";
 constexpr const char* storedShownKey = "zembStoredShown";
 
-std::optional<std::string> encodeOrTell(const QString& typed, const char* message) {
+// The typed text in GB2312; nullopt after the beep and the refusal, which
+// refusal words from the first character GB2312 lacks.
+std::optional<std::string> encodeOrTell(const QString& typed, QString (*refusal)(const QString& bad)) {
   QString bad;
   std::optional<std::string> bytes = text::encode(typed, &bad);
   if (!bytes) {
     ui::errorBeep();
-    showInfo(QString::fromUtf8(message).arg(bad));
+    showInfo(refusal(bad));
   }
   return bytes;
 }
@@ -27,11 +29,16 @@ std::optional<std::string> encodeOrTell(const QString& typed, const char* messag
 }  // namespace
 
 std::optional<std::string> typedText(const QString& typed) {
-  return encodeOrTell(typed, "字符“%1”不能保存，请改用其他字符!");
+  return encodeOrTell(
+      typed, [](const QString& bad) { return QString::fromUtf8("字符“%1”不能保存，请改用其他字符!").arg(bad); });
 }
 
 std::optional<std::string> typedRequestText(const QString& typed) {
-  return encodeOrTell(typed, "字符“%1”不能使用!");
+  return encodeOrTell(typed, [](const QString& bad) { return QString::fromUtf8("字符“%1”不能使用!").arg(bad); });
+}
+
+std::optional<std::string> typedPassword(const QString& typed) {
+  return encodeOrTell(typed, [](const QString&) { return QString::fromUtf8("口令中有不能使用的字符!"); });
 }
 
 void showStored(QLineEdit* box, std::string_view stored) { showStored(box, stored, stored); }
