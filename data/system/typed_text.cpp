@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* fileRefusal = "字符“%1”不能保存，请改用其他字符!";
 constexpr const char* requestRefusal = "字符“%1”不能使用!";
+constexpr const char* passwordRefusal = "口令中有不能使用的字符!";
 
 void tell(const char* message, const QString& bad) {
   ui::errorBeep();
@@ -63,6 +64,11 @@ class TypedTextGuard final : public QValidator {
     if (pending_.isEmpty()) return;
     const QString bad = pending_;
     pending_.clear();
+    if (use_ == TypedFor::Password) {
+      ui::errorBeep();
+      showInfo(QString::fromUtf8(passwordRefusal));
+      return;
+    }
     tell(use_ == TypedFor::File ? fileRefusal : requestRefusal, bad);
   }
 
@@ -106,6 +112,16 @@ TypedTextGuard* guard(QLineEdit* box, TypedFor use) {
 std::optional<std::string> typedText(const QString& typed) { return encodeOrTell(typed, fileRefusal); }
 
 std::optional<std::string> typedRequestText(const QString& typed) { return encodeOrTell(typed, requestRefusal); }
+
+std::optional<std::string> typedPassword(const QString& typed) {
+  // A password's refusal names none of its characters.
+  const std::optional<std::string> bytes = text::encode(typed);
+  if (!bytes) {
+    ui::errorBeep();
+    showInfo(QString::fromUtf8(passwordRefusal));
+  }
+  return bytes;
+}
 
 void showStored(QLineEdit* box, std::string_view stored) { showStored(box, stored, stored); }
 

@@ -35,6 +35,10 @@ class QLineEdit;
 std::optional<std::string> typedText(const QString& typed);
 // The same for a request to the server: "字符“%1”不能使用!".
 std::optional<std::string> typedRequestText(const QString& typed);
+// The same for a password (a box that shows stars): the refusal,
+// "口令中有不能使用的字符!", names no character of what was typed, which
+// nobody watching the screen is to read.
+std::optional<std::string> typedPassword(const QString& typed);
 
 // Shows stored bytes in the box, decoded, and keeps them beside the text
 // shown. With `shown` the box shows only that part of them (a field's text
@@ -60,6 +64,7 @@ std::optional<std::string> keptBytes(const QLineEdit* box, const QString& text);
 enum class TypedFor {
   File,     // stored: typedText's message
   Request,  // sent to the server: typedRequestText's message
+  Password, // a password sent to the server: typedPassword's message, naming no character
 };
 // Makes the box refuse, as it is typed, a character GB2312 lacks that is not
 // one of the characters showStored put in it, with the beep and the message

@@ -344,9 +344,9 @@ void TDataPackForm::CloseButtonClick() { close(); }
 
 TViewPackForm::TViewPackForm(Data4* list, QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("打包成功报表浏览"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
-  resize(560, 360);
+  setFixedSize(560, 360);  // a single border
   Panel1 = panel(this);
   OKButton = new QPushButton(QStringLiteral("&O.关闭"), this);
   auto* form = new QVBoxLayout(this);

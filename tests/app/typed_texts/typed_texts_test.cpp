@@ -34,6 +34,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const QString kStoredRefusal = QString::fromUtf8("字符“镕”不能保存，请改用其他字符!");
 const QString kSentRefusal = QString::fromUtf8("字符“镕”不能使用!");
+// A password's refusal names nothing of what was typed.
+const QString kPasswordRefusal = QString::fromUtf8("口令中有不能使用的字符!");
 
 // What a case saw: the boxes shown and beeps heard after the typing, and
 // whether the files and the server stayed as they were.
@@ -222,8 +224,9 @@ Seen mailboxLogOn(bool password) {
   return seenBy(t.seam, true, &server);
 }
 
-// 数据包邮箱申请: a description with the character, 申请 pressed.
-Seen mailboxApplication() {
+// 数据包邮箱申请: a description, or the password (typed twice), with the
+// character, 申请 pressed.
+Seen mailboxApplication(bool password) {
   packagestest::Shared shared;
   totalstest::Totals t;
   FakeAppServer server;
@@ -233,8 +236,9 @@ Seen mailboxApplication() {
   quiet(t.seam);
   Seen seen;
   whenModal<zemb::TEditMailForm>([&](zemb::TEditMailForm* d) {
-    typeKeys(d->NameEdit, QString::fromUtf8("宝镕收件"));
-    EXPECT_EQ(d->NameEdit->text(), QString::fromUtf8("宝收件"));
+    QLineEdit* box = password ? d->PassEdit : d->NameEdit;
+    typeKeys(box, QString::fromUtf8("宝镕收件"));
+    EXPECT_EQ(box->text(), QString::fromUtf8("宝收件"));
     seen = seenBy(t.seam, true, &server);
     d->CancelButton->click();
   });
@@ -255,8 +259,9 @@ TEST(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsStoredOrSent) {
       {"补充项录入: a text item", supplementaryItem, kStoredRefusal},
       {"报表数据打包: 邮箱代码", packMailbox, kSentRefusal},
       {"远程数据包处理: 邮箱名称", [] { return mailboxLogOn(false); }, kSentRefusal},
-      {"远程数据包处理: 密码", [] { return mailboxLogOn(true); }, kSentRefusal},
-      {"数据包邮箱申请: 邮箱说明", mailboxApplication, kSentRefusal},
+      {"远程数据包处理: 密码", [] { return mailboxLogOn(true); }, kPasswordRefusal},
+      {"数据包邮箱申请: 邮箱说明", [] { return mailboxApplication(false); }, kSentRefusal},
+      {"数据包邮箱申请: 访问口令", [] { return mailboxApplication(true); }, kPasswordRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);
