@@ -165,6 +165,10 @@ bool typesText(const QKeyEvent* key) {
   return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c.isPrint(); });
 }
 
+// The result a dialog had when it was shown (0 when exec() or open() showed
+// it), kept on the dialog.
+constexpr char kResultShown[] = "_leave_step_result_shown";
+
 class LeaveSteps final : public QObject {
  public:
   explicit LeaveSteps(QObject* parent) : QObject(parent) {}
@@ -210,6 +214,9 @@ class LeaveSteps final : public QObject {
       case QEvent::KeyPress:
         return watched->isWidgetType() && keyPress(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(e));
       case QEvent::Close: return watched->isWidgetType() && close(static_cast<QWidget*>(watched), e);
+      case QEvent::Show:
+        if (watched->isWidgetType()) shown(static_cast<QWidget*>(watched));
+        return false;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
         if (watched->isWindowType()) {
@@ -434,12 +441,49 @@ class LeaveSteps final : public QObject {
 
   bool close(QWidget* window, QEvent* e) {
     if (!window->isWindow() || !window->isVisible() || closesFreely(window)) return false;
+    auto* dialog = qobject_cast<QDialog*>(window);
+    if (dialog) unmute(dialog);
     QWidget* focused = window->focusWidget();
     QWidget* field = fieldOf(focused);
     if (!field || !leavable(field, focused)) return false;
     if (run(field)) return false;
     e->ignore();
+    if (dialog) keepOpen(dialog);
     return true;
+  }
+
+  void shown(QWidget* w) {
+    if (!w->isWindow()) return;
+    if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->setProperty(kResultShown, dialog->result());
+  }
+
+  // QDialog::done() sets the result before it closes the dialog, and sends
+  // accepted() or rejected() and finished() after the close, whether it
+  // closed or not. A close the field refused changes nothing: the result
+  // goes back to what it was when the dialog was shown, and the dialog's
+  // signals are held until done() has returned (the next new close, or the
+  // event loop, gives them back).
+  void keepOpen(QDialog* dialog) {
+    const QVariant shownResult = dialog->property(kResultShown);
+    dialog->setResult(shownResult.isValid() ? shownResult.toInt() : 0);
+    if (dialog->signalsBlocked()) return;  // the program holds them itself
+    dialog->blockSignals(true);
+    muted_.emplace_back(dialog);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          for (const QPointer<QDialog>& d : muted_)
+            if (d) d->blockSignals(false);
+          muted_.clear();
+        },
+        Qt::QueuedConnection);
+  }
+
+  void unmute(QDialog* dialog) {
+    auto it = std::find(muted_.begin(), muted_.end(), dialog);
+    if (it == muted_.end()) return;
+    dialog->blockSignals(false);
+    muted_.erase(it);
   }
 
   void markPassed(QWidget* field) {
@@ -473,6 +517,7 @@ class LeaveSteps final : public QObject {
   QPointer<QWidget> refusedClick_;  // the widget whose click the field refused last
   bool repeat_ = false;             // a double click after a refused click is being delivered
   QPointer<QMenu> menuDown_;        // the menu the button was pressed on or dragged onto
+  std::vector<QPointer<QDialog>> muted_;  // dialogs whose refused done() is returning
 };
 
 // This module's own filter (a host program may have one of its own).

@@ -18,7 +18,9 @@
 // A step that refuses has told the operator why: the field keeps the focus
 // with what was typed, the click or key that would have left it does nothing
 // (a button is not left drawn pressed, a menu closes, the double click that
-// follows a refused click is dropped untold), and the window stays open.
+// follows a refused click is dropped untold), and the window stays open. A
+// dialog whose close was refused keeps its result and sends none of
+// accepted(), rejected() and finished().
 //
 // A click on a label or an empty part of a window leaves no field: nothing
 // acts there. An Alt chord that reaches a widget was no mnemonic: it types
