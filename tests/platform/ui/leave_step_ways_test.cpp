@@ -202,6 +202,18 @@ TEST(LeaveStepWays, AControlThatTakesNoFocusLeavesTheFieldFirst) {
   }
 }
 
+// The double click on a button that takes no focus, after its first click
+// was refused, is dropped untold: the button clicks neither time.
+TEST(LeaveStepWays, ADoubleClickOnAButtonThatTakesNoFocusIsRefusedOnce) {
+  Window w("no");
+  QTest::mouseDClick(w.window->windowHandle(), Qt::LeftButton, {}, w.centre(w.noFocus));
+  QTest::qWait(0);
+  EXPECT_EQ(w.steps, 1);
+  EXPECT_EQ(w.acted, 0);
+  EXPECT_FALSE(w.noFocus->isDown());
+  EXPECT_TRUE(w.field->hasFocus());
+}
+
 // Nothing acts on a label or on an empty part of the window: a click there
 // leaves no field.
 TEST(LeaveStepWays, AClickWhereNothingActsLeavesNoField) {
