@@ -248,6 +248,13 @@ TEST(LeaveStepWays, TheFieldsOwnMenuAndKeysDoNotLeaveIt) {
 // nothing, into the field or any other widget, and leaves no field. A
 // mnemonic still acts, and Ctrl+Alt (AltGr on some layouts) still types.
 TEST(LeaveStepWays, AnAltChordThatIsNoMnemonicTypesNothing) {
+  for (const char* text : {"no", "yes"}) {
+    SCOPED_TRACE(text);
+    Window w(text);
+    QTest::keyClick(w.field, Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(w.field->text().toStdString(), text);
+    EXPECT_EQ(w.steps, 0);
+  }
   Window w("yes");
   auto* edit = new QLineEdit(w.window.get());
   auto* text = new QTextEdit(w.window.get());
