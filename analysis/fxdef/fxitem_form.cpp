@@ -512,6 +512,9 @@ void TFXItemForm::CancelButtonClick() {
 }
 
 void TFXItemForm::MULTIClick() {
+  // The field being typed in is left first: a refusal keeps the dialog open
+  // with nothing taken.
+  if (!ui::leaveFocusedField(this)) return;
   if (TabListBox->currentText().trimmed().isEmpty() || !currentTable()) return;
   if (!ShowMultiForm(*this, FXBLForm ? FXBLForm->grid : nullptr)) return;
   ok = true;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSpontaneKeyEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace testsupport {
@@ -45,6 +46,16 @@ class Pointer {
   void click(QPoint p) {
     press(p);
     release(p);
+  }
+  // One notch of the wheel (positive: away from the operator) over the
+  // widget under the point.
+  void wheel(QPoint p, int notches = 1) {
+    QWidget* to = under(p);
+    const QPoint local = to->mapFrom(&window_, p);
+    QWheelEvent e(QPointF(local), QPointF(to->mapToGlobal(local)), QPoint(), QPoint(0, 120 * notches), held_,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(to, &e);
   }
 
  private:
