@@ -13,8 +13,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QTest>
-
-#include <string>
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -27,14 +26,16 @@ inline QString chineseOfBytes(std::size_t bytes) {
   return out;
 }
 
-// The faults the probe met, one line each; empty when the box behaved.
-inline std::string probeByteLimit(QLineEdit* box, std::size_t width, ScriptedSeam& seam, QString full = {}) {
+// Each step that went wrong adds a test failure; true when none did.
+inline bool probeByteLimit(QLineEdit* box, std::size_t width, ScriptedSeam& seam, QString full = {}) {
   if (full.isEmpty()) full = chineseOfBytes(width);
-  std::string faults;
+  bool behaved = true;
   auto step = [&](const char* what, const QString& expected, int beeps) {
-    if (box->text() != expected)
-      faults += std::string(what) + ": the box holds \"" + box->text().toStdString() + "\"\n";
-    if (seam.beeps != beeps) faults += std::string(what) + ": " + std::to_string(seam.beeps) + " beeps\n";
+    if (box->text() != expected || seam.beeps != beeps) {
+      behaved = false;
+      ADD_FAILURE() << what << ": the box holds \"" << box->text().toStdString() << "\" after " << seam.beeps
+                    << " beeps";
+    }
     seam.beeps = 0;
   };
   auto paste = [&](const QString& clip) {
@@ -56,7 +57,7 @@ inline std::string probeByteLimit(QLineEdit* box, std::size_t width, ScriptedSea
   step("a text one byte too long pasted", filled, 1);
   paste(full);
   step("a text of the full width pasted", full, 0);
-  return faults;
+  return behaved;
 }
 
 }  // namespace testsupport

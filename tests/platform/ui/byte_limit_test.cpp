@@ -47,7 +47,7 @@ TEST_F(ByteLimit, TypedAndPastedTextBeyondTheWidthIsRefusedWholeWithTheBeep) {
     SCOPED_TRACE(width);
     ui::limitBytes(&box_, width);
     box_.clear();
-    EXPECT_EQ(testsupport::probeByteLimit(&box_, width, seam_), "");
+    EXPECT_TRUE(testsupport::probeByteLimit(&box_, width, seam_));
   }
   // The box's own character limit, which would cut a paste first, is gone.
   EXPECT_EQ(box_.maxLength(), 32767);
