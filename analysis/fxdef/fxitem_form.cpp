@@ -14,8 +14,8 @@
 #include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
-#include "platform/ui/byte_limit.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 

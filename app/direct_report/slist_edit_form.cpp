@@ -175,8 +175,9 @@ void TSLISTEditForm::prepare(bool hideNavigation, bool readOnlyNames) {
 void TSLISTEditForm::loadRecord() {
   QLineEdit* names[] = {unitCode, unitSNAME, unitMNAME};
   for (int j = 1; j <= 3; ++j) {
-    const std::string stored = j <= d4numFields(list_) ? d4fieldJ(list_, j)->str() : std::string();
-    if (j <= d4numFields(list_)) ui::limitBytes(names[j - 1], static_cast<std::size_t>(d4fieldJ(list_, j)->len()));
+    Field4* field = j <= d4numFields(list_) ? d4fieldJ(list_, j) : nullptr;
+    const std::string stored = field ? field->str() : std::string();
+    if (field) ui::limitBytes(names[j - 1], static_cast<std::size_t>(field->len()));
     showStored(names[j - 1], stored, text::trim(stored));
   }
   for (std::size_t i = 0; i < inputs.size(); ++i) {
