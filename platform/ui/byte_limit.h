@@ -14,7 +14,8 @@ namespace ui {
 
 // The bytes the text takes in a field: one for an ASCII character, two for
 // any other (GB2312's width; a GBK character a stored text may hold, which
-// the box keeps as its stored bytes, takes two as well). U+FFFD, shown for a
+// the box keeps as its stored bytes, takes two as well; one beyond the Basic
+// Multilingual Plane, which no GB2312 text holds, four). U+FFFD, shown for a
 // stored byte that did not decode, counts one.
 std::size_t fieldBytes(const QString& text);
 
