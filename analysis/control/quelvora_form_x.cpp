@@ -17,6 +17,8 @@
 #include "exchange/requests/logon.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
+#include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/message_seam.h"
@@ -91,7 +93,8 @@ TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   UserEdit->setMaxLength(9);
   UserPassEdit->setMaxLength(6);
   ui::maskWithStars(*UserPassEdit);
-  DataBoxEdit->setMaxLength(static_cast<int>(kMaxDataBox));
+  // The name is kept in a buffer of fixed size, which counts bytes.
+  ui::limitBytes(DataBoxEdit, kMaxDataBox);
   UserEdit->setObjectName(QStringLiteral("UserEdit"));
   UserPassEdit->setObjectName(QStringLiteral("UserPassEdit"));
   HTTPEdit->setObjectName(QStringLiteral("HTTPEdit"));

@@ -15,6 +15,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
@@ -57,8 +58,10 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
     return c;
   };
   auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
+  // The texts go into fields of fixed width (NAME C40, COMPUTE C127, UNIT
+  // C8), which count bytes.
   ItemNameEdit = edit("ItemNameEdit");
-  ItemNameEdit->setMaxLength(40);
+  ui::limitBytes(ItemNameEdit, 40);
   LMDGroupBox3 = new QGroupBox(QStringLiteral("年、表、期选择"), this);
   YearListBox = combo("YearListBox");
   TabListBox = combo("TabListBox");
@@ -84,7 +87,7 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
   ColEdit = edit("ColEdit");
   otherList = combo("otherList");
   ComputeEdit = edit("ComputeEdit");
-  ComputeEdit->setMaxLength(127);
+  ui::limitBytes(ComputeEdit, 127);
   MULTI = button("&I.批量定义", "MULTI");
   MULTI->hide();
   auto* g1 = new QGridLayout(LMDGroupBox1);
@@ -101,7 +104,7 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
 
   LMDGroupBox2 = new QGroupBox(QStringLiteral("数制设置"), this);
   biao_Shuzhi = edit("biao_Shuzhi");
-  biao_Shuzhi->setMaxLength(8);
+  ui::limitBytes(biao_Shuzhi, 8);
   dataLen = edit("dataLen");
   user_Shuzhi = combo("user_Shuzhi");
   dataDec = edit("dataDec");

@@ -4,6 +4,8 @@
 #include "analysis/environment/remote_env.h"
 #include "analysis/transcription/year_form.h"
 #include "exchange/buffer/mw_buffer.h"
+#include "platform/text/gb2312.h"
+#include "support/byte_limit_probe.h"
 #include "support/demo/demo_installation.h"
 #include "support/dbf_tables.h"
 #include "support/fake_app_server.h"
@@ -127,6 +129,16 @@ TEST_F(ControlForm, ATextTheLogOnCannotCarryIsRefusedAndThePasswordIsNotShown) {
   QTest::qWait(50);
   EXPECT_TRUE(server_.requests().isEmpty());
   EXPECT_TRUE(form_.LogOnButton->isEnabled());
+}
+
+TEST_F(ControlForm, TheDataBoxNameKeepsToTheBytesItIsKeptIn) {
+  // The name is kept in 80 bytes, its end included: 79 bytes of text.
+  form_.DataBoxEdit->clear();
+  EXPECT_TRUE(testsupport::probeByteLimit(form_.DataBoxEdit, kMaxDataBox, seam_));
+  logOn();
+  const std::string name = *text::encode(testsupport::chineseOfBytes(kMaxDataBox));
+  EXPECT_TRUE(server_.requests().at(0).contains(QByteArray::fromStdString("\x12" + name + "\x12")));
+  EXPECT_EQ(CurDataBox, name);
 }
 
 TEST_F(ControlForm, ARefusedLogOnShowsTheServerTextAndClosesTheConnection) {
