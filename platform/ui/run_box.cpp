@@ -3,6 +3,8 @@
 #include "platform/ui/box_owner.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWindow>
 #include <QPointer>
 
 namespace ui::detail {
@@ -41,13 +43,43 @@ void giveKeysBack(QWidget* window) {
   window->activateWindow();
 }
 
+// As the box closes it becomes transient for the window worked in: the
+// window manager hands the keyboard back to the window a closing box was
+// transient for, and a box standing on an always-on-top window was
+// transient for that one. The close is heard by the application's filter,
+// before the box hides (a dialog's done() keeps its own close event from
+// the box's own filters).
+class ClosingOwner final : public QObject {
+ public:
+  ClosingOwner(QDialog* box, QWidget* workedIn) : box_(box), workedIn_(workedIn) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~ClosingOwner() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Close && watched == box_ && workedIn_) {
+      QWindow* box = box_->windowHandle();
+      QWindow* owner = workedIn_->windowHandle();
+      if (box && owner && box != owner) box->setTransientParent(owner);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QDialog> box_;
+  QPointer<QWidget> workedIn_;
+};
+
 }  // namespace
 
 bool runBox(QDialog* box, const std::function<bool(QDialog&)>& chosen) {
   QPointer<QDialog> up = box;
   const QPointer<QWidget> workedIn = windowWorkedIn(box);
   keepAboveProgramWindows(box);
-  box->exec();
+  {
+    const ClosingOwner owner(box, workedIn);
+    box->exec();
+  }
   giveKeysBack(workedIn);
   if (!up) return false;
   const bool first = chosen && chosen(*box);
