@@ -60,6 +60,9 @@ class UserRegistration : public ::testing::Test {
     clickAt(form_, form_.OKButton);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return server_.requests().size() >= requestsAfter && !form_.AppSrvClient1->Pending(); }));
+    // The client hands the completion on through the event loop once the
+    // request is no longer pending.
+    QCoreApplication::processEvents();
   }
 
   testsupport::ScriptedSeam seam_;
