@@ -8,6 +8,7 @@
 #include "support/fx_work_tree.h"
 #include "support/grid_typing.h"
 #include "support/pointer.h"
+#include "support/stored_text_edits.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -308,22 +309,10 @@ TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   const QByteArray bytes = fileBytes();
-  enum class Edit { Unchanged, TypedAndRemoved, Added, LackingCharTyped };
-  enum class Way { Down, Tab, ClickOtherCell, Close };
-  const struct {
-    const char* name;
-    Edit edit;
-  } edits[] = {{"unchanged", Edit::Unchanged},
-               {"x typed and removed", Edit::TypedAndRemoved},
-               {"c added", Edit::Added},
-               {"镕 typed", Edit::LackingCharTyped}};
-  const struct {
-    const char* name;
-    Way way;
-  } ways[] = {{"Down", Way::Down}, {"Tab", Way::Tab}, {"a click on another cell", Way::ClickOtherCell},
-              {"the close", Way::Close}};
-  for (const auto& e : edits) {
-    for (const auto& w : ways) {
+  using testsupport::CellWay;
+  using testsupport::StoredEdit;
+  for (const auto& e : testsupport::storedEdits()) {
+    for (const auto& w : testsupport::cellWays()) {
       SCOPED_TRACE(std::string(e.name) + ", left by " + w.name);
       QFile restore(rowFile);
       ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -349,28 +338,15 @@ TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
           ed->setFocus();
           EXPECT_EQ(ed->text(), QString::fromUtf8("宝镕喆ab"));
           seam_.events.clear();
-          QTest::keyClick(ed, Qt::Key_End);
-          switch (e.edit) {
-            case Edit::Unchanged: break;
-            case Edit::TypedAndRemoved:
-              QTest::keyClicks(ed, QStringLiteral("x"));
-              QTest::keyClick(ed, Qt::Key_Backspace);
-              break;
-            case Edit::Added: QTest::keyClicks(ed, QStringLiteral("c")); break;
-            case Edit::LackingCharTyped: {
-              QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("镕"));
-              QApplication::sendEvent(ed, &key);
-              break;
-            }
-          }
+          testsupport::applyStoredEdit(ed, e.edit);
           testsupport::Pointer pointer(*f);
           switch (w.way) {
-            case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
-            case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
-            case Way::ClickOtherCell:
+            case CellWay::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+            case CellWay::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+            case CellWay::ClickOtherCell:
               pointer.click(g->viewport()->mapTo(f, g->CellScreenRect(2, 2).center()));
               break;
-            case Way::Close: f->close(); break;
+            case CellWay::Close: f->close(); break;
           }
           QApplication::processEvents();
           shown = seam_.shownTexts();
@@ -378,12 +354,12 @@ TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
         });
         reg->firstLan->click();
       });
-      if (e.edit == Edit::LackingCharTyped) {
+      if (e.edit == StoredEdit::LackingCharTyped) {
         EXPECT_EQ(shown, QStringList{QString::fromUtf8("字符“镕”不是GB2312字符, 不能输入!")});
       } else {
         EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
       }
-      if (e.edit == Edit::Added) {
+      if (e.edit == StoredEdit::Added) {
         EXPECT_EQ(rows(), (Rows{{stored + "c", "", "", ""}, {"NEXT", "", "", ""}}));
       } else {
         EXPECT_EQ(fileBytes(), bytes) << "ROW.DBF changed";

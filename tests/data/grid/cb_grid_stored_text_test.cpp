@@ -9,6 +9,7 @@
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/support/pointer.h"
 #include "tests/support/scripted_seam.h"
+#include "tests/support/stored_text_edits.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,22 +30,10 @@ using dbftest::rowsUpTo;
 const std::string kStored = "\xCD\xF5\x86\xB4" "a";
 
 TEST(GridStoredText, AStoredGbkTextIsWrittenOnlyWhenChangedAndKeepsItsBytes) {
-  enum class Edit { Unchanged, TypedAndRemoved, Added, LackingCharTyped };
-  enum class Way { Down, Tab, ClickOtherCell, Close };
-  const struct {
-    const char* name;
-    Edit edit;
-  } edits[] = {{"unchanged", Edit::Unchanged},
-               {"a character typed and removed", Edit::TypedAndRemoved},
-               {"a character added", Edit::Added},
-               {"a character GB2312 lacks typed", Edit::LackingCharTyped}};
-  const struct {
-    const char* name;
-    Way way;
-  } ways[] = {{"Down", Way::Down}, {"Tab", Way::Tab}, {"a click on another cell", Way::ClickOtherCell},
-              {"the close", Way::Close}};
-  for (const auto& e : edits) {
-    for (const auto& w : ways) {
+  using testsupport::CellWay;
+  using testsupport::StoredEdit;
+  for (const auto& e : testsupport::storedEdits()) {
+    for (const auto& w : testsupport::cellWays()) {
       SCOPED_TRACE(std::string(e.name) + ", left by " + w.name);
       dbftest::TempDir dir;
       Code4 code;
@@ -83,35 +72,24 @@ TEST(GridStoredText, AStoredGbkTextIsWrittenOnlyWhenChangedAndKeepsItsBytes) {
       ASSERT_TRUE(ed && ed->isVisible());
       ed->setFocus();
       EXPECT_EQ(ed->text(), QString::fromUtf8("王喆a"));
-      QTest::keyClick(ed, Qt::Key_End);
-      switch (e.edit) {
-        case Edit::Unchanged: break;
-        case Edit::TypedAndRemoved:
-          QTest::keyClicks(ed, QStringLiteral("x"));
-          QTest::keyClick(ed, Qt::Key_Backspace);
-          break;
-        case Edit::Added: QTest::keyClicks(ed, QStringLiteral("c")); break;
-        case Edit::LackingCharTyped: {
-          QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("镕"));
-          QApplication::sendEvent(ed, &key);
-          EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 1);
-          EXPECT_EQ(seam.lastText(), QString::fromUtf8("字符“镕”不是GB2312字符, 不能输入!"));
-          break;
-        }
+      testsupport::applyStoredEdit(ed, e.edit);
+      if (e.edit == StoredEdit::LackingCharTyped) {
+        EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), 1);
+        EXPECT_EQ(seam.lastText(), QString::fromUtf8("字符“镕”不是GB2312字符, 不能输入!"));
       }
-      const bool added = e.edit == Edit::Added;
+      const bool added = e.edit == StoredEdit::Added;
       EXPECT_EQ(ed->text(), QString::fromUtf8(added ? "王喆ac" : "王喆a"));
       testsupport::Pointer pointer(window);
       switch (w.way) {
-        case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
-        case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
-        case Way::ClickOtherCell:
+        case CellWay::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+        case CellWay::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+        case CellWay::ClickOtherCell:
           pointer.click(grid->viewport()->mapTo(&window, grid->CellScreenRect(1, 2).center()));
           break;
-        case Way::Close: window.close(); break;
+        case CellWay::Close: window.close(); break;
       }
       EXPECT_EQ(asked, added ? 1 : 0);
-      EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), e.edit == Edit::LackingCharTyped ? 1 : 0);
+      EXPECT_EQ(seam.count(testsupport::SeamEvent::Information), e.edit == StoredEdit::LackingCharTyped ? 1 : 0);
       d4flush(data);
       if (added) {
         d4go(data, 1);
