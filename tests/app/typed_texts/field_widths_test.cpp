@@ -59,14 +59,7 @@ TEST(FieldWidths, TheFilterConditionsKeepTo255Bytes) {
 
 TEST(FieldWidths, TheReceivedUnitsNameKeepsToTheUnitListsField) {
   receivetest::Receiving site;
-  site.senderCode = "120300000";  // not yet in the register: it is added
-  testsupport::writeDbf(site.period() + "MSELE.DBF",
-                        {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}}, Rows{});
-  testsupport::writeDbf(site.period() + "MDATA.DBF", receivetest::dataFields, Rows{});
-  testsupport::writeDbf(site.period() + "MDATA1.DBF", {{"MA01", 'C', 9}, {"BZ1", 'C', 10}}, Rows{});
-  const std::string pak = site.package(
-      package::Kind::standard,
-      {{"MDATA.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}}, {{"1", "10"}}}, {"MDATA1.DBF", {{"BZ1", 'C', 10}}, {{"x"}}}});
+  const std::string pak = site.newSenderPackage();  // not yet in the register: it is added
   receive::TUnpackReportForm form;
   ASSERT_EQ(form.Init(0), 1);
   form.inputPath->setText(QString::fromStdString(pak));

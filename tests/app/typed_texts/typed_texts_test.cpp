@@ -68,14 +68,7 @@ void quiet(testsupport::ScriptedSeam& seam) {
 // The receive window, its unit name typed over the package's.
 Seen receiveUnitName() {
   receivetest::Receiving site;
-  site.senderCode = "120300000";
-  testsupport::writeDbf(site.period() + "MSELE.DBF",
-                        {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}}, Rows{});
-  testsupport::writeDbf(site.period() + "MDATA.DBF", receivetest::dataFields, Rows{});
-  testsupport::writeDbf(site.period() + "MDATA1.DBF", {{"MA01", 'C', 9}, {"BZ1", 'C', 10}}, Rows{});
-  const std::string pak = site.package(
-      package::Kind::standard,
-      {{"MDATA.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}}, {{"1", "10"}}}, {"MDATA1.DBF", {{"BZ1", 'C', 10}}, {{"x"}}}});
+  const std::string pak = site.newSenderPackage();
   receive::TUnpackReportForm form;
   EXPECT_EQ(form.Init(0), 1);
   form.inputPath->setText(QString::fromStdString(pak));

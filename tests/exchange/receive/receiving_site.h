@@ -78,6 +78,18 @@ struct Receiving : testsupport::OpenInstallation {
     EXPECT_EQ(lzhCodeFile(dir + "LZ.TMP", dir + "IN.PAK", 'E'), 1);
     return dir + "IN.PAK";
   }
+  // A standard package of one data row and one supplementary item from the
+  // sender 120300000, which the registers lack, over empty period lists.
+  std::string newSenderPackage() {
+    const std::vector<std::vector<std::string>> noRows;
+    senderCode = "120300000";
+    testsupport::writeDbf(period() + "MSELE.DBF",
+                          {{"MA01", 'C', 9}, {"MA02", 'C', 30}, {"HZ", 'C', 1}, {"STAT", 'C', 1}}, noRows);
+    testsupport::writeDbf(period() + "MDATA.DBF", dataFields, noRows);
+    testsupport::writeDbf(period() + "MDATA1.DBF", {{"MA01", 'C', 9}, {"BZ1", 'C', 10}}, noRows);
+    return package(package::Kind::standard, {{"MDATA.DBF", {{"LN", 'N', 3}, {"A1", 'N', 12, 2}}, {{"1", "10"}}},
+                                             {"MDATA1.DBF", {{"BZ1", 'C', 10}}, {{"x"}}}});
+  }
   // Shows the package in the window of the kind, types the code over the
   // package's unless it is null, and presses the unpack button; the
   // window's unpackDone, or -1 when the package is not shown.
