@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSpontaneKeyEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace testsupport {
@@ -42,9 +46,34 @@ class Pointer {
     held_ = Qt::NoButton;
     grab_.clear();
   }
-  void click(QPoint p) {
-    press(p);
+  void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    press(p, button);
+    release(p, button);
+  }
+  // A double click as the windowing system reports it: a press and a
+  // release, then the second press as a double click, and its release.
+  void doubleClick(QPoint p) {
+    click(p);
+    grab_ = under(p);
+    held_ |= Qt::LeftButton;
+    send(grab_, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
     release(p);
+  }
+  // Pressed at `from`, moved in a few steps to `to` and released there.
+  void drag(QPoint from, QPoint to, int steps = 4) {
+    press(from);
+    for (int i = 1; i <= steps; ++i) move(from + (to - from) * i / steps);
+    release(to);
+  }
+  // Notches of the wheel (positive: away from the operator) over `p`: to the
+  // widget under the point, and on to its parents while none takes it.
+  void wheel(QPoint p, int notches) {
+    QWidget* to = under(p);
+    const QPoint local = to->mapFrom(&window_, p);
+    QWheelEvent e(QPointF(local), QPointF(to->mapToGlobal(local)), QPoint(), QPoint(0, 120 * notches), held_,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(to, &e);
   }
 
  private:
@@ -60,5 +89,23 @@ class Pointer {
   QPointer<QWidget> grab_;
   Qt::MouseButtons held_;
 };
+
+// Where a part of a scroll bar lies (SC_ScrollBarAddLine, SubLine, AddPage,
+// SubPage, Slider), in the bar's coordinates, as its style draws it now.
+inline QRect barPart(const QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = bar->orientation();
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  opt.pageStep = bar->pageStep();
+  opt.singleStep = bar->singleStep();
+  opt.sliderPosition = bar->sliderPosition();
+  opt.sliderValue = bar->value();
+  opt.upsideDown = bar->invertedAppearance();
+  if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
 
 }  // namespace testsupport
