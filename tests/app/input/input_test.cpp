@@ -444,15 +444,13 @@ TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
   }
 }
 
-// A value the cell refuses, still in the editor, keeps the window open on
-// the cell however it is left, with the refusal told once and nothing
-// written; the value put right then leaves it and is saved.
-// A value the cell refuses, however the cell is left (the close, Esc, the
-// close button clicked or pressed by its mnemonic, Tab, the mouse on
-// another control): told once, nothing written, and the window stays on
-// the cell with the typed text in its editor, keys working, no button left
+// A value typed into a cell reached by a click (A1, holding 100.00) and
+// refused, however the cell is left (the close, Esc, the close button
+// clicked or pressed by its mnemonic, Tab, the mouse on another control or
+// on another cell): told once, nothing written, and the window stays on the
+// cell with the typed text in its editor, keys working, no button left
 // drawn pressed. A value the cell takes is written once, and the way goes
-// on (the window closes where the way closes it).
+// on (the window closes where the way closes it; the cell shows the value).
 TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
   const struct {
     const char* name;
@@ -476,10 +474,16 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
          testsupport::Pointer(w).click(w.unitInput->mapTo(&w, w.unitInput->rect().center()));
        }},
       {"Tab", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Tab); }},
+      {"a click on A2", false,
+       [](zemb::TInputWindow& w, TInplaceEdit*) {
+         const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
+         testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+       }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
     Input t;
+    t.enter("SDATA.DBF", U1, {{"100"}});
     diskTab& def = t.table(T);
     zemb::TInputWindow w;
     w.period = P;
@@ -491,9 +495,12 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
     toFirstRow(w);
     const std::string before = rowsOf(t.file("SDATA.DBF"), U1)[0][1];
     const std::vector<std::string> stats = t.stats();
+    ASSERT_EQ(before, "100.00");
     for (const QString& typed : {QStringLiteral("-"), QStringLiteral("5")}) {
-      w.grid->SetCurCol(1);
+      const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
+      testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
       QApplication::processEvents();
+      ASSERT_EQ(w.grid->Col(), 1);
       TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, typed);
       ASSERT_TRUE(ed && ed->hasFocus());
       t.seam.events.clear();
@@ -502,6 +509,7 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
       if (typed == "-") {
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
+        EXPECT_EQ(w.grid->Col(), 1);
         EXPECT_EQ(ed->text(), typed);
         EXPECT_EQ(t.texts().size(), 1) << t.texts().join(" | ").toStdString();
         EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], before);
@@ -512,6 +520,9 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
       } else {
         EXPECT_EQ(w.isVisible(), !way.closes);
         EXPECT_TRUE(t.texts().isEmpty()) << t.texts().join(" | ").toStdString();
+        if (w.isVisible()) {
+          EXPECT_EQ(w.grid->cellText(0, 1).value_or("none"), "5.00");
+        }
         // The unit's values reach the file when the unit is left.
         if (w.isVisible()) w.CloseButton->click();
         EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "5.00");
