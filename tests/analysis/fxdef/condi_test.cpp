@@ -141,13 +141,14 @@ TEST_F(Conditions, TheCodeLibraryIsBrowsedByVariableAndLevel) {
 }
 
 // Whatever leaves a cell being typed leaves it once, as a move does: a key
-// that moves, Tab, a click into the code grid or on C.关 闭, Esc, the title
-// bar's close, reject(). A caption, or a condition that compiles, is in
-// ROW.DBF afterwards (and the ways that close the form close it); a
-// condition that does not compile shows the compiler's message once, leaves
-// ROW.DBF as it was to the byte, and keeps the form open on the cell with
-// the text typed, where the keys go on typing, and the button clicked is not
-// left pressed.
+// that moves, Tab, a click on another condition cell, into the code grid or
+// on C.关 闭, Esc, the title bar's close, reject(). A caption, or a condition
+// that compiles, is in its own row of ROW.DBF afterwards (and the ways that
+// close the form close it); a condition that does not compile shows the
+// compiler's message once, leaves ROW.DBF as it was to the byte, and keeps
+// the form open on the cell with the text typed, where the keys go on
+// typing, and the button clicked is not left pressed. Shift+Tab and then
+// Return leave the cell twice over: each time checked as a move is.
 TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
   // Two rows, so that Down and Up have a row to go to.
   withConditions([&](TFXCondiForm* f) {
@@ -167,16 +168,21 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
   const QByteArray bytes = fileBytes();
   ASSERT_FALSE(bytes.isEmpty());
 
-  enum class Way { Down, Up, Tab, ClickCodeGrid, MouseOnClose, Esc, Close, Reject, CloseByCode };
+  enum class Way {
+    Down, Up, Tab, ShiftTabReturn, ClickCondCell, ClickCodeGrid, MouseOnClose, Esc, Close, Reject, CloseByCode
+  };
   const struct {
     Way way;
     const char* name;
     int row;  // the row typed in
     bool closes;
+    int leaves = 1;  // how often the way tries to leave a cell that refuses
   } ways[] = {
       {Way::Down, "Down", 1, false},
       {Way::Up, "Up", 2, false},
       {Way::Tab, "Tab", 1, false},
+      {Way::ShiftTabReturn, "Shift+Tab, then Return", 1, false, 2},
+      {Way::ClickCondCell, "a click on another condition cell", 1, false},
       {Way::ClickCodeGrid, "a click into the code grid", 1, false},
       {Way::MouseOnClose, "a click on C.关 闭", 1, true},
       {Way::Esc, "Esc", 1, true},
@@ -229,6 +235,15 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
             case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
             case Way::Up: QTest::keyClick(ed, Qt::Key_Up); break;
             case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+            case Way::ShiftTabReturn: {
+              QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
+              QWidget* focused = QApplication::focusWidget();
+              QTest::keyClick(focused ? focused : f, Qt::Key_Return);
+              break;
+            }
+            case Way::ClickCondCell:
+              clickOn(g->viewport(), g->CellScreenRect(t.column, 2).center());
+              break;
             case Way::ClickCodeGrid:
               clickOn(f->codeGrid->viewport(), f->codeGrid->CellScreenRect(1, 1).center());
               break;
@@ -267,7 +282,9 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
       ASSERT_TRUE(reached);
       if (t.refusal) {
         EXPECT_FALSE(closed);
-        EXPECT_EQ(shown.join(" | ").toStdString(), t.refusal);
+        QStringList told;
+        for (int i = 0; i < w.leaves; ++i) told << QString::fromUtf8(t.refusal);
+        EXPECT_EQ(shown.join(" | ").toStdString(), told.join(" | ").toStdString());
         EXPECT_EQ(fileBytes(), bytes) << "ROW.DBF changed";
       } else {
         Rows expected = before;
