@@ -5,6 +5,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 #include "platform/text/gb2312.h"
+#include "support/fx_tables.h"
 #include "support/fx_work_tree.h"
 #include "support/grid_typing.h"
 #include "support/pointer.h"
@@ -87,7 +88,7 @@ TEST_F(Conditions, ConditionsAreStoredOnlyWhenTheyCompile) {
     EXPECT_FALSE(enter(g, 3, QStringLiteral("SA01=")));
     ASSERT_EQ(seam_.shownTexts().size(), 1);
     EXPECT_TRUE(seam_.lastText().startsWith(QStringLiteral("\r\n\r\nError Number")));
-    EXPECT_TRUE(g->editorText().empty());
+    EXPECT_EQ(g->editorText(), "SA01=");  // kept for the operator to mend
     EXPECT_TRUE(enter(g, 3, QStringLiteral("SA01=='110100001'")));
 
     // The split column takes its value from the menu of a double click.
@@ -138,6 +139,65 @@ TEST_F(Conditions, TheCodeLibraryIsBrowsedByVariableAndLevel) {
     EXPECT_EQ(codes(f->codeGrid), (std::vector<std::string>{"000000", "110000"}));
   });
   EXPECT_TRUE(fs::exists(box() + "JC0001/ROW.DBF"));
+}
+
+// A unit condition that cannot be checked is refused and writes nothing: a
+// text the engine cannot parse over SLIST.DBF (the engine's message), and
+// any text while SLIST.DBF cannot be opened (a message naming it). Told
+// once; the condition stored before stays in ROW.DBF to the byte, and the
+// editor keeps what was typed for the operator to mend.
+TEST_F(Conditions, ARefusedUnitConditionKeepsWhatWasStored) {
+  const std::string stored = "SA01=='110000001'";
+  withConditions([&](TFXCondiForm* f) {
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 3, QString::fromStdString(stored)));
+  });
+  ASSERT_EQ(rows(), (Rows{{"", "", stored, ""}}));
+  const std::string rowFile = box() + "JC0001/ROW.DBF";
+  const std::string bytes = testsupport::fileBytes(rowFile);
+  const struct {
+    const char* name;
+    const char* typed;
+    bool slistMissing;
+    QString told;  // how the message begins
+  } cases[] = {
+      {"a text the engine cannot parse", "SA01=", false, QStringLiteral("\r\n\r\nError Number")},
+      {"SLIST.DBF missing", "SA01=='110100001'", true, QStringLiteral("不能打开文件")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string slist = box() + "SLIST.DBF";
+    if (c.slistMissing) fs::rename(slist, slist + ".away");
+    const QString typed = QString::fromLatin1(c.typed);
+    bool reached = false, left = true;
+    QString editorText;
+    withRegistry([&](TFXRegForm* reg) {
+      testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
+        reached = true;
+        EXPECT_TRUE(testsupport::waitUntil([f] {
+          f->activateWindow();
+          return f->isActiveWindow();
+        }));
+        f->condGrid->setFocus();
+        seam_.events.clear();
+        left = enter(f->condGrid, 3, typed);
+        if (TInplaceEdit* ed = f->condGrid->InplaceEditor()) editorText = ed->text();
+        f->hide();
+      });
+      reg->firstLan->click();
+    });
+    if (c.slistMissing) fs::rename(slist + ".away", slist);
+    ASSERT_TRUE(reached);
+    EXPECT_FALSE(left);
+    const QStringList shown = seam_.shownTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith(c.told)) << shown[0].toStdString();
+    if (c.slistMissing) {
+      EXPECT_TRUE(shown[0].contains(QStringLiteral("SLIST.DBF"))) << shown[0].toStdString();
+    }
+    EXPECT_EQ(editorText, typed);
+    EXPECT_TRUE(testsupport::fileBytes(rowFile) == bytes) << "ROW.DBF changed: " << testing::PrintToString(rows());
+  }
 }
 
 // Whatever leaves a cell being typed leaves it once, as a move does: a key
