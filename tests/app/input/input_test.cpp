@@ -2,7 +2,7 @@
 // the check within one table over the kernel, and the data-entry window
 // driven as an operator drives it (period dialog, typing through the grid,
 // unit moves, compute, check, close), its files read back by python3-dbf.
-#include "../totals/totals_fixture.h"
+#include "input_fixture.h"
 
 #include "app/check_view/not_equ_view.h"
 #include "app/input/formula_run.h"
@@ -47,21 +47,6 @@ namespace {
 using namespace totalstest;
 using testsupport::SeamEvent;
 
-// The fixture's table with a check formula and a layout file.
-testsupport::InstallationSpec inputSpec(std::vector<std::string> checks = {"L3==L1+L2"}) {
-  testsupport::InstallationSpec s = totalsSpec();
-  for (auto& t : s.tables) t.rep.checkFormulas = checks;
-  return s;
-}
-
-void writeLayout(const Totals& t, const std::string& code = T) {
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan)));
-}
-
-
 // A kernel over the fixture's base data of period 2.
 struct Kernel {
   std::optional<INPUTKnl> held;
@@ -79,26 +64,6 @@ struct Kernel {
   void unit(int pos) {
     held->top();
     if (pos > 1) held->skipUnit(pos - 1);
-  }
-};
-
-struct Input : Totals {
-  Input(std::vector<std::string> checks = {"L3==L1+L2"}) : Totals(inputSpec(checks)) {
-    writeLayout(*this);
-    choose(zemb::UnitKind::Base);
-    BaseTableMode = 1;
-  }
-  ~Input() { BaseTableMode = 0; }
-  std::vector<std::string> stats() {
-    std::vector<std::string> out;
-    for (const auto& r : rows(file("SSELE.DBF"))) out.push_back(r.size() > 2 ? r[2] : "");
-    return out;
-  }
-  QStringList texts() const {
-    QStringList out;
-    for (const auto& e : seam.events)
-      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
-    return out;
   }
 };
 
