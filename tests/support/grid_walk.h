@@ -236,7 +236,7 @@ class GridWalk {
     if (value_.refused && told == 1 && w_.afterRefusal) {
       if (const auto next = w_.afterRefusal(value_)) {
         value_ = *next;
-        note("  the cell then holds \"" + value_.typed.toStdString() + "\"");
+        trail_ << " (the cell then holds \"" << value_.typed.toStdString() << "\")";
       }
     }
     const std::string own = cellOf(now);

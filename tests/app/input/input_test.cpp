@@ -411,11 +411,12 @@ TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
 
 // A value typed into a cell reached by a click (A1, holding 100.00) and
 // refused, however the cell is left (the close, Esc, the close button
-// clicked or pressed by its mnemonic, Tab, the mouse on another control or
-// on another cell): told once, nothing written, and the window stays on the
+// clicked or pressed by its mnemonic, Tab, Up from the first row, the mouse
+// on another control or on another cell): told once, nothing written, and the window stays on the
 // cell with the typed text in its editor, keys working, no button left
-// drawn pressed. A value the cell takes is written once, and the way goes
-// on (the window closes where the way closes it; the cell shows the value).
+// drawn pressed; an arrow key at the grid's edge is one way out like any
+// other. A value the cell takes is written once, and the way goes on (the
+// window closes where the way closes it; the cell shows the value).
 TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
   const struct {
     const char* name;
@@ -439,6 +440,7 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
          testsupport::Pointer(w).click(w.unitInput->mapTo(&w, w.unitInput->rect().center()));
        }},
       {"Tab", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Tab); }},
+      {"Up from the first row", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Up); }},
       {"a click on A2", false,
        [](zemb::TInputWindow& w, TInplaceEdit*) {
          const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
