@@ -412,11 +412,11 @@ TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
 // A value typed into a cell reached by a click (A1, holding 100.00) and
 // refused, however the cell is left (the close, Esc, the close button
 // clicked or pressed by its mnemonic, Tab, Up from the first row, the mouse
-// on another control or on another cell): told once, nothing written, and the window stays on the
-// cell with the typed text in its editor, keys working, no button left
-// drawn pressed; an arrow key at the grid's edge is one way out like any
-// other. A value the cell takes is written once, and the way goes on (the
-// window closes where the way closes it; the cell shows the value).
+// on another control or on another cell): told once, nothing written, and
+// the window stays on the cell with the typed text in its editor, keys
+// working, no button left drawn pressed. A value the cell takes is written
+// once, and the way goes on (the window closes where the way closes it;
+// the cell shows the value).
 TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
   const struct {
     const char* name;
