@@ -179,14 +179,9 @@ class GridWalk {
     return true;
   }
 
-  // Whether the value is stored in its own field now.
-  bool stored() const {
-    const FieldTable now = fieldsOf(w_.file);
-    return cellOf(now) == value_.stored;
-  }
-  const TypedValue& value() const { return value_; }
-
  private:
+  // Whether the value is stored in its own field now.
+  bool stored() const { return cellOf(fieldsOf(w_.file)) == value_.stored; }
   void note(const std::string& step) { trail_ << "\n  " << ++count_ << ". " << step; }
   bool fail(const std::string& what) {
     ADD_FAILURE() << what << " (" << state() << ")\n" << trail();
