@@ -12,11 +12,13 @@
 #include "data/formula/expr4_tag_engine.h"
 #include "data/system/file_helpers.h"
 #include "data/system/messages.h"
+#include "data/system/typed_text.h"
 #include "exchange/requests/fx_init.h"
 #include "exchange/requests/logon.h"
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/message_seam.h"
@@ -91,7 +93,8 @@ TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   UserEdit->setMaxLength(9);
   UserPassEdit->setMaxLength(6);
   ui::maskWithStars(*UserPassEdit);
-  DataBoxEdit->setMaxLength(static_cast<int>(kMaxDataBox));
+  // The name is kept in a buffer of fixed size, which counts bytes.
+  ui::limitBytes(DataBoxEdit, kMaxDataBox);
   UserEdit->setObjectName(QStringLiteral("UserEdit"));
   UserPassEdit->setObjectName(QStringLiteral("UserPassEdit"));
   HTTPEdit->setObjectName(QStringLiteral("HTTPEdit"));
@@ -251,13 +254,9 @@ void TQuelvoraFormX::installReplyHandler() {
 }
 
 bool TQuelvoraFormX::editText(QLineEdit* edit, std::string& out) {
-  QString bad;
-  const auto bytes = text::encode(edit->text(), &bad);
-  if (!bytes) {
-    ui::errorBeep();
-    showInfo(QString::fromUtf8("字符“%1”不能使用!").arg(bad));
-    return false;
-  }
+  // The password's refusal names none of its characters.
+  const auto bytes = edit == UserPassEdit ? typedPassword(edit->text()) : typedRequestText(edit->text());
+  if (!bytes) return false;
   out = *bytes;
   return true;
 }

@@ -192,13 +192,13 @@ void TFXCondiForm::DeleteCondition() {
 }
 
 void TFXCondiForm::AppendCondition() {
-  if (!row_ || !condGrid->UpdateData()) return;
+  if (!row_ || !condGrid->leaveCellAllowed()) return;
   d4appendBlank(row_);
   condGrid->AdjustBottom();
 }
 
 void TFXCondiForm::InsertCondition() {
-  if (!row_ || !condGrid->UpdateData()) return;
+  if (!row_ || !condGrid->leaveCellAllowed()) return;
   if (condGrid->recCount() == 0) return;
   condGrid->setRecNo();
   condGrid->insertRec();

@@ -15,6 +15,7 @@
 #include "platform/dbf/dbf.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
@@ -57,8 +58,10 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
     return c;
   };
   auto button = [this](const char* caption, const char* name) { return namedButton(caption, name, this); };
+  // The texts go into fields of fixed width (NAME C40, COMPUTE C127, UNIT
+  // C8), which count bytes.
   ItemNameEdit = edit("ItemNameEdit");
-  ItemNameEdit->setMaxLength(40);
+  ui::limitBytes(ItemNameEdit, 40);
   LMDGroupBox3 = new QGroupBox(QStringLiteral("年、表、期选择"), this);
   YearListBox = combo("YearListBox");
   TabListBox = combo("TabListBox");
@@ -84,7 +87,7 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
   ColEdit = edit("ColEdit");
   otherList = combo("otherList");
   ComputeEdit = edit("ComputeEdit");
-  ComputeEdit->setMaxLength(127);
+  ui::limitBytes(ComputeEdit, 127);
   MULTI = button("&I.批量定义", "MULTI");
   MULTI->hide();
   auto* g1 = new QGridLayout(LMDGroupBox1);
@@ -101,10 +104,13 @@ TFXItemForm::TFXItemForm(int mode, QWidget* parent) : QDialog(parent), mode_(mod
 
   LMDGroupBox2 = new QGroupBox(QStringLiteral("数制设置"), this);
   biao_Shuzhi = edit("biao_Shuzhi");
-  biao_Shuzhi->setMaxLength(8);
+  ui::limitBytes(biao_Shuzhi, 8);
   dataLen = edit("dataLen");
   user_Shuzhi = combo("user_Shuzhi");
   dataDec = edit("dataDec");
+  // The texts that go into the item's file refuse a character it cannot
+  // hold as it is typed, a new item's as well as one a stored text fills.
+  for (QLineEdit* e : {ItemNameEdit, ComputeEdit, biao_Shuzhi}) refuseAsTyped(e);
   auto* g2 = new QGridLayout(LMDGroupBox2);
   g2->addWidget(new QLabel(QStringLiteral("标准数制"), LMDGroupBox2), 0, 0);
   g2->addWidget(biao_Shuzhi, 0, 1);
@@ -453,7 +459,7 @@ void TFXItemForm::LoadItem() {
   } else {
     SelectTable(-1, 1, 1, true);
   }
-  ComputeEdit->clear();
+  showStored(ComputeEdit, std::string());
   if (periods_.isEmpty()) {
     ui::errorBeep();
     return;
@@ -465,7 +471,7 @@ void TFXItemForm::LoadItem() {
   }
   QiListBox->setCurrentIndex(qi);
   const std::string formula = text::trim(d4field(col_, "COMPUTE")->str());
-  if (!formula.empty()) showStored(ComputeEdit, formula);
+  showStored(ComputeEdit, formula);
   const std::string kind = text::trim(d4field(col_, "GETORCPU")->str());
   const int radio = kind == "1" ? 2 : kind == "2" ? 1 : 0;
   RadioCellGroup->button(radio)->setChecked(true);
@@ -509,6 +515,9 @@ void TFXItemForm::CancelButtonClick() {
 }
 
 void TFXItemForm::MULTIClick() {
+  // The field being typed in is left first: a refusal keeps the dialog open
+  // with nothing taken.
+  if (!ui::leaveFocusedField(this)) return;
   if (TabListBox->currentText().trimmed().isEmpty() || !currentTable()) return;
   if (!ShowMultiForm(*this, FXBLForm ? FXBLForm->grid : nullptr)) return;
   ok = true;

@@ -7,6 +7,7 @@
 #include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/message_seam.h"
 #include "tables/definition/disk_tab.h"
 
@@ -42,6 +43,8 @@ TFxNewForm::TFxNewForm(int newFlag, const std::string& box, QWidget* parent)
   serialNo->setRange(0, 99999);
   reportName = new QLineEdit(this);
   reportName->setObjectName("reportName");
+  refuseAsTyped(reportName);
+  ui::limitBytes(reportName, 40);  // TABNAME C40
   auto* fields = new QFormLayout;
   fields->addRow(QStringLiteral("分析表序号:"), serialNo);
   fields->addRow(QStringLiteral("分析表名称:"), reportName);

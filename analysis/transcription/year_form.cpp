@@ -27,6 +27,7 @@ TYearForm::TYearForm(QWidget* parent) : ui::ValuesDialog(parent) {
   auto* main = new QVBoxLayout(this);
   main->addWidget(ListBox);
   main->addLayout(buttons);
+  main->setSizeConstraint(QLayout::SetFixedSize);  // a dialog's border: no other size
   connect(OKButton, &QPushButton::clicked, this, [this] { acceptValues(); });
   connect(ListBox, &QListWidget::itemActivated, this, [this] { acceptValues(); });
   FormCreate();

@@ -2,9 +2,9 @@
 
 #include "analysis/environment/server_address.h"
 #include "data/system/messages.h"
+#include "data/system/typed_text.h"
 #include "exchange/requests/logon.h"
 #include "exchange/requests/user_reg.h"
-#include "platform/text/gb2312.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 #include "platform/ui/star_mask.h"
@@ -98,12 +98,9 @@ void TUSERREGForm::OKButtonClick() {
   } fields[] = {{UserEdit, &in.user}, {PassEdit, &in.password}, {NameEdit, &in.fullName},
                 {CorpEdit, &in.workUnit}, {PhoneEdit, &in.telephone}};
   for (auto& f : fields) {
-    QString bad;
-    const auto bytes = text::encode(f.edit->text(), &bad);
-    if (!bytes) {
-      tell(QString::fromUtf8("字符“%1”不能使用!").arg(bad));
-      return;
-    }
+    // The password's refusal names none of its characters (typedPassword).
+    const auto bytes = f.edit == PassEdit ? typedPassword(f.edit->text()) : typedRequestText(f.edit->text());
+    if (!bytes) return;
     *f.out = *bytes;
   }
   exchange::requests::prepareUserReg(*AppSrvClient1, in);

@@ -6,6 +6,7 @@
 #include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
@@ -104,12 +105,13 @@ TSLISTEditForm::TSLISTEditForm(TCBGrid* listGrid, Data4* list, CodeLists& lists,
   setWindowTitle(QStringLiteral("单位属性信息录入"));
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
   resize(680, 420);
+  // Each name box keeps to its field's bytes once a unit is loaded.
   unitCode = new QLineEdit(this);
-  unitCode->setMaxLength(9);
+  ui::limitBytes(unitCode, 9);
   unitSNAME = new QLineEdit(this);
-  unitSNAME->setMaxLength(30);
+  ui::limitBytes(unitSNAME, 30);
   unitMNAME = new QLineEdit(this);
-  unitMNAME->setMaxLength(40);
+  ui::limitBytes(unitMNAME, 40);
   auto* names = new QFormLayout;
   names->addRow(QStringLiteral("单位代码"), unitCode);
   names->addRow(QStringLiteral("单位简称"), unitSNAME);
@@ -173,7 +175,9 @@ void TSLISTEditForm::prepare(bool hideNavigation, bool readOnlyNames) {
 void TSLISTEditForm::loadRecord() {
   QLineEdit* names[] = {unitCode, unitSNAME, unitMNAME};
   for (int j = 1; j <= 3; ++j) {
-    const std::string stored = j <= d4numFields(list_) ? d4fieldJ(list_, j)->str() : std::string();
+    Field4* field = j <= d4numFields(list_) ? d4fieldJ(list_, j) : nullptr;
+    const std::string stored = field ? field->str() : std::string();
+    if (field) ui::limitBytes(names[j - 1], static_cast<std::size_t>(field->len()));
     showStored(names[j - 1], stored, text::trim(stored));
   }
   for (std::size_t i = 0; i < inputs.size(); ++i) {

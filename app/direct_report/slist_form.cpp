@@ -397,8 +397,7 @@ bool TSlistForm::correctRegister(Code4& s, StagedFiles& staged, Data4* list) {
 }
 
 void TSlistForm::EditButtonClick() {
-  if (!grid) return;
-  grid->UpdateData();
+  if (!grid || !grid->leaveCellAllowed()) return;
   runSLISTEdit(grid, lists_, false, true);
   showStatus();
 }

@@ -215,7 +215,8 @@ int TInputWindow::prepareBase(diskTab& d) {
 
 bool TInputWindow::saveUnit() {
   if (!knl || !offers.typing) return true;
-  return saveUnitRows(*knl, [this] { return grid ? grid->save() : 0; });
+  // The cell being typed in is left as any move leaves it.
+  return saveUnitRows(*knl, [this] { return grid ? (grid->leaveCellAllowed() ? 1 : -1) : 0; });
 }
 
 void TInputWindow::showUnit() {
@@ -257,7 +258,7 @@ void TInputWindow::moveBy(int how) {
     if (!knl) return;
     // A value that cannot be written keeps the unit: nothing moves (the
     // grid has told why).
-    if (grid && grid->save() < 0) return;
+    if (grid && !grid->leaveCellAllowed()) return;
     // With the automatic check on, an unbalanced unit keeps the window (its
     // failures are in the check viewer).
     if (autoCheckUnit && checkTable(1) == 0) return;

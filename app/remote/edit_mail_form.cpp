@@ -50,6 +50,12 @@ TEditMailForm::TEditMailForm(QWidget* owner) : QDialog(owner) {
 
   auto* server = new QFormLayout;
   IPEdit = edit(this, server, QStringLiteral("服务器IP地址"), 20);
+  // The texts the application carries to the server refuse a character it
+  // cannot carry as it is typed (the mailbox name takes letters and digits
+  // only).
+  for (QLineEdit* e : {NameEdit, RelaEdit, PhoneEdit, EMailEdit, CorpEdit}) refuseAsTyped(e, TypedFor::Request);
+  // A password's refusal names none of its characters.
+  for (QLineEdit* e : {PassEdit, PassTure}) refuseAsTyped(e, TypedFor::Password);
 
   OKButton = new QPushButton(QStringLiteral("&O.申请"), this);
   ui::markConfirming(OKButton);
@@ -86,9 +92,10 @@ void TEditMailForm::OKButtonClick() {
     return;
   }
   // Every text goes to the server: one with a character the request cannot
-  // carry is refused, naming it, and the dialog stays open on it.
+  // carry is refused (naming it, unless it is the password) and the dialog
+  // stays open on it.
   for (QLineEdit* e : {CodeEdit, NameEdit, PassEdit, RelaEdit, PhoneEdit, EMailEdit, CorpEdit}) {
-    if (!typedRequestText(e->text())) {
+    if (!(e == PassEdit ? typedPassword(e->text()) : typedRequestText(e->text()))) {
       e->setFocus();
       return;
     }

@@ -89,6 +89,10 @@ void TRemotePackForm::buildControls() {
   MailEdit->setMaxLength(6);
   PassEdit = new QLineEdit(logon);
   PassEdit->setEchoMode(QLineEdit::Password);
+  // What goes to the server refuses a character the request cannot carry
+  // as it is typed.
+  refuseAsTyped(MailEdit, TypedFor::Request);
+  refuseAsTyped(PassEdit, TypedFor::Password);
   auto* l = new QHBoxLayout(logon);
   l->addWidget(new QLabel(QStringLiteral("服务器地址"), logon));
   l->addWidget(IPAddrEdit, 2);
@@ -179,11 +183,11 @@ bool TRemotePackForm::send(Pending kind) {
 }
 
 void TRemotePackForm::LinkButtonClick() {
-  // A name or password the request cannot carry is refused, naming the
-  // character, and nothing is sent.
+  // A name or password the request cannot carry is refused (a name's
+  // message names the character, a password's none) and nothing is sent.
   const std::optional<std::string> box = mailbox();
   if (!box) return MailEdit->setFocus();
-  const std::optional<std::string> password = typedRequestText(PassEdit->text());
+  const std::optional<std::string> password = typedPassword(PassEdit->text());
   if (!password) return PassEdit->setFocus();
   req::prepareGetInfo(*AppSrvClient1, IPAddrEdit->text().trimmed(), *box, *password);
   send(GetInfo);
@@ -241,7 +245,7 @@ void TRemotePackForm::Button1Click() {
       {&a.contact, &in.contact}, {&a.telephone, &in.telephone},     {&a.email, &in.email},
       {&a.unit, &in.unit}};
   for (const auto& [typed, out] : texts) {
-    std::optional<std::string> bytes = typedRequestText(*typed);
+    std::optional<std::string> bytes = typed == &a.password ? typedPassword(*typed) : typedRequestText(*typed);
     if (!bytes) return;
     *out = std::move(*bytes);
   }

@@ -9,6 +9,7 @@
 #include "platform/text/gb2312.h"
 #include "data/system/messages.h"
 #include "data/system/quiet_open.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/message_seam.h"
 
@@ -69,14 +70,15 @@ TCondiFormBase::~TCondiFormBase() { code4close(&code4_); }
 QLineEdit* TCondiFormBase::addEdit(const char* caption, const char* name) {
   auto* edit = new QLineEdit(edits_);
   edit->setObjectName(name);
-  edit->setMaxLength(static_cast<int>(filterTextMax));
+  // The texts are kept in 255 bytes: a condition is used as it was typed,
+  // never cut.
+  ui::limitBytes(edit, filterTextMax);
   static_cast<QFormLayout*>(edits_->layout())->addRow(QString::fromUtf8(caption), edit);
   return edit;
 }
 
 std::string TCondiFormBase::textOf(QLineEdit* edit) const {
-  const std::string t = text::encode(edit->text()).value_or(std::string());
-  return text::cut(t, filterTextMax);
+  return text::encode(edit->text()).value_or(std::string());
 }
 
 int TCondiFormBase::prepareData() {

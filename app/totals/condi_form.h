@@ -50,7 +50,7 @@ class TCondiFormBase : public QDialog {
   QPushButton* LMDButton2 = nullptr;
   int accepted_ = 0;
 
-  // The texts typed, as GB2312 (at most 255 bytes each).
+  // The texts typed, as GB2312 (their boxes take at most 255 bytes each).
   std::string textOf(QLineEdit* edit) const;
 
  public slots:

@@ -4,6 +4,7 @@
 #include "data/system/typed_text.h"
 #include "platform/dbf/dbf.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
 
@@ -13,26 +14,23 @@
 TFieldEdit::TFieldEdit(QWidget* owner, int fieldNo, Data4* data) : QLineEdit(owner), data_(data), fieldNo_(fieldNo) {
   Field4* f = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
   if (f) {
-    setMaxLength(f->len());
-    setText(text::decode(text::trim(f->str())));
+    // The field's text as it is stored: written on a GBK code page, its
+    // characters GB2312 lacks keep their bytes however the text is changed
+    // around them, and one typed is refused as it is typed.
+    const std::string stored = f->str();
+    showStored(this, stored, text::trim(stored));
+    // The field's width counts bytes and a Chinese character takes two: text
+    // typed or pasted beyond the width is refused whole as it comes, with a
+    // beep, rather than cut off unseen when it is written.
+    if (numeric())
+      setMaxLength(f->len());
+    else
+      ui::limitBytes(this, static_cast<std::size_t>(f->len()));
   }
   written_ = text();
   // Leaving the box writes what the operator changed; a value the field
   // cannot take keeps the box, however it is left.
   ui::setLeaveStep(this, [this] { return text() == written_ || writeBack(); });
-  // The field's width counts bytes and a Chinese character takes two: text
-  // typed beyond the width is refused as it is typed, with a beep, rather
-  // than cut off unseen when it is written.
-  connect(this, &QLineEdit::textEdited, this, [this](const QString& now) {
-    Field4* field = data_ ? d4fieldJ(data_, fieldNo_) : nullptr;
-    if (!field || numeric()) return;
-    const auto bytes = text::encode(now);
-    if (!bytes || bytes->size() <= static_cast<std::size_t>(field->len())) return;
-    ui::errorBeep();
-    const int at = cursorPosition();
-    setText(text::decode(text::cut(*bytes, static_cast<std::size_t>(field->len()))));
-    setCursorPosition(std::min(at, static_cast<int>(text().size())));
-  });
 }
 
 bool TFieldEdit::numeric() const {
@@ -72,7 +70,7 @@ bool TFieldEdit::writeBack() {
     return true;
   }
   if (!numeric()) {
-    const std::optional<std::string> bytes = typedText(t);
+    const std::optional<std::string> bytes = boxText(this, t);
     if (!bytes) return false;
     // A double-byte character is never cut in half.
     f->assign(text::cut(*bytes, static_cast<std::size_t>(f->len())));

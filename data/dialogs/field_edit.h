@@ -5,7 +5,9 @@
 // the box), and also when its form hides while the box still has the focus;
 // an empty box blanks the field. A numeric field takes only number input; a
 // character field takes any text that has a GB2312 form, cut to the field's
-// width. The record itself is written by the form that owns the boxes.
+// width, and keeps the bytes of the characters that came from the field (a
+// text written on a GBK code page). The record itself is written by the
+// form that owns the boxes.
 #include <QLineEdit>
 
 class Data4;

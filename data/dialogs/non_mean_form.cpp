@@ -1,6 +1,7 @@
 #include "data/dialogs/non_mean_form.h"
 
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/message_seam.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ TNonMeanForm::TNonMeanForm(QWidget* owner) : QDialog(owner) {
 
   Edit = new QLineEdit(this);
   Edit->setGeometry(24, 48, 193, 24);
-  connect(Edit, &QLineEdit::textChanged, this, &TNonMeanForm::keepWithinLimit);
+  ui::limitBytes(Edit, nonMeanTextLimit);
 
   OkButton = new QPushButton(QStringLiteral("&O.确定"), this);
   OkButton->setGeometry(48, 120, 60, 25);
@@ -24,28 +25,6 @@ TNonMeanForm::TNonMeanForm(QWidget* owner) : QDialog(owner) {
   CancelButton->setGeometry(128, 120, 60, 25);
   connect(OkButton, &QPushButton::clicked, this, &TNonMeanForm::OkButtonClick);
   connect(CancelButton, &QPushButton::clicked, this, &TNonMeanForm::CancelButtonClick);
-}
-
-// The limit counts GB2312 bytes, so whole characters are dropped from the end
-// until the text fits; a character with no GB2312 form counts two bytes here
-// and is refused when the form is confirmed.
-void TNonMeanForm::keepWithinLimit() {
-  QString t = Edit->text();
-  auto width = [](const QString& s) {
-    std::size_t w = 0;
-    for (QChar c : s) {
-      if (c.isLowSurrogate()) continue;
-      w += c.unicode() < 0x80 ? 1 : 2;
-    }
-    return w;
-  };
-  if (width(t) <= nonMeanTextLimit) return;
-  int cursor = Edit->cursorPosition();
-  while (!t.isEmpty() && width(t) > nonMeanTextLimit) {
-    t.chop(t.size() >= 2 && t.back().isLowSurrogate() ? 2 : 1);
-  }
-  Edit->setText(t);
-  Edit->setCursorPosition(std::min<int>(cursor, t.size()));
 }
 
 void TNonMeanForm::OkButtonClick() {

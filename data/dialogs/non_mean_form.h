@@ -25,9 +25,6 @@ class TNonMeanForm : public QDialog {
  public slots:
   void OkButtonClick();
   void CancelButtonClick();
-
- private:
-  void keepWithinLimit();
 };
 
 // The edit text as GB2312, at most nonMeanTextLimit bytes and never ending in

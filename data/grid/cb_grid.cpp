@@ -186,7 +186,9 @@ void TCBGrid::UpdateActive() {
     MoveCurCell(Col(), windowRow + 1, false, false);
     ResetEditorCell();
   }
-  if (editTextFor(Col()) != editText) ResetEditorCell();
+  // The file changed under the cell (a computation): the editor shows the
+  // new text, unless the operator is typing into that cell.
+  if (!textTyped() && editTextFor(Col()) != editText) ResetEditorCell();
 }
 
 void TCBGrid::UpdateScrollBar() {
@@ -253,6 +255,7 @@ void TCBGrid::CreateWnd() {
 
 void TCBGrid::WMVScroll(int code, int pos) {
   if (kernelMode()) return;
+  if (!leaveCellAllowed()) return;
   AcquireFocus();
   if (!bound()) return;
   RowBarAction action;
@@ -287,14 +290,39 @@ void TCBGrid::GetCurCellXY(int& x, int& y) const {
 
 // --- Moving. ----------------------------------------------------------------------------
 
-bool TCBGrid::editorFocused() const { return InplaceEditor() && InplaceEditor()->hasFocus(); }
+bool TCBGrid::textTyped() const {
+  const TInplaceEdit* editor = InplaceEditor();
+  return bound() && editor && editor->isModified() && !editor->ShowsStored();
+}
+
+TCBGrid::CellPlace TCBGrid::currentPlace() const {
+  long unit = 0;
+  if (kernelMode() && knl->unitList) unit = d4recNo(knl->unitList);
+  return {unit, recordPos, Col()};
+}
 
 bool TCBGrid::leaveCellAllowed() {
-  if (OnLeaveCell && editorFocused()) {
+  TInplaceEdit* editor = InplaceEditor();
+  if (!textTyped()) {
+    // Nothing typed, or the text typed put back as it was: nothing to check
+    // or write.
+    if (editor) editor->setModified(false);
+    return true;
+  }
+  if (typedAt_ != currentPlace()) {
+    // The cell moved under the text without leaving it first. The text is
+    // not written into a cell it was not typed in; the editor shows the
+    // current cell again.
+    ui::errorBeep();
+    editor->setModified(false);
+    ResetEditorCell();
+    return true;
+  }
+  if (OnLeaveCell) {
     std::string value = editorText();
     if (!OnLeaveCell(Col(), value)) return false;
   }
-  return UpdateData();
+  return save() >= 0;
 }
 
 void TCBGrid::MoveBy(int32_t distance) {
@@ -326,12 +354,12 @@ bool TCBGrid::AcquireFocus() {
 
 std::string TCBGrid::editorText() const {
   if (!InplaceEditor()) return editText;
-  auto bytes = text::encode(InplaceEditor()->text());
+  auto bytes = InplaceEditor()->Bytes();
   return bytes ? *bytes : editText;
 }
 
 bool TCBGrid::UpdateData() {
-  if (!editorFocused()) return true;
+  if (!textTyped()) return true;
   return save() >= 0;
 }
 
@@ -339,15 +367,22 @@ int TCBGrid::save() {
   TInplaceEdit* editor = InplaceEditor();
   if (!mainFile || d4recCount(mainFile) == 0 || recordCount == 0 || !focused || !editor || !editor->isModified())
     return 0;
-  auto bytes = text::encode(editor->text());
+  if (editor->ShowsStored()) {
+    // Changed and put back: the cell holds it already, byte for byte.
+    editor->setModified(false);
+    return 0;
+  }
+  QString bad;
+  auto bytes = editor->Bytes(&bad);
   if (!bytes) {
-    tellNotGb2312();
+    tellNotGb2312(bad);
     return -1;
   }
   editText = *bytes;
   editor->setModified(false);
   const int rc = saveText(editText, Col());
   if (rc < 0) editor->setModified(true);  // refused: the editor keeps its text
+  if (rc >= 0) editor->KeepAsStored(editText);
   if (rc > 0) InvalidateCellAt(Col(), Row());
   return rc;
 }
@@ -381,8 +416,9 @@ bool TCBGrid::CanEditAcceptKey(unsigned char Key) {
     const QString t = ed->text();
     const int start = ed->hasSelectedText() ? ed->selectionStart() : ed->cursorPosition();
     const int end = ed->hasSelectedText() ? start + static_cast<int>(ed->selectedText().size()) : start;
-    before = text::encode(t.left(start)).value_or(std::string());
-    after = text::encode(t.mid(end)).value_or(std::string());
+    // Stored characters GB2312 lacks count as the bytes they are.
+    before = ed->BytesOf(t.left(start)).value_or(std::string());
+    after = ed->BytesOf(t.mid(end)).value_or(std::string());
   }
   const std::string rest = before + after;
   EditKeyContext ctx;
@@ -416,10 +452,13 @@ int32_t TCBGrid::CellEditLimit() {
 
 std::string TCBGrid::GetEditText(int32_t, int32_t) {
   editText = editTextFor(Col());
+  typedAt_ = currentPlace();
   return editText;
 }
 
 void TCBGrid::SetEditText(int32_t, int32_t, const std::string& Value) { editText = Value; }
+
+bool TCBGrid::KeepsTypedText() { return textTyped() && typedAt_ == currentPlace(); }
 
 void TCBGrid::WMSetFocus(bool fromEditor) {
   if ((Options() & goAlwaysShowEditor) && !fromEditor) OpenEditor();
@@ -440,17 +479,7 @@ void TCBGrid::CMExit() {
   focused = 0;
 }
 
-bool TCBGrid::LeaveCell() {
-  // Only text typed since the cell was loaded or stored is checked: a cell
-  // nobody typed into holds what the file holds.
-  TInplaceEdit* editor = InplaceEditor();
-  if (!bound() || !editor || !editor->isVisible() || !editor->isModified()) return true;
-  if (OnLeaveCell) {
-    std::string value = editorText();
-    if (!OnLeaveCell(Col(), value)) return false;
-  }
-  return save() >= 0;
-}
+bool TCBGrid::LeaveCell() { return leaveCellAllowed(); }
 
 // --- Keys and mouse. -------------------------------------------------------------------
 
@@ -501,7 +530,7 @@ void TCBGrid::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
       }
       break;
     case Qt::Key_F4:
-      if (!ctrl) search();
+      if (!ctrl && leaveCellAllowed()) search();
       break;
     case Qt::Key_C:
       if (ctrl && kernelMode()) BlockCopy();
@@ -519,12 +548,13 @@ void TCBGrid::KeyPress(unsigned char& Key) {
   const colInfo* c = column(Col());
   const bool readOnly = c && c->readOnly;
   if (Key == 13) {
-    DblClick();
-    if (readOnly) {
+    // A text typed into the cell is left before Enter acts on anything.
+    if (!leaveCellAllowed()) {
       Key = 0;
       return;
     }
-    if (!leaveCellAllowed()) {
+    DblClick();
+    if (readOnly) {
       Key = 0;
       return;
     }
@@ -546,19 +576,31 @@ void TCBGrid::KeyPress(unsigned char& Key) {
 }
 
 void TCBGrid::MouseDown(MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y, bool Double) {
+  // Every press on the grid (any button, a double click, a column border)
+  // leaves the current cell first, whatever holds the focus. A refusal keeps
+  // the cell and its editor, and the press does nothing; the double click
+  // of a press refused is dropped without asking again.
+  if (Double && pressRefused_) {
+    pressRefused_ = false;
+    return;
+  }
+  pressRefused_ = false;
+  if (!leaveCellAllowed()) {
+    pressRefused_ = true;
+    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->isVisible()) editor->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   AcquireFocus();
   if (Button == mbLeft && Double) {
     DblClick();
     return;
   }
   if (IsOnSizingBorder(X, Y)) {
-    UpdateData();
     TQZ_CustomGrid::MouseDown(Button, Shift, X, Y, Double);
     return;
   }
   if (!bound()) return;
   const CellCoord cell = CellAtPoint(X, Y);
-  if (!leaveCellAllowed()) return;
   const bool wasCurrent = cell.X == Col() && cell.Y == Row();
   if (!(Options() & goAlwaysShowEditor)) CloseEditor();
   if (cell.Y >= firstDataRow && cell.Y != Row()) CBGridCore::MoveBy(cell.Y - Row());

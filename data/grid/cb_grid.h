@@ -56,15 +56,18 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   void MoveBy(int32_t distance) override;
   void MoveCol(int column);
   void GetCurCellXY(int& x, int& y) const;
-  // Leaving the current cell: OnLeaveCell is asked (when set and the editor
-  // has the focus), then the edit is saved (UpdateData); false when either
-  // refused, and the cell stays current.
+  // Leaving the current cell, the one way every move of the grid and of its
+  // window takes. When the editor holds text typed since the cell was
+  // loaded or stored (whatever holds the focus), OnLeaveCell is asked, then
+  // the text is saved into the cell it was typed in; false when either
+  // refused, and the cell stays current with the text in its editor.
   bool leaveCellAllowed();
 
   // Editing.
   bool AcquireFocus();
-  // Saves the editor's text when the editor has the focus. False when the
-  // text was refused (the editor keeps it and the cell stays current).
+  // Saves the text typed into the editor (without asking OnLeaveCell).
+  // False when the text was refused (the editor keeps it and the cell stays
+  // current).
   bool UpdateData();
   // Writes the edited text into the current field (see CBGridCore::saveText).
   // 1 written, 0 nothing to write, -1 refused.
@@ -90,6 +93,7 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   bool CanEditAcceptKey(unsigned char Key) override;
   void EditKeyRefused() override;
   std::string GetEditText(int32_t ACol, int32_t ARow) override;
+  bool KeepsTypedText() override;
   void SetEditText(int32_t ACol, int32_t ARow, const std::string& Value) override;
   int32_t CellEditLimit() override;
   void ColumnMoved(int32_t, int32_t) override {}
@@ -126,8 +130,20 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
 
  private:
   EditRefusal keyRefusal_ = EditRefusal::None;  // why CanEditAcceptKey refused last
+  // The cell the editor's text was loaded for: the kernel's unit (its
+  // record in the unit list), the grid's record position and column.
+  struct CellPlace {
+    long unit = 0;
+    int32_t record = 0;
+    int column = -1;
+    bool operator==(const CellPlace&) const = default;
+  };
+  CellPlace typedAt_;
+  bool pressRefused_ = false;  // the last press on the grid was refused
+  // Text typed since the cell was loaded or stored (not put back).
+  bool textTyped() const;
+  CellPlace currentPlace() const;
   // Whether that arrow key would leave the grid at one of its edges.
   bool atEdgeFor(int key) const;
   void measureRows();
-  bool editorFocused() const;
 };

@@ -32,7 +32,7 @@ void tellSaveRefused(EditRefusal why, int len, int dec, const std::string& text)
   showInfo(QStringLiteral("“%1”未能保存, 请改正!\r\n%2").arg(text::decode(text), reason));
 }
 
-void tellNotGb2312() {
+void tellNotGb2312(const QString& character) {
   ui::errorBeep();
-  showInfo(QStringLiteral("此字符不是GB2312字符, 不能输入!"));
+  showInfo(QStringLiteral("字符“%1”不是GB2312字符, 不能输入!").arg(character));
 }

@@ -16,5 +16,5 @@ QString editRefusalText(EditRefusal why, int len, int dec);
 void tellKeyRefused(EditRefusal why, int len, int dec);
 // The text (GB2312) could not be saved; the editor keeps it.
 void tellSaveRefused(EditRefusal why, int len, int dec, const std::string& text);
-// A typed or pasted character has no GB2312 form.
-void tellNotGb2312();
+// A typed or pasted character has no GB2312 form; the message names it.
+void tellNotGb2312(const QString& character);

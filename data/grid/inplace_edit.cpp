@@ -4,6 +4,7 @@
 #include "data/grid/key_chars.h"
 #include "data/grid/qz_custom_grid.h"
 #include "platform/text/gb2312.h"
+#include "platform/text/kept_bytes.h"
 #include "platform/ui/message_seam.h"
 
 #include <QApplication>
@@ -21,8 +22,8 @@ class GbTextValidator : public QValidator {
  public:
   explicit GbTextValidator(TInplaceEdit* edit) : QValidator(edit), edit_(edit) {}
   State validate(QString& input, int&) const override {
-    const auto bytes = text::byteWidth(input);
-    if (!bytes || (edit_->MaxLength > 0 && *bytes > static_cast<std::size_t>(edit_->MaxLength))) {
+    const auto bytes = edit_->BytesOf(input);
+    if (!bytes || (edit_->MaxLength > 0 && bytes->size() > static_cast<std::size_t>(edit_->MaxLength))) {
       if (input != edit_->text()) ui::errorBeep();
       return Invalid;
     }
@@ -70,12 +71,31 @@ void TInplaceEdit::LoadCellText() {
     ~Loading() { flag = false; }
   } loading{loading_};
   loading_ = true;
+  KeptTypedText = Grid && isModified() && Grid->KeepsTypedText();
+  if (KeptTypedText) {
+    MaxLength = Grid->CellEditLimit();
+    return;
+  }
   setText(QString());
+  StoredBytes.clear();
+  StoredText.clear();
   if (!Grid) return;
   const CellCoord c = Grid->CurCell();
   EditMask = Grid->CellEditMask(c.X, c.Y);
-  setText(text::decode(Grid->GetEditText(c.X, c.Y)));
+  StoredBytes = Grid->GetEditText(c.X, c.Y);
+  setText(text::decode(StoredBytes));
+  StoredText = text();
   MaxLength = Grid->CellEditLimit();
+}
+
+std::optional<std::string> TInplaceEdit::BytesOf(const QString& s, QString* badChar) const {
+  if (s == StoredText) return StoredBytes;
+  return text::encodeKeeping(StoredBytes, s, badChar);
+}
+
+void TInplaceEdit::KeepAsStored(std::string bytes) {
+  StoredBytes = std::move(bytes);
+  StoredText = text();
 }
 
 void TInplaceEdit::DropSelection() { setCursorPosition(static_cast<int>(text().size())); }
@@ -118,10 +138,14 @@ bool TInplaceEdit::Insertable(const QString& text, std::string& chars) {
   chars.clear();
   for (qsizetype i = 0; i < text.size(); ++i) {
     std::string one;
-    if (!TextChars(text.mid(i, 1), one)) {
-      tellNotGb2312();
+    // A character outside the basic plane comes as a surrogate pair.
+    const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    QString bad;
+    if (!TextChars(text.mid(i, n), one, &bad)) {
+      tellNotGb2312(bad);
       return false;
     }
+    i += n - 1;
     if (!KeyPress(one)) return false;
     chars += one;
   }
@@ -217,6 +241,22 @@ bool TInplaceEdit::KeyPress(std::string& chars) {
   return true;
 }
 
+bool TInplaceEdit::focusNextPrevChild(bool next) {
+  if (next || !Grid) return QLineEdit::focusNextPrevChild(next);
+  // The editor stands right after its grid in the Tab order, so Shift+Tab
+  // would only go back to the grid, staying inside the field. It goes to the
+  // control before the grid, as Shift+Tab from the grid does, and so leaves
+  // the cell as Tab does.
+  for (QWidget* w = Grid->previousInFocusChain(); w && w != Grid; w = w->previousInFocusChain()) {
+    if (w == this || Grid->isAncestorOf(w) || w->window() != Grid->window()) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isVisible() && w->isEnabled()) {
+      w->setFocus(Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return true;  // no other control: the cell keeps the focus
+}
+
 void TInplaceEdit::DblClick() {
   if (Grid) Grid->DblClick();
 }
@@ -250,9 +290,10 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
       return;
     }
     std::string chars;
-    switch (KeyEventChars(e, chars)) {
+    QString bad;
+    switch (KeyEventChars(e, chars, &bad)) {
       case KeyChars::Refused:
-        tellNotGb2312();
+        tellNotGb2312(bad);
         handled = true;
         return;
       case KeyChars::None: return;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QRect>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class TQZ_CustomGrid;
@@ -29,6 +30,25 @@ class TInplaceEdit : public QLineEdit {
   std::string EditMask;
   // Limit in GB2312 bytes: 0 no limit, -1 the text may not be changed.
   int32_t MaxLength = 0;
+  // The bytes the cell's text was loaded (or last stored) from, and that
+  // text as the editor showed it. A stored text may hold characters GB2312
+  // lacks (written on a GBK code page): they keep their bytes while the
+  // operator changes the text around them.
+  std::string StoredBytes;
+  QString StoredText;
+  // The last load kept the text typed into the same cell.
+  bool KeptTypedText = false;
+
+  // The editor's text (or another text of it) as bytes: the characters that
+  // came from StoredBytes keep their bytes, the others are encoded as
+  // GB2312. nullopt when a character is neither; badChar receives it.
+  std::optional<std::string> Bytes(QString* badChar = nullptr) const { return BytesOf(text(), badChar); }
+  std::optional<std::string> BytesOf(const QString& s, QString* badChar = nullptr) const;
+  // True while the editor shows the text it was loaded with (unchanged, or
+  // changed and put back).
+  bool ShowsStored() const { return text() == StoredText; }
+  // The editor's text is now what the cell holds.
+  void KeepAsStored(std::string bytes);
 
   void AttachGrid(TQZ_CustomGrid* grid);
   // Whether the text may be changed: the grid's EditorMayModify().
@@ -73,6 +93,7 @@ class TInplaceEdit : public QLineEdit {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void customEvent(QEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // Sends a key the grid has had on to the widgets around the grid, up to

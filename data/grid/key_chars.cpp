@@ -4,14 +4,14 @@
 
 #include <QKeyEvent>
 
-bool TextChars(const QString& text, std::string& chars) {
-  auto bytes = text::encode(text);
+bool TextChars(const QString& text, std::string& chars, QString* bad) {
+  auto bytes = text::encode(text, bad);
   if (!bytes) return false;
   chars = std::move(*bytes);
   return true;
 }
 
-KeyChars KeyEventChars(const QKeyEvent* e, std::string& chars) {
+KeyChars KeyEventChars(const QKeyEvent* e, std::string& chars, QString* bad) {
   chars.clear();
   const auto mods = e->modifiers();
   switch (e->key()) {
@@ -32,5 +32,5 @@ KeyChars KeyEventChars(const QKeyEvent* e, std::string& chars) {
   }
   const QString t = e->text();
   if (t.isEmpty() || t.at(0).unicode() < 32 || t.at(0).unicode() == 127) return KeyChars::None;
-  return TextChars(t, chars) ? KeyChars::Typed : KeyChars::Refused;
+  return TextChars(t, chars, bad) ? KeyChars::Typed : KeyChars::Refused;
 }

@@ -9,8 +9,9 @@ class QKeyEvent;
 
 enum class KeyChars { None, Typed, Refused };
 
-// Fills chars for a key press. Refused: the text has no GB2312 form.
-KeyChars KeyEventChars(const QKeyEvent* e, std::string& chars);
+// Fills chars for a key press. Refused: the text has no GB2312 form; bad
+// (when given) receives the character.
+KeyChars KeyEventChars(const QKeyEvent* e, std::string& chars, QString* bad = nullptr);
 // The GB2312 bytes of typed or composed text; false when it has no GB2312
-// form.
-bool TextChars(const QString& text, std::string& chars);
+// form, and bad (when given) receives the first character refused.
+bool TextChars(const QString& text, std::string& chars, QString* bad = nullptr);

@@ -30,9 +30,10 @@ QFont printFont() {
 
 TPrintGridForm::TPrintGridForm(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QString::fromUtf8("数据打印"));
-  setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+  // A single border and no border icons; it stays on top.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
   setModal(true);
-  resize(281, 220);
+  setFixedSize(281, 220);
   setFont(printFont());
   Label = new QLabel(QString::fromUtf8("每页打印行数:"), this);
   SpinEdit = new QSpinBox(this);

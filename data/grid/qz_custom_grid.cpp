@@ -43,7 +43,9 @@ TQZ_CustomGrid::TQZ_CustomGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     sb->setTracking(false);
     connect(sb, &QAbstractSlider::actionTriggered, this, [this, bar](int a) { BarAction(bar, a); });
     connect(sb, &QAbstractSlider::sliderReleased, this, [this, bar] { BarReleased(bar); });
+    connect(sb, &QAbstractSlider::sliderPressed, this, [this, bar] { LeaveForBar(bar); });
     connect(sb, &QAbstractSlider::sliderMoved, this, [this, bar](int pos) {
+      if (barRefused_) return;
       Guarded([&] { bar == 0 ? WMHScroll(5, pos) : WMVScroll(5, pos); });
     });
   }

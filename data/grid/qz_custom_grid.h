@@ -166,6 +166,10 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   virtual bool EditorMayModify();
   // The editor's text for a cell (GB2312) and the text coming back from it.
   virtual std::string GetEditText(int32_t ACol, int32_t ARow);
+  // True when the editor, about to be loaded again, holds text typed into
+  // the very cell it is loaded for (the editor was only placed anew, as by a
+  // resize): it keeps that text rather than read the cell over it.
+  virtual bool KeepsTypedText();
   virtual void SetEditText(int32_t ACol, int32_t ARow, const std::string& Value);
   virtual std::string CellEditMask(int32_t ACol, int32_t ARow);
   // The editor's limit in bytes: 0 none, -1 the text may not change.
@@ -201,9 +205,11 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   virtual void CMExit();
   // The open cell's leave step, run before anything outside the grid takes
   // the focus or the window closes (a click elsewhere, Tab, a mnemonic, Esc,
-  // the close button, accept() or reject()): a cell whose editor holds typed
-  // text is checked and stored. False keeps the cell, its editor and what was
-  // typed (the descendant has told why). Here the text goes back to the cell.
+  // the close button, accept() or reject()) and before the grid's own
+  // scrolling moves anything (the wheel, the scroll bars): a cell whose
+  // editor holds typed text is checked and stored. False keeps the cell,
+  // its editor and what was typed (the descendant has told why). Here the
+  // text goes back to the cell.
   virtual bool LeaveCell();
   virtual void WMHScroll(int code, int pos);
   virtual void WMVScroll(int code, int pos);
@@ -252,6 +258,11 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   void TimerTick();
   void BarAction(int bar, int action);
   void BarReleased(int bar);
+  // A press on a scroll bar leaves the cell first. False when the cell
+  // refused: the bar lets go of the press and moves nothing until the
+  // mouse is released.
+  bool LeaveForBar(int bar);
+  bool barRefused_ = false;  // the cell is being left for the bar, or refused it
   void SyncHorzRange(int32_t width);
   void SyncVertRange(int32_t height);
   void PaintLines(QPainter& p, const GridLayout& l);

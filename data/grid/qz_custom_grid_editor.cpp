@@ -26,6 +26,7 @@ void TQZ_CustomGrid::EditKeyRefused() { ui::errorBeep(); }
 bool TQZ_CustomGrid::GridAcceptsKey(int, Qt::KeyboardModifiers) { return true; }
 bool TQZ_CustomGrid::EditorMayModify() { return EditModifiable; }
 std::string TQZ_CustomGrid::GetEditText(int32_t, int32_t) { return {}; }
+bool TQZ_CustomGrid::KeepsTypedText() { return false; }
 void TQZ_CustomGrid::SetEditText(int32_t, int32_t, const std::string&) {}
 std::string TQZ_CustomGrid::CellEditMask(int32_t, int32_t) { return {}; }
 int32_t TQZ_CustomGrid::CellEditLimit() { return 0; }
@@ -109,7 +110,7 @@ void TQZ_CustomGrid::SyncEditor() {
     editorCell_ = curCell_;
     inplaceEditor_->LoadCellText();
     EditModifiable = inplaceEditor_->MaxLength != -1;
-    inplaceEditor_->selectAll();
+    if (!inplaceEditor_->KeptTypedText) inplaceEditor_->selectAll();
   };
   if (!inplaceEditor_) {
     inplaceEditor_ = CreateEditor();
@@ -141,7 +142,7 @@ void TQZ_CustomGrid::HideInplace() {
 
 void TQZ_CustomGrid::StoreEditorText() {
   if (!inplaceEditor_ || editorCell_.X == -1 || editorCell_.Y == -1) return;
-  const auto bytes = text::encode(inplaceEditor_->text());
+  const auto bytes = inplaceEditor_->Bytes();
   if (!bytes) {
     // The editor admits only GB2312 text; should anything else slip in,
     // the cell keeps its text rather than take a damaged one.

@@ -88,9 +88,10 @@ void TQZ_CustomGrid::keyPressEvent(QKeyEvent* e) {
     int key = key0;
     KeyDown(key, e->modifiers());
     std::string chars;
-    switch (KeyEventChars(e, chars)) {
+    QString bad;
+    switch (KeyEventChars(e, chars, &bad)) {
       case KeyChars::Typed: WMChar(chars); break;
-      case KeyChars::Refused: tellNotGb2312(); break;
+      case KeyChars::Refused: tellNotGb2312(bad); break;
       case KeyChars::None: break;
     }
   });
@@ -114,10 +115,11 @@ void TQZ_CustomGrid::inputMethodEvent(QInputMethodEvent* e) {
   if (!commit.isEmpty()) {
     Guarded([&] {
       std::string chars;
-      if (TextChars(commit, chars))
+      QString bad;
+      if (TextChars(commit, chars, &bad))
         WMChar(chars);
       else
-        tellNotGb2312();
+        tellNotGb2312(bad);
     });
   }
   e->accept();

@@ -6,6 +6,9 @@
 #include "data/grid/grid_scroll_codes.h"
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QFontMetrics>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -218,12 +221,46 @@ void TQZ_CustomGrid::BarAction(int bar, int action) {
   // A dragged thumb reports through sliderMoved and sliderReleased; any other
   // move of the bar (the wheel over it) asks for its new thumb position.
   if (action == QAbstractSlider::SliderMove && !sb->isSliderDown()) code = scThumbPosition;
+  if (code >= 0 && !LeaveForBar(bar)) code = -1;
   if (code >= 0) Guarded([&] { bar == 0 ? WMHScroll(code, sb->sliderPosition()) : WMVScroll(code, sb->sliderPosition()); });
   // The bar shows what the grid decided, not what the action proposed.
   sb->setSliderPosition(sb->value());
 }
 
+bool TQZ_CustomGrid::LeaveForBar(int bar) {
+  // While the cell is being left (its message up, with an event loop of
+  // its own) the arrow held down goes on repeating: those repeats move
+  // nothing and ask nothing.
+  if (barRefused_) return false;
+  barRefused_ = true;
+  bool left = false;
+  Guarded([&] { left = LeaveCell(); });
+  if (left) {
+    barRefused_ = false;
+    return true;
+  }
+  QScrollBar* sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
+  // The bar lets go of the press (its release may have gone to the message
+  // box): the arrow held down repeats nothing, no arrow or thumb stays drawn
+  // pressed, and the thumb goes back. Until then the bar moves nothing.
+  QPointer<QScrollBar> guard(sb);
+  QTimer::singleShot(0, this, [this, guard] {
+    if (guard && guard->isSliderDown()) {
+      guard->setSliderDown(false);
+      guard->setSliderPosition(guard->value());
+    }
+    if (guard) {
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(-1, -1), guard->mapToGlobal(QPointF(-1, -1)),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(guard, &release);
+    }
+    barRefused_ = false;
+  });
+  return false;
+}
+
 void TQZ_CustomGrid::BarReleased(int bar) {
+  if (barRefused_) return;
   QScrollBar* sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
   const int pos = sb->sliderPosition();
   Guarded([&] { bar == 0 ? WMHScroll(scThumbPosition, pos) : WMVScroll(scThumbPosition, pos); });
@@ -248,6 +285,13 @@ void TQZ_CustomGrid::wheelEvent(QWheelEvent* e) {
   const int notches = e->angleDelta().y() / 120;
   if (notches == 0) return;
   const int lines = std::abs(notches) * std::max(1, QApplication::wheelScrollLines());
+  // The wheel leaves the cell once, before it scrolls anything.
+  bool left = false;
+  Guarded([&] { left = LeaveCell(); });
+  if (!left) {
+    e->accept();
+    return;
+  }
   Guarded([&] {
     for (int i = 0; i < lines; ++i) WMVScroll(notches > 0 ? scLineUp : scLineDown, 0);
   });

@@ -91,6 +91,7 @@ void TDataPackForm::buildControls() {
   MailEdit = new QLineEdit(netGroup);
   IPAddrEdit->setEnabled(false);
   MailEdit->setEnabled(false);
+  refuseAsTyped(MailEdit, TypedFor::Request);
   auto* net = new QHBoxLayout(netGroup);
   net->addWidget(new QLabel(QStringLiteral("服务器地址"), netGroup));
   net->addWidget(IPAddrEdit, 1);
@@ -343,9 +344,9 @@ void TDataPackForm::CloseButtonClick() { close(); }
 
 TViewPackForm::TViewPackForm(Data4* list, QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("打包成功报表浏览"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
-  resize(560, 360);
+  setFixedSize(560, 360);  // a single border
   Panel1 = panel(this);
   OKButton = new QPushButton(QStringLiteral("&O.关闭"), this);
   auto* form = new QVBoxLayout(this);

@@ -18,9 +18,11 @@
 #include "platform/os/name_checks.h"
 #include "platform/os/paths.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/byte_limit.h"
 #include "platform/ui/font_faces.h"
 #include "platform/ui/leave_step.h"
 #include "platform/ui/message_seam.h"
+#include "tables/period_files/period_layouts.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -79,6 +81,9 @@ void TUnpackReportForm::buildControls() {
   unitCode = new QLineEdit(unitGroup);
   unitCode->setMaxLength(9);
   nameInput = new QLineEdit(unitGroup);
+  // The name is filed in the unit lists (and the register) as it is typed:
+  // it keeps to the lists' name field.
+  ui::limitBytes(nameInput, unitListNameWidth);
   PackageL = new QLabel(unitGroup);
   AddrL = new QLabel(unitGroup);
   PhoneL = new QLabel(unitGroup);

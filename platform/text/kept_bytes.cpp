@@ -45,21 +45,34 @@ std::vector<QString> qtChars(const QString& s) {
 std::optional<std::string> encodeKeeping(std::string_view stored, const QString& edited, QString* badChar) {
   const std::vector<StoredChar> was = storedChars(stored);
   const std::vector<QString> now = qtChars(edited);
-  // Longest common subsequence; texts are field-sized (a few hundred
-  // characters at most), so the table is small.
   const std::size_t n = was.size(), m = now.size();
-  std::vector<std::vector<uint16_t>> len(n + 1, std::vector<uint16_t>(m + 1, 0));
+  // A stored character that GB2312 would not give back as its bytes (镕, 喆,
+  // bytes that do not decode) outweighs any number of the others: the run
+  // kept is the one that keeps the most of them, and of those the longest.
+  // Otherwise a character typed next to one of them could take its place in
+  // the run ("镕a" edited to "a镕" keeping the "a") and the stored character
+  // would be refused as though it had been typed.
+  const uint32_t heavy = static_cast<uint32_t>(std::min(n, m)) + 1;
+  std::vector<uint32_t> weight(n);
+  for (std::size_t i = 0; i < n; ++i) weight[i] = encode(was[i].shown) == std::string(was[i].bytes) ? 1 : heavy;
+  // Weighted longest common subsequence; texts are field-sized (a few
+  // hundred characters at most), so the table is small.
+  std::vector<std::vector<uint32_t>> best(n + 1, std::vector<uint32_t>(m + 1, 0));
   for (std::size_t i = n; i-- > 0;)
-    for (std::size_t j = m; j-- > 0;)
-      len[i][j] = was[i].shown == now[j] ? static_cast<uint16_t>(len[i + 1][j + 1] + 1)
-                                         : std::max(len[i + 1][j], len[i][j + 1]);
+    for (std::size_t j = m; j-- > 0;) {
+      best[i][j] = std::max(best[i + 1][j], best[i][j + 1]);
+      if (was[i].shown == now[j]) best[i][j] = std::max(best[i][j], weight[i] + best[i + 1][j + 1]);
+    }
   std::string out;
-  std::size_t i = 0;
-  for (std::size_t j = 0; j < m; ++j) {
-    // Skip stored characters the operator removed before this one.
-    while (i < n && was[i].shown != now[j] && len[i + 1][j] >= len[i][j + 1]) ++i;
-    if (i < n && was[i].shown == now[j] && len[i][j] == len[i + 1][j + 1] + 1) {
+  for (std::size_t i = 0, j = 0; j < m;) {
+    if (i < n && was[i].shown == now[j] && best[i][j] == weight[i] + best[i + 1][j + 1]) {
       out.append(was[i].bytes);
+      ++i;
+      ++j;
+      continue;
+    }
+    // A stored character the operator removed.
+    if (i < n && best[i][j] == best[i + 1][j]) {
       ++i;
       continue;
     }
@@ -70,6 +83,7 @@ std::optional<std::string> encodeKeeping(std::string_view stored, const QString&
       return std::nullopt;
     }
     out += *bytes;
+    ++j;
   }
   return out;
 }

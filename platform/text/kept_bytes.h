@@ -16,8 +16,9 @@ namespace text {
 
 // The bytes for `edited`, a text changed from `stored` (bytes, shown
 // decoded). The characters of `edited` that are characters of `stored` left
-// in their order (the longest common run of the two, character by
-// character) keep their stored bytes; every other character is encoded as
+// in their order (a common run of the two, character by character: the one
+// that keeps the most stored characters GB2312 lacks, and of those the
+// longest) keep their stored bytes; every other character is encoded as
 // GB2312. nullopt when such a character has no GB2312 form; badChar then
 // receives the first one.
 std::optional<std::string> encodeKeeping(std::string_view stored, const QString& edited, QString* badChar = nullptr);

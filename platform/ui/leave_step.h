@@ -10,10 +10,21 @@
 //   button, before the button acts (a field that keeps Return for itself, as
 //   a grid does, is left by Return its own way);
 // - the window's close, from whatever way: its close button, Esc, the title
-//   bar, close(), and accept(), reject() and done() of a dialog.
+//   bar, close(), and accept(), reject() and done() of a dialog;
+// - a control of the window that acts without taking the focus, before it
+//   acts: a click on a button that takes no focus (a tool bar's), the key of
+//   an action or of a shortcut, the wheel on a drop-down, a spin box or a
+//   slider, an item chosen from a menu (by the mouse or by Return).
 // A step that refuses has told the operator why: the field keeps the focus
 // with what was typed, the click or key that would have left it does nothing
-// (a button is not left drawn pressed), and the window stays open.
+// (a button is not left drawn pressed, a menu closes, the double click that
+// follows a refused click is dropped untold), and the window stays open. A
+// dialog whose close was refused keeps its result and sends none of
+// accepted(), rejected() and finished().
+//
+// A click on a label or an empty part of a window leaves no field: nothing
+// acts there. An Alt chord that reaches a widget was no mnemonic: it types
+// nothing anywhere (Ctrl+Alt, AltGr on some layouts, still types).
 // A window whose close is always allowed and stores nothing closes by every
 // way out without asking its fields.
 //

@@ -2,8 +2,11 @@
 // Running a message box: one made on the heap, owned by the window the
 // operator was working in (boxOwner), is kept above the program's windows
 // (keepAboveProgramWindows), shown modally, read once it is closed and
-// deleted. A box may go with its owner while it is up (the window closed
-// from elsewhere); it is then neither read nor deleted again.
+// deleted. Once it has closed, the window the operator was working in as it
+// opened has the keyboard again, with the widget that had the focus in it,
+// whatever window the box stood on. A box may go with its owner while it is
+// up (the window closed from elsewhere); it is then neither read nor
+// deleted again.
 #include <QDialog>
 #include <functional>
 

@@ -177,7 +177,8 @@ class TCBETAB : public QWidget, public TCBETABModel {
   std::int32_t GetUpCell(std::int32_t slot) const;
   // The open cell's text (as the editor holds it) to and from the system
   // clipboard; nothing without an open cell. Cut empties the editor; Paste
-  // takes only text, and only text GB2312 can hold.
+  // takes only text, only text GB2312 can hold, and only a text the cell
+  // holds whole (50 lines of 255 bytes).
   void Copy();
   void Cut();
   void Paste();

@@ -204,15 +204,6 @@ void TCBETAB::Paste() {
                            QStringLiteral("字符“%1”不能保存，请改用其他字符!").arg(bad));
     return;
   }
-  QZEditCore& core = editor->core;
-  core.info->SetText(*gb);
-  core.info->WrapAll();
-  // The caret stays where it was, as far as the new text reaches.
-  core.line = std::min(core.line, core.info->count - 1);
-  const std::string& line = core.info->lines[static_cast<std::size_t>(core.line)];
-  core.caretPos = static_cast<std::int32_t>(
-      text::boundaryAtOrBefore(line, std::min<std::size_t>(static_cast<std::size_t>(core.caretPos), line.size())));
-  core.leadPending = 0;
-  editor->SetCursorPos();
-  editor->draw();
+  // A text the cell cannot hold whole is refused, not cut.
+  editor->replaceText(*gb);
 }

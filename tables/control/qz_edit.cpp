@@ -90,6 +90,7 @@ void TQZEDIT::OnKeyRight() { apply(core.OnKeyRight()); }
 void TQZEDIT::OnKeyUp() { apply(core.OnKeyUp()); }
 void TQZEDIT::OnKeyDown() { apply(core.OnKeyDown()); }
 void TQZEDIT::deleteChar() { apply(core.deleteChar()); }
+void TQZEDIT::replaceText(std::string_view text) { apply(core.replaceText(text)); }
 void TQZEDIT::backChar() { apply(core.backChar()); }
 
 void TQZEDIT::paintEvent(QPaintEvent*) {

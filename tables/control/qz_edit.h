@@ -51,6 +51,10 @@ class TQZEDIT : public QWidget {
   void OnKeyDown();
   void deleteChar();
   void backChar();
+  // Replaces the whole text with a pasted one, or refuses it whole as
+  // typing refuses what does not fit ("行数太多" beyond 50 lines, the beep
+  // for a line beyond 255 bytes).
+  void replaceText(std::string_view text);
 
   // The client area as the text layout sees it (inside the border).
   LayoutRect clientRect() const;

@@ -2,6 +2,8 @@
 
 #include "platform/text/gb2312.h"
 
+#include <algorithm>
+
 namespace {
 bool lead(unsigned char c) { return text::isDoubleByte(c); }
 unsigned char byteAt(const std::string& s, std::int32_t k) { return static_cast<unsigned char>(s[static_cast<std::size_t>(k)]); }
@@ -101,6 +103,25 @@ QZEditResult QZEditCore::OnKeyEnter() {
   caretPos = 0;
   leadPending = 0;
   info->WrapLine(line);
+  SetCursorPos();
+  return {QZEditResult::Changed};
+}
+
+QZEditResult QZEditCore::replaceText(std::string_view text) {
+  if (!info) return {};
+  switch (TQZ_EDITINFO::Fit(text)) {
+    case TQZ_EDITINFO::TextFit::tooManyLines: return {QZEditResult::TooManyLines};
+    case TQZ_EDITINFO::TextFit::lineTooLong: return {QZEditResult::Refused};
+    case TQZ_EDITINFO::TextFit::fits: break;
+  }
+  info->SetText(text);
+  info->WrapAll();
+  line = std::min(line, info->count - 1);
+  const std::string& s = cur();
+  caretPos = static_cast<std::int32_t>(
+      text::boundaryAtOrBefore(s, std::min<std::size_t>(static_cast<std::size_t>(caretPos), s.size())));
+  leadPending = 0;
+  dropTrail_ = false;
   SetCursorPos();
   return {QZEditResult::Changed};
 }

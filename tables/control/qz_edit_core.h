@@ -58,6 +58,11 @@ class QZEditCore {
   // byte waits for its trail byte or when the byte was refused.
   QZEditResult insertChar(unsigned char ch);
   QZEditResult OnKeyEnter();
+  // Replaces the whole text (a paste), refused whole as typing refuses what
+  // does not fit: TooManyLines beyond 50 lines, Refused for a line longer
+  // than 255 bytes. The caret stays where it was, as far as the new text
+  // reaches.
+  QZEditResult replaceText(std::string_view text);
   QZEditResult deleteChar();
   QZEditResult backChar();
   QZEditResult OnKeyLeft();

@@ -15,6 +15,20 @@ std::size_t charBytes(std::string_view s, std::size_t k) { return text::charByte
 
 const std::vector<wrapSegment> noSegments;
 
+// Calls take(line) for each line of the text, split at CR LF or a lone CR,
+// while it returns true.
+template <typename Take>
+void splitLines(std::string_view t, Take take) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t cr = t.find('\r', from);
+    if (!take(t.substr(from, cr == std::string_view::npos ? std::string_view::npos : cr - from))) return;
+    if (cr == std::string_view::npos) return;
+    from = cr + 1;
+    if (from < t.size() && t[from] == '\n') ++from;
+  }
+}
+
 }  // namespace
 
 std::uint8_t horizontalAlignment(std::uint8_t flags) {
@@ -51,18 +65,23 @@ void TQZ_EDITINFO::SetText(std::string_view t) {
     wraps[static_cast<std::size_t>(i)].reset();
   }
   count = 0;
-  std::size_t from = 0;
-  while (count < maxLines) {
-    const std::size_t cr = t.find('\r', from);
-    const std::string_view piece =
-        t.substr(from, cr == std::string_view::npos ? std::string_view::npos : cr - from);
+  splitLines(t, [this](std::string_view piece) {
     // A slot holds 255 bytes: a longer line is cut, never inside a pair.
     lines[static_cast<std::size_t>(count++)] = text::cut(piece, maxLineBytes);
-    if (cr == std::string_view::npos) break;
-    from = cr + 1;
-    if (from < t.size() && t[from] == '\n') ++from;
-  }
+    return count < maxLines;
+  });
   if (count == 0) count = 1;
+}
+
+TQZ_EDITINFO::TextFit TQZ_EDITINFO::Fit(std::string_view t) {
+  int n = 0;
+  TextFit fit = TextFit::fits;
+  splitLines(t, [&](std::string_view piece) {
+    if (++n > maxLines) fit = TextFit::tooManyLines;
+    else if (piece.size() > maxLineBytes) fit = TextFit::lineTooLong;
+    return fit == TextFit::fits;
+  });
+  return fit;
 }
 
 std::string TQZ_EDITINFO::GetText() const {

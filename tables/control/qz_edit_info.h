@@ -44,6 +44,10 @@ struct TQZ_EDITINFO {
   // byte 256; lines after the 50th are dropped). Callers then set the font,
   // which wraps.
   void SetText(std::string_view text);
+  // How a text splits into lines as SetText splits it: whether it fits the
+  // record whole, or has more than 50 lines, or a line longer than 255 bytes.
+  enum class TextFit { fits, tooManyLines, lineTooLong };
+  static TextFit Fit(std::string_view text);
   // The lines joined by CR LF (none after the last).
   std::string GetText() const;
   // Takes the font: measures its characters (with `metrics`, or the real

@@ -49,10 +49,12 @@ void addItems(PeriodFields& f, const TableShape& t, char exceptLevel = 0) {
 
 }  // namespace
 
-PeriodFields baseListFields() { return {field("SA01", 'C', 9), field("SA02", 'C', 30), field("STAT", 'C', 1)}; }
+PeriodFields baseListFields() {
+  return {field("SA01", 'C', 9), field("SA02", 'C', unitListNameWidth), field("STAT", 'C', 1)};
+}
 
 PeriodFields compListFields() {
-  return {field("MA01", 'C', 9), field("MA02", 'C', 30), field("HZ", 'C', 1), field("STAT", 'C', 1)};
+  return {field("MA01", 'C', 9), field("MA02", 'C', unitListNameWidth), field("HZ", 'C', 1), field("STAT", 'C', 1)};
 }
 
 PeriodFields unitDataFields(std::string_view key, const TableShape& t) {

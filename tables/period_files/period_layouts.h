@@ -44,6 +44,8 @@ TableShape tableShapeOf(diskTab& def);
 // A field name as the engine keeps it.
 std::string normalFieldName(std::string_view name);
 
+// Width of the unit name in the unit lists SSELE and MSELE.
+inline constexpr int unitListNameWidth = 30;
 // SSELE: SA01 C9, SA02 C30, STAT C1. MSELE: MA01 C9, MA02 C30, HZ C1, STAT C1.
 PeriodFields baseListFields();
 PeriodFields compListFields();

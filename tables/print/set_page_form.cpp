@@ -49,7 +49,7 @@ void addRange(QVBoxLayout* into, QWidget* parent, QSpinBox* from, QSpinBox* to) 
 TSetPageForm::TSetPageForm(int pageCount, bool displayMode, int unitCount, QWidget* owner)
     : QDialog(owner), pageCount_(std::max(pageCount, 1)), displayMode_(displayMode), unitCount_(std::max(unitCount, 1)) {
   setWindowTitle(QString::fromUtf8("打印报表"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
 
   LMDGroupBox1 = new QGroupBox(QString::fromUtf8("单页表设置"), this);
@@ -88,7 +88,10 @@ TSetPageForm::TSetPageForm(int pageCount, bool displayMode, int unitCount, QWidg
 
   showPages();
   okFlag = 0;
+  // A single border: the operator cannot drag it to another size (nor
+  // maximise it); the unit box widens it.
   setFixedWidth(320);
+  setFixedHeight(sizeHint().height());
   MoreButton->setEnabled(displayMode_);
   connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -127,6 +130,7 @@ void TSetPageForm::MoreButtonClick() {
   printRange.multiUnit = 1;
   setFixedWidth(630);
   MoreGroupBox->show();
+  setFixedHeight(sizeHint().height());
   MoreButton->setEnabled(false);
   showPages();
   UnitFrom->setRange(1, unitCount_);

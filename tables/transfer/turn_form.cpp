@@ -61,6 +61,7 @@ void TTurnForm::setFileChooser(FileChooser c) { chooser() = c ? std::move(c) : F
 
 TTurnForm::TTurnForm(QWidget* owner, INPUTKnl* kernel) : QDialog(owner), knl(kernel) {
   setWindowTitle(QStringLiteral("数据转入转出"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no border icons
   setFixedSize(285, 291);
   QFont font(QStringLiteral("Unifont"));
   font.setPixelSize(16);

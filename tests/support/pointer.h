@@ -67,7 +67,7 @@ class Pointer {
   }
   // Notches of the wheel (positive: away from the operator) over `p`: to the
   // widget under the point, and on to its parents while none takes it.
-  void wheel(QPoint p, int notches) {
+  void wheel(QPoint p, int notches = 1) {
     QWidget* to = under(p);
     const QPoint local = to->mapFrom(&window_, p);
     QWheelEvent e(QPointF(local), QPointF(to->mapToGlobal(local)), QPoint(), QPoint(0, 120 * notches), held_,

@@ -4,6 +4,8 @@
 #include "analysis/environment/remote_env.h"
 #include "analysis/transcription/year_form.h"
 #include "exchange/buffer/mw_buffer.h"
+#include "platform/text/gb2312.h"
+#include "support/byte_limit_probe.h"
 #include "support/demo/demo_installation.h"
 #include "support/dbf_tables.h"
 #include "support/fake_app_server.h"
@@ -100,6 +102,43 @@ TEST_F(ControlForm, LogOnSendsTheFieldsAndAnUninitialisedBoxEnablesOnlyInitialis
   EXPECT_TRUE(fs::is_directory(work() + "/TEMP"));
   // The password goes nowhere but the request.
   EXPECT_FALSE(form_.Memo1->toPlainText().contains(QStringLiteral("pw1")));
+}
+
+// A user name or password the request cannot carry (镕 is no GB2312
+// character) is refused with the beep and nothing is sent: the name's
+// message names the character, the password's names nothing of it.
+TEST_F(ControlForm, ATextTheLogOnCannotCarryIsRefusedAndThePasswordIsNotShown) {
+  const QString typed = QString::fromUtf8("镕1");
+  const struct {
+    const char* field;
+    QLineEdit* edit;
+    const char* message;
+  } cases[] = {{"用户名", form_.UserEdit, "字符“镕”不能使用!"},
+               {"口令", form_.UserPassEdit, "口令中有不能使用的字符!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    seam_.events.clear();
+    seam_.beeps = 0;
+    const QString before = c.edit->text();
+    c.edit->setText(typed);
+    form_.LogOnButton->click();
+    EXPECT_EQ(boxes(), QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(seam_.beeps, 1);
+    c.edit->setText(before);
+  }
+  QTest::qWait(50);
+  EXPECT_TRUE(server_.requests().isEmpty());
+  EXPECT_TRUE(form_.LogOnButton->isEnabled());
+}
+
+TEST_F(ControlForm, TheDataBoxNameKeepsToTheBytesItIsKeptIn) {
+  // The name is kept in 80 bytes, its end included: 79 bytes of text.
+  form_.DataBoxEdit->clear();
+  EXPECT_TRUE(testsupport::probeByteLimit(form_.DataBoxEdit, kMaxDataBox, seam_));
+  logOn();
+  const std::string name = *text::encode(testsupport::chineseOfBytes(kMaxDataBox));
+  EXPECT_TRUE(server_.requests().at(0).contains(QByteArray::fromStdString("\x12" + name + "\x12")));
+  EXPECT_EQ(CurDataBox, name);
 }
 
 TEST_F(ControlForm, ARefusedLogOnShowsTheServerTextAndClosesTheConnection) {

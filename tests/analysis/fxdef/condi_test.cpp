@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -352,6 +353,117 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
         EXPECT_EQ(closed, w.closes);
         EXPECT_TRUE(shown.isEmpty());
         EXPECT_EQ(rows(), expected);
+      }
+    }
+  }
+}
+
+// A caption written on a GBK code page (宝镕喆ab: 镕 and 喆 are not GB2312):
+// unchanged or put back it writes nothing and says nothing, whatever leaves
+// the cell; changed around them it keeps their bytes; 镕 typed is refused as
+// it is typed, named once.
+TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
+  withConditions([&](TFXCondiForm* f) {
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("OLD")));
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("NEXT")));
+  });
+  const std::string stored = "\xB1\xA6\xE9\x46\x86\xB4" "ab";
+  {
+    Code4 settings;
+    Data4* d = d4open(settings, (box() + "JC0001/ROW.DBF").c_str());
+    ASSERT_NE(d, nullptr);
+    d4go(d, 1);
+    d4fieldJ(d, 1)->assign(stored);
+    d4close(d);
+    code4close(&settings);
+  }
+  const QString rowFile = QString::fromStdString(box() + "JC0001/ROW.DBF");
+  auto fileBytes = [&rowFile] {
+    QFile file(rowFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray bytes = fileBytes();
+  enum class Edit { Unchanged, TypedAndRemoved, Added, LackingCharTyped };
+  enum class Way { Down, Tab, ClickOtherCell, Close };
+  const struct {
+    const char* name;
+    Edit edit;
+  } edits[] = {{"unchanged", Edit::Unchanged},
+               {"x typed and removed", Edit::TypedAndRemoved},
+               {"c added", Edit::Added},
+               {"镕 typed", Edit::LackingCharTyped}};
+  const struct {
+    const char* name;
+    Way way;
+  } ways[] = {{"Down", Way::Down}, {"Tab", Way::Tab}, {"a click on another cell", Way::ClickOtherCell},
+              {"the close", Way::Close}};
+  for (const auto& e : edits) {
+    for (const auto& w : ways) {
+      SCOPED_TRACE(std::string(e.name) + ", left by " + w.name);
+      QFile restore(rowFile);
+      ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      restore.write(bytes);
+      restore.close();
+      QStringList shown;
+      withRegistry([&](TFXRegForm* reg) {
+        testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
+          EXPECT_TRUE(testsupport::waitUntil([f] {
+            f->activateWindow();
+            return f->isActiveWindow();
+          }));
+          TCBGrid* g = f->condGrid;
+          g->setFocus();
+          g->MoveCol(1);
+          g->ShowEditCursor();
+          TInplaceEdit* ed = g->InplaceEditor();
+          if (!ed || !ed->isVisible()) {
+            ADD_FAILURE() << "no editor on the caption";
+            f->hide();
+            return;
+          }
+          ed->setFocus();
+          EXPECT_EQ(ed->text(), QString::fromUtf8("宝镕喆ab"));
+          seam_.events.clear();
+          QTest::keyClick(ed, Qt::Key_End);
+          switch (e.edit) {
+            case Edit::Unchanged: break;
+            case Edit::TypedAndRemoved:
+              QTest::keyClicks(ed, QStringLiteral("x"));
+              QTest::keyClick(ed, Qt::Key_Backspace);
+              break;
+            case Edit::Added: QTest::keyClicks(ed, QStringLiteral("c")); break;
+            case Edit::LackingCharTyped: {
+              QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("镕"));
+              QApplication::sendEvent(ed, &key);
+              break;
+            }
+          }
+          testsupport::Pointer pointer(*f);
+          switch (w.way) {
+            case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+            case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+            case Way::ClickOtherCell:
+              pointer.click(g->viewport()->mapTo(f, g->CellScreenRect(2, 2).center()));
+              break;
+            case Way::Close: f->close(); break;
+          }
+          QApplication::processEvents();
+          shown = seam_.shownTexts();
+          f->hide();
+        });
+        reg->firstLan->click();
+      });
+      if (e.edit == Edit::LackingCharTyped) {
+        EXPECT_EQ(shown, QStringList{QString::fromUtf8("字符“镕”不是GB2312字符, 不能输入!")});
+      } else {
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+      }
+      if (e.edit == Edit::Added) {
+        EXPECT_EQ(rows(), (Rows{{stored + "c", "", "", ""}, {"NEXT", "", "", ""}}));
+      } else {
+        EXPECT_EQ(fileBytes(), bytes) << "ROW.DBF changed";
       }
     }
   }

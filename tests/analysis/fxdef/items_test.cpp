@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 
@@ -411,6 +412,40 @@ TEST_F(Items, EveryWayOutOfACheckedFieldLeavesItOnce) {
       EXPECT_EQ(got, (Rows{{t.shown.name, t.shown.cell, t.shown.unit, t.shown.len, t.shown.dec}}));
     }
   }
+}
+
+// 批量定义 run while a checked field holds a value it refuses (its button's
+// click, as a button that takes no focus gives it) leaves the field first:
+// the refusal keeps the editor open with nothing done, and Esc afterwards
+// cancels it, not taken as confirmed.
+TEST_F(Items, TheBatchButtonLeavesTheFieldBeforeItConfirms) {
+  bool batchOpened = false;
+  bool confirmed = true;
+  withItems([&](TFXBLForm* f) {
+    editor(f->Appendutton, [&](TFXItemForm* e) {
+      activate(e);
+      e->ColEdit->setFocus();
+      QTest::keyClick(e->ColEdit, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(e->ColEdit, QStringLiteral("99"));
+      QTimer::singleShot(0, [&] {
+        if (auto* m = qobject_cast<TMultiForm*>(QApplication::activeModalWidget())) {
+          batchOpened = true;
+          m->OKButton->click();
+        }
+      });
+      e->MULTI->click();
+      QApplication::processEvents();
+      EXPECT_TRUE(e->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), e->ColEdit);
+      EXPECT_EQ(e->ColEdit->text(), QStringLiteral("99"));
+      QTest::keyClick(e->ColEdit, Qt::Key_Escape);
+      EXPECT_FALSE(e->isVisible());
+      confirmed = e->ok;
+    });
+  });
+  EXPECT_FALSE(batchOpened);
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(seam_.shownTexts().join(" | ").toStdString(), "列号超过范围!");
 }
 
 TEST_F(Items, TheBatchFormAppendsOneItemPerMarkedCellInRowOrder) {

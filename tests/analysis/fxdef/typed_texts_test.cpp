@@ -1,8 +1,8 @@
 // Texts of the analysis-table forms that go into the box's files. A text read
 // from a file goes back as its bytes unless the operator changed it, even
 // one written on a GBK code page (宝镕表: 镕 is no GB2312 character, its
-// bytes E9 46); a character GB2312 lacks typed into a form is refused,
-// naming it, and nothing is written.
+// bytes E9 46); a character GB2312 lacks typed into a form (堃) is refused
+// as it is typed, naming it, and the box keeps its text without it.
 #include "analysis/fxdef/fxbl_form.h"
 #include "analysis/fxdef/fxitem_form.h"
 #include "analysis/fxdef/fxnew_form.h"
@@ -107,14 +107,23 @@ TEST_F(TypedTexts, TextsReadFromTheFilesGoBackAsTheirBytes) {
   EXPECT_TRUE(seam_.shownTexts().isEmpty()) << seam_.lastText().toStdString();
 }
 
-TEST_F(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsWritten) {
-  const QString refusal = QString::fromUtf8("字符“镕”不能保存，请改用其他字符!");
+// Types one key at a time, what each key posts handled before the next.
+void typeKeys(QLineEdit* box, const QString& text) {
+  for (QChar c : text) {
+    testsupport::typeText(box, QString(c));
+    QApplication::processEvents();
+  }
+}
+
+TEST_F(TypedTexts, ACharacterGb2312LacksIsRefusedAsItIsTyped) {
+  const QString refusal = QString::fromUtf8("字符“堃”不能保存，请改用其他字符!");
   auto typedItem = [](const char* what, std::function<QLineEdit*(TFXItemForm*)> box) {
     return [what, box](TFXItemForm* e) {
       if (std::string(what) == "formula") e->RadioCellGroup->button(2)->click();
       QLineEdit* edit = box(e);
       edit->selectAll();
-      testsupport::typeText(edit, QString::fromUtf8("L1+镕"));
+      typeKeys(edit, QString::fromUtf8("L1+堃"));
+      EXPECT_EQ(edit->text(), QStringLiteral("L1+"));
     };
   };
   const struct {
@@ -130,11 +139,7 @@ TEST_F(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsWritten) {
       SCOPED_TRACE(c.name);
       seam_.events.clear();
       seam_.beeps = 0;
-      editor(f->Appendutton, [&](TFXItemForm* e) {
-        c.fill(e);
-        e->CloseButton->click();
-        EXPECT_TRUE(e->isVisible());
-      });
+      editor(f->Appendutton, [&](TFXItemForm* e) { c.fill(e); });
       EXPECT_EQ(seam_.shownTexts(), QStringList{refusal});
       EXPECT_EQ(seam_.beeps, 1);
       EXPECT_EQ(f->grid->recCount(), 0);
@@ -151,9 +156,8 @@ TEST_F(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsWritten) {
       registration(reg->*button, [](TFxNewForm* d) {
         d->serialNo->setValue(7);
         d->reportName->selectAll();
-        testsupport::typeText(d->reportName, QString::fromUtf8("镕表"));
-        d->OkButton->click();
-        EXPECT_TRUE(d->isVisible());
+        typeKeys(d->reportName, QString::fromUtf8("堃表"));
+        EXPECT_EQ(d->reportName->text(), QString::fromUtf8("表"));
       });
     });
     EXPECT_EQ(seam_.shownTexts(), QStringList{refusal});

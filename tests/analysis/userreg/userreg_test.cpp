@@ -60,6 +60,9 @@ class UserRegistration : public ::testing::Test {
     clickAt(form_, form_.OKButton);
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return server_.requests().size() >= requestsAfter && !form_.AppSrvClient1->Pending(); }));
+    // The client hands the completion on through the event loop once the
+    // request is no longer pending.
+    QCoreApplication::processEvents();
   }
 
   testsupport::ScriptedSeam seam_;
@@ -98,6 +101,34 @@ TEST_F(UserRegistration, SendsTheFiveTextsAsTypedAndClosesWhenAccepted) {
   // The password went into the request and nowhere else.
   for (const QString& line : log_ + seam_.shownTexts())
     EXPECT_FALSE(line.contains(QStringLiteral("s3cret"))) << line.toStdString();
+}
+
+// A text the request cannot carry (镕 is no GB2312 character) is refused
+// with the beep and nothing is sent: the user name's message names the
+// character, the password's names nothing of what was typed.
+TEST_F(UserRegistration, ATextTheRequestCannotCarryIsRefusedAndThePasswordIsNotShown) {
+  const QString typed = QString::fromUtf8("镕1");
+  const struct {
+    const char* field;
+    bool password;
+    const char* message;
+  } cases[] = {{"用户名", false, "字符“镕”不能使用!"}, {"口令", true, "口令中有不能使用的字符!"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    seam_.events.clear();
+    seam_.beeps = 0;
+    if (c.password) {
+      fill(QStringLiteral("wang"), typed, typed);
+    } else {
+      fill(typed, QStringLiteral("pw"), QStringLiteral("pw"));
+    }
+    clickAt(form_, form_.OKButton);
+    EXPECT_EQ(seam_.shownTexts(), QStringList{QString::fromUtf8(c.message)});
+    EXPECT_EQ(seam_.beeps, 1);
+    EXPECT_TRUE(form_.isVisible());
+  }
+  QTest::qWait(50);
+  EXPECT_TRUE(server_.requests().isEmpty());
 }
 
 TEST_F(UserRegistration, ARefusalShowsTheServersReasonAndKeepsFormTextsAndConnection) {

@@ -21,6 +21,7 @@
 #include "support/tables/layout_builders.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QJsonArray>
@@ -357,7 +358,6 @@ TEST(SupplementaryItems, EditorsWriteTheCurrentUnitsRecordAtOnce) {
     EXPECT_EQ(f->captions[1]->text(), QStringLiteral("填表人"));
     EXPECT_EQ(f->editors[0]->text(), QStringLiteral("5.00"));
     EXPECT_EQ(f->editors[1]->text(), QStringLiteral("李四"));
-    EXPECT_EQ(f->editors[1]->maxLength(), 10);
     EXPECT_EQ(f->focusWidget(), f->editors[0]);
     f->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f));
@@ -376,6 +376,12 @@ TEST(SupplementaryItems, EditorsWriteTheCurrentUnitsRecordAtOnce) {
     typeText(f->editors[1], QStringLiteral("一二三四五六"));
     EXPECT_EQ(f->editors[1]->text(), QStringLiteral("一二三四五"));
     EXPECT_EQ(t.seam.beeps, beeps + 1);
+    // A paste that would go beyond the field is refused whole.
+    f->editors[1]->setCursorPosition(1);
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    f->editors[1]->paste();
+    EXPECT_EQ(f->editors[1]->text(), QStringLiteral("一二三四五"));
+    EXPECT_EQ(t.seam.beeps, beeps + 2);
     f->OKButton->click();
   });
   EXPECT_TRUE(zemb::runOtherInput());

@@ -3,11 +3,13 @@
 // does (but never ends the program from the main window or the yearly table
 // list), a data-entry window opens with its close button focused and the
 // mailbox in its server address, Return presses its focused unit arrows,
-// and Qt's own file dialog speaks Chinese.
+// a box closed over the check viewer leaves the keys with the data-entry
+// window, and Qt's own file dialog speaks Chinese.
 #include "../keyboard/demo_scene.h"
 
 #include "app/direct_report/direct_stores.h"
 #include "app/direct_report/slist_form.h"
+#include "app/check_view/not_equ_view.h"
 #include "app/input/input_window.h"
 #include "app/remote/remote_pack_form.h"
 #include "app/year/year_report_form.h"
@@ -16,9 +18,14 @@
 #include "data/dialogs/period_choice.h"
 #include "data/grid/inplace_edit.h"
 #include "data/kernel/input_knl.h"
+#include "data/system/message_form.h"
+#include "data/system/system_seam.h"
 #include "data/system/tab_stat.h"
 #include "exchange/pack/data_pack_form.h"
 #include "platform/os/settings.h"
+#include "support/dbf_tables.h"
+#include "support/display_hold.h"
+#include "support/x_display.h"
 #include "tables/period_files/period_file_sets.h"
 
 #include <QApplication>
@@ -215,6 +222,53 @@ TEST_F(KeyboardOnDisplay, ReturnAndEnterOnAFocusedUnitArrowMoveTheUnit) {
   zemb::runBaseInput(d.tableList);
   EXPECT_EQ(units, (std::vector<long>{1, 2, 3, 4, 3, 1}));
   EXPECT_EQ(d.seam.beeps, 0);
+}
+
+// The check viewer is up beside the data-entry window, always on top; the
+// operator types on in a cell, "1" then "a", which the cell refuses with the
+// program's box, standing on the viewer. Return (on the X keyboard) closes
+// the box, and the data-entry window has the keys again: the window manager
+// holds it active, and the next digit typed lands in the cell.
+TEST_F(KeyboardOnDisplay, ABoxClosedOverTheCheckViewerLeavesTheKeysWithTheDataEntryWindow) {
+  Demo d("C10101");
+  const std::string table = d.tmp.path().toStdString() + "/EQU.DBF";
+  testsupport::writeDbf(table, {{"XM", 'C', 10}, {"XXXX", 'C', 40}},
+                        std::vector<std::vector<std::string>>{{"unit", "100"}, {"formula", "L1=L2+L3"}});
+  QString boxText, cellText;
+  bool boxClosed = false, activeAgain = false;
+  whenActive("zemb::TInputWindow", [&](QWidget* w) {
+    auto* f = qobject_cast<zemb::TInputWindow*>(w);
+    QPointer<zemb::TViewNotEQUForm> viewer;
+    [&] {
+      ui::ScopedSeam programBoxes{systemSeam()};
+      ASSERT_TRUE(zemb::showNotEQU(table, f));
+      viewer = zemb::ViewNotEQUForm;
+      ASSERT_TRUE(support::becomesActive(viewer));
+      ASSERT_TRUE(support::operatorActivates(f));
+      for (int i = 0; i < 12 && !qobject_cast<TInplaceEdit*>(QApplication::focusWidget()); ++i) key(Qt::Key_Tab);
+      auto* cell = qobject_cast<TInplaceEdit*>(QApplication::focusWidget());
+      ASSERT_TRUE(cell);
+      whenActive("TMessageForm", [&](QWidget* box) {
+        boxText = static_cast<TMessageForm*>(box)->messageText;
+        QTimer::singleShot(0, [&] { boxClosed = true; });
+        EXPECT_TRUE(support::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+      });
+      ASSERT_TRUE(support::xdotool({QStringLiteral("type"), QStringLiteral("1a")}));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return boxClosed; }, 5000));
+      activeAgain = support::activeOnTheDisplay(f);
+      ASSERT_TRUE(support::xdotool({QStringLiteral("type"), QStringLiteral("2")}));
+      if (!QTest::qWaitFor([&] { return cell->text() == QStringLiteral("12"); }, 3000)) {
+        ADD_FAILURE() << "no 12 in the cell";
+      }
+      cellText = cell->text();
+    }();
+    if (viewer) viewer->close();
+    f->CloseButton->click();
+  });
+  zemb::runBaseInput(d.tableList);
+  EXPECT_TRUE(boxText.startsWith(QStringLiteral("本栏只能输入数值"))) << boxText.toStdString();
+  EXPECT_TRUE(activeAgain) << "the data-entry window is not active again";
+  EXPECT_EQ(cellText, QStringLiteral("12")) << "the digit typed after the box did not reach the cell";
 }
 
 // The windows whose close button ends the program keep Esc from ending it.

@@ -1,8 +1,10 @@
 // Every window of the program that takes a typed text into a file or a
 // request, given a character GB2312 lacks (镕, common in the names of
 // enterprises): the operator is told which character, with the beep, and
-// nothing is stored or sent; the window keeps what was typed where it stays
-// open. (The grid editors, the layout cell editor, the no-meaning text and
+// nothing is stored or sent. The text boxes refuse the character as it is
+// typed and keep their text without it; the classification code box of
+// 单位属性信息录入 refuses it when the code is confirmed and keeps the text as
+// typed for the operator to mend. (The grid editors, the layout cell editor, the no-meaning text and
 // the filter conditions refuse such characters as they are typed; their own
 // tests show it.)
 #include "../../exchange/receive/receiving_site.h"
@@ -32,6 +34,8 @@ using Rows = std::vector<std::vector<std::string>>;
 
 const QString kStoredRefusal = QString::fromUtf8("字符“镕”不能保存，请改用其他字符!");
 const QString kSentRefusal = QString::fromUtf8("字符“镕”不能使用!");
+// A password's refusal names nothing of what was typed.
+const QString kPasswordRefusal = QString::fromUtf8("口令中有不能使用的字符!");
 
 // What a case saw: the boxes shown and beeps heard after the typing, and
 // whether the files and the server stayed as they were.
@@ -45,6 +49,15 @@ struct Seen {
 Seen seenBy(const testsupport::ScriptedSeam& seam, bool filesKept, const FakeAppServer* server = nullptr) {
   QApplication::processEvents();
   return {seam.shownTexts(), seam.beeps, filesKept, !server || server->requests().isEmpty()};
+}
+
+// Types into the box as the event loop would hand the keys over: what a key
+// posts is handled before the next one.
+void typeKeys(QWidget* box, const QString& text) {
+  for (QChar c : text) {
+    typeText(box, QString(c));
+    QApplication::processEvents();
+  }
 }
 
 void quiet(testsupport::ScriptedSeam& seam) {
@@ -70,9 +83,8 @@ Seen receiveUnitName() {
   const auto before = receivetest::filesBelow(site.inst.root);
   quiet(site.seam);
   form.nameInput->selectAll();
-  typeText(form.nameInput, QString::fromUtf8("宝镕钢厂"));
-  form.UnpackButton->click();
-  EXPECT_EQ(form.nameInput->text(), QString::fromUtf8("宝镕钢厂"));
+  typeKeys(form.nameInput, QString::fromUtf8("宝镕钢厂"));
+  EXPECT_EQ(form.nameInput->text(), QString::fromUtf8("宝钢厂"));
   return seenBy(site.seam, receivetest::filesBelow(site.inst.root) == before && form.unpackDone == 0);
 }
 
@@ -152,12 +164,11 @@ Seen supplementaryItem() {
       TFieldEdit* name = f->editors.at(1);
       name->setFocus();
       name->selectAll();
-      typeText(name, QString::fromUtf8("镕"));
-      QTest::keyClick(name, Qt::Key_Tab);
-      kept = name->text() == QString::fromUtf8("镕") && name->hasFocus();
+      typeKeys(name, QString::fromUtf8("镕"));
+      // The character did not replace the text selected.
+      kept = name->text() == QString::fromUtf8("李四");
       seen = seenBy(t.seam, true);
-      // The item keeps its text and the focus until the text is mended.
-      name->setText(QString::fromUtf8("李四"));
+      QTest::keyClick(name, Qt::Key_Tab);
       f->OKButton->click();
     });
     zemb::runOtherInput();
@@ -188,10 +199,8 @@ Seen packMailbox() {
   form.IPAddrEdit->setText(server.host());
   const std::string pak = makeYearPath("TEMP\\TEMP.PAK");
   quiet(t.seam);
-  typeText(form.MailEdit, QString::fromUtf8("镕01"));
-  form.PackButton->click();
-  EXPECT_EQ(form.result(), 0);  // not closed
-  EXPECT_EQ(form.MailEdit->text(), QString::fromUtf8("镕01"));
+  typeKeys(form.MailEdit, QString::fromUtf8("镕01"));
+  EXPECT_EQ(form.MailEdit->text(), QStringLiteral("01"));
   return seenBy(t.seam, packagestest::snapshot(t.inst.root) == before && !std::filesystem::exists(pak), &server);
 }
 
@@ -210,16 +219,14 @@ Seen mailboxLogOn(bool password) {
   QLineEdit* typed = password ? form.PassEdit : form.MailEdit;
   typed->clear();
   quiet(t.seam);
-  typeText(typed, QString::fromUtf8("镕1"));
-  form.LinkButton->click();
-  QTest::qWait(100);
-  EXPECT_TRUE(form.LinkButton->isEnabled());
-  EXPECT_EQ(form.pendingRequest, 0);
+  typeKeys(typed, QString::fromUtf8("镕1"));
+  EXPECT_EQ(typed->text(), QStringLiteral("1"));
   return seenBy(t.seam, true, &server);
 }
 
-// 数据包邮箱申请: a description with the character, 申请 pressed.
-Seen mailboxApplication() {
+// 数据包邮箱申请: a description, or the password (typed twice), with the
+// character, 申请 pressed.
+Seen mailboxApplication(bool password) {
   packagestest::Shared shared;
   totalstest::Totals t;
   FakeAppServer server;
@@ -227,25 +234,18 @@ Seen mailboxApplication() {
   zemb::TRemotePackForm form;
   EXPECT_EQ(form.Init(), 1);
   quiet(t.seam);
-  bool stayed = false;
+  Seen seen;
   whenModal<zemb::TEditMailForm>([&](zemb::TEditMailForm* d) {
-    d->IPEdit->setText(server.host());
-    d->CodeEdit->setText(QStringLiteral("BX1"));
-    typeText(d->NameEdit, QString::fromUtf8("宝镕收件"));
-    d->PassEdit->setText(QStringLiteral("k1"));
-    d->PassTure->setText(QStringLiteral("k1"));
-    d->RelaEdit->setText(QStringLiteral("李"));
-    d->PhoneEdit->setText(QStringLiteral("123"));
-    d->CorpEdit->setText(QStringLiteral("统计局"));
-    d->OKButton->click();
-    stayed = d->isVisible();
-    EXPECT_EQ(d->NameEdit->text(), QString::fromUtf8("宝镕收件"));
+    QLineEdit* box = password ? d->PassEdit : d->NameEdit;
+    typeKeys(box, QString::fromUtf8("宝镕收件"));
+    EXPECT_EQ(box->text(), QString::fromUtf8("宝收件"));
+    seen = seenBy(t.seam, true, &server);
     d->CancelButton->click();
   });
   form.Button1->click();
   QTest::qWait(100);
-  EXPECT_TRUE(stayed);
-  return seenBy(t.seam, true, &server);
+  seen.nothingSent = server.requests().isEmpty();
+  return seen;
 }
 
 TEST(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsStoredOrSent) {
@@ -259,8 +259,9 @@ TEST(TypedTexts, ACharacterGb2312LacksIsRefusedNamedAndNothingIsStoredOrSent) {
       {"补充项录入: a text item", supplementaryItem, kStoredRefusal},
       {"报表数据打包: 邮箱代码", packMailbox, kSentRefusal},
       {"远程数据包处理: 邮箱名称", [] { return mailboxLogOn(false); }, kSentRefusal},
-      {"远程数据包处理: 密码", [] { return mailboxLogOn(true); }, kSentRefusal},
-      {"数据包邮箱申请: 邮箱说明", mailboxApplication, kSentRefusal},
+      {"远程数据包处理: 密码", [] { return mailboxLogOn(true); }, kPasswordRefusal},
+      {"数据包邮箱申请: 邮箱说明", [] { return mailboxApplication(false); }, kSentRefusal},
+      {"数据包邮箱申请: 访问口令", [] { return mailboxApplication(true); }, kPasswordRefusal},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.window);

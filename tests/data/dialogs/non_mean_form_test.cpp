@@ -50,8 +50,11 @@ TEST(NonMeanText, TypingStopsAtTwentyBytesWithoutSplittingACharacter) {
   form.Edit->insert(QStringLiteral("y"));
   EXPECT_EQ(form.Edit->text().size(), 20);
 
+  // Eleven Han characters (22 bytes) go in not at all; ten fill the text.
   form.Edit->setText(QString());
-  form.Edit->insert(QString(11, QChar(0x65e0)));  // eleven Han characters, 22 bytes
+  form.Edit->insert(QString(11, QChar(0x65e0)));
+  EXPECT_EQ(form.Edit->text(), QString());
+  form.Edit->insert(QString(10, QChar(0x65e0)));
   EXPECT_EQ(form.Edit->text(), QString(10, QChar(0x65e0)));
   std::string out;
   ASSERT_TRUE(nonMeanTextFrom(form.Edit->text(), out));

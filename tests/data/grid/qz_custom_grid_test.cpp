@@ -448,7 +448,7 @@ TEST(CustomGrid, EditorOpensOnATypedCharacter) {
   QApplication::sendEvent(g.InplaceEditor(), &bad);
   EXPECT_EQ((g.texts[{1, 1}]), "a\xb4\xf3");
   EXPECT_EQ(seam.beeps, 1);
-  EXPECT_EQ(seam.lastText(), QString::fromUtf8("此字符不是GB2312字符, 不能输入!"));
+  EXPECT_EQ(seam.lastText(), QString::fromUtf8("字符“€”不是GB2312字符, 不能输入!"));
 }
 
 TEST(CustomGrid, TypedCharacterVetoedByCanShowEditor) {

@@ -1,8 +1,8 @@
 // The sending unit's name goes into the registers as the package's trailer
 // holds it. A name an installation on a GBK code page wrote (宝镕钢厂: 镕 is
 // no GB2312 character, its bytes E9 46) is shown as its characters and filed
-// as its bytes; the same name typed by the operator is refused, naming 镕,
-// and nothing is written until it is mended.
+// as its bytes; typed by the operator, 镕 is refused as it is typed, naming
+// it, and the name is written without it.
 #include "receiving_site.h"
 
 #include "support/typing.h"
@@ -65,28 +65,23 @@ TEST(ReceiveUnitName, ANameFromThePackagesTrailerIsFiledAsItsBytes) {
   EXPECT_EQ(site.namesOf(site.period() + "MSELE.DBF", 1), (std::vector<std::string>{padded(kBaoRong, 30)}));
 }
 
-TEST(ReceiveUnitName, ATypedNameGb2312CannotHoldIsRefusedNamingTheCharacter) {
+TEST(ReceiveUnitName, ACharacterGb2312LacksIsRefusedAsTypedNamingIt) {
   NewSender site;
   auto form = site.shown(site.standardPackage());
   const auto before = filesBelow(site.inst.root);
   form->nameInput->selectAll();
-  testsupport::typeText(form->nameInput, QString::fromUtf8("宝镕钢厂"));
-  ASSERT_EQ(form->nameInput->text(), QString::fromUtf8("宝镕钢厂"));
-  form->UnpackButton->click();
-
-  EXPECT_EQ(form->unpackDone, 0);
+  for (QChar c : QString::fromUtf8("宝镕钢厂")) {
+    testsupport::typeText(form->nameInput, QString(c));
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(form->nameInput->text(), QString::fromUtf8("宝钢厂"));
   EXPECT_EQ(site.seam.shownTexts(), QStringList{QString::fromUtf8("字符“镕”不能保存，请改用其他字符!")});
   EXPECT_EQ(site.seam.beeps, 1);
   EXPECT_TRUE(filesBelow(site.inst.root) == before) << "the installation changed";
-  // The package stays shown with the name as typed, to be mended.
-  EXPECT_EQ(d4recCount(form->contentList()), 1);
-  EXPECT_EQ(form->nameInput->text(), QString::fromUtf8("宝镕钢厂"));
 
-  form->nameInput->selectAll();
-  testsupport::typeText(form->nameInput, QString::fromUtf8("宝融钢厂"));
   form->UnpackButton->click();
   EXPECT_EQ(form->unpackDone, 1);
-  EXPECT_EQ(site.namesOf(site.inst.yearDir + "MLIST.DBF", 1), (std::vector<std::string>{padded(gb("宝融钢厂"), 30)}));
+  EXPECT_EQ(site.namesOf(site.inst.yearDir + "MLIST.DBF", 1), (std::vector<std::string>{padded(gb("宝钢厂"), 30)}));
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ TEST(KeptBytes, StoredCharactersKeepTheirBytesWhereverTheTextIsChanged) {
       {"changed at both ends", QString::fromUtf8("1镕喆a2"), "1" + kRong + kZhe + "a2"},
       {"all removed", QString(), ""},
       {"a repeated character", QString::fromUtf8("宝镕镕喆ab"), kBao + kRong + "?"},
+      // "ab" removed after 喆 and typed again before it: 喆 keeps its place
+      // in the run, not the longer "ab".
+      {"typed before a GBK character, removed after it", QString::fromUtf8("宝镕ab喆"), kBao + kRong + "ab" + kZhe},
+      {"all removed but a GBK character, one typed before it", QString::fromUtf8("b喆"), "b" + kZhe},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -157,6 +157,48 @@ TEST(LeaveStep, AnAcceptedValueIsLeftOnceAndTheWayGoesOn) {
   }
 }
 
+// A dialog's accept(), reject() or done() that its field refuses changes
+// nothing: the dialog stays open with the result it had, and sends none of
+// accepted(), rejected() and finished(). Once the field passes, the same
+// call (at once, before the event loop runs again) closes it and sends them.
+TEST(LeaveStep, ARefusedCloseOfADialogSendsNothingAndKeepsItsResult) {
+  const struct {
+    const char* name;
+    std::function<void(QDialog&)> call;
+    int result, accepted, rejected;
+  } calls[] = {
+      {"accept()", [](QDialog& d) { d.accept(); }, QDialog::Accepted, 1, 0},
+      {"reject()", [](QDialog& d) { d.reject(); }, QDialog::Rejected, 0, 1},
+      {"done(3)", [](QDialog& d) { d.done(3); }, 3, 0, 0},
+  };
+  for (const bool closePath : {false, true}) {
+    for (const auto& c : calls) {
+      SCOPED_TRACE(std::string(closePath ? "close-path dialog, " : "dialog, ") + c.name);
+      Form f(closePath, false);
+      int accepted = 0, rejected = 0, finished = 0, finishedWith = -1;
+      QObject::connect(f.window.get(), &QDialog::accepted, [&] { ++accepted; });
+      QObject::connect(f.window.get(), &QDialog::rejected, [&] { ++rejected; });
+      QObject::connect(f.window.get(), &QDialog::finished, [&](int r) {
+        ++finished;
+        finishedWith = r;
+      });
+      c.call(*f.window);
+      EXPECT_EQ(f.aSteps, 1);
+      EXPECT_TRUE(f.window->isVisible());
+      EXPECT_EQ(f.window->result(), 0);
+      EXPECT_EQ(accepted + rejected + finished, 0);
+      f.a->setText(QStringLiteral("yes"));
+      c.call(*f.window);
+      EXPECT_FALSE(f.window->isVisible());
+      EXPECT_EQ(f.window->result(), c.result);
+      EXPECT_EQ(accepted, c.accepted);
+      EXPECT_EQ(rejected, c.rejected);
+      EXPECT_EQ(finished, 1);
+      EXPECT_EQ(finishedWith, c.result);
+    }
+  }
+}
+
 // Return from a field presses nothing where the window has no default
 // button, so nothing leaves the field.
 TEST(LeaveStep, ReturnWithoutADefaultButtonLeavesNothing) {

@@ -221,6 +221,36 @@ TEST_F(LayoutClipboard, TheWholeOfTheLongestCellTextTravels) {
   EXPECT_EQ(cell(b).text, text);
 }
 
+TEST_F(LayoutClipboard, APasteBeyondTheCellsLinesOrALinesBytesIsRefusedWhole) {
+  const std::int32_t a = at(P(2, 3));
+  setText(a, "keep");
+  open(a);
+  seam.beeps = 0;
+  QStringList lines;
+  for (int i = 0; i < 50; ++i) lines << QString::number(i);
+  // 51 lines: refused as the 51st line typed is, nothing pasted.
+  QGuiApplication::clipboard()->setText((lines + QStringList{QStringLiteral("50")}).join('\n'));
+  tab.Paste();
+  EXPECT_EQ(tab.editor->GetText(), "keep");
+  EXPECT_EQ(seam.shownTexts(), QStringList{QStringLiteral("行数太多")});
+  EXPECT_EQ(seam.beeps, 1);
+  // A line of 256 bytes (a Chinese character where one byte is left):
+  // refused with the beep, as a byte typed beyond the line is.
+  seam.events.clear();
+  QGuiApplication::clipboard()->setText(QString(254, 'x') + QString::fromUtf8("表") + QStringLiteral("\nsecond"));
+  tab.Paste();
+  EXPECT_EQ(tab.editor->GetText(), "keep");
+  EXPECT_TRUE(seam.shownTexts().isEmpty());
+  EXPECT_EQ(seam.beeps, 2);
+  // 50 lines, one of 255 bytes: taken whole.
+  lines[49] = QString(253, 'x') + QString::fromUtf8("表");
+  QGuiApplication::clipboard()->setText(lines.join('\n'));
+  tab.Paste();
+  tab.UnActiveCell(a);
+  EXPECT_EQ(cell(a).text, gb(lines.join(QStringLiteral("\r\n")).toUtf8().constData()));
+  EXPECT_EQ(seam.beeps, 2);
+}
+
 TEST_F(LayoutClipboard, PasteTakesOnlyTextGb2312CanHold) {
   const std::int32_t a = at(P(2, 3));
   setText(a, "keep");
