@@ -11,6 +11,7 @@
 #include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -50,14 +51,12 @@ class Pointer {
     press(p, button);
     release(p, button);
   }
-  // A double click as the windowing system reports it: a press and a
-  // release, then the second press as a double click, and its release.
+  // A double click comes through the window as the windowing system
+  // delivers it: a click, then a second press that the window hears and
+  // the widget under the point gets as the double click, and its release.
   void doubleClick(QPoint p) {
-    click(p);
-    grab_ = under(p);
-    held_ |= Qt::LeftButton;
-    send(grab_, QEvent::MouseButtonDblClick, p, Qt::LeftButton);
-    release(p);
+    QWidget* top = window_.window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, window_.mapTo(top, p));
   }
   // Pressed at `from`, moved in a few steps to `to` and released there.
   void drag(QPoint from, QPoint to, int steps = 4) {

@@ -394,8 +394,9 @@ TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
           EXPECT_EQ(acted, 0);
           EXPECT_EQ(combo->currentIndex(), 0);
           for (int c = 1; c <= 3; ++c) EXPECT_EQ(grid->GetColWidths(c), widths[c - 1]) << "column " << c;
-          // Keys go on working in the cell.
-          QTest::keyClicks(ed, QStringLiteral("x"));
+          // Keys go on working in the cell, where the focus is.
+          QWidget* focused = QApplication::focusWidget();
+          QTest::keyClicks(focused ? focused : ed, QStringLiteral("x"));
           EXPECT_EQ(ed->text(), typed + "x");
         } else {
           EXPECT_EQ(acted, w.acts ? 1 : 0);
