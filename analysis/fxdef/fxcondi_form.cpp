@@ -149,15 +149,10 @@ bool TFXCondiForm::CheckCondition(int column, std::string& text) {
     return true;
   }
   if (column == 3 && !t.empty()) {
-    if (!parsesOverFile(boxPath_ + "SLIST.DBF", t)) {
-      // Never stored: the field and the editor are emptied.
-      condGrid->setRecNo();
-      d4field(row_, text::gbLiteral("单位码条件").c_str())->assign("");
-      d4flush(row_);
-      condGrid->ChangeText("");
-      condGrid->viewport()->update();
-      return false;
-    }
+    // A condition that cannot be checked (the engine does not parse it, or
+    // the unit list cannot be opened) is never stored: the field keeps the
+    // condition stored before, and the editor what was typed, to be mended.
+    if (!parsesOverFile(boxPath_ + "SLIST.DBF", t)) return false;
   }
   return true;
 }

@@ -7,7 +7,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSpontaneKeyEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -43,12 +47,25 @@ class Pointer {
     held_ = Qt::NoButton;
     grab_.clear();
   }
-  void click(QPoint p) {
-    press(p);
-    release(p);
+  void click(QPoint p, Qt::MouseButton button = Qt::LeftButton) {
+    press(p, button);
+    release(p, button);
   }
-  // One notch of the wheel (positive: away from the operator) over the
-  // widget under the point.
+  // A double click comes through the window as the windowing system
+  // delivers it: a click, then a second press that the window hears and
+  // the widget under the point gets as the double click, and its release.
+  void doubleClick(QPoint p) {
+    QWidget* top = window_.window();
+    QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {}, window_.mapTo(top, p));
+  }
+  // Pressed at `from`, moved in a few steps to `to` and released there.
+  void drag(QPoint from, QPoint to, int steps = 4) {
+    press(from);
+    for (int i = 1; i <= steps; ++i) move(from + (to - from) * i / steps);
+    release(to);
+  }
+  // Notches of the wheel (positive: away from the operator) over `p`: to the
+  // widget under the point, and on to its parents while none takes it.
   void wheel(QPoint p, int notches = 1) {
     QWidget* to = under(p);
     const QPoint local = to->mapFrom(&window_, p);
@@ -71,5 +88,23 @@ class Pointer {
   QPointer<QWidget> grab_;
   Qt::MouseButtons held_;
 };
+
+// Where a part of a scroll bar lies (SC_ScrollBarAddLine, SubLine, AddPage,
+// SubPage, Slider), in the bar's coordinates, as its style draws it now.
+inline QRect barPart(const QScrollBar* bar, QStyle::SubControl part) {
+  QStyleOptionSlider opt;
+  opt.initFrom(bar);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = bar->orientation();
+  opt.minimum = bar->minimum();
+  opt.maximum = bar->maximum();
+  opt.pageStep = bar->pageStep();
+  opt.singleStep = bar->singleStep();
+  opt.sliderPosition = bar->sliderPosition();
+  opt.sliderValue = bar->value();
+  opt.upsideDown = bar->invertedAppearance();
+  if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+  return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+}
 
 }  // namespace testsupport

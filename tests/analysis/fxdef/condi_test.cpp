@@ -5,6 +5,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 #include "platform/text/gb2312.h"
+#include "support/fx_tables.h"
 #include "support/fx_work_tree.h"
 #include "support/grid_typing.h"
 #include "support/pointer.h"
@@ -89,7 +90,7 @@ TEST_F(Conditions, ConditionsAreStoredOnlyWhenTheyCompile) {
     EXPECT_FALSE(enter(g, 3, QStringLiteral("SA01=")));
     ASSERT_EQ(seam_.shownTexts().size(), 1);
     EXPECT_TRUE(seam_.lastText().startsWith(QStringLiteral("\r\n\r\nError Number")));
-    EXPECT_TRUE(g->editorText().empty());
+    EXPECT_EQ(g->editorText(), "SA01=");  // kept for the operator to mend
     EXPECT_TRUE(enter(g, 3, QStringLiteral("SA01=='110100001'")));
 
     // The split column takes its value from the menu of a double click.
@@ -142,14 +143,74 @@ TEST_F(Conditions, TheCodeLibraryIsBrowsedByVariableAndLevel) {
   EXPECT_TRUE(fs::exists(box() + "JC0001/ROW.DBF"));
 }
 
+// A unit condition that cannot be checked is refused and writes nothing: a
+// text the engine cannot parse over SLIST.DBF (the engine's message), and
+// any text while SLIST.DBF cannot be opened (a message naming it). Told
+// once; the condition stored before stays in ROW.DBF to the byte, and the
+// editor keeps what was typed for the operator to mend.
+TEST_F(Conditions, ARefusedUnitConditionKeepsWhatWasStored) {
+  const std::string stored = "SA01=='110000001'";
+  withConditions([&](TFXCondiForm* f) {
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 3, QString::fromStdString(stored)));
+  });
+  ASSERT_EQ(rows(), (Rows{{"", "", stored, ""}}));
+  const std::string rowFile = box() + "JC0001/ROW.DBF";
+  const std::string bytes = testsupport::fileBytes(rowFile);
+  const struct {
+    const char* name;
+    const char* typed;
+    bool slistMissing;
+    QString told;  // how the message begins
+  } cases[] = {
+      {"a text the engine cannot parse", "SA01=", false, QStringLiteral("\r\n\r\nError Number")},
+      {"SLIST.DBF missing", "SA01=='110100001'", true, QStringLiteral("不能打开文件")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string slist = box() + "SLIST.DBF";
+    if (c.slistMissing) fs::rename(slist, slist + ".away");
+    const QString typed = QString::fromLatin1(c.typed);
+    bool reached = false, left = true;
+    QString editorText;
+    withRegistry([&](TFXRegForm* reg) {
+      testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
+        reached = true;
+        EXPECT_TRUE(testsupport::waitUntil([f] {
+          f->activateWindow();
+          return f->isActiveWindow();
+        }));
+        f->condGrid->setFocus();
+        seam_.events.clear();
+        left = enter(f->condGrid, 3, typed);
+        if (TInplaceEdit* ed = f->condGrid->InplaceEditor()) editorText = ed->text();
+        f->hide();
+      });
+      reg->firstLan->click();
+    });
+    if (c.slistMissing) fs::rename(slist + ".away", slist);
+    ASSERT_TRUE(reached);
+    EXPECT_FALSE(left);
+    const QStringList shown = seam_.shownTexts();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown[0].startsWith(c.told)) << shown[0].toStdString();
+    if (c.slistMissing) {
+      EXPECT_TRUE(shown[0].contains(QStringLiteral("SLIST.DBF"))) << shown[0].toStdString();
+    }
+    EXPECT_EQ(editorText, typed);
+    EXPECT_TRUE(testsupport::fileBytes(rowFile) == bytes) << "ROW.DBF changed: " << testing::PrintToString(rows());
+  }
+}
+
 // Whatever leaves a cell being typed leaves it once, as a move does: a key
-// that moves, Tab, a click into the code grid or on C.关 闭, Esc, the title
-// bar's close, reject(). A caption, or a condition that compiles, is in
-// ROW.DBF afterwards (and the ways that close the form close it); a
-// condition that does not compile shows the compiler's message once, leaves
-// ROW.DBF as it was to the byte, and keeps the form open on the cell with
-// the text typed, where the keys go on typing, and the button clicked is not
-// left pressed.
+// that moves, Tab, a click on another condition cell, into the code grid or
+// on C.关 闭, Esc, the title bar's close, reject(). A caption, or a condition
+// that compiles, is in its own row of ROW.DBF afterwards (and the ways that
+// close the form close it); a condition that does not compile shows the
+// compiler's message once, leaves ROW.DBF as it was to the byte, and keeps
+// the form open on the cell with the text typed, where the keys go on
+// typing, and the button clicked is not left pressed. Shift+Tab and then
+// Return leave the cell twice over: each time checked as a move is.
 TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
   // Two rows, so that Down and Up have a row to go to.
   withConditions([&](TFXCondiForm* f) {
@@ -169,16 +230,21 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
   const QByteArray bytes = fileBytes();
   ASSERT_FALSE(bytes.isEmpty());
 
-  enum class Way { Down, Up, Tab, ClickCodeGrid, MouseOnClose, Esc, Close, Reject, CloseByCode };
+  enum class Way {
+    Down, Up, Tab, ShiftTabReturn, ClickCondCell, ClickCodeGrid, MouseOnClose, Esc, Close, Reject, CloseByCode
+  };
   const struct {
     Way way;
     const char* name;
     int row;  // the row typed in
     bool closes;
+    int leaves = 1;  // how often the way tries to leave a cell that refuses
   } ways[] = {
       {Way::Down, "Down", 1, false},
       {Way::Up, "Up", 2, false},
       {Way::Tab, "Tab", 1, false},
+      {Way::ShiftTabReturn, "Shift+Tab, then Return", 1, false, 2},
+      {Way::ClickCondCell, "a click on another condition cell", 1, false},
       {Way::ClickCodeGrid, "a click into the code grid", 1, false},
       {Way::MouseOnClose, "a click on C.关 闭", 1, true},
       {Way::Esc, "Esc", 1, true},
@@ -231,6 +297,15 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
             case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
             case Way::Up: QTest::keyClick(ed, Qt::Key_Up); break;
             case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+            case Way::ShiftTabReturn: {
+              QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
+              QWidget* focused = QApplication::focusWidget();
+              QTest::keyClick(focused ? focused : f, Qt::Key_Return);
+              break;
+            }
+            case Way::ClickCondCell:
+              clickOn(g->viewport(), g->CellScreenRect(t.column, 2).center());
+              break;
             case Way::ClickCodeGrid:
               clickOn(f->codeGrid->viewport(), f->codeGrid->CellScreenRect(1, 1).center());
               break;
@@ -269,7 +344,9 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
       ASSERT_TRUE(reached);
       if (t.refusal) {
         EXPECT_FALSE(closed);
-        EXPECT_EQ(shown.join(" | ").toStdString(), t.refusal);
+        QStringList told;
+        for (int i = 0; i < w.leaves; ++i) told << QString::fromUtf8(t.refusal);
+        EXPECT_EQ(shown.join(" | ").toStdString(), told.join(" | ").toStdString());
         EXPECT_EQ(fileBytes(), bytes) << "ROW.DBF changed";
       } else {
         Rows expected = before;

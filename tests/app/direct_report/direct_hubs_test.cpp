@@ -9,6 +9,7 @@
 #include "app/direct_report/code_find_form.h"
 #include "app/direct_report/slist_edit_form.h"
 #include "app/direct_report/slist_form.h"
+#include "data/dialogs/locate_form.h"
 #include "data/grid/inplace_edit.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "support/grid_typing.h"
@@ -213,16 +214,19 @@ TEST(DirectHubs, UnitListEscFromATypedCodeKeepsOnlyAKnownCode) {
 }
 
 // A code that is not in the code list, typed into a cell of the unit list,
-// is never written however the cell is left: leaving it offers the code
-// list once, and the window stays on the cell (the picker's Cancel leaves
-// it empty); the click or key that would have left it does nothing, and no
-// button stays drawn pressed. A known code is written once, and the way
-// goes on.
+// is never written however the cell is left (a button, Tab, Down, a click on
+// the next unit's cell, F4 after a find, Esc, the close): leaving it offers
+// the code list once, and the window stays on the cell (the picker's Cancel
+// leaves it empty); the click or key that would have left it does nothing,
+// and no button stays drawn pressed. A known code is written once, and the
+// way goes on.
 TEST(DirectHubs, UnitListEveryWayOutOfACodeCellOffersTheListOnce) {
   const struct {
     const char* name;
     bool closes;
     std::function<void(TSlistForm*, TInplaceEdit*)> leave;
+    // Done before the code is typed; may be empty.
+    std::function<void(TSlistForm*)> prepare = nullptr;
   } ways[] = {
       {"X.关闭 by the mouse", true,
        [](TSlistForm* f, TInplaceEdit*) {
@@ -239,6 +243,25 @@ TEST(DirectHubs, UnitListEveryWayOutOfACodeCellOffersTheListOnce) {
        }},
       {"Tab", false, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Tab); }},
       {"Down", false, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Down); }},
+      {"a click on the next unit's cell", false,
+       [](TSlistForm* f, TInplaceEdit*) {
+         const QRect next = f->grid->CellScreenRect(f->grid->Col(), f->grid->Row() + 1);
+         testsupport::Pointer(*f).click(f->grid->viewport()->mapTo(f, next.center()));
+       }},
+      // S.定位 finds the first unit whose code holds 0000000 (the first);
+      // F4 then finds the next.
+      {"F4 after a find", false, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_F4); },
+       [](TSlistForm* f) {
+         whenModal<TLocateForm>([](TLocateForm* find) {
+           find->setItemIndex(0);
+           find->codeInput->setText(QStringLiteral("0000000"));
+           find->OKButton->click();
+         });
+         f->LocateButton->click();
+         EXPECT_EQ(f->grid->recordPos, 1);
+         f->activateWindow();
+         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+       }},
       {"Esc", true, [](TSlistForm*, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Escape); }},
       {"the title bar's close", true, [](TSlistForm* f, TInplaceEdit*) { f->close(); }},
   };
@@ -253,6 +276,8 @@ TEST(DirectHubs, UnitListEveryWayOutOfACodeCellOffersTheListOnce) {
       Data4* list = l.form.grid->dataFile;
       const int column = d4fieldNumber(list, "Q");
       ASSERT_GT(column, 0);
+      d4go(list, 2);
+      const std::string nextBefore = text::trim(d4field(list, "Q")->str());
       d4go(list, 1);
       const std::string before = text::trim(d4field(list, "Q")->str());
       int picked = 0;
@@ -263,12 +288,17 @@ TEST(DirectHubs, UnitListEveryWayOutOfACodeCellOffersTheListOnce) {
       whenModal<TSlistForm>([&](TSlistForm* f) {
         f->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        if (way.prepare) way.prepare(f);
         f->grid->setFocus();
         f->grid->SetCurCol(column);
         QApplication::processEvents();
         TInplaceEdit* ed = testsupport::typeIntoCurrentCell(f->grid, known ? QStringLiteral("110200")
                                                                           : QStringLiteral("999999"));
-        ASSERT_TRUE(ed && ed->hasFocus());
+        if (!ed || !ed->hasFocus()) {
+          ADD_FAILURE() << "the cell's editor has not the focus";
+          f->hide();
+          return;
+        }
         if (!known) {
           whenModal<TCodeFindForm>([&picked](TCodeFindForm* picker) {
             ++picked;
@@ -296,6 +326,8 @@ TEST(DirectHubs, UnitListEveryWayOutOfACodeCellOffersTheListOnce) {
         EXPECT_TRUE(onCell);
         EXPECT_EQ(text::trim(d4field(list, "Q")->str()), before);
       }
+      d4go(list, 2);
+      EXPECT_EQ(text::trim(d4field(list, "Q")->str()), nextBefore) << "the next unit's code";
     }
   }
 }

@@ -2,7 +2,7 @@
 // the check within one table over the kernel, and the data-entry window
 // driven as an operator drives it (period dialog, typing through the grid,
 // unit moves, compute, check, close), its files read back by python3-dbf.
-#include "../totals/totals_fixture.h"
+#include "input_fixture.h"
 
 #include "app/check_view/not_equ_view.h"
 #include "app/input/formula_run.h"
@@ -47,21 +47,6 @@ namespace {
 using namespace totalstest;
 using testsupport::SeamEvent;
 
-// The fixture's table with a check formula and a layout file.
-testsupport::InstallationSpec inputSpec(std::vector<std::string> checks = {"L3==L1+L2"}) {
-  testsupport::InstallationSpec s = totalsSpec();
-  for (auto& t : s.tables) t.rep.checkFormulas = checks;
-  return s;
-}
-
-void writeLayout(const Totals& t, const std::string& code = T) {
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan)));
-}
-
-
 // A kernel over the fixture's base data of period 2.
 struct Kernel {
   std::optional<INPUTKnl> held;
@@ -79,26 +64,6 @@ struct Kernel {
   void unit(int pos) {
     held->top();
     if (pos > 1) held->skipUnit(pos - 1);
-  }
-};
-
-struct Input : Totals {
-  Input(std::vector<std::string> checks = {"L3==L1+L2"}) : Totals(inputSpec(checks)) {
-    writeLayout(*this);
-    choose(zemb::UnitKind::Base);
-    BaseTableMode = 1;
-  }
-  ~Input() { BaseTableMode = 0; }
-  std::vector<std::string> stats() {
-    std::vector<std::string> out;
-    for (const auto& r : rows(file("SSELE.DBF"))) out.push_back(r.size() > 2 ? r[2] : "");
-    return out;
-  }
-  QStringList texts() const {
-    QStringList out;
-    for (const auto& e : seam.events)
-      if (e.kind == SeamEvent::Information || e.kind == SeamEvent::Question) out << e.text;
-    return out;
   }
 };
 
@@ -444,15 +409,14 @@ TEST(InputWindow, EveryWayOutSavesTheUnitShown) {
   }
 }
 
-// A value the cell refuses, still in the editor, keeps the window open on
-// the cell however it is left, with the refusal told once and nothing
-// written; the value put right then leaves it and is saved.
-// A value the cell refuses, however the cell is left (the close, Esc, the
-// close button clicked or pressed by its mnemonic, Tab, the mouse on
-// another control): told once, nothing written, and the window stays on
-// the cell with the typed text in its editor, keys working, no button left
-// drawn pressed. A value the cell takes is written once, and the way goes
-// on (the window closes where the way closes it).
+// A value typed into a cell reached by a click (A1, holding 100.00) and
+// refused, however the cell is left (the close, Esc, the close button
+// clicked or pressed by its mnemonic, Tab, Up from the first row, the mouse
+// on another control or on another cell): told once, nothing written, and
+// the window stays on the cell with the typed text in its editor, keys
+// working, no button left drawn pressed. A value the cell takes is written
+// once, and the way goes on (the window closes where the way closes it;
+// the cell shows the value).
 TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
   const struct {
     const char* name;
@@ -476,10 +440,17 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
          testsupport::Pointer(w).click(w.unitInput->mapTo(&w, w.unitInput->rect().center()));
        }},
       {"Tab", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Tab); }},
+      {"Up from the first row", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Up); }},
+      {"a click on A2", false,
+       [](zemb::TInputWindow& w, TInplaceEdit*) {
+         const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
+         testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+       }},
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
     Input t;
+    t.enter("SDATA.DBF", U1, {{"100"}});
     diskTab& def = t.table(T);
     zemb::TInputWindow w;
     w.period = P;
@@ -491,9 +462,12 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
     toFirstRow(w);
     const std::string before = rowsOf(t.file("SDATA.DBF"), U1)[0][1];
     const std::vector<std::string> stats = t.stats();
+    ASSERT_EQ(before, "100.00");
     for (const QString& typed : {QStringLiteral("-"), QStringLiteral("5")}) {
-      w.grid->SetCurCol(1);
+      const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
+      testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
       QApplication::processEvents();
+      ASSERT_EQ(w.grid->Col(), 1);
       TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, typed);
       ASSERT_TRUE(ed && ed->hasFocus());
       t.seam.events.clear();
@@ -502,6 +476,7 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
       if (typed == "-") {
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
+        EXPECT_EQ(w.grid->Col(), 1);
         EXPECT_EQ(ed->text(), typed);
         EXPECT_EQ(t.texts().size(), 1) << t.texts().join(" | ").toStdString();
         EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], before);
@@ -512,6 +487,9 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
       } else {
         EXPECT_EQ(w.isVisible(), !way.closes);
         EXPECT_TRUE(t.texts().isEmpty()) << t.texts().join(" | ").toStdString();
+        if (w.isVisible()) {
+          EXPECT_EQ(w.grid->cellText(0, 1).value_or("none"), "5.00");
+        }
         // The unit's values reach the file when the unit is left.
         if (w.isVisible()) w.CloseButton->click();
         EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "5.00");

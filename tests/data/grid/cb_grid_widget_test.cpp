@@ -7,7 +7,9 @@
 #include "tests/support/pointer.h"
 #include "tests/support/scripted_seam.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -220,23 +223,53 @@ TEST_F(GridWidget, TheVerticalBarShowsPositionRangeAndPage) {
 }
 
 // A cell's editor holding typed text is left the same way whatever leaves
-// it: a key that moves, Tab, a click on a button or into another grid, a
-// button's mnemonic, Esc, the close, and accept(), reject() or done() of a
-// plain dialog. A text the cell takes is checked once and stored; one it
-// refuses is checked once, stores nothing and keeps the window open on the
-// cell with the text typed, and what would have left it does nothing.
+// it: a key that moves (Down, PageDown, Tab, Shift+Tab, F4 finding the next
+// record), a left, right or double click on another cell or on a row
+// number, a column border dragged, the wheel, the scroll bar's arrow and
+// thumb, a click on a button, on a tool button that takes no focus or into
+// another grid, the wheel on a drop-down, an action's shortcut, a button's
+// mnemonic, Esc, the close, and accept(), reject() or done() of a plain
+// dialog. A text the cell takes is checked once and stored in its own
+// record, then the way goes on; one it refuses is checked once, stores
+// nothing anywhere and keeps the window open on the cell with the text
+// typed, and what would have left it does nothing.
 TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
-  enum class Way { Down, Tab, ClickButton, ClickGrid, Mnemonic, Esc, Close, Accept, Reject, Done };
+  enum class Way {
+    Down, PageDown, Tab, ShiftTab, FindNext, ClickCell, RightClickCell, DoubleClickCell, ClickRowNumber,
+    DragColumnBorder, Wheel, BarArrow, BarThumb, ClickButton, ClickToolButton, ClickGrid, ComboWheel, Shortcut,
+    Mnemonic, Esc, Close, Accept, Reject, Done
+  };
   const struct {
     const char* name;
     Way way;
     bool closes;
+    bool acts;   // a button, an action or the drop-down does its work when the cell is left
+    bool moves;  // the grid goes to another record when the cell is left
   } ways[] = {
-      {"Down", Way::Down, false},           {"Tab", Way::Tab, false},
-      {"click on a button", Way::ClickButton, false}, {"click into another grid", Way::ClickGrid, false},
-      {"mnemonic of a button", Way::Mnemonic, false}, {"Esc", Way::Esc, true},
-      {"close()", Way::Close, true},        {"accept()", Way::Accept, true},
-      {"reject()", Way::Reject, true},      {"done()", Way::Done, true},
+      {"Down", Way::Down, false, false, true},
+      {"PageDown", Way::PageDown, false, false, true},
+      {"Tab", Way::Tab, false, false, false},
+      {"Shift+Tab", Way::ShiftTab, false, false, false},
+      {"F4 after a find", Way::FindNext, false, false, true},
+      {"click on another cell", Way::ClickCell, false, false, true},
+      {"right click on another cell", Way::RightClickCell, false, false, true},
+      {"double click on another cell", Way::DoubleClickCell, false, false, true},
+      {"click on a row number", Way::ClickRowNumber, false, false, true},
+      {"a column border dragged", Way::DragColumnBorder, false, false, false},
+      {"the wheel over the grid", Way::Wheel, false, false, true},
+      {"the scroll bar's arrow", Way::BarArrow, false, false, true},
+      {"the scroll bar's thumb dragged", Way::BarThumb, false, false, true},
+      {"click on a button", Way::ClickButton, false, true, false},
+      {"click on a tool button", Way::ClickToolButton, false, true, false},
+      {"click into another grid", Way::ClickGrid, false, false, false},
+      {"the wheel on a drop-down", Way::ComboWheel, false, true, false},
+      {"an action's shortcut", Way::Shortcut, false, true, false},
+      {"mnemonic of a button", Way::Mnemonic, false, true, false},
+      {"Esc", Way::Esc, true, false, false},
+      {"close()", Way::Close, true, false, false},
+      {"accept()", Way::Accept, true, false, false},
+      {"reject()", Way::Reject, true, false, false},
+      {"done()", Way::Done, true, false, false},
   };
   for (const bool closePath : {false, true}) {
     for (const auto& w : ways) {
@@ -248,19 +281,32 @@ TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
         dbftest::quiet(code);
         testsupport::ScriptedSeam seam;
         ui::ScopedSeam scoped{seam};
-        Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(3));
+        // Enough records that the scroll bar scrolls.
+        Data4* data = codesTable(code, dir.file("c.dbf"), rowsUpTo(40));
         Data4* other = codesTable(code, dir.file("o.dbf"), rowsUpTo(3));
         d4top(data);
         std::unique_ptr<QDialog> window(closePath ? new ui::ClosePathDialog : new QDialog);
+        auto* tools = new QToolBar(window.get());
+        QAction* tool = tools->addAction(QStringLiteral("工具"));
         auto* grid = new TCBGrid(window.get());
         auto* second = new TCBGrid(window.get());
         auto* button = new QPushButton(QStringLiteral("&A.动作"), window.get());
+        auto* combo = new QComboBox(window.get());
+        combo->addItems({QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")});
+        auto* shortcut = new QAction(window.get());
+        shortcut->setShortcut(Qt::Key_F9);
+        window->addAction(shortcut);
         auto* layout = new QVBoxLayout(window.get());
-        layout->addWidget(grid);
-        layout->addWidget(second);
+        layout->setMenuBar(tools);
+        layout->addWidget(grid, 2);
+        layout->addWidget(second, 1);
+        layout->addWidget(combo);
         layout->addWidget(button);
         int acted = 0;
         QObject::connect(button, &QPushButton::clicked, [&acted] { ++acted; });
+        QObject::connect(tool, &QAction::triggered, [&acted] { ++acted; });
+        QObject::connect(shortcut, &QAction::triggered, [&acted] { ++acted; });
+        QObject::connect(combo, &QComboBox::currentIndexChanged, [&acted] { ++acted; });
         grid->SetOptions(grid->Options() | goEditing);
         grid->SetDataFile(data);
         second->SetDataFile(other);
@@ -269,21 +315,62 @@ TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
           ++asked;
           return v != "no";
         };
-        window->resize(500, 500);
+        window->resize(500, 640);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
+        ASSERT_GT(grid->verticalScrollBar()->maximum(), grid->verticalScrollBar()->minimum());
+        ASSERT_EQ(tools->widgetForAction(tool)->focusPolicy() & Qt::ClickFocus, 0);
+        // The find F4 repeats: the code of the third record.
+        grid->searchMode = 1;
+        grid->searchText = "003";
         grid->setFocus();
         grid->SetCurCol(2);
+        d4flush(data);
+        const std::vector<std::vector<std::string>> before{walk(data, 1), walk(data, 2), walk(data, 3)};
+        d4go(data, 1);
+        const int widths[] = {grid->GetColWidths(1), grid->GetColWidths(2), grid->GetColWidths(3)};
         TInplaceEdit* ed = testsupport::typeIntoCurrentCell(grid, typed);
         ASSERT_TRUE(ed && ed->hasFocus());
         testsupport::Pointer pointer(*window);
-        auto clickOn = [&](QWidget* target, QPoint at) { pointer.click(target->mapTo(window.get(), at)); };
+        auto at = [&](QWidget* target, QPoint p) { return target->mapTo(window.get(), p); };
+        auto cell = [&](int c, int r) { return at(grid->viewport(), grid->CellScreenRect(c, r).center()); };
+        QScrollBar* bar = grid->verticalScrollBar();
         switch (w.way) {
           case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+          case Way::PageDown: QTest::keyClick(ed, Qt::Key_PageDown); break;
           case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
-          case Way::ClickButton: clickOn(button, button->rect().center()); break;
-          case Way::ClickGrid: clickOn(second->viewport(), second->CellScreenRect(1, 1).center()); break;
+          case Way::ShiftTab: QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier); break;
+          case Way::FindNext: QTest::keyClick(ed, Qt::Key_F4); break;
+          case Way::ClickCell: pointer.click(cell(2, 3)); break;
+          case Way::RightClickCell: pointer.click(cell(2, 3), Qt::RightButton); break;
+          case Way::DoubleClickCell: pointer.doubleClick(cell(2, 3)); break;
+          case Way::ClickRowNumber: pointer.click(cell(0, 3)); break;
+          case Way::DragColumnBorder: {
+            const QRect head = grid->CellScreenRect(2, 0);
+            const QPoint border = at(grid->viewport(), QPoint(head.right() + 1, head.center().y()));
+            pointer.drag(border, border + QPoint(30, 0));
+            break;
+          }
+          case Way::Wheel: pointer.wheel(cell(2, 2), -1); break;
+          case Way::BarArrow:
+            pointer.click(at(bar, testsupport::barPart(bar, QStyle::SC_ScrollBarAddLine).center()));
+            break;
+          case Way::BarThumb: {
+            const QPoint thumb = at(bar, testsupport::barPart(bar, QStyle::SC_ScrollBarSlider).center());
+            pointer.drag(thumb, thumb + QPoint(0, bar->height() / 3));
+            break;
+          }
+          case Way::ClickButton: pointer.click(at(button, button->rect().center())); break;
+          case Way::ClickToolButton: {
+            QWidget* tb = tools->widgetForAction(tool);
+            pointer.click(at(tb, tb->rect().center()));
+            break;
+          }
+          case Way::ClickGrid: pointer.click(at(second->viewport(), second->CellScreenRect(1, 1).center())); break;
+          case Way::ComboWheel: pointer.wheel(at(combo, combo->rect().center()), -1); break;
+          case Way::Shortcut: QTest::keyClick(ed, Qt::Key_F9); break;
           case Way::Mnemonic:
             QTest::keyClick(ed, Qt::Key_A, Qt::AltModifier);
             QTest::qWait(250);
@@ -294,6 +381,7 @@ TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
           case Way::Reject: window->reject(); break;
           case Way::Done: window->done(2); break;
         }
+        QApplication::processEvents();
         const bool refused = typed == "no";
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(window->isVisible(), refused || !w.closes);
@@ -304,16 +392,27 @@ TEST(GridInAWindow, EveryWayOutLeavesTheTypedCell) {
           EXPECT_EQ(grid->recordPos, 1);
           EXPECT_EQ(ed->text(), typed);
           EXPECT_EQ(acted, 0);
-          // Keys go on working in the cell.
-          QTest::keyClicks(ed, QStringLiteral("x"));
+          EXPECT_EQ(combo->currentIndex(), 0);
+          for (int c = 1; c <= 3; ++c) EXPECT_EQ(grid->GetColWidths(c), widths[c - 1]) << "column " << c;
+          // Keys go on working in the cell, where the focus is.
+          QWidget* focused = QApplication::focusWidget();
+          QTest::keyClicks(focused ? focused : ed, QStringLiteral("x"));
           EXPECT_EQ(ed->text(), typed + "x");
         } else {
-          EXPECT_EQ(acted, w.way == Way::ClickButton || w.way == Way::Mnemonic ? 1 : 0);
+          EXPECT_EQ(acted, w.acts ? 1 : 0);
+          if (w.moves) {
+            EXPECT_NE(grid->recordPos, 1);
+          }
+          if (w.way == Way::DragColumnBorder) {
+            EXPECT_GT(grid->GetColWidths(2), widths[1]);
+          }
         }
-        d4flush(data);
-        d4go(data, 1);
-        EXPECT_EQ(text::trim(d4fieldJ(data, 2)->str()), refused ? "N001" : "ok");
+        // Stored in its own record and field only, or nowhere.
         window.reset();
+        d4flush(data);
+        std::vector<std::vector<std::string>> expected = before;
+        if (!refused) expected[1][0] = "ok";
+        EXPECT_EQ((std::vector<std::vector<std::string>>{walk(data, 1), walk(data, 2), walk(data, 3)}), expected);
         d4close(data);
         d4close(other);
       }
