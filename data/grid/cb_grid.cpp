@@ -256,7 +256,7 @@ void TCBGrid::CreateWnd() {
 void TCBGrid::WMVScroll(int code, int pos) {
   if (kernelMode()) return;
   if (!leaveCellAllowed()) return;
-  AcquireFocus();
+  if (!AcquireFocus()) return;
   if (!bound()) return;
   RowBarAction action;
   switch (code) {
@@ -347,10 +347,7 @@ void TCBGrid::MoveCol(int column) {
 
 // --- Editing. ----------------------------------------------------------------------------
 
-bool TCBGrid::AcquireFocus() {
-  setFocus(Qt::OtherFocusReason);
-  return true;
-}
+bool TCBGrid::AcquireFocus() { return TakeFocus(); }
 
 std::string TCBGrid::editorText() const {
   if (!InplaceEditor()) return editText;
@@ -502,7 +499,11 @@ void TCBGrid::KeyDown(int& Key, Qt::KeyboardModifiers Shift) {
   const bool ctrl = Shift & Qt::ControlModifier;
   const int key = Key;
   Key = 0;  // the base's key handling is not used
-  if (!ctrl && OnEdgeLeave && atEdgeFor(key) && leaveCellAllowed() && OnEdgeLeave(key)) return;
+  if (!ctrl && OnEdgeLeave && atEdgeFor(key)) {
+    // The cell is left once for the key: a refusal ends it here.
+    if (!leaveCellAllowed()) return;
+    if (OnEdgeLeave(key)) return;
+  }
   switch (key) {
     case Qt::Key_PageUp: ctrl ? First() : MoveBy(-visibleRows); break;
     case Qt::Key_PageDown: ctrl ? Last() : MoveBy(visibleRows); break;
@@ -587,10 +588,10 @@ void TCBGrid::MouseDown(MouseButton Button, Qt::KeyboardModifiers Shift, int X, 
   pressRefused_ = false;
   if (!leaveCellAllowed()) {
     pressRefused_ = true;
-    if (TInplaceEdit* editor = InplaceEditor(); editor && editor->isVisible()) editor->setFocus(Qt::OtherFocusReason);
+    BackToEditor();
     return;
   }
-  AcquireFocus();
+  if (!AcquireFocus()) return;
   if (Button == mbLeft && Double) {
     DblClick();
     return;

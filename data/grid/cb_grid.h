@@ -64,6 +64,7 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   bool leaveCellAllowed();
 
   // Editing.
+  // Gives the grid the focus; false when a field elsewhere kept it.
   bool AcquireFocus();
   // Saves the text typed into the editor (without asking OnLeaveCell).
   // False when the text was refused (the editor keeps it and the cell stays

@@ -213,6 +213,12 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   virtual bool LeaveCell();
   virtual void WMHScroll(int code, int pos);
   virtual void WMVScroll(int code, int pos);
+  // Gives the grid the focus for what it is about to do (a scroll, a
+  // click). False when it did not come: a field elsewhere in the window
+  // refused to be left, and the grid does nothing.
+  bool TakeFocus();
+  // After a refusal to leave the cell, the keys go back to its editor.
+  void BackToEditor();
 
  protected:
   // Painting and the current cell.

@@ -4,6 +4,7 @@
 #include "data/grid/qz_custom_grid.h"
 
 #include "data/grid/grid_scroll_codes.h"
+#include "data/grid/inplace_edit.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -239,6 +240,7 @@ bool TQZ_CustomGrid::LeaveForBar(int bar) {
     barRefused_ = false;
     return true;
   }
+  BackToEditor();
   QScrollBar* sb = bar == 0 ? horizontalScrollBar() : verticalScrollBar();
   // The bar lets go of the press (its release may have gone to the message
   // box): the arrow held down repeats nothing, no arrow or thumb stays drawn
@@ -267,13 +269,26 @@ void TQZ_CustomGrid::BarReleased(int bar) {
   sb->setSliderPosition(sb->value());
 }
 
+bool TQZ_CustomGrid::TakeFocus() {
+  if (!isVisible() || focusPolicy() == Qt::NoFocus) return true;
+  if (!hasFocus()) setFocus(Qt::OtherFocusReason);
+  // The window's focus (also in a window not active now) is the grid's or
+  // its editor's unless the field that had it kept it.
+  const QWidget* f = window()->focusWidget();
+  return f == this || isAncestorOf(f);
+}
+
+void TQZ_CustomGrid::BackToEditor() {
+  if (inplaceEditor_ && inplaceEditor_->isVisible()) inplaceEditor_->setFocus(Qt::OtherFocusReason);
+}
+
 void TQZ_CustomGrid::WMHScroll(int code, int pos) {
-  if (isVisible() && focusPolicy() != Qt::NoFocus && !hasFocus()) setFocus(Qt::OtherFocusReason);
+  if (!TakeFocus()) return;
   ApplyScrollCode(0, code, pos);
 }
 
 void TQZ_CustomGrid::WMVScroll(int code, int pos) {
-  if (isVisible() && focusPolicy() != Qt::NoFocus && !hasFocus()) setFocus(Qt::OtherFocusReason);
+  if (!TakeFocus()) return;
   ApplyScrollCode(1, code, pos);
 }
 
@@ -288,7 +303,10 @@ void TQZ_CustomGrid::wheelEvent(QWheelEvent* e) {
   // The wheel leaves the cell once, before it scrolls anything.
   bool left = false;
   Guarded([&] { left = LeaveCell(); });
-  if (!left) {
+  if (!left) BackToEditor();
+  // The focus is taken once for the whole turn: a field elsewhere that
+  // refuses is told once and nothing scrolls.
+  if (!left || !TakeFocus()) {
     e->accept();
     return;
   }
