@@ -17,7 +17,8 @@
 
 namespace {
 
-// Admits only text with a GB2312 form that fits the editor's byte limit.
+// Admits only text with a GB2312 form, but for the stored characters it
+// keeps, that fits the editor's byte limit.
 class GbTextValidator : public QValidator {
  public:
   explicit GbTextValidator(TInplaceEdit* edit) : QValidator(edit), edit_(edit) {}

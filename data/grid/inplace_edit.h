@@ -6,7 +6,9 @@
 //
 // Texts are GB2312 byte strings on the grid's side; the editor holds Qt text
 // and every character that enters it (typed, composed by an input method,
-// pasted) must have a GB2312 form and fit MaxLength bytes.
+// pasted) must have a GB2312 form and fit MaxLength bytes. Characters of the
+// cell's stored text that GB2312 lacks (written on a GBK code page) stay and
+// keep their bytes.
 #include <QLineEdit>
 #include <QRect>
 #include <cstdint>

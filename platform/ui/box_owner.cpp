@@ -87,26 +87,24 @@ bool shownWindow(const QWidget* w) {
   }
 }
 
-// A window on the screen that the operator can work in now: shown and not
-// blocked by a modal one.
-bool workable(const QWidget* w) {
+}  // namespace
+
+bool workableWindow(const QWidget* w) {
   if (!shownWindow(w)) return false;
   const QWidget* modal = QApplication::activeModalWidget();
   return !modal || owns(modal, w);
 }
-
-}  // namespace
 
 QWidget* boxOwner() {
   QWidget* active = QApplication::activeWindow();
   if (active && active->isVisible()) return active;
   if (WorkedInWindows* w = watcher())
     for (QWidget* window : w->latestFirst())
-      if (workable(window)) return window;
-  if (QWidget* modal = QApplication::activeModalWidget(); workable(modal)) return modal;
+      if (workableWindow(window)) return window;
+  if (QWidget* modal = QApplication::activeModalWidget(); workableWindow(modal)) return modal;
   QWidget* any = nullptr;
   for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!workable(window)) continue;
+    if (!workableWindow(window)) continue;
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return window;
     if (!any) any = window;
   }

@@ -21,6 +21,10 @@ namespace ui {
 // window is visible.
 QWidget* boxOwner();
 
+// A window on the screen the operator can work in now: a real window (no
+// menu or tip), shown, not minimised, and not blocked by a modal window.
+bool workableWindow(const QWidget* w);
+
 // Makes box (a window not yet shown, owned by its owner) stand above every
 // window of the program while it is up, and no higher: the window manager
 // keeps a window above the one it is transient for and in that window's

@@ -20,16 +20,6 @@ QWidget* windowWorkedIn(const QDialog* box) {
   return owner ? owner->window() : nullptr;
 }
 
-// Whether a modal window other than w, or than one owning it, is up: it has
-// the keyboard, and w is blocked under it.
-bool blockedByModal(const QWidget* w) {
-  const QWidget* modal = QApplication::activeModalWidget();
-  if (!modal) return false;
-  for (; w; w = w->parentWidget())
-    if (w == modal) return false;
-  return true;
-}
-
 // Hands the keyboard back to window once the box has gone. The window
 // manager gives it to the window the box was transient for, and a box
 // standing on an always-on-top window of the program is transient for that
@@ -39,8 +29,7 @@ bool blockedByModal(const QWidget* w) {
 // window manager reads it after the closing and the window keeps the
 // keyboard, with the widget that had the focus in it.
 void giveKeysBack(QWidget* window) {
-  if (!window || !window->isVisible() || window->isMinimized() || blockedByModal(window)) return;
-  window->activateWindow();
+  if (workableWindow(window)) window->activateWindow();
 }
 
 // As the box closes it becomes transient for the window worked in: the

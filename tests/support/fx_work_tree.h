@@ -100,6 +100,25 @@ class WorkTree : public ::testing::Test {
     form_.FXGLButton->click();
     EXPECT_TRUE(shown);
   }
+  // Opens the form a button of the registry opens (open clicks it there),
+  // waits until it is the active window, where typing reaches a grid's
+  // editor, and runs act in it. True when the form was shown.
+  template <class Form, class Open, class Act>
+  bool withActiveForm(Open open, Act act) {
+    bool reached = false;
+    withRegistry([&](quelvora::TFXRegForm* reg) {
+      testsupport::whenModal<Form>([&](Form* f) {
+        reached = true;
+        EXPECT_TRUE(testsupport::waitUntil([f] {
+          f->activateWindow();
+          return f->isActiveWindow();
+        }));
+        act(f);
+      });
+      open(reg);
+    });
+    return reached;
+  }
   // <work>/BOX1/
   std::string box() const { return dir_.path().toStdString() + "/QZStat/Remote/BOX1/"; }
   std::vector<std::vector<std::string>> registry() const { return testsupport::peerRecords(box() + "FXREG.DBF"); }

@@ -30,19 +30,16 @@ class Conditions : public WorkTree {
     WorkTree::SetUp();
     writeRegistry(Rows{{"JC0001", text::gbLiteral("甲表"), "1", "", "", "", "", "", "", "", "", ""}});
   }
+  // Opens 分析表甲栏条件定义 for the registry's first table, active.
+  template <class Act>
+  bool withActiveConditions(Act act) {
+    return withActiveForm<TFXCondiForm>([](TFXRegForm* reg) { reg->firstLan->click(); }, act);
+  }
   void withConditions(const std::function<void(TFXCondiForm*)>& act) {
-    withRegistry([&](TFXRegForm* reg) {
-      testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
-        // Typing reaches the grid's editor only in the active window.
-        EXPECT_TRUE(testsupport::waitUntil([f] {
-          f->activateWindow();
-          return f->isActiveWindow();
-        }));
-        f->condGrid->setFocus();
-        act(f);
-        f->OKButton->click();
-      });
-      reg->firstLan->click();
+    withActiveConditions([&](TFXCondiForm* f) {
+      f->condGrid->setFocus();
+      act(f);
+      f->OKButton->click();
     });
   }
   // Types into a cell of the current row and tries to leave it; true when left.
@@ -173,20 +170,12 @@ TEST_F(Conditions, ARefusedUnitConditionKeepsWhatWasStored) {
     const QString typed = QString::fromLatin1(c.typed);
     bool reached = false, left = true;
     QString editorText;
-    withRegistry([&](TFXRegForm* reg) {
-      testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
-        reached = true;
-        EXPECT_TRUE(testsupport::waitUntil([f] {
-          f->activateWindow();
-          return f->isActiveWindow();
-        }));
-        f->condGrid->setFocus();
-        seam_.events.clear();
-        left = enter(f->condGrid, 3, typed);
-        if (TInplaceEdit* ed = f->condGrid->InplaceEditor()) editorText = ed->text();
-        f->hide();
-      });
-      reg->firstLan->click();
+    reached = withActiveConditions([&](TFXCondiForm* f) {
+      f->condGrid->setFocus();
+      seam_.events.clear();
+      left = enter(f->condGrid, 3, typed);
+      if (TInplaceEdit* ed = f->condGrid->InplaceEditor()) editorText = ed->text();
+      f->hide();
     });
     if (c.slistMissing) fs::rename(slist + ".away", slist);
     ASSERT_TRUE(reached);
@@ -273,73 +262,65 @@ TEST_F(Conditions, EveryWayOutLeavesTheCellBeingTyped) {
       const QString text = QString::fromLatin1(t.text);
       bool reached = false, closed = false;
       QStringList shown;
-      withRegistry([&](TFXRegForm* reg) {
-        testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
-          reached = true;
-          EXPECT_TRUE(testsupport::waitUntil([f] {
-            f->activateWindow();
-            return f->isActiveWindow();
-          }));
-          TCBGrid* g = f->condGrid;
-          g->setFocus();
-          g->MoveBy(w.row - 1);
-          g->MoveCol(t.column);
-          TInplaceEdit* ed = testsupport::typeIntoCurrentCell(g, text);
-          seam_.events.clear();
-          if (!ed || !ed->hasFocus()) {
-            ADD_FAILURE() << "the cell's editor has not the focus";
-            f->hide();
-            return;
-          }
-          testsupport::Pointer pointer(*f);
-          auto clickOn = [&](QWidget* target, QPoint at) { pointer.click(target->mapTo(f, at)); };
-          switch (w.way) {
-            case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
-            case Way::Up: QTest::keyClick(ed, Qt::Key_Up); break;
-            case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
-            case Way::ShiftTabReturn: {
-              QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
-              QWidget* focused = QApplication::focusWidget();
-              QTest::keyClick(focused ? focused : f, Qt::Key_Return);
-              break;
-            }
-            case Way::ClickCondCell:
-              clickOn(g->viewport(), g->CellScreenRect(t.column, 2).center());
-              break;
-            case Way::ClickCodeGrid:
-              clickOn(f->codeGrid->viewport(), f->codeGrid->CellScreenRect(1, 1).center());
-              break;
-            case Way::MouseOnClose: clickOn(f->OKButton, f->OKButton->rect().center()); break;
-            case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
-            case Way::Close: f->close(); break;
-            case Way::Reject: f->reject(); break;
-            case Way::CloseByCode: f->OKButton->click(); break;
-          }
-          QApplication::processEvents();  // what the way leaves for later has run
-          closed = !f->isVisible();
-          shown = seam_.shownTexts();
-          EXPECT_FALSE(f->OKButton->isDown());
-          if (closed) return;
-          if (t.refusal) {
-            EXPECT_EQ(g->recordPos, w.row);
-            EXPECT_EQ(g->Col(), t.column);
-            EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
-            EXPECT_EQ(ed->text(), text);
-            QTest::keyClicks(ed, QStringLiteral("x"));
-            EXPECT_EQ(ed->text(), text + "x");
-          } else {
-            // The way went on: the cell was left.
-            EXPECT_FALSE(ed->hasFocus());
-            if (w.way == Way::ClickCodeGrid) {
-              EXPECT_TRUE(f->codeGrid->hasFocus());
-            }
-            if (w.way == Way::Down || w.way == Way::Up) {
-              EXPECT_EQ(g->recordPos, w.way == Way::Down ? 2 : 1);
-            }
-          }
+      reached = withActiveConditions([&](TFXCondiForm* f) {
+        TCBGrid* g = f->condGrid;
+        g->setFocus();
+        g->MoveBy(w.row - 1);
+        g->MoveCol(t.column);
+        TInplaceEdit* ed = testsupport::typeIntoCurrentCell(g, text);
+        seam_.events.clear();
+        if (!ed || !ed->hasFocus()) {
+          ADD_FAILURE() << "the cell's editor has not the focus";
           f->hide();
-        });
-        reg->firstLan->click();
+          return;
+        }
+        testsupport::Pointer pointer(*f);
+        auto clickOn = [&](QWidget* target, QPoint at) { pointer.click(target->mapTo(f, at)); };
+        switch (w.way) {
+          case Way::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+          case Way::Up: QTest::keyClick(ed, Qt::Key_Up); break;
+          case Way::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+          case Way::ShiftTabReturn: {
+            QTest::keyClick(ed, Qt::Key_Backtab, Qt::ShiftModifier);
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : f, Qt::Key_Return);
+            break;
+          }
+          case Way::ClickCondCell:
+            clickOn(g->viewport(), g->CellScreenRect(t.column, 2).center());
+            break;
+          case Way::ClickCodeGrid:
+            clickOn(f->codeGrid->viewport(), f->codeGrid->CellScreenRect(1, 1).center());
+            break;
+          case Way::MouseOnClose: clickOn(f->OKButton, f->OKButton->rect().center()); break;
+          case Way::Esc: QTest::keyClick(ed, Qt::Key_Escape); break;
+          case Way::Close: f->close(); break;
+          case Way::Reject: f->reject(); break;
+          case Way::CloseByCode: f->OKButton->click(); break;
+        }
+        QApplication::processEvents();  // what the way leaves for later has run
+        closed = !f->isVisible();
+        shown = seam_.shownTexts();
+        EXPECT_FALSE(f->OKButton->isDown());
+        if (closed) return;
+        if (t.refusal) {
+          EXPECT_EQ(g->recordPos, w.row);
+          EXPECT_EQ(g->Col(), t.column);
+          EXPECT_TRUE(ed->isVisible() && ed->hasFocus());
+          EXPECT_EQ(ed->text(), text);
+          QTest::keyClicks(ed, QStringLiteral("x"));
+          EXPECT_EQ(ed->text(), text + "x");
+        } else {
+          // The way went on: the cell was left.
+          EXPECT_FALSE(ed->hasFocus());
+          if (w.way == Way::ClickCodeGrid) {
+            EXPECT_TRUE(f->codeGrid->hasFocus());
+          }
+          if (w.way == Way::Down || w.way == Way::Up) {
+            EXPECT_EQ(g->recordPos, w.way == Way::Down ? 2 : 1);
+          }
+        }
+        f->hide();
       });
       ASSERT_TRUE(reached);
       if (t.refusal) {
@@ -396,40 +377,33 @@ TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
       restore.write(bytes);
       restore.close();
       QStringList shown;
-      withRegistry([&](TFXRegForm* reg) {
-        testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
-          EXPECT_TRUE(testsupport::waitUntil([f] {
-            f->activateWindow();
-            return f->isActiveWindow();
-          }));
-          TCBGrid* g = f->condGrid;
-          g->setFocus();
-          g->MoveCol(1);
-          g->ShowEditCursor();
-          TInplaceEdit* ed = g->InplaceEditor();
-          if (!ed || !ed->isVisible()) {
-            ADD_FAILURE() << "no editor on the caption";
-            f->hide();
-            return;
-          }
-          ed->setFocus();
-          EXPECT_EQ(ed->text(), QString::fromUtf8("宝镕喆ab"));
-          seam_.events.clear();
-          testsupport::applyStoredEdit(ed, e.edit);
-          testsupport::Pointer pointer(*f);
-          switch (w.way) {
-            case CellWay::Down: QTest::keyClick(ed, Qt::Key_Down); break;
-            case CellWay::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
-            case CellWay::ClickOtherCell:
-              pointer.click(g->viewport()->mapTo(f, g->CellScreenRect(2, 2).center()));
-              break;
-            case CellWay::Close: f->close(); break;
-          }
-          QApplication::processEvents();
-          shown = seam_.shownTexts();
+      withActiveConditions([&](TFXCondiForm* f) {
+        TCBGrid* g = f->condGrid;
+        g->setFocus();
+        g->MoveCol(1);
+        g->ShowEditCursor();
+        TInplaceEdit* ed = g->InplaceEditor();
+        if (!ed || !ed->isVisible()) {
+          ADD_FAILURE() << "no editor on the caption";
           f->hide();
-        });
-        reg->firstLan->click();
+          return;
+        }
+        ed->setFocus();
+        EXPECT_EQ(ed->text(), QString::fromUtf8("宝镕喆ab"));
+        seam_.events.clear();
+        testsupport::applyStoredEdit(ed, e.edit);
+        testsupport::Pointer pointer(*f);
+        switch (w.way) {
+          case CellWay::Down: QTest::keyClick(ed, Qt::Key_Down); break;
+          case CellWay::Tab: QTest::keyClick(ed, Qt::Key_Tab); break;
+          case CellWay::ClickOtherCell:
+            pointer.click(g->viewport()->mapTo(f, g->CellScreenRect(2, 2).center()));
+            break;
+          case CellWay::Close: f->close(); break;
+        }
+        QApplication::processEvents();
+        shown = seam_.shownTexts();
+        f->hide();
       });
       if (e.edit == StoredEdit::LackingCharTyped) {
         EXPECT_EQ(shown, QStringList{QString::fromUtf8("字符“镕”不是GB2312字符, 不能输入!")});

@@ -52,49 +52,41 @@ TEST_F(ConditionWalks, ATypedConditionSurvivesEveryMoveOfTheForm) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     writeRows();
     seam_.events.clear();
-    bool reached = false;
-    withRegistry([&](TFXRegForm* reg) {
-      testsupport::whenModal<TFXCondiForm>([&](TFXCondiForm* f) {
-        reached = true;
-        EXPECT_TRUE(testsupport::waitUntil([f] {
-          f->activateWindow();
-          return f->isActiveWindow();
-        }));
-        TCBGrid* grid = f->condGrid;
-        int checks = 0;
-        const auto check = grid->OnLeaveCell;
-        grid->OnLeaveCell = [&checks, check](int column, std::string& value) {
-          ++checks;
-          return check(column, value);
-        };
-        testsupport::ModalCloser closer(*f);
-        testsupport::GridWalk::Window win;
-        win.window = f;
-        win.grid = grid;
-        win.file = f->rows();
-        win.cursor = [grid] {
-          const colInfo* c = grid->column(grid->Col());
-          return std::make_pair(static_cast<long>(grid->recordPos), c ? c->fieldNo : 0);
-        };
-        win.refusals = [this] { return seam_.count(testsupport::SeamEvent::Information); };
-        win.checks = [&checks] { return checks; };
-        win.closes = {
-            {"C.关 闭 by the mouse",
-             [f] { testsupport::Pointer(*f).click(f->OKButton->mapTo(f, f->OKButton->rect().center())); }},
-            {"the title bar's close", [f] { f->close(); }},
-            {"reject()", [f] { f->reject(); }},
-            {"Esc", [f] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Escape); }},
-        };
-        testsupport::GridWalk walk(win, seed);
-        grid->setFocus();
-        grid->MoveBy(1 + walk.below(24) - grid->recordPos);
-        const int column = 1 + walk.below(3);
-        grid->MoveCol(column);
-        QApplication::processEvents();
-        walk.run(values[column - 1][walk.below(2)], 30);
-        if (f->isVisible()) f->hide();
-      });
-      reg->firstLan->click();
+    const bool reached = withActiveForm<TFXCondiForm>([](TFXRegForm* reg) { reg->firstLan->click(); },
+                                                       [&](TFXCondiForm* f) {
+      TCBGrid* grid = f->condGrid;
+      int checks = 0;
+      const auto check = grid->OnLeaveCell;
+      grid->OnLeaveCell = [&checks, check](int column, std::string& value) {
+        ++checks;
+        return check(column, value);
+      };
+      testsupport::ModalCloser closer(*f);
+      testsupport::GridWalk::Window win;
+      win.window = f;
+      win.grid = grid;
+      win.file = f->rows();
+      win.cursor = [grid] {
+        const colInfo* c = grid->column(grid->Col());
+        return std::make_pair(static_cast<long>(grid->recordPos), c ? c->fieldNo : 0);
+      };
+      win.refusals = [this] { return seam_.count(testsupport::SeamEvent::Information); };
+      win.checks = [&checks] { return checks; };
+      win.closes = {
+          {"C.关 闭 by the mouse",
+           [f] { testsupport::Pointer(*f).click(f->OKButton->mapTo(f, f->OKButton->rect().center())); }},
+          {"the title bar's close", [f] { f->close(); }},
+          {"reject()", [f] { f->reject(); }},
+          {"Esc", [f] { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f, Qt::Key_Escape); }},
+      };
+      testsupport::GridWalk walk(win, seed);
+      grid->setFocus();
+      grid->MoveBy(1 + walk.below(24) - grid->recordPos);
+      const int column = 1 + walk.below(3);
+      grid->MoveCol(column);
+      QApplication::processEvents();
+      walk.run(values[column - 1][walk.below(2)], 30);
+      if (f->isVisible()) f->hide();
     });
     ASSERT_TRUE(reached);
   }
