@@ -202,6 +202,10 @@ int TInputWindow::prepareBase(diskTab& d) {
   grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
   grid->SetKnl(knl.get());
   grid->updateStat = 1;
+  // A value stored by a way that moves nothing (the wheel with nothing to
+  // scroll, F4, a save that keeps the cell) is committed at once, as one
+  // stored by a move is.
+  grid->OnCellStored = [this] { return savingUnit_ || saveUnitRows(*knl, [] { return 1; }); };
   const bool embedded = def->baseKind == '1' ? tab->autoMakeBaseTable(grid) : tab->autoMakeCompTable(grid);
   if (!embedded) {
     delete grid;
@@ -216,7 +220,11 @@ int TInputWindow::prepareBase(diskTab& d) {
 bool TInputWindow::saveUnit() {
   if (!knl || !offers.typing) return true;
   // The cell being typed in is left as any move leaves it.
-  return saveUnitRows(*knl, [this] { return grid ? (grid->leaveCellAllowed() ? 1 : -1) : 0; });
+  const bool outer = savingUnit_;
+  savingUnit_ = true;
+  const bool saved = saveUnitRows(*knl, [this] { return grid ? (grid->leaveCellAllowed() ? 1 : -1) : 0; });
+  savingUnit_ = outer;
+  return saved;
 }
 
 void TInputWindow::showUnit() {

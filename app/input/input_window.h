@@ -106,6 +106,11 @@ class TInputWindow : public ui::ClosePathDialog {
   // second operation inside the first, nor closes the window under it.
   ui::OperationGuard operations;
 
+ private:
+  // saveUnit's commit is running: a cell stored inside it goes to the disk
+  // with that commit.
+  bool savingUnit_ = false;
+
  public slots:
   // The unit box (unit_box.cpp): the focus coming in shows the unit's code;
   // leaving it (or Enter) goes to the unit whose code was typed, true when

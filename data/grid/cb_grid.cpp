@@ -322,7 +322,27 @@ bool TCBGrid::leaveCellAllowed() {
     std::string value = editorText();
     if (!OnLeaveCell(Col(), value)) return false;
   }
-  return save() >= 0;
+  const std::string storedBytes = editor->StoredBytes;
+  const QString storedText = editor->StoredText;
+  const int rc = save();
+  if (rc <= 0) return rc == 0;
+  // The value is in the record; a move of the file's record pointer would
+  // write it some time later, or never if the program ends first. It goes
+  // to the disk now, whichever way left the cell.
+  if (OnCellStored ? OnCellStored() : flushFiles()) return true;
+  // Not on the disk: the cell keeps the text as typed, to be stored again.
+  if (editor) {
+    editor->StoredBytes = storedBytes;
+    editor->StoredText = storedText;
+    editor->setModified(true);
+  }
+  return false;
+}
+
+bool TCBGrid::flushFiles() {
+  bool ok = !mainFile || d4flush(mainFile) >= 0;
+  if (kernelMode() && knl->unitList) ok = d4flush(knl->unitList) >= 0 && ok;
+  return ok;
 }
 
 void TCBGrid::MoveBy(int32_t distance) {

@@ -31,6 +31,11 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   // its first or last data column (Qt key code). True: the host took the
   // cursor elsewhere and the key is spent; absent or false: the grid keeps it.
   std::function<bool(int key)> OnEdgeLeave;
+  // A value typed into a cell has been written into its record: the host
+  // brings it to the disk (a data-entry window commits the unit). Without
+  // it the grid flushes its files itself. False when that failed and the
+  // operator has been told; the cell then keeps the typed text.
+  std::function<bool()> OnCellStored;
   std::string IndexName, TableName, MasterName;
 
   // Binding.
@@ -59,8 +64,10 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   // Leaving the current cell, the one way every move of the grid and of its
   // window takes. When the editor holds text typed since the cell was
   // loaded or stored (whatever holds the focus), OnLeaveCell is asked, then
-  // the text is saved into the cell it was typed in; false when either
-  // refused, and the cell stays current with the text in its editor.
+  // the text is saved into the cell it was typed in and brought to the disk
+  // at once (OnCellStored), whether or not anything moves after it; false
+  // when any of them refused or failed, and the cell stays current with the
+  // text in its editor.
   bool leaveCellAllowed();
 
   // Editing.
@@ -147,4 +154,6 @@ class TCBGrid : public TQZ_CustomGrid, public CBGridCore, public OPCodeGrid {
   // Whether that arrow key would leave the grid at one of its edges.
   bool atEdgeFor(int key) const;
   void measureRows();
+  // Writes what the grid's files hold in their record buffers to the disk.
+  bool flushFiles();
 };

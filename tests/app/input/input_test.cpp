@@ -500,6 +500,115 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
   }
 }
 
+// A value the grid has stored is in the file at once, whatever stored it: a
+// way that moves nothing (one notch of the wheel over a grid with nothing to
+// scroll, F4 that finds nothing) writes it, and the unit's STAT, as a click on
+// another cell does. The file is read by the independent reader while the
+// window is still open.
+TEST(InputWindow, AStoredValueIsInTheFileAtOnceWhateverStoredIt) {
+  const struct {
+    const char* name;
+    std::function<void(zemb::TInputWindow&, TInplaceEdit*)> leave;
+  } ways[] = {
+      {"one notch of the wheel",
+       [](zemb::TInputWindow& w, TInplaceEdit*) {
+         const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
+         testsupport::Pointer(w).wheel(w.grid->viewport()->mapTo(&w, a1.center()), -1);
+       }},
+      {"F4", [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_F4); }},
+      {"a click on A2",
+       [](zemb::TInputWindow& w, TInplaceEdit*) {
+         const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
+         testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Input t;
+    t.enter("SDATA.DBF", U1, {{"100"}});
+    t.set("SSELE.DBF", U1, "STAT", "0");
+    diskTab& def = t.table(T);
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid->setFocus();
+    toFirstRow(w);
+    const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
+    testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+    QApplication::processEvents();
+    TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("77"));
+    ASSERT_TRUE(ed && ed->hasFocus());
+    way.leave(w, ed);
+    QApplication::processEvents();
+    const testsupport::PeerTable data = testsupport::peerRead(t.file("SDATA.DBF"));
+    ASSERT_FALSE(data.records.empty());
+    EXPECT_EQ(data.records[0][0], U1);
+    EXPECT_EQ(data.records[0][2], "77");
+    const testsupport::PeerTable units = testsupport::peerRead(t.file("SSELE.DBF"));
+    ASSERT_FALSE(units.records.empty());
+    EXPECT_EQ(units.records[0][2], "1");
+    EXPECT_TRUE(t.texts().isEmpty()) << t.texts().join(" | ").toStdString();
+    w.CloseButton->click();
+    def.releaseAll();
+  }
+}
+
+// A save that keeps the cell (审核, 公式计算) stores what the cell shows: the
+// text stored before it is no longer the cell's, so typing it back and leaving
+// the cell writes it again.
+TEST(InputWindow, AValueTypedBackAfterASaveInPlaceIsWritten) {
+  const struct {
+    const char* name;
+    std::function<void(zemb::TInputWindow&)> save;
+  } ways[] = {
+      {"审核",
+       [](zemb::TInputWindow& w) {
+         whenModal<zemb::TEQUSetForm>([](zemb::TEQUSetForm* set) {
+           set->options[0]->setChecked(true);
+           set->StartButton->click();
+         });
+         w.EQUButton->click();
+       }},
+      {"公式计算", [](zemb::TInputWindow& w) { w.ComputeButton->click(); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    Input t;
+    t.enter("SDATA.DBF", U1, {{"3"}});
+    diskTab& def = t.table(T);
+    zemb::TInputWindow w;
+    w.period = P;
+    ASSERT_EQ(w.prepareBase(def), 1);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid->setFocus();
+    toFirstRow(w);
+    const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
+    testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+    QApplication::processEvents();
+    ASSERT_EQ(w.grid->Col(), 1);
+    TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("5"));
+    ASSERT_TRUE(ed);
+    way.save(w);
+    QApplication::processEvents();
+    EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "5.00");
+    // Still the same cell, typed over with the old value, then left.
+    ASSERT_EQ(w.grid->Col(), 1);
+    ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("3"));
+    ASSERT_TRUE(ed);
+    EXPECT_EQ(ed->text(), QStringLiteral("3"));
+    QTest::keyClick(ed, Qt::Key_Down);
+    EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "3.00");
+    w.CloseButton->click();
+    EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "3.00");
+    def.releaseAll();
+  }
+}
+
 // A code in the unit box that names no unit opens the completion window in
 // place of the move, whatever leaves the box; the click that left it does
 // nothing more (X.关闭 neither closes nor stays drawn pressed), and the keys
