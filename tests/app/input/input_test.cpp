@@ -11,6 +11,7 @@
 #include "support/grid_typing.h"
 #include "support/modal.h"
 #include "platform/ui/keyboard_conventions.h"
+#include "platform/os/file_ops.h"
 #include "support/pointer.h"
 #include "app/input/complete_form.h"
 #include "app/input/other_input_form.h"
@@ -554,6 +555,44 @@ TEST(InputWindow, AStoredValueIsInTheFileAtOnceWhateverStoredIt) {
     w.CloseButton->click();
     def.releaseAll();
   }
+}
+
+// A disk that fails as the wheel stores a value: the operator is told once,
+// the file keeps what it held, and the cell keeps the typed text, which the
+// next way out stores once the disk works again.
+TEST(InputWindow, AValueTheDiskRefusesStaysTypedInItsCell) {
+  Input t;
+  t.enter("SDATA.DBF", U1, {{"100"}});
+  diskTab& def = t.table(T);
+  zemb::TInputWindow w;
+  w.period = P;
+  ASSERT_EQ(w.prepareBase(def), 1);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.grid->setFocus();
+  toFirstRow(w);
+  const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
+  testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+  QApplication::processEvents();
+  TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("77"));
+  ASSERT_TRUE(ed);
+  const std::string before = bytesOf(t.file("SDATA.DBF"));
+  t.seam.events.clear();
+  os::resetFileOps();
+  os::armFileFault({os::FaultMode::Fail, 1, EIO, true});
+  testsupport::Pointer(w).wheel(w.grid->viewport()->mapTo(&w, a1.center()), -1);
+  os::resetFileOps();
+  EXPECT_EQ(t.texts(), QStringList{QStringLiteral("当前单位的数据不能保存,原有数据未改变!")});
+  EXPECT_EQ(bytesOf(t.file("SDATA.DBF")), before);
+  EXPECT_EQ(w.grid->Col(), 1);
+  EXPECT_EQ(ed->text(), QStringLiteral("77"));
+  EXPECT_TRUE(ed->isModified());
+  const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
+  testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+  EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "77.00");
+  w.CloseButton->click();
+  def.releaseAll();
 }
 
 // A save that keeps the cell (审核, 公式计算) stores what the cell shows: the
