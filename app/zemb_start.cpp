@@ -8,6 +8,7 @@
 #include "platform/os/instance_lock.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/one_line.h"
 #include "platform/ui/program_style.h"
 #include "platform/ui/qt_translation.h"
 
@@ -50,6 +51,7 @@ void installProgramRules() {
   ui::installProgramStyle();
   ui::installQtTranslation();
   ui::installKeyboardConventions();
+  ui::installOneLineBoxes();
 }
 
 int startProgram(std::string_view firstArgument) {

@@ -24,8 +24,8 @@ int runStartMode(StartMode mode, const ModeRunners& runners);
 ModeRunners programRunners();
 
 // What every window of the program follows: the program's widget style,
-// Qt's own texts in Chinese, Return pressing the focused button. Needs the
-// application object.
+// Qt's own texts in Chinese, Return pressing the focused button, one-line
+// boxes holding one line. Needs the application object.
 void installProgramRules();
 
 // The program's start in every mode: installs the program's rules and the

@@ -22,6 +22,7 @@
 #include "platform/ui/font_faces.h"
 #include "platform/ui/keyboard_conventions.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/one_line.h"
 #include "platform/ui/star_mask.h"
 
 #include <QFileInfo>
@@ -64,8 +65,10 @@ std::string moduleDir() {
 TQuelvoraFormX::TQuelvoraFormX(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("QuelvoraFormX"));
   // Whatever container shows the control, Return presses its focused button
-  // (a no-op when the container installed the rule already).
+  // and a one-line box takes one line (a no-op when the container installed
+  // the rules already).
   ui::installKeyboardConventions();
+  ui::installOneLineBoxes();
   setWindowTitle(QStringLiteral("QuelvoraFormX"));
   setFont(ui::makeFont(ui::FontSpec{"Fixedsys", 16}));
 

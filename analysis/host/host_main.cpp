@@ -9,6 +9,7 @@
 #include "data/system/messages.h"
 #include "data/system/system_seam.h"
 #include "platform/ui/keyboard_conventions.h"
+#include "platform/ui/one_line.h"
 #include "platform/ui/qt_translation.h"
 
 #include <QApplication>
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   QApplication app(argc, argv);
-  // Qt's own dialogs speak Chinese; Return presses the focused button.
+  // Qt's own dialogs speak Chinese; Return presses the focused button; a
+  // one-line box takes one line.
   ui::installQtTranslation();
   ui::installKeyboardConventions();
+  ui::installOneLineBoxes();
   // The host's own boxes are the system's (the control installs its own).
   ui::installSeam(&systemSeam());
   QString ipAddr, box, user;

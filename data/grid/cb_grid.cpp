@@ -433,8 +433,9 @@ bool TCBGrid::CanEditAcceptKey(unsigned char Key) {
     const QString t = ed->text();
     const int start = ed->hasSelectedText() ? ed->selectionStart() : ed->cursorPosition();
     const int end = ed->hasSelectedText() ? start + static_cast<int>(ed->selectedText().size()) : start;
-    // Stored characters GB2312 lacks count as the bytes they are.
-    before = ed->BytesOf(t.left(start)).value_or(std::string());
+    // Stored characters GB2312 lacks count as the bytes they are. Of a text
+    // that comes in whole, what was judged before the key goes in before it.
+    before = ed->BytesOf(t.left(start)).value_or(std::string()) + ed->PendingBytes;
     after = ed->BytesOf(t.mid(end)).value_or(std::string());
   }
   const std::string rest = before + after;

@@ -6,6 +6,7 @@
 #include "platform/text/gb2312.h"
 #include "platform/text/kept_bytes.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/one_line.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -48,6 +49,16 @@ TInplaceEdit::TInplaceEdit(TQZ_CustomGrid* owner) : QLineEdit(owner ? owner->vie
   setAcceptDrops(false);
   setAttribute(Qt::WA_InputMethodEnabled);
   setValidator(new GbTextValidator(this));
+  // A paste goes through the filters its characters would go through typed;
+  // the grid may change them as it changes typed ones.
+  ui::checkPastedLines(this, [this](QString& line) {
+    if (!Grid) return true;
+    bool ok = false;
+    std::string chars;
+    Grid->Guarded([&] { ok = Insertable(line, chars); });
+    if (ok) line = text::decode(chars);
+    return ok;
+  });
   // Every change of the text goes to the grid at once.
   connect(this, &QLineEdit::textChanged, this, [this] {
     if (Grid && !loading_) Grid->Guarded([this] { Grid->StoreEditorText(); });
@@ -137,6 +148,10 @@ void TInplaceEdit::PlaceAt(const QRect& r, bool redraw) {
 
 bool TInplaceEdit::Insertable(const QString& text, std::string& chars) {
   chars.clear();
+  struct Pending {
+    std::string& bytes;
+    ~Pending() { bytes.clear(); }
+  } pending{PendingBytes};
   for (qsizetype i = 0; i < text.size(); ++i) {
     std::string one;
     // A character outside the basic plane comes as a surrogate pair.
@@ -149,6 +164,7 @@ bool TInplaceEdit::Insertable(const QString& text, std::string& chars) {
     i += n - 1;
     if (!KeyPress(one)) return false;
     chars += one;
+    PendingBytes = chars;
   }
   return true;
 }
@@ -313,7 +329,8 @@ void TInplaceEdit::keyPressEvent(QKeyEvent* e) {
   });
   if (!self) return;
   if (!typed.empty()) insert(text::decode(typed));
-  if (!handled) QLineEdit::keyPressEvent(e);
+  // A paste key pastes one line, through the filters above.
+  if (!handled && !ui::pasteByKey(this, e)) QLineEdit::keyPressEvent(e);
   // Keys typed into the editor are the editor's; none goes on to the grid
   // or the window by itself.
   e->accept();

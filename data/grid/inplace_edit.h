@@ -9,6 +9,13 @@
 // pasted) must have a GB2312 form and fit MaxLength bytes. Characters of the
 // cell's stored text that GB2312 lacks (written on a GBK code page) stay and
 // keep their bytes.
+//
+// A text that comes in whole (an input method's, a paste by a key or by the
+// middle button) is one line (platform/ui/one_line.h) and goes through the
+// same filters as its characters typed one after the other: the grid's
+// KeyPress and CanEditAcceptKey judge each in turn, as if the ones before it
+// were in the editor already. A refused character refuses the whole text,
+// told once as a typed key's refusal is.
 #include <QLineEdit>
 #include <QRect>
 #include <cstdint>
@@ -40,6 +47,9 @@ class TInplaceEdit : public QLineEdit {
   QString StoredText;
   // The last load kept the text typed into the same cell.
   bool KeptTypedText = false;
+  // While a text that comes in whole is judged: the bytes of it accepted so
+  // far, which go in before the character being judged. Empty otherwise.
+  std::string PendingBytes;
 
   // The editor's text (or another text of it) as bytes: the characters that
   // came from StoredBytes keep their bytes, the others are encoded as

@@ -156,7 +156,9 @@ class TQZ_CustomGrid : public QAbstractScrollArea {
   virtual bool CanSelectCell(int32_t ACol, int32_t ARow);
   // Asked before a character typed on the grid opens the editor.
   virtual bool CanShowEditor();
-  // Whether the editor takes a typed byte (32 or above; GB2312 bytes too).
+  // Whether the editor takes a typed byte (32 or above; GB2312 bytes too),
+  // going in at the caret after the editor's PendingBytes (the part of a
+  // pasted or composed text taken so far).
   virtual bool CanEditAcceptKey(unsigned char Key);
   // The editor dropped a byte CanEditAcceptKey refused: the default beep
   // here; a descendant also says why.

@@ -10,6 +10,7 @@
 #include "data/grid/key_chars.h"
 #include "platform/text/gb2312.h"
 #include "platform/ui/message_seam.h"
+#include "platform/ui/one_line.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -111,7 +112,8 @@ void TQZ_CustomGrid::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void TQZ_CustomGrid::inputMethodEvent(QInputMethodEvent* e) {
-  const QString commit = e->commitString();
+  // What an input method commits opens the editor with it: one line.
+  const QString commit = ui::oneLine(e->commitString());
   if (!commit.isEmpty()) {
     Guarded([&] {
       std::string chars;

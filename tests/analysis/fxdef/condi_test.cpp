@@ -5,14 +5,19 @@
 #include "data/grid/cb_grid.h"
 #include "data/grid/inplace_edit.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/one_line.h"
+#include "support/byte_limit_probe.h"
+#include "support/dbf_peer_read.h"
 #include "support/fx_tables.h"
 #include "support/fx_work_tree.h"
 #include "support/grid_typing.h"
 #include "support/pointer.h"
 #include "support/stored_text_edits.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -188,6 +193,101 @@ TEST_F(Conditions, ARefusedUnitConditionKeepsWhatWasStored) {
     }
     EXPECT_EQ(editorText, typed);
     EXPECT_TRUE(testsupport::fileBytes(rowFile) == bytes) << "ROW.DBF changed: " << testing::PrintToString(rows());
+  }
+}
+
+// A paste into a condition cell goes through the width check a typed key
+// gets: a text one byte beyond 汉字含义's 60 bytes, pasted or committed by an
+// input method over the cell's text, is refused whole with one beep and the
+// width message once, and ROW.DBF stays as it was to the byte. A text of
+// several lines pastes its first line, which is what the field holds.
+TEST_F(Conditions, APasteMeetsTheCellsWidthAndTakesOneLine) {
+  ui::installOneLineBoxes();
+  withConditions([&](TFXCondiForm* f) {
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("FOOD")));
+  });
+  const std::string rowFile = box() + "JC0001/ROW.DBF";
+  const std::string bytes = testsupport::fileBytes(rowFile);
+  const QString beyond = QString(61, QLatin1Char('a'));
+  const QString chineseBeyond = testsupport::chineseOfBytes(61);
+  const struct {
+    const char* way;
+    std::function<void(TInplaceEdit*, const QString&)> put;
+  } ways[] = {
+      {"Ctrl+V", [](TInplaceEdit* ed, const QString& t) {
+         QApplication::clipboard()->setText(t);
+         QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"Shift+Insert", [](TInplaceEdit* ed, const QString& t) {
+         QApplication::clipboard()->setText(t);
+         QTest::keyClick(ed, Qt::Key_Insert, Qt::ShiftModifier);
+       }},
+      {"an input method's commit", [](TInplaceEdit* ed, const QString& t) {
+         QInputMethodEvent commit;
+         commit.setCommitString(t);
+         QApplication::sendEvent(ed, &commit);
+       }},
+  };
+  const QString told = QString::fromUtf8("超出本栏宽度: 最多60个字节(一个汉字占两个字节)!");
+  // The editor of 汉字含义 opened by Return, its text selected.
+  auto openFirstCell = [](TCBGrid* g) -> TInplaceEdit* {
+    g->MoveCol(1);
+    QTest::keyClick(g, Qt::Key_Return);
+    QApplication::processEvents();
+    TInplaceEdit* ed = g->InplaceEditor();
+    if (ed) ed->selectAll();
+    return ed && ed->isVisible() ? ed : nullptr;
+  };
+  for (const auto& w : ways) {
+    for (const QString& text : {beyond, chineseBeyond, beyond + QStringLiteral("\r\nb")}) {
+      SCOPED_TRACE(std::string(w.way) + ": " + text.toStdString());
+      QString kept;
+      withConditions([&](TFXCondiForm* f) {
+        TCBGrid* g = f->condGrid;
+        TInplaceEdit* ed = openFirstCell(g);
+        ASSERT_TRUE(ed);
+        seam_.events.clear();
+        seam_.beeps = 0;
+        w.put(ed, text);
+        QApplication::processEvents();
+        kept = ed->text();
+        EXPECT_EQ(seam_.beeps, 1);
+        EXPECT_EQ(seam_.shownTexts(), QStringList{told});
+        g->MoveCol(2);
+      });
+      EXPECT_EQ(kept, QStringLiteral("FOOD"));
+      EXPECT_TRUE(testsupport::fileBytes(rowFile) == bytes) << "ROW.DBF changed: " << testing::PrintToString(rows());
+    }
+  }
+  // 60 bytes go in; of several lines, the first; a tab is a blank, which
+  // the grid leaves out of a stored text as it leaves out typed ones.
+  const struct {
+    QString pasted;
+    std::string stored;
+  } fits[] = {{QString(60, QLatin1Char('b')), std::string(60, 'b')},
+              {QStringLiteral("a\r\nb"), "a"},
+              {QStringLiteral("\ta\tb\n"), "ab"}};
+  for (const auto& c : fits) {
+    SCOPED_TRACE(c.pasted.toStdString());
+    withConditions([&](TFXCondiForm* f) {
+      TCBGrid* g = f->condGrid;
+      TInplaceEdit* ed = openFirstCell(g);
+      ASSERT_TRUE(ed);
+      seam_.beeps = 0;
+      seam_.events.clear();
+      QApplication::clipboard()->setText(c.pasted);
+      QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(ed->text(), ui::oneLine(c.pasted));
+      g->MoveCol(2);
+      EXPECT_EQ(seam_.beeps, 0);
+      EXPECT_EQ(seam_.shownTexts(), QStringList());
+    });
+    const auto stored = testsupport::peerRecords(rowFile);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0][0], c.stored);
+    const std::string raw = testsupport::readDbf(rowFile).at(0).values.at(0);
+    EXPECT_TRUE(std::none_of(raw.begin(), raw.end(), [](char b) { return static_cast<unsigned char>(b) < 0x20; }));
   }
 }
 

@@ -11,11 +11,15 @@
 #include "data/dialogs/no_meaning_cells.h"
 #include "data/system/process_values.h"
 #include "platform/text/gb2312.h"
+#include "platform/ui/one_line.h"
 #include "support/dbf_tables.h"
 #include "support/kernel_globals.h"
 #include "support/scripted_seam.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -422,6 +426,88 @@ TEST_F(GridOnKernel, AnEditorClickedIntoSavesWhatIsTyped) {
   delete grid;
   const auto stored = closeAndRead();
   EXPECT_EQ(text::trim(field(stored, 1, 1, 5)), "12345678");
+}
+
+
+// A key carrying a control character types nothing into a number cell. A
+// text pasted or committed by an input method into it is judged as its
+// characters typed one after the other: a letter, a seventh
+// integer digit or a second decimal refuses it whole, with the beep and the
+// message a typed key gets, once. A number copied from a spreadsheet with
+// its line break goes in without it and is stored.
+TEST_F(GridOnKernel, APasteIsJudgedAsItsCharactersTypedInTurn) {
+  ui::installOneLineBoxes();
+  auto grid = std::make_unique<TCBGrid>();
+  grid->resize(600, 300);
+  grid->SetOptions(grid->Options() | goEditing | goAlwaysShowEditor);
+  grid->SetKnl(kernel.get());
+  grid->SetCurCol(1);  // A1, shown / 100 with one decimal: six integer digits
+  grid->show();
+  grid->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+  grid->setFocus();
+  QApplication::processEvents();
+  TInplaceEdit* ed = grid->InplaceEditor();
+  ASSERT_TRUE(ed && ed->isVisible());
+  ed->setFocus();
+  ASSERT_EQ(ed->text(), "10.1");
+  // A key that carries a control character types nothing.
+  ed->end(false);
+  for (const char* control : {"\t", "\r", "\n", "\x01"}) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromLatin1(control));
+    QApplication::sendEvent(ed, &press);
+  }
+  EXPECT_EQ(ed->text(), "10.1");
+
+  const struct {
+    const char* way;
+    std::function<void(const QString&)> put;
+  } ways[] = {
+      {"Ctrl+V", [ed](const QString& t) {
+         QApplication::clipboard()->setText(t);
+         QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+       }},
+      {"an input method's commit", [ed](const QString& t) {
+         QInputMethodEvent commit;
+         commit.setCommitString(t);
+         QApplication::sendEvent(ed, &commit);
+       }},
+  };
+  const QString notANumber = QString::fromUtf8("本栏只能输入数值: 数字, 可在最前面加负号, 最多一个小数点!");
+  const struct {
+    const char* pasted;
+    QString told;
+  } refused[] = {
+      {"12a", notANumber},
+      {"1\t2", notANumber},
+      {"1234567\r\n", QString::fromUtf8("数值超出本栏宽度: 整数部分最多6位!")},
+      {"1.25", QString::fromUtf8("本栏最多1位小数!")},
+  };
+  for (const auto& w : ways) {
+    for (const auto& r : refused) {
+      SCOPED_TRACE(std::string(w.way) + ": " + r.pasted);
+      ed->selectAll();
+      seam.beeps = 0;
+      seam.events.clear();
+      w.put(QString::fromLatin1(r.pasted));
+      QApplication::processEvents();
+      EXPECT_EQ(ed->text(), "10.1");
+      EXPECT_EQ(seam.beeps, 1);
+      EXPECT_EQ(seam.shownTexts(), QStringList{r.told});
+    }
+  }
+  seam.beeps = 0;
+  ed->selectAll();
+  ways[0].put(QStringLiteral("12.3\r\n"));
+  EXPECT_EQ(ed->text(), "12.3");
+  QTest::keyClick(ed, Qt::Key_Return);
+  EXPECT_EQ(grid->cellText(0, 1).value_or("<none>"), "12.3");
+  EXPECT_EQ(seam.beeps, 0);
+
+  grid.reset();
+  const auto stored = closeAndRead();
+  EXPECT_EQ(field(stored, 1, 1, 3), "   1230.00");
+  EXPECT_EQ(field(stored, 1, 2, 3), field(original, 1, 2, 3));
 }
 
 }  // namespace
