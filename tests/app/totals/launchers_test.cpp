@@ -332,6 +332,11 @@ TEST(AggregationLaunchers, AConditionWithTheMiddleDotIsTakenAsGb2312Has) {
     typeInto(form->inputCode, QString::fromUtf8("SA02==\"宝·钢厂\""));
     whenModal(closeView<zemb::compInput>(&views));
     clickOn(form->LMDButton1);
+    if (form->isVisible()) {
+      ADD_FAILURE() << "refused: " << l.seam.lastText().toStdString();
+      whenModal(closeView<zemb::compInput>(&views));
+      form->reject();
+    }
   });
   zemb::runBaseTotal(l.tableGrid.get(), filters);
   EXPECT_TRUE(keptOpen);
