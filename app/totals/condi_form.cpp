@@ -6,6 +6,7 @@
 #include "data/grid/cb_grid.h"
 #include "data/system/file_names.h"
 #include "data/system/system_info.h"
+#include "data/system/typed_text.h"
 #include "platform/text/gb2312.h"
 #include "data/system/messages.h"
 #include "data/system/quiet_open.h"
@@ -77,9 +78,7 @@ QLineEdit* TCondiFormBase::addEdit(const char* caption, const char* name) {
   return edit;
 }
 
-std::string TCondiFormBase::textOf(QLineEdit* edit) const {
-  return text::encode(edit->text()).value_or(std::string());
-}
+std::optional<std::string> TCondiFormBase::textOf(QLineEdit* edit) const { return keptBytes(edit, edit->text()); }
 
 int TCondiFormBase::prepareData() {
   data_ = openOrNone(code4_, context_.dataPath);
@@ -89,18 +88,19 @@ int TCondiFormBase::prepareData() {
 }
 
 bool TCondiFormBase::validate() {
-  // A character GB2312 lacks cannot be kept in a condition.
-  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+  // A character GB2312 lacks cannot be kept in a condition: the first box
+  // that holds one is named, once, and keeps the dialog.
+  for (QLineEdit* edit : edits_->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
     QString bad;
-    if (!text::encode(edit->text(), &bad)) {
+    if (!keptBytes(edit, edit->text(), &bad)) {
       ui::errorBeep();
       showInfo(QStringLiteral("条件中的字符\"%1\"不能使用!").arg(bad));
       edit->setFocus();
       return false;
     }
   }
-  if (!cellConditionValid(textOf(inputDVar), data_, context_.rowCount, context_.colCount)) return false;
-  return unitConditionValid(textOf(inputCode), unitData_);
+  if (!cellConditionValid(*textOf(inputDVar), data_, context_.rowCount, context_.colCount)) return false;
+  return unitConditionValid(*textOf(inputCode), unitData_);
 }
 
 void TCondiFormBase::LMDButton1Click() {
@@ -199,8 +199,10 @@ void TCondiForm::PrevRankClick() {
 }
 
 bool TCondiForm::validate() {
-  const std::string condition = text::trim(textOf(inputCondition));
-  if (!condition.empty() && !condiCheck(condition)) return false;
+  // A condition holding a character GB2312 lacks is not compiled: the
+  // checks below name the character.
+  const std::optional<std::string> condition = textOf(inputCondition);
+  if (condition && !text::trim(*condition).empty() && !condiCheck(text::trim(*condition))) return false;
   return TCondiFormBase::validate();
 }
 
@@ -229,10 +231,13 @@ int runCondi(const CondiContext& context, TotalFilters& filters) {
   if (!form.prepare()) return 0;
   form.exec();
   if (!form.accepted_) return 0;
-  filters.classification = form.textOf(form.inputCondition);
-  filters.cell = form.textOf(form.inputDVar);
-  filters.unitCode = form.textOf(form.inputCode);
-  filters.note = form.textOf(form.inputHz);
+  const auto classification = form.textOf(form.inputCondition), cell = form.textOf(form.inputDVar),
+             unitCode = form.textOf(form.inputCode), note = form.textOf(form.inputHz);
+  if (!classification || !cell || !unitCode || !note) return 0;
+  filters.classification = *classification;
+  filters.cell = *cell;
+  filters.unitCode = *unitCode;
+  filters.note = *note;
   return 1;
 }
 
@@ -241,9 +246,12 @@ int runCompCondi(const CondiContext& context, TotalFilters& filters) {
   if (!form.prepare()) return 0;
   form.exec();
   if (!form.accepted_) return 0;
-  filters.cell = form.textOf(form.inputDVar);
-  filters.unitCode = form.textOf(form.inputCode);
-  filters.note = form.textOf(form.inputHz);
+  const auto cell = form.textOf(form.inputDVar), unitCode = form.textOf(form.inputCode),
+             note = form.textOf(form.inputHz);
+  if (!cell || !unitCode || !note) return 0;
+  filters.cell = *cell;
+  filters.unitCode = *unitCode;
+  filters.note = *note;
   return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/dbf/dbf.h"
 
 #include <QDialog>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -50,8 +51,11 @@ class TCondiFormBase : public QDialog {
   QPushButton* LMDButton2 = nullptr;
   int accepted_ = 0;
 
-  // The texts typed, as GB2312 (their boxes take at most 255 bytes each).
-  std::string textOf(QLineEdit* edit) const;
+  // The text typed into a box, as GB2312 (the boxes take at most 255 bytes
+  // each), taken as every box's text is (keptBytes); nullopt, never an
+  // emptied text, when it holds a character GB2312 lacks. OK refuses such a
+  // text, naming the character, so an accepted form's texts all encode.
+  std::optional<std::string> textOf(QLineEdit* edit) const;
 
  public slots:
   virtual void LMDButton1Click();

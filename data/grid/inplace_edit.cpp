@@ -19,14 +19,31 @@
 namespace {
 
 // Admits only text with a GB2312 form, but for the stored characters it
-// keeps, that fits the editor's byte limit.
+// keeps, that fits the editor's byte limit. A change refused for a
+// character (one GB2312 lacks that came in past the key checks, or the mark
+// of a stored half character that what is typed after it would join) names
+// it, once, after the editor has undone the change.
 class GbTextValidator : public QValidator {
  public:
-  explicit GbTextValidator(TInplaceEdit* edit) : QValidator(edit), edit_(edit) {}
+  explicit GbTextValidator(TInplaceEdit* edit) : QValidator(edit), edit_(edit) {
+    connect(edit, &QLineEdit::inputRejected, this, [this] {
+      if (refused_.isEmpty() || !pending_.isEmpty()) return;
+      pending_ = refused_;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            const QString character = pending_;
+            pending_.clear();
+            tellNotGb2312(character);
+          },
+          Qt::QueuedConnection);
+    });
+  }
   State validate(QString& input, int&) const override {
-    const auto bytes = edit_->BytesOf(input);
+    refused_.clear();
+    const auto bytes = edit_->BytesOf(input, &refused_);
     if (!bytes || (edit_->MaxLength > 0 && bytes->size() > static_cast<std::size_t>(edit_->MaxLength))) {
-      if (input != edit_->text()) ui::errorBeep();
+      if (bytes && input != edit_->text()) ui::errorBeep();
       return Invalid;
     }
     return Acceptable;
@@ -34,6 +51,8 @@ class GbTextValidator : public QValidator {
 
  private:
   TInplaceEdit* edit_;
+  mutable QString refused_;  // the character the last judgement refused
+  QString pending_;          // the character refused, not told yet
 };
 
 }  // namespace

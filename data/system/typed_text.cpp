@@ -155,9 +155,9 @@ std::optional<std::string> boxText(const QLineEdit* box, const QString& text) {
   return bytes;
 }
 
-std::optional<std::string> keptBytes(const QLineEdit* box, const QString& text) {
+std::optional<std::string> keptBytes(const QLineEdit* box, const QString& text, QString* badChar) {
   const TypedTextGuard* g = guardOf(box);
-  return text::encodeKeeping(g ? g->shownBytes : std::string(), text);
+  return text::encodeKeeping(g ? g->shownBytes : std::string(), text, badChar);
 }
 
 void refuseAsTyped(QLineEdit* box, TypedFor use) {

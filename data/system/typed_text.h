@@ -57,8 +57,9 @@ std::optional<std::string> boxText(const QLineEdit* box);
 // others are GB2312; nullopt after typedText's beep and message naming the
 // first character neither gives.
 std::optional<std::string> boxText(const QLineEdit* box, const QString& text);
-// The same without telling the operator anything.
-std::optional<std::string> keptBytes(const QLineEdit* box, const QString& text);
+// The same without telling the operator anything; badChar, when given,
+// receives the first character refused.
+std::optional<std::string> keptBytes(const QLineEdit* box, const QString& text, QString* badChar = nullptr);
 
 // What a box's text is for, which tells the message a refused character gets.
 enum class TypedFor {

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 namespace text {
@@ -48,6 +49,46 @@ bool convert(const Converter& c, std::string_view in, std::string& out, std::siz
   return ok;
 }
 
+// The character a converter gives for one GB2312 code, or 0 when it gives
+// none or more than one.
+char16_t decodedChar(const Converter& c, std::uint16_t code) {
+  const char in[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+  std::string utf32;
+  if (!c.valid() || !convert(c, std::string_view(in, 2), utf32, nullptr) || utf32.size() != 4) return 0;
+  const std::uint32_t u = static_cast<unsigned char>(utf32[0]) | static_cast<unsigned char>(utf32[1]) << 8 |
+                          static_cast<unsigned char>(utf32[2]) << 16 | static_cast<std::uint32_t>(utf32[3]) << 24;
+  return u < 0x10000 ? static_cast<char16_t>(u) : 0;
+}
+
+// The GB2312 code of each character of the basic plane, 0 for none; built
+// once from the codes GB2312 defines (rows A1 to F7, cells A1 to FE). A code
+// is reached from the character decode() gives for it, so that decoding and
+// encoding again gives the same bytes, and from the character the C
+// library's GB2312 table gives for it: the two differ on A1A4 (decoded as
+// "·" U+00B7, known to the C library as U+30FB) and A1AA ("—" U+2014 against
+// U+2015), and either form typed goes to the code.
+const std::vector<std::uint16_t>& codeTable() {
+  static const std::vector<std::uint16_t> table = [] {
+    std::vector<std::uint16_t> t(0x10000, 0);
+    const Converter strict("UTF-32LE", "GB2312");
+    const Converter wide("UTF-32LE", "GB18030");
+    std::vector<std::uint16_t> defined;
+    for (std::uint16_t lead = 0xA1; lead <= 0xF7; ++lead)
+      for (std::uint16_t trail = 0xA1; trail <= 0xFE; ++trail) {
+        const std::uint16_t code = static_cast<std::uint16_t>(lead << 8 | trail);
+        if (const char16_t ch = decodedChar(strict, code)) {
+          t[ch] = code;
+          defined.push_back(code);
+        }
+      }
+    // The decoder's characters last: they are the ones that must come back.
+    for (std::uint16_t code : defined)
+      if (const char16_t ch = decodedChar(wide, code)) t[ch] = code;
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
 QString decode(std::string_view gb) {
@@ -69,23 +110,27 @@ QString decode(std::string_view gb) {
 }
 
 std::optional<std::string> encode(const QString& textIn, QString* badChar) {
-  thread_local Converter enc("GB2312", "UTF-8");
+  const std::vector<std::uint16_t>& codes = codeTable();
   std::string out;
-  if (!enc.valid()) return std::nullopt;
-  // Convert character by character, so the refused character can be named.
-  const auto ucs4 = textIn.toUcs4();
-  for (uint code : ucs4) {
-    const char32_t ch = static_cast<char32_t>(code);
-    const QString one = QString::fromUcs4(&ch, 1);
-    const QByteArray utf8 = one.toUtf8();
-    std::string piece;
-    if (!convert(enc, std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), piece,
-                 nullptr) ||
-        piece.empty()) {
-      if (badChar) *badChar = one;
+  out.reserve(static_cast<std::size_t>(textIn.size()) * 2);
+  for (qsizetype i = 0; i < textIn.size(); ++i) {
+    const char16_t ch = textIn[i].unicode();
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+      continue;
+    }
+    // A character outside the basic plane (a surrogate pair, or half of
+    // one) has no GB2312 form.
+    const std::uint16_t code = QChar::isSurrogate(ch) ? 0 : codes[ch];
+    if (code == 0) {
+      if (badChar) {
+        const bool pair = textIn[i].isHighSurrogate() && i + 1 < textIn.size() && textIn[i + 1].isLowSurrogate();
+        *badChar = textIn.mid(i, pair ? 2 : 1);
+      }
       return std::nullopt;
     }
-    out += piece;
+    out += static_cast<char>(code >> 8);
+    out += static_cast<char>(code & 0xFF);
   }
   return out;
 }

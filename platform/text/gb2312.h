@@ -34,6 +34,10 @@ QString decode(std::string_view gb);
 
 // Qt text to GB2312 bytes, strictly: nullopt when a character has no GB2312
 // form. When badChar is given it receives the first character refused.
+// Encoding follows the table decode() reads with: every character decode()
+// gives for a GB2312 code goes back to that code ("·" to A1A4, "—" to A1AA,
+// as input methods type them), and so does the other form the C library's
+// GB2312 table knows for those two codes (U+30FB, U+2015).
 std::optional<std::string> encode(const QString& text, QString* badChar = nullptr);
 
 // Number of GB2312 bytes the text takes, or nullopt when it cannot be encoded.

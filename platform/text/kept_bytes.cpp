@@ -55,17 +55,27 @@ std::optional<std::string> encodeKeeping(std::string_view stored, const QString&
   const uint32_t heavy = static_cast<uint32_t>(std::min(n, m)) + 1;
   std::vector<uint32_t> weight(n);
   for (std::size_t i = 0; i < n; ++i) weight[i] = encode(was[i].shown) == std::string(was[i].bytes) ? 1 : heavy;
+  // A stored text that ends in half a pair (a lone first byte, shown as
+  // U+FFFD) keeps that byte only where nothing follows it: any byte after it
+  // would make a pair with it, and the text written would no longer read as
+  // the one shown. Where something follows, the mark is no stored character
+  // and is refused like any character GB2312 lacks.
+  const auto kept = [&](std::size_t i, std::size_t j) {
+    if (was[i].shown != now[j]) return false;
+    const bool lone = was[i].bytes.size() == 1 && isDoubleByte(static_cast<unsigned char>(was[i].bytes[0]));
+    return !lone || j + 1 == m;
+  };
   // Weighted longest common subsequence; texts are field-sized (a few
   // hundred characters at most), so the table is small.
   std::vector<std::vector<uint32_t>> best(n + 1, std::vector<uint32_t>(m + 1, 0));
   for (std::size_t i = n; i-- > 0;)
     for (std::size_t j = m; j-- > 0;) {
       best[i][j] = std::max(best[i + 1][j], best[i][j + 1]);
-      if (was[i].shown == now[j]) best[i][j] = std::max(best[i][j], weight[i] + best[i + 1][j + 1]);
+      if (kept(i, j)) best[i][j] = std::max(best[i][j], weight[i] + best[i + 1][j + 1]);
     }
   std::string out;
   for (std::size_t i = 0, j = 0; j < m;) {
-    if (i < n && was[i].shown == now[j] && best[i][j] == weight[i] + best[i + 1][j + 1]) {
+    if (i < n && kept(i, j) && best[i][j] == weight[i] + best[i + 1][j + 1]) {
       out.append(was[i].bytes);
       ++i;
       ++j;

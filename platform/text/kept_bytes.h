@@ -19,8 +19,11 @@ namespace text {
 // in their order (a common run of the two, character by character: the one
 // that keeps the most stored characters GB2312 lacks, and of those the
 // longest) keep their stored bytes; every other character is encoded as
-// GB2312. nullopt when such a character has no GB2312 form; badChar then
-// receives the first one.
+// GB2312. A stored text that ends in half a character (a lone first byte,
+// shown as U+FFFD) keeps that byte only while it stays last: a byte after it
+// would join it into another character, so the mark with anything after it
+// counts as a character GB2312 lacks. nullopt when such a character has no
+// GB2312 form; badChar then receives the first one.
 std::optional<std::string> encodeKeeping(std::string_view stored, const QString& edited, QString* badChar = nullptr);
 
 }  // namespace text

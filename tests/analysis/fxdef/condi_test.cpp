@@ -9,6 +9,7 @@
 #include "support/byte_limit_probe.h"
 #include "support/dbf_peer_read.h"
 #include "support/fx_tables.h"
+#include "support/dbf_peer_read.h"
 #include "support/fx_work_tree.h"
 #include "support/grid_typing.h"
 #include "support/pointer.h"
@@ -515,6 +516,150 @@ TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
       } else {
         EXPECT_EQ(fileBytes(), bytes) << "ROW.DBF changed";
       }
+    }
+  }
+}
+
+// The middle dot of names (阿沛·阿旺晋美) and the dash, as input methods type
+// them, key by key or committed whole: a caption takes them and stores
+// GB2312's A1A4 and A1AA, as another reader of the file reads them.
+TEST_F(Conditions, TheMiddleDotAndTheDashAreTypedAsGb2312Has) {
+  const struct {
+    const char* text;
+    bool composed;  // one input-method commit, else a key per character
+    std::string bytes;
+  } cases[] = {
+      {"阿沛·阿旺", false, "\xB0\xA2\xC5\xE6\xA1\xA4\xB0\xA2\xCD\xFA"},
+      {"甲——乙", false, "\xBC\xD7\xA1\xAA\xA1\xAA\xD2\xD2"},
+      {"阿沛·阿旺", true, "\xB0\xA2\xC5\xE6\xA1\xA4\xB0\xA2\xCD\xFA"},
+      {"甲——乙", true, "\xBC\xD7\xA1\xAA\xA1\xAA\xD2\xD2"},
+  };
+  QStringList shown;
+  withConditions([&](TFXCondiForm* f) {
+    TCBGrid* g = f->condGrid;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.text) + (c.composed ? ", composed" : ", by keys"));
+      f->addItem->click();
+      g->setFocus();
+      g->MoveCol(1);
+      g->ShowEditCursor();
+      TInplaceEdit* ed = g->InplaceEditor();
+      ASSERT_TRUE(ed && ed->isVisible());
+      ed->setFocus();
+      const QString typed = QString::fromUtf8(c.text);
+      if (c.composed) {
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(typed);
+        QApplication::sendEvent(ed, &commit);
+      } else {
+        for (QChar ch : typed) {
+          QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+          QApplication::sendEvent(ed, &key);
+        }
+      }
+      EXPECT_EQ(ed->text(), typed);
+      g->MoveCol(2);  // the cell is left, its text checked and stored
+      EXPECT_EQ(g->Col(), 2);
+    }
+    QApplication::processEvents();
+    shown = seam_.shownTexts();
+  });
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+  const Rows stored = rows();
+  const auto peer = testsupport::peerRecords(box() + "JC0001/ROW.DBF");
+  ASSERT_EQ(stored.size(), std::size(cases));
+  ASSERT_EQ(peer.size(), std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    EXPECT_EQ(stored[k][0], cases[k].bytes);
+    EXPECT_EQ(peer[k][0], cases[k].text);
+  }
+}
+
+// A caption another tool cut in the middle of a character (ab and the first
+// byte E7): shown as "ab\uFFFD". Typing after the mark would join the byte
+// to what is typed (E7 43 reads back as 鏑), so the typing is refused as it
+// comes, named once, and nothing is written; typed before it, the byte is
+// kept and the caption reads back as shown.
+TEST_F(Conditions, ACaptionEndingInHalfACharacterIsNeverJoinedToWhatIsTyped) {
+  withConditions([&](TFXCondiForm* f) {
+    f->addItem->click();
+    EXPECT_TRUE(enter(f->condGrid, 1, QStringLiteral("OLD")));
+  });
+  const QString rowFile = QString::fromStdString(box() + "JC0001/ROW.DBF");
+  auto fileBytes = [&rowFile] {
+    QFile file(rowFile);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QString mark(QChar(0xFFFD));
+  const struct {
+    const char* name;
+    bool atEnd;   // typed after the mark, else before it
+    bool composed;
+    const char* typed;
+  } cases[] = {
+      {"C typed after it", true, false, "C"},
+      {"中 composed after it", true, true, "中"},
+      {"C typed before it", false, false, "C"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      Code4 settings;
+      Data4* d = d4open(settings, (box() + "JC0001/ROW.DBF").c_str());
+      ASSERT_NE(d, nullptr);
+      d4go(d, 1);
+      d4fieldJ(d, 1)->assign("ab\xE7");
+      d4close(d);
+      code4close(&settings);
+    }
+    const QByteArray before = fileBytes();
+    QStringList shown;
+    QString edited;
+    withActiveConditions([&](TFXCondiForm* f) {
+      TCBGrid* g = f->condGrid;
+      g->setFocus();
+      g->MoveCol(1);
+      g->ShowEditCursor();
+      TInplaceEdit* ed = g->InplaceEditor();
+      if (!ed || !ed->isVisible()) {
+        ADD_FAILURE() << "no editor on the caption";
+        f->hide();
+        return;
+      }
+      ed->setFocus();
+      EXPECT_EQ(ed->text(), "ab" + mark);
+      seam_.events.clear();
+      seam_.beeps = 0;
+      QTest::keyClick(ed, Qt::Key_End);
+      if (!c.atEnd) QTest::keyClick(ed, Qt::Key_Left);
+      if (c.composed) {
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(QString::fromUtf8(c.typed));
+        QApplication::sendEvent(ed, &commit);
+      } else {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(c.typed));
+        QApplication::sendEvent(ed, &key);
+      }
+      QApplication::processEvents();
+      edited = ed->text();
+      QTest::keyClick(ed, Qt::Key_Tab);
+      QApplication::processEvents();
+      shown = seam_.shownTexts();
+      if (c.atEnd) {
+        EXPECT_EQ(seam_.beeps, 1);
+      }
+      f->hide();
+    });
+    if (c.atEnd) {
+      EXPECT_EQ(edited, "ab" + mark);
+      EXPECT_EQ(shown, QStringList{QString::fromUtf8("字符“\xEF\xBF\xBD”不是GB2312字符, 不能输入!")});
+      EXPECT_EQ(fileBytes(), before) << "ROW.DBF changed";
+    } else {
+      EXPECT_EQ(edited, "abC" + mark);
+      EXPECT_TRUE(shown.isEmpty()) << shown.join(" | ").toStdString();
+      ASSERT_EQ(rows().size(), 1u);
+      EXPECT_EQ(rows()[0][0], "abC\xE7");
+      EXPECT_EQ(text::decode(rows()[0][0]), edited);
     }
   }
 }

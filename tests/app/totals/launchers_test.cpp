@@ -302,6 +302,51 @@ TEST(AggregationLaunchers, TheFilterDialogAcceptsOnlyConditionsThatCompile) {
   }
 }
 
+// A unit's name with the middle dot (A1A4, as input methods type "·"): the
+// condition typed with it is taken as those bytes and restricts the
+// aggregation to that unit; one with 镕, which GB2312 lacks, is refused at
+// 确定, named once, and nothing runs until it is mended.
+TEST(AggregationLaunchers, AConditionWithTheMiddleDotIsTakenAsGb2312Has) {
+  Launch l;
+  l.choose(zemb::UnitKind::Base);
+  l.enter("SDATA.DBF", U1, {{"1", "2"}});
+  l.enter("SDATA.DBF", U2, {{"10", "20"}});
+  const std::string name = "\xB1\xA6\xA1\xA4\xB8\xD6\xB3\xA7";  // 宝·钢厂
+  l.set("SSELE.DBF", U2, "SA02", name);
+  setTabStat(T, P, statBaseChecked, 1);
+  zemb::TotalFilters filters;
+  l.seam.answers = {true};  // 要加入汇总过滤条件吗?
+  int views = 0;
+  QStringList refused;
+  bool keptOpen = false;
+  choosePeriodTwo([&](QWidget* w) {
+    auto* form = qobject_cast<zemb::TCondiForm*>(w);
+    ASSERT_TRUE(form);
+    typeInto(form->inputCode, QString::fromUtf8("SA02==\"宝镕钢厂\""));
+    l.seam.events.clear();
+    l.seam.beeps = 0;
+    clickOn(form->LMDButton1);
+    keptOpen = form->isVisible();
+    refused = l.texts();
+    EXPECT_EQ(l.seam.beeps, 1);
+    typeInto(form->inputCode, QString::fromUtf8("SA02==\"宝·钢厂\""));
+    whenModal(closeView<zemb::compInput>(&views));
+    clickOn(form->LMDButton1);
+    if (form->isVisible()) {
+      ADD_FAILURE() << "refused: " << l.seam.lastText().toStdString();
+      whenModal(closeView<zemb::compInput>(&views));
+      form->reject();
+    }
+  });
+  zemb::runBaseTotal(l.tableGrid.get(), filters);
+  EXPECT_TRUE(keptOpen);
+  EXPECT_EQ(refused, QStringList{QString::fromUtf8("条件中的字符\"镕\"不能使用!")});
+  EXPECT_EQ(filters.unitCode, "SA02==\"" + name + "\"");
+  EXPECT_EQ(rowsOf(l.file("MSELE.DBF"), zemb::baseTotalUnit), (Rows{{gb("基层汇总数据"), "1", "2"}}));
+  EXPECT_EQ(rowsOf(l.file("MDATA.DBF"), zemb::baseTotalUnit).at(0).at(1), "10.00");
+  EXPECT_EQ(views, 1);
+}
+
 TEST(AggregationLaunchers, TheMainWindowStartsTheAggregations) {
   const zemb::Launchers launchers = zemb::programLaunchers();
   EXPECT_TRUE(launchers[zemb::btBaseTotal]);

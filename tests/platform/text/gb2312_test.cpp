@@ -1,6 +1,9 @@
 #include "platform/text/gb2312.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,59 @@ TEST(Gb2312, DecodeNeverFailsOnDamagedBytes) {
   EXPECT_TRUE(s.startsWith('A'));
   EXPECT_TRUE(s.contains(QChar(0xFFFD)));
   EXPECT_FALSE(text::decode("\xFF\xFF" "B").isEmpty());
+}
+
+// The codes GB2312 defines, as the C library's GB2312 decoder knows them.
+std::vector<std::string> definedCodes() {
+  std::vector<std::string> codes;
+  iconv_t cd = iconv_open("UTF-8", "GB2312");
+  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  for (int lead = 0xA1; lead <= 0xF7; ++lead)
+    for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)}, out[8];
+      char* inPtr = in;
+      char* outPtr = out;
+      std::size_t inLeft = 2, outLeft = sizeof out;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0)
+        codes.emplace_back(in, 2);
+    }
+  iconv_close(cd);
+  return codes;
+}
+
+TEST(Gb2312, EveryCodeDecodedAndEncodedAgainGivesItsOwnBytes) {
+  const std::vector<std::string> codes = definedCodes();
+  EXPECT_EQ(codes.size(), 7445u);
+  int wrong = 0;
+  for (const std::string& code : codes) {
+    const QString shown = text::decode(code);
+    const std::optional<std::string> back = text::encode(shown);
+    if (back != code && ++wrong <= 5)
+      ADD_FAILURE() << std::hex << (static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]))
+                    << " decodes to U+" << static_cast<unsigned>(shown.at(0).unicode()) << ", which encodes "
+                    << (back ? "to other bytes" : "to nothing");
+  }
+  EXPECT_EQ(wrong, 0);
+  // The two codes the C library's GB2312 table knows by other characters:
+  // the middle dot of names (阿沛·阿旺晋美) and the dash, as input methods
+  // type them, and the C library's forms, all go to the code.
+  const struct {
+    const char* utf8;
+    std::string bytes;
+  } cases[] = {
+      {"·", "\xA1\xA4"},          // U+00B7
+      {"\u30FB", "\xA1\xA4"},     // katakana middle dot
+      {"—", "\xA1\xAA"},          // U+2014
+      {"\u2015", "\xA1\xAA"},     // horizontal bar
+      {"阿沛·阿旺晋美", "\xB0\xA2\xC5\xE6\xA1\xA4\xB0\xA2\xCD\xFA\xBD\xFA\xC3\xC0"},
+      {"——", "\xA1\xAA\xA1\xAA"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(text::encode(QString::fromUtf8(c.utf8)), std::optional<std::string>(c.bytes));
+  }
+  EXPECT_EQ(text::decode("\xA1\xA4\xA1\xAA"), QString::fromUtf8("·—"));
 }
 
 struct CutCase {

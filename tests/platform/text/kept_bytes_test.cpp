@@ -1,5 +1,7 @@
 #include "platform/text/kept_bytes.h"
 
+#include "platform/text/gb2312.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,37 @@ TEST(KeptBytes, StoredCharactersKeepTheirBytesWhereverTheTextIsChanged) {
     }
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(*bytes, c.bytes);
+  }
+}
+
+TEST(KeptBytes, ALoneFirstByteAtTheEndIsKeptOnlyWhereNothingFollowsIt) {
+  // "ab" and half a pair, as another tool may have cut a text; shown "ab\uFFFD".
+  const std::string stored = "ab\xE7";
+  const QString mark(QChar(0xFFFD));
+  const struct {
+    const char* name;
+    QString edited;
+    std::optional<std::string> bytes;  // nullopt: refused, naming the mark
+  } cases[] = {
+      {"unchanged", "ab" + mark, stored},
+      {"typed before it", "abC" + mark, "abC\xE7"},
+      {"typed at the start", "x" + mark, "x\xE7"},
+      {"removed, typed in its place", QStringLiteral("abC"), "abC"},
+      // E7 43 would read back as 鏑, E7 D6 D0 as 种 and a broken byte.
+      {"C typed after it", "ab" + mark + "C", std::nullopt},
+      {"中 typed after it", "ab" + mark + QString::fromUtf8("中"), std::nullopt},
+      {"moved to the start", mark + "ab", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString bad;
+    const auto bytes = text::encodeKeeping(stored, c.edited, &bad);
+    EXPECT_EQ(bytes, c.bytes);
+    if (bytes) {
+      EXPECT_EQ(text::decode(*bytes), c.edited);
+    } else {
+      EXPECT_EQ(bad, mark);
+    }
   }
 }
 
