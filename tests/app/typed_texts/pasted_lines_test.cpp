@@ -117,7 +117,7 @@ Stored filterNote(const QString& clip) {
   pasteOver(form.inputHz, clip);
   form.LMDButton1->click();
   EXPECT_EQ(form.accepted_, 1) << t.seam.lastText().toStdString();
-  const std::string note = form.textOf(form.inputHz);
+  const std::string note = form.textOf(form.inputHz).value_or("<refused>");
   return {text::decode(note).toStdString(), note};
 }
 
