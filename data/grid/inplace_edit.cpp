@@ -386,23 +386,29 @@ void TInplaceEdit::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void TInplaceEdit::inputMethodEvent(QInputMethodEvent* e) {
-  const QString commit = e->commitString();
-  if (commit.isEmpty() || !Grid) {
+  // An input method's text goes in as one line, as a paste does.
+  const QString commit = ui::oneLine(e->commitString());
+  bool ok = true;
+  if (!commit.isEmpty() && Grid) {
+    Grid->Guarded([&] {
+      std::string chars;
+      ok = Insertable(commit, chars);
+    });
+  }
+  if (ok && commit == e->commitString()) {
     QLineEdit::inputMethodEvent(e);
     return;
   }
-  bool ok = false;
-  Grid->Guarded([&] {
-    std::string chars;
-    ok = Insertable(commit, chars);
-  });
-  if (ok) {
-    QLineEdit::inputMethodEvent(e);
-  } else {
-    // The composition goes on; only the refused text is dropped.
-    QInputMethodEvent stripped(e->preeditString(), e->attributes());
-    QLineEdit::inputMethodEvent(&stripped);
-  }
+  // The composition goes on; the commit goes in as its line, or not at all
+  // when it was refused.
+  QInputMethodEvent line(e->preeditString(), e->attributes());
+  if (ok) line.setCommitString(commit, e->replacementStart(), e->replacementLength());
+  QLineEdit::inputMethodEvent(&line);
+  e->setAccepted(line.isAccepted());
+}
+
+void TInplaceEdit::mouseReleaseEvent(QMouseEvent* e) {
+  if (!ui::pasteByMiddleButton(this, e)) QLineEdit::mouseReleaseEvent(e);
 }
 
 void TInplaceEdit::mousePressEvent(QMouseEvent* e) {

@@ -20,6 +20,11 @@ namespace {
 
 constexpr const char* kFilterName = "ui.oneLineBoxes";
 constexpr const char* kCheckName = "ui.oneLineCheck";
+// Set on a box that pastes by the rule itself (checkPastedLines): the
+// application's filter leaves its events alone. A property, unlike a C++
+// type, means the same to every copy of this code in the process (a control
+// library and its host program each have their own).
+constexpr const char* kOwnPastes = "ui.ownPastes";
 
 bool isLineBreak(char16_t c) {
   return c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == u'\u0085' || c == u'\u2028' || c == u'\u2029';
@@ -27,8 +32,11 @@ bool isLineBreak(char16_t c) {
 
 bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Holds a box's line check, as the box's child.
+// Holds a box's line check, as the box's child. Found by its meta-object,
+// so that another module's copy of this class is never taken for it.
 class CheckHolder final : public QObject {
+  Q_OBJECT
+
  public:
   CheckHolder(QLineEdit* box, LineCheck check) : QObject(box), check(std::move(check)) { setObjectName(kCheckName); }
   LineCheck check;
@@ -74,15 +82,29 @@ class OneLineBoxes final : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::InputMethod:
+      case QEvent::Drop:
+      case QEvent::MouseButtonRelease: {
+        // A box that pastes by the rule itself is left to do so.
+        const QLineEdit* box = lineEditOf(watched);
+        if (box && box == watched && box->property(kOwnPastes).toBool()) return false;
+        break;
+      }
+      default: break;
+    }
+    switch (event->type()) {
       case QEvent::KeyPress: {
         QLineEdit* box = lineEditOf(watched);
-        // A box that takes its paste keys itself pastes by the rule there.
-        if (!box || (box == watched && checkOf(box))) return false;
+        if (!box) return false;
         return pasteByKey(box, static_cast<QKeyEvent*>(event));
       }
       case QEvent::InputMethod: return commitOneLine(watched, static_cast<QInputMethodEvent*>(event));
       case QEvent::Drop: return dropOneLine(watched, static_cast<QDropEvent*>(event));
-      case QEvent::MouseButtonRelease: return pasteSelection(watched, static_cast<QMouseEvent*>(event));
+      case QEvent::MouseButtonRelease: {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        return box && pasteByMiddleButton(box, static_cast<QMouseEvent*>(event));
+      }
       case QEvent::Show: routeMenuPaste(watched); return false;
       default: return false;
     }
@@ -120,24 +142,6 @@ class OneLineBoxes final : public QObject {
     QCoreApplication::sendEvent(box, &lineDrop);
     e->setDropAction(lineDrop.dropAction());
     e->setAccepted(lineDrop.isAccepted());
-    return true;
-  }
-
-  // The middle button pastes the selection where the windowing system keeps
-  // one: by the rule, and the release goes on as one that pastes nothing.
-  static bool pasteSelection(QObject* watched, QMouseEvent* e) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box || e->button() != Qt::MiddleButton || box->isReadOnly() ||
-        !QGuiApplication::clipboard()->supportsSelection())
-      return false;
-    QPointer<QLineEdit> alive(box);
-    box->deselect();
-    pasteOneLine(box, QClipboard::Selection);
-    if (!alive) return true;
-    QMouseEvent rest(e->type(), e->position(), e->scenePosition(), e->globalPosition(), Qt::NoButton, e->buttons(),
-                     e->modifiers(), e->pointingDevice());
-    QCoreApplication::sendEvent(box, &rest);
-    e->setAccepted(rest.isAccepted());
     return true;
   }
 
@@ -201,7 +205,25 @@ bool pasteByKey(QLineEdit* box, QKeyEvent* key) {
   return true;
 }
 
+bool pasteByMiddleButton(QLineEdit* box, QMouseEvent* e) {
+  // The middle button pastes the selection where the windowing system keeps
+  // one: by the rule, and the release goes on as one that pastes nothing.
+  if (!box || e->button() != Qt::MiddleButton || box->isReadOnly() ||
+      !QGuiApplication::clipboard()->supportsSelection())
+    return false;
+  QPointer<QLineEdit> alive(box);
+  box->deselect();
+  pasteOneLine(box, QClipboard::Selection);
+  if (!alive) return true;
+  QMouseEvent rest(e->type(), e->position(), e->scenePosition(), e->globalPosition(), Qt::NoButton, e->buttons(),
+                   e->modifiers(), e->pointingDevice());
+  QCoreApplication::sendEvent(box, &rest);
+  e->setAccepted(rest.isAccepted());
+  return true;
+}
+
 void checkPastedLines(QLineEdit* box, LineCheck check) {
+  box->setProperty(kOwnPastes, true);
   if (CheckHolder* holder = checkOf(box))
     holder->check = std::move(check);
   else
@@ -209,3 +231,5 @@ void checkPastedLines(QLineEdit* box, LineCheck check) {
 }
 
 }  // namespace ui
+
+#include "one_line.moc"

@@ -16,6 +16,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QMouseEvent;
 class QLineEdit;
 
 namespace ui {
@@ -40,13 +41,23 @@ void pasteOneLine(QLineEdit* box, QClipboard::Mode mode = QClipboard::Clipboard)
 // returns true; false for any other key.
 bool pasteByKey(QLineEdit* box, QKeyEvent* key);
 
+// When `e` is the release of the middle button over a box that may be
+// typed into, where the windowing system keeps a selection: pastes the
+// selection by the rule, lets the rest of the release happen as one that
+// pastes nothing, and returns true; false for any other release.
+bool pasteByMiddleButton(QLineEdit* box, QMouseEvent* e);
+
 // Checks a line before it goes into the box; it may change the line, and
 // returns false when the line is refused (having told the operator why).
 using LineCheck = std::function<bool(QString& line)>;
 
-// For a box whose own key handling comes first (a grid's cell editor): its
-// keyPressEvent hands its paste keys to pasteByKey itself, and every paste
-// into it runs `check` on the line first. Called again, the check changes.
+// For a box whose own handling comes first (a grid's cell editor): every
+// paste into it runs `check` on the line first, and the application's rule
+// leaves the box's own events alone, so the box pastes by the rule itself:
+// its keyPressEvent hands its paste keys to pasteByKey, its
+// mouseReleaseEvent the middle button to pasteByMiddleButton, and its
+// inputMethodEvent takes oneLine of a commit (it takes no drops and shows
+// no menu). Called again, the check changes.
 void checkPastedLines(QLineEdit* box, LineCheck check);
 
 }  // namespace ui
