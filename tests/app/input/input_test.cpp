@@ -221,6 +221,24 @@ void toFirstRow(zemb::TInputWindow& w) {
   ASSERT_EQ(w.knl->row, 0);
 }
 
+// The window on the fixture's period, shown and active, its grid focused on
+// the first row.
+void openOnFirstRow(zemb::TInputWindow& w, diskTab& def) {
+  w.period = P;
+  ASSERT_EQ(w.prepareBase(def), 1);
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.grid->setFocus();
+  toFirstRow(w);
+}
+
+// The middle of the cell of a column in the grid's current row, in the
+// window's coordinates.
+QPoint cellPoint(zemb::TInputWindow& w, int column) {
+  return w.grid->viewport()->mapTo(&w, w.grid->CellScreenRect(column, w.grid->Row()).center());
+}
+
 // Types a unit's (A1, A2) pairs column by column from the unit's first row.
 void typeUnit(zemb::TInputWindow& w, const std::vector<std::pair<QString, QString>>& cells) {
   for (int c = 1; c <= 2; ++c) {
@@ -444,8 +462,7 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
       {"Up from the first row", false, [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_Up); }},
       {"a click on A2", false,
        [](zemb::TInputWindow& w, TInplaceEdit*) {
-         const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
-         testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+         testsupport::Pointer(w).click(cellPoint(w, 2));
        }},
   };
   for (const auto& way : ways) {
@@ -454,19 +471,12 @@ TEST(InputWindow, ARefusedCellKeepsTheWindowOpenEveryWayOut) {
     t.enter("SDATA.DBF", U1, {{"100"}});
     diskTab& def = t.table(T);
     zemb::TInputWindow w;
-    w.period = P;
-    ASSERT_EQ(w.prepareBase(def), 1);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.grid->setFocus();
-    toFirstRow(w);
+    openOnFirstRow(w, def);
     const std::string before = rowsOf(t.file("SDATA.DBF"), U1)[0][1];
     const std::vector<std::string> stats = t.stats();
     ASSERT_EQ(before, "100.00");
     for (const QString& typed : {QStringLiteral("-"), QStringLiteral("5")}) {
-      const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
-      testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+      testsupport::Pointer(w).click(cellPoint(w, 1));
       QApplication::processEvents();
       ASSERT_EQ(w.grid->Col(), 1);
       TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, typed);
@@ -513,14 +523,12 @@ TEST(InputWindow, AStoredValueIsInTheFileAtOnceWhateverStoredIt) {
   } ways[] = {
       {"one notch of the wheel",
        [](zemb::TInputWindow& w, TInplaceEdit*) {
-         const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
-         testsupport::Pointer(w).wheel(w.grid->viewport()->mapTo(&w, a1.center()), -1);
+         testsupport::Pointer(w).wheel(cellPoint(w, 1), -1);
        }},
       {"F4", [](zemb::TInputWindow&, TInplaceEdit* ed) { QTest::keyClick(ed, Qt::Key_F4); }},
       {"a click on A2",
        [](zemb::TInputWindow& w, TInplaceEdit*) {
-         const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
-         testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+         testsupport::Pointer(w).click(cellPoint(w, 2));
        }},
   };
   for (const auto& way : ways) {
@@ -530,15 +538,8 @@ TEST(InputWindow, AStoredValueIsInTheFileAtOnceWhateverStoredIt) {
     t.set("SSELE.DBF", U1, "STAT", "0");
     diskTab& def = t.table(T);
     zemb::TInputWindow w;
-    w.period = P;
-    ASSERT_EQ(w.prepareBase(def), 1);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.grid->setFocus();
-    toFirstRow(w);
-    const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
-    testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+    openOnFirstRow(w, def);
+    testsupport::Pointer(w).click(cellPoint(w, 1));
     QApplication::processEvents();
     TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("77"));
     ASSERT_TRUE(ed && ed->hasFocus());
@@ -565,15 +566,8 @@ TEST(InputWindow, AValueTheDiskRefusesStaysTypedInItsCell) {
   t.enter("SDATA.DBF", U1, {{"100"}});
   diskTab& def = t.table(T);
   zemb::TInputWindow w;
-  w.period = P;
-  ASSERT_EQ(w.prepareBase(def), 1);
-  w.show();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.grid->setFocus();
-  toFirstRow(w);
-  const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
-  testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+  openOnFirstRow(w, def);
+  testsupport::Pointer(w).click(cellPoint(w, 1));
   QApplication::processEvents();
   TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("77"));
   ASSERT_TRUE(ed);
@@ -581,15 +575,14 @@ TEST(InputWindow, AValueTheDiskRefusesStaysTypedInItsCell) {
   t.seam.events.clear();
   os::resetFileOps();
   os::armFileFault({os::FaultMode::Fail, 1, EIO, true});
-  testsupport::Pointer(w).wheel(w.grid->viewport()->mapTo(&w, a1.center()), -1);
+  testsupport::Pointer(w).wheel(cellPoint(w, 1), -1);
   os::resetFileOps();
   EXPECT_EQ(t.texts(), QStringList{QStringLiteral("当前单位的数据不能保存,原有数据未改变!")});
   EXPECT_EQ(bytesOf(t.file("SDATA.DBF")), before);
   EXPECT_EQ(w.grid->Col(), 1);
   EXPECT_EQ(ed->text(), QStringLiteral("77"));
   EXPECT_TRUE(ed->isModified());
-  const QRect a2 = w.grid->CellScreenRect(2, w.grid->Row());
-  testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a2.center()));
+  testsupport::Pointer(w).click(cellPoint(w, 2));
   EXPECT_EQ(rowsOf(t.file("SDATA.DBF"), U1)[0][1], "77.00");
   w.CloseButton->click();
   def.releaseAll();
@@ -619,15 +612,8 @@ TEST(InputWindow, AValueTypedBackAfterASaveInPlaceIsWritten) {
     t.enter("SDATA.DBF", U1, {{"3"}});
     diskTab& def = t.table(T);
     zemb::TInputWindow w;
-    w.period = P;
-    ASSERT_EQ(w.prepareBase(def), 1);
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.grid->setFocus();
-    toFirstRow(w);
-    const QRect a1 = w.grid->CellScreenRect(1, w.grid->Row());
-    testsupport::Pointer(w).click(w.grid->viewport()->mapTo(&w, a1.center()));
+    openOnFirstRow(w, def);
+    testsupport::Pointer(w).click(cellPoint(w, 1));
     QApplication::processEvents();
     ASSERT_EQ(w.grid->Col(), 1);
     TInplaceEdit* ed = testsupport::typeIntoCurrentCell(w.grid, QStringLiteral("5"));
