@@ -53,10 +53,8 @@ inline testsupport::InstallationSpec levelSpec(const std::vector<std::string>& u
 // The layouts: the table's (.TAB, three columns and rows) and the upward
 // report's (._AB, two of each, one item box for RS).
 inline void writeLayouts(const Totals& t, const std::string& code = T) {
+  ASSERT_TRUE(totalstest::writeStandardLayout(t.inst, code));
   testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan)));
   plan.captions = {"指标1", "指标2"};
   plan.rowNames = {"合计", "其他"};
   testsupport::LayoutSketch up = testsupport::standardLayout(plan);

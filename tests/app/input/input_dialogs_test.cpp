@@ -62,10 +62,7 @@ std::string unitCode(int k) {
 // The fixture's table (check "L3==L1+L2", a layout) with the units given.
 struct Entry : Totals {
   explicit Entry(int units = 2) : Totals(installationOf(units)) {
-    testsupport::StandardLayoutSpec plan;
-    plan.captions = {"指标1", "指标2", "指标3"};
-    plan.rowNames = {"合计", "工业", "其他"};
-    EXPECT_TRUE(testsupport::writeLayoutFile(inst.tableDir(T) + T + ".TAB", testsupport::standardLayout(plan)));
+    EXPECT_TRUE(totalstest::writeStandardLayout(inst));
     choose(zemb::UnitKind::Base);
     BaseTableMode = 1;
   }

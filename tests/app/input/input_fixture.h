@@ -18,10 +18,7 @@ inline testsupport::InstallationSpec inputSpec(std::vector<std::string> checks =
 }
 
 inline void writeLayout(const Totals& t, const std::string& code = T) {
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  ASSERT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan)));
+  ASSERT_TRUE(totalstest::writeStandardLayout(t.inst, code));
 }
 
 struct Input : Totals {

@@ -63,10 +63,7 @@ struct Launch : Totals {
     tableGrid->SetDataFile(tableList);  // on the first table, C10201
     d4top(tableList);
     // The layout the result windows show.
-    testsupport::StandardLayoutSpec plan;
-    plan.captions = {"指标1", "指标2", "指标3"};
-    plan.rowNames = {"合计", "工业", "其他"};
-    EXPECT_TRUE(testsupport::writeLayoutFile(inst.tableDir(T) + T + ".TAB", testsupport::standardLayout(plan)));
+    EXPECT_TRUE(totalstest::writeStandardLayout(inst));
   }
   ~Launch() { tableGrid.reset(); }
   QStringList texts() const {

@@ -23,6 +23,7 @@
 #include "support/installation.h"
 #include "support/open_installation.h"
 #include "support/scripted_seam.h"
+#include "support/tables/layout_builders.h"
 #include "tables/definition/disk_tab.h"
 
 #include <QFile>
@@ -198,6 +199,15 @@ inline std::string bytesOf(const std::string& path) {
   QFile f(QString::fromStdString(path));
   if (!f.open(QIODevice::ReadOnly)) return "<missing>";
   return f.readAll().toStdString();
+}
+
+// Writes the table's layout file: three indicator columns (指标1..3) over
+// the rows 合计, 工业, 其他. False when it cannot be written.
+inline bool writeStandardLayout(const testsupport::Installation& inst, const std::string& code = T) {
+  testsupport::StandardLayoutSpec plan;
+  plan.captions = {"指标1", "指标2", "指标3"};
+  plan.rowNames = {"合计", "工业", "其他"};
+  return testsupport::writeLayoutFile(inst.tableDir(code) + code + ".TAB", testsupport::standardLayout(plan));
 }
 
 }  // namespace totalstest

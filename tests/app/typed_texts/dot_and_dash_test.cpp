@@ -70,10 +70,7 @@ struct Seen {
 // `stored`: act types into the box, then O.确定 is clicked.
 Seen supplementaryItem(const std::string& stored, const std::function<void(QLineEdit*)>& act) {
   Totals t;
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  EXPECT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(T) + T + ".TAB", testsupport::standardLayout(plan)));
+  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
   t.choose(zemb::UnitKind::Base);
   BaseTableMode = 1;
   t.set("SDATA1.DBF", U1, "BZ1", stored);

@@ -58,11 +58,7 @@ Stored storedField(const std::string& path, const std::string& key, const char* 
 Stored supplementaryItem(const QString& clip) {
   totalstest::Totals t;
   ui::installOneLineBoxes();
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  EXPECT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(totalstest::T) + totalstest::T + ".TAB",
-                                           testsupport::standardLayout(plan)));
+  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
   t.choose(zemb::UnitKind::Base);
   BaseTableMode = 1;
   t.set("SDATA1.DBF", totalstest::U1, "BZ1", totalstest::gb("李四"));

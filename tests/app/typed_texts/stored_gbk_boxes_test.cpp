@@ -91,10 +91,7 @@ bool activate(QWidget* w) {
 // O.确定, a click into the number item then O.确定, the window's close.
 Seen supplementaryItem(Edit e, Leave how) {
   Totals t;
-  testsupport::StandardLayoutSpec plan;
-  plan.captions = {"指标1", "指标2", "指标3"};
-  plan.rowNames = {"合计", "工业", "其他"};
-  EXPECT_TRUE(testsupport::writeLayoutFile(t.inst.tableDir(T) + T + ".TAB", testsupport::standardLayout(plan)));
+  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
   t.choose(zemb::UnitKind::Base);
   BaseTableMode = 1;
   t.set("SDATA1.DBF", U1, "BZ1", kZheRongAb);
