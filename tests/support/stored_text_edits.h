@@ -45,6 +45,23 @@ inline void applyStoredEdit(QLineEdit* editor, StoredEdit edit) {
   }
 }
 
+// A stored text that ends in half a character ("ab" and the lone first byte
+// E7, shown as "ab" and the mark U+FFFD): what is typed after the mark (by
+// keys or composed) or before it.
+struct HalfCharacterCase {
+  const char* name;
+  bool atEnd;  // typed after the mark, else before it
+  bool composed;
+  const char* typed;
+};
+
+inline const std::vector<HalfCharacterCase>& halfCharacterCases() {
+  static const std::vector<HalfCharacterCase> cases = {{"C typed after it", true, false, "C"},
+                                                       {"中 composed after it", true, true, "中"},
+                                                       {"C typed before it", false, false, "C"}};
+  return cases;
+}
+
 enum class CellWay { Down, Tab, ClickOtherCell, Close };
 
 struct CellWayCase {

@@ -14,6 +14,7 @@
 #include "support/grid_typing.h"
 #include "support/pointer.h"
 #include "support/stored_text_edits.h"
+#include "support/typing.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -29,6 +30,22 @@ namespace {
 using namespace quelvora;
 using namespace fxtest;
 using Rows = std::vector<std::vector<std::string>>;
+
+// The editor of the current row's caption (汉字含义), focused; null, with a
+// failure told, when none shows.
+TInplaceEdit* captionEditor(TFXCondiForm* f) {
+  TCBGrid* g = f->condGrid;
+  g->setFocus();
+  g->MoveCol(1);
+  g->ShowEditCursor();
+  TInplaceEdit* ed = g->InplaceEditor();
+  if (!ed || !ed->isVisible()) {
+    ADD_FAILURE() << "no editor on the caption";
+    return nullptr;
+  }
+  ed->setFocus();
+  return ed;
+}
 
 class Conditions : public WorkTree {
  protected:
@@ -480,16 +497,11 @@ TEST_F(Conditions, AStoredGbkCaptionIsWrittenOnlyWhenChanged) {
       QStringList shown;
       withActiveConditions([&](TFXCondiForm* f) {
         TCBGrid* g = f->condGrid;
-        g->setFocus();
-        g->MoveCol(1);
-        g->ShowEditCursor();
-        TInplaceEdit* ed = g->InplaceEditor();
-        if (!ed || !ed->isVisible()) {
-          ADD_FAILURE() << "no editor on the caption";
+        TInplaceEdit* ed = captionEditor(f);
+        if (!ed) {
           f->hide();
           return;
         }
-        ed->setFocus();
         EXPECT_EQ(ed->text(), QString::fromUtf8("宝镕喆ab"));
         seam_.events.clear();
         testsupport::applyStoredEdit(ed, e.edit);
@@ -540,23 +552,10 @@ TEST_F(Conditions, TheMiddleDotAndTheDashAreTypedAsGb2312Has) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.text) + (c.composed ? ", composed" : ", by keys"));
       f->addItem->click();
-      g->setFocus();
-      g->MoveCol(1);
-      g->ShowEditCursor();
-      TInplaceEdit* ed = g->InplaceEditor();
-      ASSERT_TRUE(ed && ed->isVisible());
-      ed->setFocus();
+      TInplaceEdit* ed = captionEditor(f);
+      ASSERT_TRUE(ed);
       const QString typed = QString::fromUtf8(c.text);
-      if (c.composed) {
-        QInputMethodEvent commit(QString(), {});
-        commit.setCommitString(typed);
-        QApplication::sendEvent(ed, &commit);
-      } else {
-        for (QChar ch : typed) {
-          QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-          QApplication::sendEvent(ed, &key);
-        }
-      }
+      testsupport::typeOrCommit(ed, typed, c.composed);
       EXPECT_EQ(ed->text(), typed);
       g->MoveCol(2);  // the cell is left, its text checked and stored
       EXPECT_EQ(g->Col(), 2);
@@ -591,17 +590,7 @@ TEST_F(Conditions, ACaptionEndingInHalfACharacterIsNeverJoinedToWhatIsTyped) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   };
   const QString mark(QChar(0xFFFD));
-  const struct {
-    const char* name;
-    bool atEnd;   // typed after the mark, else before it
-    bool composed;
-    const char* typed;
-  } cases[] = {
-      {"C typed after it", true, false, "C"},
-      {"中 composed after it", true, true, "中"},
-      {"C typed before it", false, false, "C"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testsupport::halfCharacterCases()) {
     SCOPED_TRACE(c.name);
     {
       Code4 settings;
@@ -616,31 +605,17 @@ TEST_F(Conditions, ACaptionEndingInHalfACharacterIsNeverJoinedToWhatIsTyped) {
     QStringList shown;
     QString edited;
     withActiveConditions([&](TFXCondiForm* f) {
-      TCBGrid* g = f->condGrid;
-      g->setFocus();
-      g->MoveCol(1);
-      g->ShowEditCursor();
-      TInplaceEdit* ed = g->InplaceEditor();
-      if (!ed || !ed->isVisible()) {
-        ADD_FAILURE() << "no editor on the caption";
+      TInplaceEdit* ed = captionEditor(f);
+      if (!ed) {
         f->hide();
         return;
       }
-      ed->setFocus();
       EXPECT_EQ(ed->text(), "ab" + mark);
       seam_.events.clear();
       seam_.beeps = 0;
       QTest::keyClick(ed, Qt::Key_End);
       if (!c.atEnd) QTest::keyClick(ed, Qt::Key_Left);
-      if (c.composed) {
-        QInputMethodEvent commit(QString(), {});
-        commit.setCommitString(QString::fromUtf8(c.typed));
-        QApplication::sendEvent(ed, &commit);
-      } else {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(c.typed));
-        QApplication::sendEvent(ed, &key);
-      }
-      QApplication::processEvents();
+      testsupport::typeOrCommit(ed, QString::fromUtf8(c.typed), c.composed);
       edited = ed->text();
       QTest::keyClick(ed, Qt::Key_Tab);
       QApplication::processEvents();

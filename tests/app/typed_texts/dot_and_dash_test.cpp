@@ -12,6 +12,7 @@
 #include "support/fake_app_server.h"
 #include "support/modal.h"
 #include "support/tables/layout_builders.h"
+#include "support/stored_text_edits.h"
 #include "support/typing.h"
 
 #include <QInputMethodEvent>
@@ -40,17 +41,6 @@ const Typing kTypings[] = {
 std::string nameOf(const Typing& t) { return std::string(t.text) + (t.composed ? ", composed" : ", by keys"); }
 
 // Types at the box's cursor, what each key posts handled before the next.
-void typeInto(QLineEdit* box, const QString& text, bool composed) {
-  if (composed) {
-    QInputMethodEvent commit(QString(), {});
-    commit.setCommitString(text);
-    QApplication::sendEvent(box, &commit);
-  } else {
-    for (QChar c : text) testsupport::typeText(box, QString(c));
-  }
-  QApplication::processEvents();
-}
-
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -118,7 +108,7 @@ TEST(DotAndDash, ABoxStoresThemAsGb2312sCodes) {
     const QString typed = QString::fromUtf8(c.text);
     const Seen seen = supplementaryItem(text::gbLiteral("李四"), [&](QLineEdit* box) {
       box->selectAll();
-      typeInto(box, typed, c.composed);
+      testsupport::typeOrCommit(box, typed, c.composed);
     });
     EXPECT_EQ(seen.typed, typed);
     EXPECT_TRUE(seen.shown.isEmpty()) << seen.shown.join(" | ").toStdString();
@@ -142,7 +132,7 @@ TEST(DotAndDash, APasswordIsSentAsGb2312sCodes) {
     form.MailEdit->setText(QStringLiteral("BOX01"));
     form.PassEdit->clear();
     form.PassEdit->setFocus();
-    typeInto(form.PassEdit, QString::fromUtf8(c.text), c.composed);
+    testsupport::typeOrCommit(form.PassEdit, QString::fromUtf8(c.text), c.composed);
     t.seam.events.clear();
     form.LinkButton->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }));
@@ -159,23 +149,13 @@ TEST(DotAndDash, APasswordIsSentAsGb2312sCodes) {
 // text reads back as the box showed it.
 TEST(DotAndDash, AStoredHalfCharacterIsNeverJoinedToWhatIsTyped) {
   const QString mark(QChar(0xFFFD));
-  const struct {
-    const char* name;
-    bool atEnd;
-    bool composed;
-    const char* typed;
-  } cases[] = {
-      {"C typed after it", true, false, "C"},
-      {"中 composed after it", true, true, "中"},
-      {"C typed before it", false, false, "C"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testsupport::halfCharacterCases()) {
     SCOPED_TRACE(c.name);
     const Seen seen = supplementaryItem("ab\xE7", [&](QLineEdit* box) {
       EXPECT_EQ(box->text(), "ab" + mark);
       box->end(false);
       if (!c.atEnd) box->cursorBackward(false);
-      typeInto(box, QString::fromUtf8(c.typed), c.composed);
+      testsupport::typeOrCommit(box, QString::fromUtf8(c.typed), c.composed);
     });
     if (c.atEnd) {
       EXPECT_EQ(seen.typed, "ab" + mark);
