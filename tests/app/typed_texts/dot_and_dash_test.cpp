@@ -4,6 +4,7 @@
 // bytes, a password among the texts sent. A stored text that ends in half a
 // character (cut by another tool) is never joined to what is typed after it.
 #include "../packages/packages_fixture.h"
+#include "supplementary_items.h"
 
 #include "app/input/input_window.h"
 #include "app/input/other_input_form.h"
@@ -60,38 +61,26 @@ struct Seen {
 // `stored`: act types into the box, then O.确定 is clicked.
 Seen supplementaryItem(const std::string& stored, const std::function<void(QLineEdit*)>& act) {
   Totals t;
-  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
-  t.choose(zemb::UnitKind::Base);
-  BaseTableMode = 1;
-  t.set("SDATA1.DBF", U1, "BZ1", stored);
   const std::string items = t.file("SDATA1.DBF");
   Seen seen;
-  {
-    zemb::TInputWindow w;
-    w.period = P;
-    EXPECT_EQ(w.prepareBase(t.table(T)), 1);
-    w.show();
-    EXPECT_EQ(w.knl->unitCode, U1);
-    seen.before = fileBytes(items);
-    t.seam.events.clear();
-    t.seam.beeps = 0;
-    testsupport::whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
-      f->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(f));
-      TFieldEdit* box = f->editors.at(1);
-      box->setFocus();
-      act(box);
-      seen.typed = box->text();
-      f->OKButton->click();
-      if (f->isVisible()) f->close();
-    });
-    zemb::runOtherInput();
-    seen.shown = t.seam.shownTexts();
-    seen.beeps = t.seam.beeps;
-    w.close();
-  }
-  BaseTableMode = 0;
-  t.def->releaseAll();
+  typedtexts::runSupplementaryItems(
+      t, stored,
+      [&](zemb::TInputWindow& w) {
+        EXPECT_EQ(w.knl->unitCode, U1);
+        seen.before = fileBytes(items);
+        t.seam.events.clear();
+        t.seam.beeps = 0;
+      },
+      [&](zemb::TOtherInputForm* f) {
+        TFieldEdit* box = f->editors.at(1);
+        box->setFocus();
+        act(box);
+        seen.typed = box->text();
+        f->OKButton->click();
+        if (f->isVisible()) f->close();
+      });
+  seen.shown = t.seam.shownTexts();
+  seen.beeps = t.seam.beeps;
   seen.after = fileBytes(items);
   for (const auto& r : testsupport::readDbf(items))
     if (text::trim(r.values.at(0)) == U1) seen.stored = text::trim(r.values.at(2));

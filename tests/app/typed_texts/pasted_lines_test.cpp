@@ -5,6 +5,7 @@
 // keeps what it showed.
 #include "../../exchange/receive/receiving_site.h"
 #include "../packages/packages_fixture.h"
+#include "supplementary_items.h"
 
 #include "app/input/input_window.h"
 #include "app/input/other_input_form.h"
@@ -58,28 +59,14 @@ Stored storedField(const std::string& path, const std::string& key, const char* 
 Stored supplementaryItem(const QString& clip) {
   totalstest::Totals t;
   ui::installOneLineBoxes();
-  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
-  t.choose(zemb::UnitKind::Base);
-  BaseTableMode = 1;
-  t.set("SDATA1.DBF", totalstest::U1, "BZ1", totalstest::gb("李四"));
-  {
-    zemb::TInputWindow w;
-    w.period = totalstest::P;
-    EXPECT_EQ(w.prepareBase(t.table(totalstest::T)), 1);
-    w.show();
-    whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
-      f->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(f));
-      TFieldEdit* name = f->editors.at(1);
-      pasteOver(name, clip);
-      QTest::keyClick(name, Qt::Key_Tab);
-      f->OKButton->click();
-    });
-    zemb::runOtherInput();
-    w.close();
-  }
-  BaseTableMode = 0;
-  t.def->releaseAll();
+  typedtexts::runSupplementaryItems(
+      t, totalstest::gb("李四"), [](zemb::TInputWindow&) {},
+      [&](zemb::TOtherInputForm* f) {
+        TFieldEdit* name = f->editors.at(1);
+        pasteOver(name, clip);
+        QTest::keyClick(name, Qt::Key_Tab);
+        f->OKButton->click();
+      });
   return storedField(t.file("SDATA1.DBF"), totalstest::U1, "BZ1");
 }
 

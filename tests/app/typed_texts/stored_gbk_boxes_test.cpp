@@ -6,6 +6,7 @@
 // lacks is refused as it is typed, named once, and never stored.
 #include "../direct_report/code_lists_fixture.h"
 #include "../totals/totals_fixture.h"
+#include "supplementary_items.h"
 
 #include "app/direct_report/code_lists.h"
 #include "app/direct_report/slist_edit_form.h"
@@ -91,58 +92,47 @@ bool activate(QWidget* w) {
 // O.确定, a click into the number item then O.确定, the window's close.
 Seen supplementaryItem(Edit e, Leave how) {
   Totals t;
-  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
-  t.choose(zemb::UnitKind::Base);
-  BaseTableMode = 1;
-  t.set("SDATA1.DBF", U1, "BZ1", kZheRongAb);
   const std::string items = t.file("SDATA1.DBF");
   Seen seen;
-  {
-    zemb::TInputWindow w;
-    w.period = P;
-    EXPECT_EQ(w.prepareBase(t.table(T)), 1);
-    w.show();
-    EXPECT_TRUE(activate(&w));
-    w.NextButton->click();
-    w.PrevButton->click();
-    EXPECT_EQ(w.knl->unitCode, U1);
-    seen.before = fileBytes(items);
-    t.seam.events.clear();
-    t.seam.beeps = 0;
-    testsupport::whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
-      EXPECT_TRUE(activate(f));
-      TFieldEdit* box = f->editors.at(1);
-      EXPECT_EQ(box->text(), kShown);
-      type(box, e);
-      seen.typed = box->text();
-      switch (how) {
-        case Leave::Key: QTest::keyClick(box, Qt::Key_Return); break;
-        case Leave::Tab:
-          QTest::keyClick(box, Qt::Key_Tab);
-          if (f->isVisible()) clickOn(f, f->OKButton);
-          break;
-        case Leave::Click:
-          clickOn(f, f->editors.at(0));
-          if (f->isVisible()) clickOn(f, f->OKButton);
-          break;
-        case Leave::CloseOrOk: f->close(); break;
-      }
-      seen.closed = !f->isVisible();
-      if (f->isVisible()) {
-        // A box that refused keeps the window: it is put back to go.
-        box->setText(kShown);
-        f->close();
-      }
-    });
-    zemb::runOtherInput();
-    seen.shown = t.seam.shownTexts();
-    seen.beeps = t.seam.beeps;
-    seen.after = fileBytes(items);
-    if (e == Edit::Added) seen.peer = testsupport::peerRecords(items).at(0).at(2);
-    w.close();
-  }
-  BaseTableMode = 0;
-  t.def->releaseAll();
+  typedtexts::runSupplementaryItems(
+      t, kZheRongAb,
+      [&](zemb::TInputWindow& w) {
+        EXPECT_TRUE(activate(&w));
+        w.NextButton->click();
+        w.PrevButton->click();
+        EXPECT_EQ(w.knl->unitCode, U1);
+        seen.before = fileBytes(items);
+        t.seam.events.clear();
+        t.seam.beeps = 0;
+      },
+      [&](zemb::TOtherInputForm* f) {
+        TFieldEdit* box = f->editors.at(1);
+        EXPECT_EQ(box->text(), kShown);
+        type(box, e);
+        seen.typed = box->text();
+        switch (how) {
+          case Leave::Key: QTest::keyClick(box, Qt::Key_Return); break;
+          case Leave::Tab:
+            QTest::keyClick(box, Qt::Key_Tab);
+            if (f->isVisible()) clickOn(f, f->OKButton);
+            break;
+          case Leave::Click:
+            clickOn(f, f->editors.at(0));
+            if (f->isVisible()) clickOn(f, f->OKButton);
+            break;
+          case Leave::CloseOrOk: f->close(); break;
+        }
+        seen.closed = !f->isVisible();
+        if (f->isVisible()) {
+          // A box that refused keeps the window: it is put back to go.
+          box->setText(kShown);
+          f->close();
+        }
+        seen.shown = t.seam.shownTexts();
+        seen.beeps = t.seam.beeps;
+      });
+  seen.after = fileBytes(items);
+  if (e == Edit::Added) seen.peer = testsupport::peerRecords(items).at(0).at(2);
   return seen;
 }
 

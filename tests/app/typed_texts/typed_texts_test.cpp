@@ -9,6 +9,7 @@
 // tests show it.)
 #include "../../exchange/receive/receiving_site.h"
 #include "../packages/packages_fixture.h"
+#include "supplementary_items.h"
 
 #include "app/direct_report/slist_edit_form.h"
 #include "app/direct_report/slist_form.h"
@@ -133,38 +134,27 @@ Seen unitEditorCode() {
 // 补充项录入 over a data-entry window: a text item typed and left.
 Seen supplementaryItem() {
   totalstest::Totals t;
-  EXPECT_TRUE(totalstest::writeStandardLayout(t.inst));
-  t.choose(zemb::UnitKind::Base);
-  BaseTableMode = 1;
-  t.set("SDATA1.DBF", totalstest::U1, "BZ1", totalstest::gb("李四"));
   const std::string items = t.file("SDATA1.DBF");
-  const auto before = testsupport::readDbf(items);
+  std::vector<testsupport::DbfRecord> before;
   bool kept = false;
   Seen seen;
-  {
-    zemb::TInputWindow w;
-    w.period = totalstest::P;
-    EXPECT_EQ(w.prepareBase(t.table(totalstest::T)), 1);
-    w.show();
-    quiet(t.seam);
-    whenModal<zemb::TOtherInputForm>([&](zemb::TOtherInputForm* f) {
-      f->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(f));
-      TFieldEdit* name = f->editors.at(1);
-      name->setFocus();
-      name->selectAll();
-      typeKeys(name, QString::fromUtf8("镕"));
-      // The character did not replace the text selected.
-      kept = name->text() == QString::fromUtf8("李四");
-      seen = seenBy(t.seam, true);
-      QTest::keyClick(name, Qt::Key_Tab);
-      f->OKButton->click();
-    });
-    zemb::runOtherInput();
-    w.close();
-  }
-  BaseTableMode = 0;
-  t.def->releaseAll();
+  typedtexts::runSupplementaryItems(
+      t, totalstest::gb("李四"),
+      [&](zemb::TInputWindow&) {
+        before = testsupport::readDbf(items);
+        quiet(t.seam);
+      },
+      [&](zemb::TOtherInputForm* f) {
+        TFieldEdit* name = f->editors.at(1);
+        name->setFocus();
+        name->selectAll();
+        typeKeys(name, QString::fromUtf8("镕"));
+        // The character did not replace the text selected.
+        kept = name->text() == QString::fromUtf8("李四");
+        seen = seenBy(t.seam, true);
+        QTest::keyClick(name, Qt::Key_Tab);
+        f->OKButton->click();
+      });
   const auto after = testsupport::readDbf(items);
   bool same = after.size() == before.size();
   for (std::size_t k = 0; same && k < after.size(); ++k) same = after[k].values == before[k].values;
