@@ -201,8 +201,9 @@ void TCondiForm::PrevRankClick() {
 bool TCondiForm::validate() {
   // A condition holding a character GB2312 lacks is not compiled: the
   // checks below name the character.
-  const std::optional<std::string> condition = textOf(inputCondition);
-  if (condition && !text::trim(*condition).empty() && !condiCheck(text::trim(*condition))) return false;
+  const std::optional<std::string> typed = textOf(inputCondition);
+  const std::string condition = typed ? text::trim(*typed) : std::string();
+  if (!condition.empty() && !condiCheck(condition)) return false;
   return TCondiFormBase::validate();
 }
 

@@ -331,11 +331,9 @@ bool TCBGrid::leaveCellAllowed() {
   // to the disk now, whichever way left the cell.
   if (OnCellStored ? OnCellStored() : flushFiles()) return true;
   // Not on the disk: the cell keeps the text as typed, to be stored again.
-  if (editor) {
-    editor->StoredBytes = storedBytes;
-    editor->StoredText = storedText;
-    editor->setModified(true);
-  }
+  editor->StoredBytes = storedBytes;
+  editor->StoredText = storedText;
+  editor->setModified(true);
   return false;
 }
 

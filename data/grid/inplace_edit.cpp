@@ -5,7 +5,6 @@
 #include "data/grid/qz_custom_grid.h"
 #include "platform/text/gb2312.h"
 #include "platform/text/kept_bytes.h"
-#include "platform/ui/message_seam.h"
 #include "platform/ui/one_line.h"
 
 #include <QApplication>
@@ -42,11 +41,10 @@ class GbTextValidator : public QValidator {
   State validate(QString& input, int&) const override {
     refused_.clear();
     const auto bytes = edit_->BytesOf(input, &refused_);
-    if (!bytes || (edit_->MaxLength > 0 && bytes->size() > static_cast<std::size_t>(edit_->MaxLength))) {
-      if (bytes && input != edit_->text()) ui::errorBeep();
-      return Invalid;
-    }
-    return Acceptable;
+    // A text beyond the byte limit is refused before it gets here, with
+    // the width's message (the grid's key and paste checks).
+    const bool fits = bytes && (edit_->MaxLength <= 0 || bytes->size() <= static_cast<std::size_t>(edit_->MaxLength));
+    return fits ? Acceptable : Invalid;
   }
 
  private:

@@ -85,35 +85,24 @@ class OneLineBoxes final : public QObject {
       case QEvent::KeyPress:
       case QEvent::InputMethod:
       case QEvent::Drop:
-      case QEvent::MouseButtonRelease: {
-        // A box that pastes by the rule itself is left to do so.
-        const QLineEdit* box = lineEditOf(watched);
-        if (box && box == watched && box->property(kOwnPastes).toBool()) return false;
-        break;
-      }
-      default: break;
-    }
-    switch (event->type()) {
-      case QEvent::KeyPress: {
-        QLineEdit* box = lineEditOf(watched);
-        if (!box) return false;
-        return pasteByKey(box, static_cast<QKeyEvent*>(event));
-      }
-      case QEvent::InputMethod: return commitOneLine(watched, static_cast<QInputMethodEvent*>(event));
-      case QEvent::Drop: return dropOneLine(watched, static_cast<QDropEvent*>(event));
-      case QEvent::MouseButtonRelease: {
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        return box && pasteByMiddleButton(box, static_cast<QMouseEvent*>(event));
-      }
+      case QEvent::MouseButtonRelease: break;
       case QEvent::Show: routeMenuPaste(watched); return false;
       default: return false;
+    }
+    QLineEdit* box = lineEditOf(watched);
+    // A box that pastes by the rule itself is left to do so.
+    if (!box || (box == watched && box->property(kOwnPastes).toBool())) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress: return pasteByKey(box, static_cast<QKeyEvent*>(event));
+      case QEvent::InputMethod: return commitOneLine(watched, static_cast<QInputMethodEvent*>(event));
+      case QEvent::Drop: return box == watched && dropOneLine(box, static_cast<QDropEvent*>(event));
+      default: return box == watched && pasteByMiddleButton(box, static_cast<QMouseEvent*>(event));
     }
   }
 
  private:
   // An input method's text goes in as its line; the composition goes on.
   static bool commitOneLine(QObject* watched, QInputMethodEvent* e) {
-    if (!lineEditOf(watched)) return false;
     const QString commit = e->commitString();
     const QString line = oneLine(commit);
     if (line == commit) return false;
@@ -125,9 +114,8 @@ class OneLineBoxes final : public QObject {
   }
 
   // A dropped text goes in as its line; with none left, nothing is dropped.
-  static bool dropOneLine(QObject* watched, QDropEvent* e) {
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box || !e->mimeData() || !e->mimeData()->hasText()) return false;
+  static bool dropOneLine(QLineEdit* box, QDropEvent* e) {
+    if (!e->mimeData() || !e->mimeData()->hasText()) return false;
     const QString text = e->mimeData()->text();
     const QString line = oneLine(text);
     if (line == text) return false;
